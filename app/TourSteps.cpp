@@ -447,6 +447,28 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                              ui::test::tapBarButtonItem(detail->navigationItem()->leftBarButtonItem());
                      },
                      [] { return visible<GGCircleViewController>() != nullptr; }});
+    // The mouse wheel takes the feed to its end and, slowly, three notches back up: the rows
+    // stay where the wheel took them and the tab bar stays on screen.
+    steps.push_back({"campus-feed-wheel-up",
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         if (!feed) throw std::runtime_error("no feed to turn the wheel over");
+                         const ui::Point onRows = ui::test::centerInRoot(*feed->tableView());
+                         for (int notch = 0; notch < 30; ++notch) ui::test::wheelAt(onRows, -1);
+                         for (int notch = 0; notch < 3; ++notch) {
+                             if (!ui::test::wheelAt(onRows, 1))
+                                 throw std::runtime_error("a notch of the wheel did not scroll the feed up");
+                             foundation::RunLoop::main().runUntilIdle();
+                         }
+                     },
+                     [] {
+                         auto feed = visible<GGCircleViewController>();
+                         auto table = feed ? feed->tableView() : nullptr;
+                         auto tabs =
+                             std::dynamic_pointer_cast<QVTabBarController>(feed ? feed->tabBarController() : nullptr);
+                         return table && tabs && !tabs->isTabbarHidden() &&
+                                table->contentOffset().y == table->maximumContentOffset().y - 120 && settled();
+                     }});
     steps.push_back({"tab-me", [] { ui::test::tapTab(2); }, mePageShown});
     // The me tab: the signed-in user's page, the notices, the settings.
     steps.push_back({"me-page", nullptr, mePageShown});

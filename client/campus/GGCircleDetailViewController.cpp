@@ -41,7 +41,7 @@ void report(const char* event) { services::AnalyticsReporter::shared().event(eve
 
 }  // namespace
 
-GGCircleDetailViewController::GGCircleDetailViewController() = default;
+GGCircleDetailViewController::GGCircleDetailViewController() { setDress(ScreenDresses::kWithBar); }
 GGCircleDetailViewController::~GGCircleDetailViewController() = default;
 
 std::shared_ptr<GGCircleDetailViewController> GGCircleDetailViewController::selfScreen() {

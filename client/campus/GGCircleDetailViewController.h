@@ -19,6 +19,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "services/MessageComposeViewControllerDelegate.h"
 #include "sharing/MoreMenuHelperDelegate.h"

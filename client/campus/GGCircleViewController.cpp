@@ -125,9 +125,7 @@ void makeFeedPage(Value& list, MadeFeedPage& page) {
 }  // namespace
 
 // The feed sits under the green bar: the status bar's light text.
-GGCircleViewController::GGCircleViewController() {
-    setDress({std::nullopt, ui::StatusBarStyle::LightContent, std::nullopt});
-}
+GGCircleViewController::GGCircleViewController() { setDress(ScreenDresses::kWithBar); }
 
 // The placeholders hold the screen only weakly; they go with the view.
 GGCircleViewController::~GGCircleViewController() = default;

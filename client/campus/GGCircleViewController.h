@@ -38,6 +38,7 @@
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/SearchBar.h"

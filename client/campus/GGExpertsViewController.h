@@ -14,6 +14,7 @@
 #include "foundation/NotificationCenter.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -29,6 +30,7 @@ class GGExpertsViewController : public SubBaseViewController,
                                 public GGExpertsCellDelegate,
                                 public widgets::GrowingTextViewDelegate {
   public:
+    GGExpertsViewController() { setDress(ScreenDresses::kWithBar); }
     static constexpr const char* kRepliesPath = "question/replys.do";
     static constexpr const char* kReplyPath = "question/reply.do";
     static constexpr int kPageSize = 10;

@@ -70,7 +70,7 @@ std::shared_ptr<ui::Button> toggle(const ui::Rect& frame, const char* image) {
 
 }  // namespace
 
-GGPostViewController::GGPostViewController() { PhotoAlbumModel::dressHost(*this); }
+GGPostViewController::GGPostViewController() { setDress(ScreenDresses::kWithBar); }
 GGPostViewController::~GGPostViewController() = default;
 
 std::shared_ptr<GGPostViewController> GGPostViewController::selfComposer() {

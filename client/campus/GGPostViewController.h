@@ -20,6 +20,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
+#include "kit/ScreenDresses.h"
 #include "sharing/PhotoAlbumScreen.h"
 #include "ui/Button.h"
 #include "ui/Image.h"

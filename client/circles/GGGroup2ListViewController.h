@@ -25,6 +25,7 @@
 #include "kit/QVMenu.h"
 #include "kit/QVMenuDelegate.h"
 #include "kit/QVSwipeLockViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "ui/Button.h"
 
 class GGGroup2ListViewController : public QVAFViewController,
@@ -32,6 +33,7 @@ class GGGroup2ListViewController : public QVAFViewController,
                                    public GGGroup2ListViewDelegate,
                                    public QVSwipeLockViewDelegate {
   public:
+    GGGroup2ListViewController() { setDress(ScreenDresses::kOwnHeader); }
     static constexpr const char* kListPath = "circle/postList.do";
     static constexpr const char* kDetailPath = "circle/circleDetail.do";
     static constexpr const char* kJoinPath = "circle/joinCircle.do";

@@ -25,11 +25,13 @@
 #include "circles/GGGroupHelpView.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/QVPhotoAlbumViewController.h"
+#include "kit/ScreenDresses.h"
 
 class GGGroupDetailViewController : public QVPhotoAlbumViewController,
                                     public GGGroupDetailViewDelegate,
                                     public GGGroupDetailHeaderViewDelegate {
   public:
+    GGGroupDetailViewController() { setDress(ScreenDresses::kOwnHeader); }
     static constexpr const char* kTitle = "详情页";
     static constexpr const char* kDetailPath = "circle/postDetail.do";
     static constexpr const char* kReplyPath = "circle/replyList.do";

@@ -20,11 +20,14 @@
 #include "circles/GGGroupMainViewDelegate.h"
 #include "circles/GGMyGroupItem.h"
 #include "kit/QVAFViewController.h"
+#include "kit/ScreenDresses.h"
 
 class GGGroupMainViewController : public QVAFViewController,
                                   public GGGroupMainViewDelegate,
                                   public GGGroupInitViewDelegate {
   public:
+    // The circles tab draws its own header, the status bar's light text over it.
+    GGGroupMainViewController() { setDress(ScreenDresses::kOwnHeader); }
     static constexpr const char* kTitle = "圈子";
     static constexpr const char* kPath = "circle/myCircleList.do";
     static constexpr const char* kLoadingTitle = "正在请求,请稍候..";

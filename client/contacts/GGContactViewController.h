@@ -21,6 +21,7 @@
 #include "common/GGContactViewControllerDelegate.h"
 #include "contacts/AddressBookScreen.h"
 #include "contacts/GGGroupBadgeItem.h"
+#include "kit/ScreenDresses.h"
 
 class GGContactViewController : public AddressBookScreen {
   public:
@@ -30,7 +31,7 @@ class GGContactViewController : public AddressBookScreen {
     static constexpr const char* kNoClassText = address_book::kNoClassText;
     static constexpr int kMaxNameLength = 20;
 
-    GGContactViewController() : AddressBookScreen(kAddressBook, kMaxNameLength) {}
+    GGContactViewController() : AddressBookScreen(kAddressBook, kMaxNameLength) { setDress(ScreenDresses::kWithBar); }
     ~GGContactViewController() override;
 
     void viewDidLoad() override;

@@ -18,6 +18,7 @@
 
 #include "common/GGContactsViewControllerDelegate.h"
 #include "contacts/AddressBookScreen.h"
+#include "kit/ScreenDresses.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -27,7 +28,9 @@ class GGContactsViewController : public AddressBookScreen {
 
     static constexpr int kMaxNameLength = 10;
 
-    GGContactsViewController() : AddressBookScreen(kChoosePostReaders, kMaxNameLength) {}
+    GGContactsViewController() : AddressBookScreen(kChoosePostReaders, kMaxNameLength) {
+        setDress(ScreenDresses::kWithBar);
+    }
     ~GGContactsViewController() override;
 
     // --- Set by the opener before the view loads ---

@@ -24,6 +24,7 @@
 #include "core/MutableList.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/Paging.h"
+#include "kit/ScreenDresses.h"
 #include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
@@ -51,7 +52,7 @@ class GGGroupChatViewController : public SubBaseViewController,
     static constexpr int kPageSize = 10;
     static constexpr double kBarHeight = 54;
 
-    GGGroupChatViewController() : SubBaseViewController(kNibName) {}
+    GGGroupChatViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGGroupChatViewController() override;
 
     void loadView() override;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/RunLoop.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -23,7 +24,7 @@ class GGInviteMomViewController : public SubBaseViewController, public ui::TextF
     static constexpr int kMaxLength = 11;
     static constexpr int kResendCooldown = 60;
 
-    GGInviteMomViewController() = default;
+    GGInviteMomViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGInviteMomViewController() override;
 
     void setIsMother(bool on) { isMother_ = on; }

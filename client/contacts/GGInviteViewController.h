@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "services/MessageComposeViewControllerDelegate.h"
 #include "sharing/ShareType.h"
@@ -24,7 +25,7 @@ class GGInviteViewController : public SubBaseViewController, public services::Me
     static constexpr const char* kPageName = "addressbook_invite_page";
     static constexpr const char* kQQErrorText = "需要安装和登录QQ";
 
-    GGInviteViewController() = default;
+    GGInviteViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGInviteViewController() override;
 
     // --- Set by the opener before the push ---

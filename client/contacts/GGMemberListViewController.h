@@ -10,6 +10,7 @@
 #include "contacts/GGContactCellDelegate.h"
 #include "core/GGClassItem.h"
 #include "core/GGStudentItem.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -25,7 +26,7 @@ class GGMemberListViewController : public SubBaseViewController,
     // Said over the list when the class has no pupil with parents to show.
     static constexpr const char* kEmptyText = "暂无家长";
 
-    GGMemberListViewController() = default;
+    GGMemberListViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGMemberListViewController() override;
 
     void setClassItem(std::shared_ptr<GGClassItem> item) { classItem_ = std::move(item); }

@@ -19,6 +19,7 @@
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -49,7 +50,7 @@ class GGRecommendVViewController : public SubBaseViewController,
     static constexpr const char* kPageName = "school_bestteahcer_page";
     static constexpr int kPageSize = 10;
 
-    GGRecommendVViewController() = default;
+    GGRecommendVViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGRecommendVViewController() override;
 
     void viewDidLoad() override;

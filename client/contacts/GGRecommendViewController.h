@@ -18,6 +18,7 @@
 #include "kit/GGLoadingViewDelegate.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizerDelegate.h"
 #include "ui/TableView.h"
@@ -45,7 +46,7 @@ class GGRecommendViewController : public FirstBaseViewController,
     static constexpr int kPageSize = 10;
     static constexpr double kBottomHeight = 50;
 
-    GGRecommendViewController() { setDress({false, std::nullopt, std::nullopt}); }
+    GGRecommendViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGRecommendViewController() override;
 
     // --- Set by the opener before the view loads ---

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/GGSelectPhoneContactViewControllerDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "services/AddressBook.h"
 #include "services/AddressBookPerson.h"
@@ -35,7 +36,7 @@ class GGSelectPhoneContactViewController : public SubBaseViewController,
 
     static constexpr const char* kSheetTitle = "请选择手机号码";
 
-    GGSelectPhoneContactViewController() = default;
+    GGSelectPhoneContactViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGSelectPhoneContactViewController() override;
 
     void setDelegate(std::shared_ptr<GGSelectPhoneContactViewControllerDelegate> d) { delegate_ = std::move(d); }

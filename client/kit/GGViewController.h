@@ -29,11 +29,12 @@ class GGViewController : public QVScreenViewController, public ui::GestureRecogn
     static constexpr ui::Color kNavigationBarColor = ui::Color::rgb255(244, 244, 244);
     static constexpr ui::Color kNavigationTitleColor = ui::Color::rgb255(12, 12, 12);
 
-    using QVScreenViewController::QVScreenViewController;
-    ~GGViewController() override;
-
     // Shown: the platform's navigation bar stays on screen.
-    bool isNavigationbarHidden() const override { return false; }
+    GGViewController() { setDressParts({false, std::nullopt, std::nullopt}); }
+    explicit GGViewController(std::string nibName) : QVScreenViewController(std::move(nibName)) {
+        setDressParts({false, std::nullopt, std::nullopt});
+    }
+    ~GGViewController() override;
     // The base's viewDidLoad, the release-7 layout settings, the grey background, the prompt.
     void viewDidLoad() override;
     // Enables the swipe-back recogniser with this screen as its delegate.

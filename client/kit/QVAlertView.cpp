@@ -253,6 +253,12 @@ void QVAlertView::cancelAction() {
     hide();
 }
 
+bool QVAlertView::escapeKeyPressed() {
+    if (isHidden() || !superview()) return false;
+    cancelAction();
+    return true;
+}
+
 void QVAlertView::itemButtonClickAction(ui::Button& button) {
     auto keep = selfAlert();
     const long index = button.tag();

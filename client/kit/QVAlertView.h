@@ -23,11 +23,12 @@
 #include "kit/QVAlertViewDelegate.h"
 #include "kit/QVLockView.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Geometry.h"
 #include "ui/Label.h"
 
-class QVAlertView : public QVLockView {
+class QVAlertView : public QVLockView, public ui::EscapeKeyTaker {
   public:
     using Text = std::optional<std::string>;
     using ClickBlock = std::function<void(long index)>;
@@ -75,6 +76,8 @@ class QVAlertView : public QVLockView {
 
     // Close button: the delegate's cancel call, then hide.
     void cancelAction();
+    // The Escape key does what the close button does while the alert shows.
+    bool escapeKeyPressed() override;
     // Item button: the delegate's call with the identifier and index, the click block, then
     // hide.
     void itemButtonClickAction(ui::Button& button);

@@ -23,7 +23,6 @@ std::shared_ptr<QVPhotoAlbumViewController> QVPhotoAlbumViewController::selfAlbu
 void QVPhotoAlbumViewController::initParams() {
     QVAFViewController::initParams();
     clearPhotoImages();
-    PhotoAlbumModel::dressHost(*this);
 }
 
 void QVPhotoAlbumViewController::hidenSelectedView() { widgets::ModalPopup::sharedInstance()->hide(true); }

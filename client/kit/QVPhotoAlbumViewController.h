@@ -21,11 +21,14 @@
 
 class QVPhotoAlbumViewController : public QVAFViewController, public PhotoAlbumScreen {
   public:
-    using QVAFViewController::QVAFViewController;
+    // The photo editor takes the status bar away: the dress brings it back.
+    QVPhotoAlbumViewController() { setDressParts({std::nullopt, std::nullopt, false}); }
+    explicit QVPhotoAlbumViewController(std::string nibName) : QVAFViewController(std::move(nibName)) {
+        setDressParts({std::nullopt, std::nullopt, false});
+    }
     ~QVPhotoAlbumViewController() override;
 
-    // Then the two image lists, empty, and the dress that restores the status bar after the
-    // pickers and the editor (PhotoAlbumModel::dressHost).
+    // Then the two image lists, empty.
     void initParams() override;
 
     // Closes the chooser (its popup container).

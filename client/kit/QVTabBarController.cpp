@@ -20,7 +20,11 @@ void registerReset() {
 
 }  // namespace
 
-QVTabBarController::QVTabBarController() { registerReset(); }
+// Pushed on the landing view's stack, whose bar stays hidden under the tabs' own bars.
+QVTabBarController::QVTabBarController() {
+    registerReset();
+    setDress({true, std::nullopt, std::nullopt});
+}
 
 QVTabBarController::~QVTabBarController() = default;
 

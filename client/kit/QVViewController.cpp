@@ -10,12 +10,6 @@ QVViewController::~QVViewController() = default;
 void QVViewController::setUp() {
     ui::ViewController::setUp();
     initParams();
-    // The bar's answer is the screen's dress, unless the screen (or its opener) said otherwise.
-    if (!dress().navigationBarHidden) {
-        auto own = dress();
-        own.navigationBarHidden = isNavigationbarHidden();
-        setDress(own);
-    }
 }
 
 void QVViewController::keyboardWillShowWithSize(ui::Size, double) {}

@@ -35,9 +35,14 @@
 
 class QVViewController : public ui::ViewController {
   public:
-    QVViewController() = default;
+    // A kit screen draws its own header: its dress hides the navigation bar. The dress is
+    // written by the screen's constructors alone, each class stating what it changes of its
+    // base's (setDressParts), so no later call undoes it.
+    QVViewController() { setDressParts({true, std::nullopt, std::nullopt}); }
     // A screen whose view is built from the interface registered under `nibName`.
-    explicit QVViewController(std::string nibName) : ui::ViewController(std::move(nibName)) {}
+    explicit QVViewController(std::string nibName) : ui::ViewController(std::move(nibName)) {
+        setDressParts({true, std::nullopt, std::nullopt});
+    }
     ~QVViewController() override;
 
     // A new screen of class T, initParams done.
@@ -53,8 +58,7 @@ class QVViewController : public ui::ViewController {
     // The instance's navigation controller (the factory above shares its name).
     using ui::ViewController::navigationController;
 
-    // Runs initParams(); subclasses set themselves up there, not here. Then the dress
-    // takes isNavigationbarHidden() for the bar, unless it says already.
+    // Runs initParams(); subclasses set themselves up there, not here.
     void setUp() final;
 
     // --- Hooks (empty in the base) ---
@@ -70,9 +74,9 @@ class QVViewController : public ui::ViewController {
     virtual void keyboardWillHideWithSize(ui::Size size, double duration);
 
     // --- Settings a subclass answers ---
-    // Whether the navigation bar is hidden while the screen shows: true in the base. Asked
-    // once, at set-up, for the dress.
-    virtual bool isNavigationbarHidden() const { return true; }
+    // Whether the navigation bar is hidden while the screen shows: what the dress says
+    // (true in the base).
+    bool isNavigationbarHidden() const { return dress().navigationBarHidden.value_or(true); }
     // The picture of the background image view; none in the base.
     virtual ui::Image backgroundImage() const { return {}; }
     // Whether the keyboard hooks and the tap-to-dismiss recogniser are set up: true.
@@ -119,6 +123,17 @@ class QVViewController : public ui::ViewController {
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation o) const override;
     bool shouldAutorotate() const override { return false; }
     unsigned supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::Portrait; }
+
+  protected:
+    // For constructors: the parts `parts` states replace those a base class stated; the
+    // others stay.
+    void setDressParts(const ui::ScreenDress& parts) {
+        auto dress = this->dress();
+        if (parts.navigationBarHidden) dress.navigationBarHidden = parts.navigationBarHidden;
+        if (parts.statusBarStyle) dress.statusBarStyle = parts.statusBarStyle;
+        if (parts.statusBarHidden) dress.statusBarHidden = parts.statusBarHidden;
+        setDress(dress);
+    }
 
   private:
     void handleKeyboard(const foundation::Notification& note, bool show);

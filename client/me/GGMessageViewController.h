@@ -11,6 +11,7 @@
 #include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGMessageCellDelegate.h"
@@ -37,7 +38,7 @@ class GGMessageViewController : public SubBaseViewController,
     // The topic shown by the topic detail until its own load returns.
     static std::shared_ptr<GGTopicItem> placeholderTopic(const GGMessageNew& message);
 
-    GGMessageViewController() { setDress({false, std::nullopt, std::nullopt}); }
+    GGMessageViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGMessageViewController() override;
 
     void setShouldDismiss(bool on) { shouldDismiss_ = on; }

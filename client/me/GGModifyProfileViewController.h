@@ -20,6 +20,7 @@
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "me/GGClassTableViewCellDelegate.h"
 #include "me/GGModifyClassViewControllerDelegate.h"
@@ -59,7 +60,7 @@ class GGModifyProfileViewController : public SubBaseViewController,
     static constexpr long kNicknameTag = 2048;
     static constexpr const char* kWaitingClassText = "该班级正在等待学校确认，确认后才能修改";
 
-    GGModifyProfileViewController() : SubBaseViewController(kNibName) {}
+    GGModifyProfileViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGModifyProfileViewController() override;
 
     void loadView() override;

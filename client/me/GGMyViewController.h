@@ -20,6 +20,7 @@
 #include "kit/FirstBaseViewController.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "me/GGProfileView.h"
 #include "me/GGProfileViewDelegate.h"
 #include "me/GGSetupViewControllerDelegate.h"
@@ -44,7 +45,7 @@ class GGMyViewController : public FirstBaseViewController,
 
     // The page's title and its setup or back button are on the bar: shown, whichever screen
     // it is uncovered from.
-    GGMyViewController() { setDress({false, std::nullopt, std::nullopt}); }
+    GGMyViewController() { setDress(ScreenDresses::kWithBar); }
     ~GGMyViewController() override;
 
     // --- Opening a page (with none set: the signed-in user's own page) ---

@@ -13,6 +13,7 @@
 #include "common/GGSelectPhoneContactViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/ValueDecl.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -31,7 +32,7 @@ class ZJAddChildViewController : public SubBaseViewController,
     static constexpr const char* kTitle = "孩子信息";
     static constexpr const char* kPath = "user/addChild.do";
 
-    ZJAddChildViewController() : SubBaseViewController(kNibName) {}
+    ZJAddChildViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~ZJAddChildViewController() override;
 
     void loadView() override;

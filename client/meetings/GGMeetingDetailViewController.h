@@ -25,6 +25,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "meetings/GGMeetingCommentLeftCellDelegate.h"
 #include "meetings/GGMeetingCommentRightCellDelegate.h"
@@ -85,7 +86,7 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     using UserLink = ::UserLink;
     using UserLinkString = ::UserLinkString;
 
-    GGMeetingDetailViewController() : SubBaseViewController(kNibName) {}
+    GGMeetingDetailViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGMeetingDetailViewController() override;
 
     void loadView() override;

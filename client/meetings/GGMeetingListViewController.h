@@ -13,6 +13,7 @@
 #include "common/GGMeetingItem.h"
 #include "core/GGClassItem.h"
 #include "foundation/ValueDecl.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/AttributedString.h"
 #include "ui/Button.h"
@@ -36,7 +37,7 @@ class GGMeetingListViewController : public SubBaseViewController,
     // Day index (from 0, in the order the days first appear) to that day's meetings.
     using DayGroups = std::map<int, std::vector<std::shared_ptr<GGMeetingItem>>>;
 
-    GGMeetingListViewController() : SubBaseViewController(kNibName) {}
+    GGMeetingListViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGMeetingListViewController() override;
 
     void loadView() override;

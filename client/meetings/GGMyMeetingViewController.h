@@ -13,6 +13,7 @@
 #include "core/MutableList.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -32,7 +33,7 @@ class GGMyMeetingViewController : public SubBaseViewController,
     static constexpr int kUnsignedTag = 102;
     enum UserType { kMyParent = 0, kOtherChild = 1, kMyTeacher = 2, kOtherTeacher = 3 };
 
-    GGMyMeetingViewController() : SubBaseViewController(kNibName) {}
+    GGMyMeetingViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGMyMeetingViewController() override;
 
     void loadView() override;

@@ -20,6 +20,7 @@
 #include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/QVTextView.h"
+#include "kit/ScreenDresses.h"
 #include "meetings/GGPostListCellDelegate.h"
 #include "meetings/GGPreViewMeetingViewControllerDelegate.h"
 #include "meetings/GGSelectMeetingViewControllerDelegate.h"
@@ -60,7 +61,7 @@ class GGPostMeetingViewController : public FirstBaseViewController,
     static constexpr const char* kOrderEndText = "结束时间不能早于开始时间";
     static constexpr const char* kSpanText = "开始时间和结束时间间隔不能大于7天";
 
-    GGPostMeetingViewController() : FirstBaseViewController(kNibName) {}
+    GGPostMeetingViewController() : FirstBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGPostMeetingViewController() override;
 
     void loadView() override;

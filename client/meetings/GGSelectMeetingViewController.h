@@ -16,6 +16,7 @@
 #include "common/GGPrePostMeetingItem.h"
 #include "core/MutableList.h"
 #include "kit/FirstBaseViewController.h"
+#include "kit/ScreenDresses.h"
 #include "meetings/GGMeetingCellDelegate.h"
 #include "meetings/GGSelectMeetingViewControllerDelegate.h"
 #include "ui/Control.h"
@@ -35,7 +36,7 @@ class GGSelectMeetingViewController : public FirstBaseViewController,
     static constexpr const char* kHeaderText = "3分钟家长会备选主题";
     static constexpr double kHeaderHeight = 38;
 
-    GGSelectMeetingViewController() : FirstBaseViewController(kNibName) {}
+    GGSelectMeetingViewController() : FirstBaseViewController(kNibName) { setDress(ScreenDresses::kWithLightBar); }
     ~GGSelectMeetingViewController() override;
 
     void loadView() override;

@@ -191,6 +191,12 @@ void AWAction2Sheet::preparedViews() {
 
 void AWAction2Sheet::didClickCancelButtonAction() { hide(); }
 
+bool AWAction2Sheet::escapeKeyPressed() {
+    if (hiding_) return false;
+    didClickCancelButtonAction();
+    return true;
+}
+
 void AWAction2Sheet::didClickDeleteButtonAction() {
     if (hiding_) return;
     if (auto d = iconDelegate_.lock()) d->didClickDeleteButton();
@@ -213,6 +219,7 @@ void AWAction2Sheet::show() {
     auto window = ui::Window::keyWindow();
     auto keep = selfSheet();
     if (!window || !keep || bounds().isEmpty()) return;
+    window->endEditing(true);
     const double height = bounds().height();
     setAlpha(0);
     setTop(*contentView_, height);

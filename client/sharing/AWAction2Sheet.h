@@ -7,7 +7,8 @@
 // A sheet lives for one showing: make it with initWithIconSheetDelegate (its content is
 // fixed from then on), show() it and keep no reference; the key window holds it until
 // hide() removes it. Every way out (an item, a button, a tap on the dimmed layer or on
-// any empty part of the panel) reports to the delegate first and then hides.
+// any empty part of the panel) reports to the delegate first and then hides. The keyboard
+// goes down as it shows, and the Escape key does what "取消" does.
 
 #include <memory>
 #include <string>
@@ -16,10 +17,11 @@
 #include "kit/QVBaseView.h"
 #include "sharing/AWActionSheetDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 
-class AWAction2Sheet : public QVBaseView {
+class AWAction2Sheet : public QVBaseView, public ui::EscapeKeyTaker {
   public:
     static constexpr double kFadeInDuration = 0.1;
     static constexpr double kSlideInDuration = 0.4;
@@ -50,6 +52,7 @@ class AWAction2Sheet : public QVBaseView {
 
     // --- Actions ---
     void didClickCancelButtonAction();
+    bool escapeKeyPressed() override;
     void didClickDeleteButtonAction();
     void didClickUnSignButtonAction();
     void actionForItem(int index);

@@ -14,7 +14,6 @@ std::shared_ptr<GGPhotoViewController> GGPhotoViewController::selfPhoto() {
 void GGPhotoViewController::initParams() {
     GGViewController::initParams();
     clearPhotoImages();
-    PhotoAlbumModel::dressHost(*this);
 }
 
 // --- Posting ---

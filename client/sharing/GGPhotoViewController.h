@@ -27,7 +27,11 @@ class GGPhotoViewController : public GGViewController, public PhotoAlbumScreen {
     using SuccessBlock = std::function<void(const foundation::Value& reply)>;
     using FailureBlock = std::function<void(const foundation::Error& error)>;
 
-    using GGViewController::GGViewController;
+    // The photo editor takes the status bar away: the dress brings it back.
+    GGPhotoViewController() { setDressParts({std::nullopt, std::nullopt, false}); }
+    explicit GGPhotoViewController(std::string nibName) : GGViewController(std::move(nibName)) {
+        setDressParts({std::nullopt, std::nullopt, false});
+    }
     ~GGPhotoViewController() override;
 
     // Then the two image lists, empty.

@@ -10,6 +10,7 @@
 #include "sharing/ALAsset+isEqual.h"
 #include "sharing/SystemScreenDress.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/NavigationBar.h"
 #include "ui/TapGestureRecognizer.h"
@@ -203,6 +204,7 @@ void PhotoAlbumModel::saveCapturedImage(const ui::Image& image, services::ImageP
         removeSpinners(*camera->view());
         widgets::ProgressPrompt::showWarning(warning);
         camera->dismissViewController(true);
+        resetStatusBarStyle();
     };
     // The shot leaves the camera only once the library has it: the camera stays up with
     // the spinner until then.
@@ -249,11 +251,8 @@ void PhotoAlbumModel::stylePickerBeforeShowing(ui::NavigationController& picker)
     }
 }
 
-void PhotoAlbumModel::dressHost(ui::ViewController& host) {
-    auto dress = host.dress();
-    if (!dress.statusBarHidden) dress.statusBarHidden = false;
-    if (!dress.statusBarStyle && release7()) dress.statusBarStyle = ui::StatusBarStyle::LightContent;
-    host.setDress(dress);
+void PhotoAlbumModel::resetStatusBarStyle() {
+    if (release7()) ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
 }
 
 std::shared_ptr<ui::ImageView> PhotoAlbumModel::makePhotoImageView(const ui::Image& image, int index,

@@ -109,10 +109,10 @@ class PhotoAlbumModel {
     // Before a picker shows a screen: from system 7.0 its first screen under all bars and a
     // translucent bar with white tint and titles.
     static void stylePickerBeforeShowing(ui::NavigationController& picker);
-    // What the pickers and the photo editor change of the status bar, the dress of the
-    // screen that opens them brings back on their dismissal: the status bar shown and,
-    // where the dress does not say, the light text from system 7.0.
-    static void dressHost(ui::ViewController& host);
+    // Whenever a picker (the photo picker or the camera) finishes or is cancelled, the status
+    // bar's style goes back to the default from system 7.0: called once the picker's
+    // dismissal has put the opener's dress on.
+    static void resetStatusBarStyle();
 
     // --- Image views ---
     // A tappable, aspect-filling image view of a photo, tagged with its position.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "foundation/RunLoop.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
@@ -88,10 +89,14 @@ void PhotoAlbumScreen::assetsPickerControllerDidFinishPickingAssets(
     model_.takePickerResult(assets, indexPathsForSelectedItems);
     handleSelectedPhoto();
     picker.dismissViewController(true);
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
-// The picker dismisses itself; the screen's dress gives the status bar back.
-void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {}
+// The picker closes itself once this returns, putting the opener's dress on: the default
+// style comes after that.
+void PhotoAlbumScreen::assetsPickerControllerDidCancel(CTAssetsPickerController&) {
+    foundation::RunLoop::main().post([] { PhotoAlbumModel::resetStatusBarStyle(); });
+}
 
 // --- Camera ---
 
@@ -117,10 +122,12 @@ void PhotoAlbumScreen::capturedPhotoSaved(const std::weak_ptr<services::ImagePic
     camera->dismissViewController(true, [weak] {
         if (auto self = weak.lock()) self->addLastImageIndexToSelectArray();
     });
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
 void PhotoAlbumScreen::imagePickerControllerDidCancel(services::ImagePickerController& picker) {
     picker.dismissViewController(true);
+    PhotoAlbumModel::resetStatusBarStyle();
 }
 
 void PhotoAlbumScreen::addLastImageIndexToSelectArray() {

@@ -5,7 +5,6 @@
 #include "campus/GGPostViewController.h"
 #include "common/FeatureRoutes.h"
 #include "core/GGTopicItem.h"
-#include "shell/RouteDress.h"
 
 namespace FeatureRoutes {
 
@@ -17,7 +16,7 @@ std::shared_ptr<ui::ViewController> topicDetail(const std::string& topicId) {
     detail->setTopicId(foundation::Value(topicId));
     detail->setTopicItem(placeholder);
     detail->setShoulDismiss(true);
-    return dressed(detail, kWithBar);
+    return detail;
 }
 
 std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::string& zezUid) {
@@ -25,13 +24,13 @@ std::shared_ptr<ui::ViewController> topicComposer(bool meetingTopic, const std::
     composer->setIsPostMeeting(meetingTopic);
     composer->setIsFromZEZ(true);
     if (meetingTopic) composer->setZEZ_UID(zezUid);
-    return dressed(composer, kWithBar);
+    return composer;
 }
 
 std::shared_ptr<ui::ViewController> classFeed(const std::shared_ptr<GGClassItem>& item) {
     auto feed = ui::make<GGCircleViewController>();
     feed->setSeletedClassItem(item);
-    return dressed(feed, kWithBar);
+    return feed;
 }
 
 std::shared_ptr<ui::ViewController> topicDetailOf(const std::shared_ptr<GGTopicItem>& topic, std::optional<int> index,
@@ -41,14 +40,14 @@ std::shared_ptr<ui::ViewController> topicDetailOf(const std::shared_ptr<GGTopicI
     detail->setTopicItem(topic);
     if (withReplyInput) detail->setShowCommetInput(true);
     if (index) detail->setTopicIndex(*index);
-    return dressed(detail, kWithBar);
+    return detail;
 }
 
 std::shared_ptr<ui::ViewController> expertQuestion(const std::string& questionId, const std::string& content) {
     auto detail = ui::make<GGExpertsViewController>();
     detail->setQuestionID(questionId);
     detail->setQuestionContent(content);
-    return dressed(detail, kWithBar);
+    return detail;
 }
 
 std::shared_ptr<ui::ViewController> subjectComposer(bool shouldDismiss,
@@ -57,7 +56,7 @@ std::shared_ptr<ui::ViewController> subjectComposer(bool shouldDismiss,
     editor->setIsPostMeeting(true);
     editor->setShouldDismiss(shouldDismiss);
     if (shouldDismiss) editor->setDelegate(std::move(delegate));
-    return dressed(editor, kWithBar);
+    return editor;
 }
 
 }  // namespace FeatureRoutes

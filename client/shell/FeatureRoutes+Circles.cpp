@@ -2,7 +2,6 @@
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "common/FeatureRoutes.h"
-#include "shell/RouteDress.h"
 
 namespace FeatureRoutes {
 
@@ -12,7 +11,7 @@ std::shared_ptr<ui::ViewController> circlePost(const std::string& articleId, con
     screen->setNeedJumpToFloor(true);
     if (!remark.isNilOrNull()) screen->setJumpFloorIndex(static_cast<long>(remark.integerValue()));
     screen->setNeedDissmiss(true);
-    return dressed(screen, kOwnHeader);
+    return screen;
 }
 
 bool isCirclePost(const ui::ViewController& screen) {
@@ -38,7 +37,7 @@ std::shared_ptr<ui::ViewController> circleList(const std::string& circleId, bool
     screen->setCircleId(circleId);
     screen->setIsFromZEZ(isFromZEZ);
     screen->setIsFromH5(!isFromZEZ && isFromH5);
-    return dressed(screen, kOwnHeader);
+    return screen;
 }
 
 std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& articleId, bool isFromZEZ,
@@ -47,7 +46,7 @@ std::shared_ptr<ui::ViewController> circlePostFromPlatform(const std::string& ar
     screen->setArticleId(articleId);
     screen->setIsFromZEZ(isFromZEZ);
     screen->setIsFromH5(!isFromZEZ && isFromH5);
-    return dressed(screen, kOwnHeader);
+    return screen;
 }
 
 std::shared_ptr<ui::ViewController> circlePostAtFloor(const std::string& articleId, long floor) {
@@ -56,7 +55,7 @@ std::shared_ptr<ui::ViewController> circlePostAtFloor(const std::string& article
     post->setNeedJumpToFloor(true);
     post->setNeedDissmiss(false);
     post->setJumpFloorIndex(floor);
-    return dressed(post, kOwnHeader);
+    return post;
 }
 
 }  // namespace FeatureRoutes

@@ -10,7 +10,6 @@
 #include "contacts/GGRecommendVViewController.h"
 #include "contacts/GGRecommendViewController.h"
 #include "contacts/GGSelectPhoneContactViewController.h"
-#include "shell/RouteDress.h"
 #include "ui/NavigationController.h"
 
 namespace FeatureRoutes {
@@ -19,17 +18,17 @@ std::shared_ptr<ui::ViewController> chatWith(const foundation::Value& userId, co
     auto chat = ui::make<GGGroupChatViewController>();
     if (!userId.isNil()) chat->setUserId(userId);
     if (!userName.isNil()) chat->setUserName(userName);
-    return dressed(chat, kWithBar);
+    return chat;
 }
 
-std::shared_ptr<ui::ViewController> addressBook() { return dressed(ui::make<GGContactViewController>(), kWithBar); }
+std::shared_ptr<ui::ViewController> addressBook() { return ui::make<GGContactViewController>(); }
 
 std::shared_ptr<ui::ViewController> receiverChooser(std::weak_ptr<GGContactsViewControllerDelegate> delegate) {
     auto chooser = ui::make<GGContactsViewController>();
     chooser->setContactType(2);
     chooser->setDelegate(std::move(delegate));
     chooser->setFromPostViewForChooseTheMessagePeople(true);
-    return dressed(chooser, kWithBar);
+    return chooser;
 }
 
 std::shared_ptr<ui::ViewController> inviteeChooser(std::weak_ptr<GGContactViewControllerDelegate> delegate,
@@ -38,31 +37,31 @@ std::shared_ptr<ui::ViewController> inviteeChooser(std::weak_ptr<GGContactViewCo
     chooser->setDelegate(std::move(delegate));
     chooser->setContactType(GGContactViewController::kChooseInvitees);
     chooser->setSelectedMembers(std::move(selected));
-    return dressed(chooser, kWithBar);
+    return chooser;
 }
 
-std::shared_ptr<ui::ViewController> teacherList() { return dressed(ui::make<GGRecommendVViewController>(), kWithBar); }
+std::shared_ptr<ui::ViewController> teacherList() { return ui::make<GGRecommendVViewController>(); }
 
 std::shared_ptr<ui::ViewController> followList(const std::string& userId, int listCellType) {
     auto list = ui::make<GGRecommendViewController>();
     list->setUid(userId);
     list->setListCellType(listCellType);
-    return dressed(list, kWithBar);
+    return list;
 }
 
 std::shared_ptr<ui::ViewController> inviteParent(bool isMother) {
     auto mom = ui::make<GGInviteMomViewController>();
     mom->setIsMother(isMother);
-    return dressed(mom, kWithBar);
+    return mom;
 }
 
 std::shared_ptr<ui::ViewController> memberList(const std::shared_ptr<GGClassItem>& classItem) {
     auto members = ui::make<GGMemberListViewController>();
     members->setClassItem(classItem);
-    return dressed(members, kWithBar);
+    return members;
 }
 
-std::shared_ptr<ui::ViewController> invitation() { return dressed(ui::make<GGInviteViewController>(), kWithBar); }
+std::shared_ptr<ui::ViewController> invitation() { return ui::make<GGInviteViewController>(); }
 
 void pushPhoneContactPicker(const std::shared_ptr<ui::ViewController>& screen,
                             std::shared_ptr<GGSelectPhoneContactViewControllerDelegate> delegate) {
@@ -70,7 +69,7 @@ void pushPhoneContactPicker(const std::shared_ptr<ui::ViewController>& screen,
     if (!nav) return;
     auto picker = ui::make<GGSelectPhoneContactViewController>();
     picker->setDelegate(std::move(delegate));
-    nav->pushViewController(dressed(picker, kWithBar), true);
+    nav->pushViewController(picker, true);
 }
 
 }  // namespace FeatureRoutes

@@ -4,14 +4,13 @@
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/ZJAddChildViewController.h"
-#include "shell/RouteDress.h"
 
 namespace FeatureRoutes {
 
 std::shared_ptr<ui::ViewController> messageList() {
     auto list = ui::make<GGMessageViewController>();
     list->setShouldDismiss(true);
-    return dressed(list, kWithBar);
+    return list;
 }
 
 std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
@@ -23,17 +22,15 @@ std::shared_ptr<ui::ViewController> userPage(const UserPageIds& ids,
     if (ids.shouldHideBottomBar) page->setShouldHideBottomBar(*ids.shouldHideBottomBar);
     page->setDelegate(std::move(delegate));
     if (ids.hidesBottomBarWhenPushed) page->setHidesBottomBarWhenPushed(true);
-    return dressed(page, kWithBar);
+    return page;
 }
 
 bool isUserPage(const ui::ViewController& screen) {
     return dynamic_cast<const GGMyViewController*>(&screen) != nullptr;
 }
 
-std::shared_ptr<ui::ViewController> modifyProfile() {
-    return dressed(ui::make<GGModifyProfileViewController>(), kWithBar);
-}
+std::shared_ptr<ui::ViewController> modifyProfile() { return ui::make<GGModifyProfileViewController>(); }
 
-std::shared_ptr<ui::ViewController> addChild() { return dressed(ui::make<ZJAddChildViewController>(), kWithBar); }
+std::shared_ptr<ui::ViewController> addChild() { return ui::make<ZJAddChildViewController>(); }
 
 }  // namespace FeatureRoutes

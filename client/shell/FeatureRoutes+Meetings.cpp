@@ -6,7 +6,6 @@
 #include "meetings/GGMyMeetingViewController.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGSelectMeetingViewController.h"
-#include "shell/RouteDress.h"
 
 namespace FeatureRoutes {
 
@@ -18,7 +17,7 @@ std::shared_ptr<ui::ViewController> meetingDetail(const std::string& meetingId, 
     detail->setTopic(topic);
     detail->setShouldDismiss(true);
     detail->setIsFromZEZ(isFromZEZ);
-    return dressed(detail, kWithBar);
+    return detail;
 }
 
 std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, const std::string& themeTitle,
@@ -30,18 +29,16 @@ std::shared_ptr<ui::ViewController> meetingComposer(const std::string& themeId, 
     composer->setPrePostMeetingItem(theme);
     composer->setIsFromZEZ(true);
     composer->setZEZ_UID(zezUid);
-    return dressed(composer, kWithBar);
+    return composer;
 }
 
-std::shared_ptr<ui::ViewController> meetingChooser() {
-    return dressed(ui::make<GGSelectMeetingViewController>(), kWithLightBar);
-}
+std::shared_ptr<ui::ViewController> meetingChooser() { return ui::make<GGSelectMeetingViewController>(); }
 
 std::shared_ptr<ui::ViewController> meetingList(const std::shared_ptr<GGClassItem>& classItem, int meetingType) {
     auto list = ui::make<GGMeetingListViewController>();
     list->setClassItem(classItem);
     list->setMeetingType(meetingType);
-    return dressed(list, kWithBar);
+    return list;
 }
 
 std::shared_ptr<ui::ViewController> meetingDetailOf(const std::shared_ptr<GGTopicItem>& topic, std::optional<int> index,
@@ -50,7 +47,7 @@ std::shared_ptr<ui::ViewController> meetingDetailOf(const std::shared_ptr<GGTopi
     detail->setTopic(topic);
     if (index) detail->setTopicIndex(*index);
     detail->setDelegate(std::move(delegate));
-    return dressed(detail, kWithBar);
+    return detail;
 }
 
 std::shared_ptr<ui::ViewController> meetingComposerFor(const std::shared_ptr<GGPrePostMeetingItem>& item,
@@ -61,14 +58,14 @@ std::shared_ptr<ui::ViewController> meetingComposerFor(const std::shared_ptr<GGP
         composer->setIsFromZEZ(true);
         composer->setZEZ_UID(std::move(*zezUid));
     }
-    return dressed(composer, kWithBar);
+    return composer;
 }
 
 std::shared_ptr<ui::ViewController> userMeetings(const std::string& userId, int userType) {
     auto meetings = ui::make<GGMyMeetingViewController>();
     meetings->setUserType(userType);
     meetings->setUserId(userId);
-    return dressed(meetings, kWithBar);
+    return meetings;
 }
 
 }  // namespace FeatureRoutes

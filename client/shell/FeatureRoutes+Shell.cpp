@@ -5,14 +5,13 @@
 #include "shell/GGChooseSchoolViewController.h"
 #include "shell/GGSetupPasswordViewController.h"
 #include "shell/GGUserInfoViewController.h"
-#include "shell/RouteDress.h"
 
 namespace FeatureRoutes {
 
 std::shared_ptr<ui::ViewController> userInfoForm() {
     auto form = ui::make<GGUserInfoViewController>();
     form->setIsEditProfile(true);
-    return dressed(form, kWithBar);
+    return form;
 }
 
 std::shared_ptr<ui::ViewController> classChooser(const std::shared_ptr<GGSchoolItem>& school,
@@ -21,20 +20,20 @@ std::shared_ptr<ui::ViewController> classChooser(const std::shared_ptr<GGSchoolI
     chooser->setSchool(school);
     if (gradeIndex) chooser->setGradeIndex(std::move(gradeIndex));
     if (showContacts) chooser->setShowContacts(true);
-    return dressed(chooser, kWithBar);
+    return chooser;
 }
 
 std::shared_ptr<ui::ViewController> schoolChooser(std::weak_ptr<GGChooseSchoolViewControllerDelegate> delegate) {
     auto chooser = ui::make<GGChooseSchoolViewController>();
     chooser->setDelegate(std::move(delegate));
-    return dressed(chooser, kWithBar);
+    return chooser;
 }
 
 std::shared_ptr<ui::ViewController> invitationPassword(const std::string& phone) {
     auto password = ui::make<GGSetupPasswordViewController>();
     password->setPhoneNumber(phone);
     password->setIsInvite(true);
-    return dressed(password, kWithBar);
+    return password;
 }
 
 }  // namespace FeatureRoutes

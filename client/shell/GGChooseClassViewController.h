@@ -11,6 +11,7 @@
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
 #include "foundation/ValueDecl.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
@@ -24,7 +25,7 @@ class GGChooseClassViewController : public SubBaseViewController,
     static constexpr const char* kTitle = "选择班级";
     static constexpr const char* kQueryPath = "basic/class/query.do";
 
-    GGChooseClassViewController() : SubBaseViewController(kNibName) {}
+    GGChooseClassViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGChooseClassViewController() override;
 
     void loadView() override;

@@ -11,6 +11,7 @@
 
 #include "common/GGChooseSchoolViewControllerDelegate.h"
 #include "core/GGSchoolItem.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "shell/ChooserSearch.h"
 #include "shell/CityViewControllerDelegate.h"
@@ -43,7 +44,7 @@ class GGChooseSchoolViewController : public SubBaseViewController,
 
     using SchoolList = std::vector<std::shared_ptr<GGSchoolItem>>;
 
-    GGChooseSchoolViewController() : SubBaseViewController(kNibName) {}
+    GGChooseSchoolViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGChooseSchoolViewController() override;
 
     void loadView() override;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
-#include "shell/RouteDress.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
@@ -20,7 +20,7 @@ class GGSendCodeViewController : public SubBaseViewController, public ui::TextFi
     static constexpr const char* kPath = "user/sendValidCode.do";
     static constexpr const char* kBadPhone = "请输入正确的手机号码";
 
-    GGSendCodeViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
+    GGSendCodeViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGSendCodeViewController() override;
 
     void loadView() override;

@@ -15,6 +15,7 @@
 
 #include "foundation/RunLoop.h"
 #include "foundation/ValueDecl.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -39,7 +40,7 @@ class GGSetupPasswordViewController : public SubBaseViewController {
     static constexpr std::size_t kMinPassword = 6;
     static constexpr std::size_t kMaxPassword = 30;
 
-    GGSetupPasswordViewController() : SubBaseViewController(kNibName) {}
+    GGSetupPasswordViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     // Stops a running countdown.
     ~GGSetupPasswordViewController() override;
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
-#include "shell/RouteDress.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -35,7 +35,7 @@ class GGSiginViewController : public SubBaseViewController, public ui::TextField
     static constexpr const char* kRegistered = "注册成功";
     static constexpr double kKeyboardShift = 64;
 
-    GGSiginViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
+    GGSiginViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     // Stops listening to the keyboard.
     ~GGSiginViewController() override;
 

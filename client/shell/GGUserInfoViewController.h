@@ -21,12 +21,12 @@
 #include "core/GGSchoolItem.h"
 #include "core/GGStudentItem.h"
 #include "foundation/ValueDecl.h"
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
 #include "services/ImagePickerController.h"
 #include "services/ImagePickerControllerDelegate.h"
 #include "shell/GGTeacherInfoCellDelegate.h"
 #include "shell/GGUserInfoCellDelegate.h"
-#include "shell/RouteDress.h"
 #include "ui/ActionSheetDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -82,7 +82,7 @@ class GGUserInfoViewController : public SubBaseViewController,
     static constexpr const char* kNoIdentity = "请选择您的身份";
     static constexpr const char* kNoNickname = "请输入您的昵称";
 
-    GGUserInfoViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
+    GGUserInfoViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGUserInfoViewController() override;
 
     void loadView() override;

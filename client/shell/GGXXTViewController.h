@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "kit/ScreenDresses.h"
 #include "kit/SubBaseViewController.h"
-#include "shell/RouteDress.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -31,7 +31,7 @@ class GGXXTViewController : public SubBaseViewController {
     static constexpr const char* kFailedAgain = "验证异常，请重新填写";
     static constexpr const char* kMismatchCode = "20300";
 
-    GGXXTViewController() : SubBaseViewController(kNibName) { setDress(FeatureRoutes::kWithBar); }
+    GGXXTViewController() : SubBaseViewController(kNibName) { setDress(ScreenDresses::kWithBar); }
     ~GGXXTViewController() override;
 
     void loadView() override;

@@ -158,8 +158,6 @@ void ZJIntroViewController::initTabbarController() {
     tabbarController_->setDelegate(std::static_pointer_cast<ZJIntroViewController>(shared_from_this()));
     tabbarController_->setViewControllers({campus, circles, me});
     tabbarController_->setSelectedIndex(1);
-    // Pushed on the landing view's stack, whose bar stays hidden under the tabs' own bars.
-    tabbarController_->setDress({true, std::nullopt, std::nullopt});
 
     applyAppearance();
 

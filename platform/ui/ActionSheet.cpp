@@ -197,6 +197,7 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (!window && view) window = view;  // a bare view tree: show inside its root view
     auto keep = std::static_pointer_cast<ActionSheet>(self());
     if (!window || !keep) return;
+    window->endEditing(true);
     if (auto d = delegate()) d->willPresentActionSheet(*this);
     const Rect wb = window->bounds();
     dim_ = make<View>(wb);
@@ -245,6 +246,12 @@ void ActionSheet::tapButton(long index) {
     auto keep = std::static_pointer_cast<ActionSheet>(self());
     if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndex(index, true);
+}
+
+bool ActionSheet::escapeKeyPressed() {
+    if (!visible_ || dismissing_ || cancelIndex_ < 0) return false;
+    tapButton(cancelIndex_);
+    return true;
 }
 
 }  // namespace ui

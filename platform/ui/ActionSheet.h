@@ -3,13 +3,16 @@
 // bottom of the window over a dimmed cover. Buttons are counted as the platform counts
 // them: the destructive button first, then the other buttons in order, then the cancel
 // button, then buttons added later. Subclasses may add their own subviews and change the
-// sheet's bounds after show().
+// sheet's bounds after show(). The keyboard goes down as the sheet opens (nothing is typed
+// under it, and it would cover the sheet), and the Escape key does what the cancel button
+// does (nothing when there is none).
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/EscapeKey.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -21,7 +24,7 @@ class Label;
 // Raw values as the platform's.
 enum class ActionSheetStyle { Automatic = -1, Default = 0, BlackTranslucent = 2, BlackOpaque = 1 };
 
-class ActionSheet : public View {
+class ActionSheet : public View, public EscapeKeyTaker {
   public:
     static constexpr double kShowDuration = 0.3;
     static constexpr double kDismissDuration = 0.25;
@@ -56,6 +59,7 @@ class ActionSheet : public View {
     bool isVisible() const { return visible_; }
     void dismissWithClickedButtonIndex(long index, bool animated);
     void tapButton(long index);
+    bool escapeKeyPressed() override;
     // The dimmed cover behind the sheet while it is shown.
     std::shared_ptr<View> dimView() const { return dim_; }
 

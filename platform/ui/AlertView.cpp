@@ -210,4 +210,10 @@ void AlertView::tapButton(long index) {
     dismissWithClickedButtonIndex(index, true);
 }
 
+bool AlertView::escapeKeyPressed() {
+    if (!visible_ || dismissing_ || cancelIndex_ < 0) return false;
+    tapButton(cancelIndex_);
+    return true;
+}
+
 }  // namespace ui

@@ -2,13 +2,15 @@
 // The system alert: a title, a message and buttons, shown on top of the key window as a
 // dimmed cover with a panel in the middle (so snapshots and finders see it). Buttons are
 // counted as the platform counts them: the cancel button is 0 when there is one, then the
-// other buttons in order, then buttons added later.
+// other buttons in order, then buttons added later. The Escape key does what the cancel
+// button does (nothing when there is none).
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/EscapeKey.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -17,7 +19,7 @@ class AlertViewDelegate;
 class Button;
 class Label;
 
-class AlertView : public View {
+class AlertView : public View, public EscapeKeyTaker {
   public:
     // How long the fade-out of a dismissal takes; didDismiss runs after it.
     static constexpr double kDismissDuration = 0.2;
@@ -52,6 +54,7 @@ class AlertView : public View {
     void dismissWithClickedButtonIndex(long index, bool animated);
     // What a tap on a button does: clickedButtonAtIndex, then the animated dismissal.
     void tapButton(long index);
+    bool escapeKeyPressed() override;
 
     std::shared_ptr<View> panel() const { return panel_; }
     void layoutSubviews() override;

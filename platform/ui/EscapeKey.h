@@ -1,6 +1,7 @@
 #pragma once
-// The Escape key of a desktop keyboard. A phone has none, so a screen takes it only when it
-// says so: one that offers a way out (a close button) adopts EscapeKeyTaker.
+// The Escape key of a desktop keyboard. A phone has none, so something on screen takes it
+// only when it says so, by adopting EscapeKeyTaker: an alert or a sheet laid over the window
+// (as its cancel button does), or a screen that offers a way out (a close button).
 
 #include <memory>
 
@@ -15,8 +16,10 @@ class EscapeKeyTaker {
     virtual bool escapeKeyPressed() = 0;
 };
 
-// Offers the key to the topmost screen presented over the window's root (the root when
-// none is). Whether a screen took it.
+// Offers the key to the front-most shown view of the window that adopts EscapeKeyTaker (an
+// alert or a sheet: it alone answers, so nothing under it is left); when none shows, to the
+// topmost screen presented over the window's root (the root when none is). Whether it was
+// taken.
 bool deliverEscapeKey(Window& window);
 
 }  // namespace ui

@@ -188,6 +188,11 @@ void NavigationController::putOnDress(const ViewController& top) {
     top.putOnStatusBarDress();
 }
 
+void NavigationController::putOnTopsDress() {
+    if (stack_.empty()) putOnStatusBarDress();
+    else putOnDress(*stack_.back());
+}
+
 const ViewController& NavigationController::dressedController() const {
     return stack_.empty() ? *this : stack_.back()->dressedController();
 }

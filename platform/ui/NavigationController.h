@@ -64,6 +64,8 @@ class NavigationController : public ViewController {
     void loadView() override;
     // The top controller's (this one's own with an empty stack).
     const ViewController& dressedController() const override;
+    // Puts the top controller's dress on again (a tab bar switching to this stack).
+    void putOnTopsDress();
 
   protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;

@@ -116,6 +116,11 @@ void TabBarController::select(std::size_t index, const std::shared_ptr<ViewContr
     if (isViewLoaded()) {
         content_->addSubview(now->view());
         layoutBottomBar();
+        // The tab shown wears its screen's dress, as a screen coming on top of a stack does.
+        if (view()->window()) {
+            if (auto nav = std::dynamic_pointer_cast<NavigationController>(now)) nav->putOnTopsDress();
+            else now->putOnStatusBarDress();
+        }
     }
     std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(weak_from_this().lock());
     transitionChildren(old, now, false, 0, {}, [weak, old] {

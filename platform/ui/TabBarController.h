@@ -27,7 +27,8 @@ class TabBarController : public ViewController {
     // Selects the first tab when none (or an out-of-range one) was selected.
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
     std::shared_ptr<ViewController> selectedViewController() const;
-    // Selecting in code does not ask the delegate.
+    // Selecting in code does not ask the delegate. Selecting while shown puts the dress of the
+    // tab's screen on (its navigation bar, the status bar).
     void setSelectedViewController(const std::shared_ptr<ViewController>& controller);
     // NSNotFound-like: nullopt when there are no tabs.
     std::optional<std::size_t> selectedIndex() const { return selected_; }

@@ -185,10 +185,11 @@ class ViewController : public Responder {
     static bool respondsToExtendedLayout();
 
     // --- The dress ---
-    // A navigation controller puts it on whenever this controller comes on top (pushed,
-    // uncovered by a pop, made the root), after telling its delegate (which may still dress
-    // the screen) and before it lays it out; a presentation puts the
-    // status bar of the presented screen's dress on, and a dismissal the presenter's again.
+    // The screen states it once, in its constructor. A navigation controller puts it on
+    // whenever this controller comes on top (pushed, uncovered by a pop, made the root),
+    // after telling its delegate and before it lays it out; a tab bar controller when it
+    // switches to the tab that shows it; a presentation puts the status bar of the presented
+    // screen's dress on, and a dismissal the presenter's again.
     const ScreenDress& dress() const { return dress_; }
     void setDress(const ScreenDress& dress) { dress_ = dress; }
     // The controller whose dress shows while this one is shown: the top of a navigation

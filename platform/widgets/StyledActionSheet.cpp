@@ -236,6 +236,8 @@ void StyledActionSheet::layoutSubviews() {
 
 void StyledActionSheet::showInView(const std::shared_ptr<ui::View>& view) {
     if (!view || visible_) return;
+    if (auto window = view->window()) window->endEditing(true);
+    else view->endEditing(true);
     setFrame(view->bounds());
     view->addSubview(self());
     visible_ = true;
@@ -302,6 +304,12 @@ std::shared_ptr<StyledActionSheet> StyledActionSheet::topSheet(const std::shared
         if (sheet && sheet->isVisible()) return sheet;
     }
     return nullptr;
+}
+
+bool StyledActionSheet::escapeKeyPressed() {
+    if (!visible_ || dismissing_ || cancelIndex_ < 0) return false;
+    tapButton(cancelIndex_);
+    return true;
 }
 
 }  // namespace widgets

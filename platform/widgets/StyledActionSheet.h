@@ -8,7 +8,9 @@
 // Looks are settable (title background, font and colour, button background and text
 // colour) and a pressed button responds by fading, inverting, shrinking or highlighting.
 // With cancelOnTapOutside a touch on the cover cancels the sheet: the delegate hears the
-// cancel button's index (when there is one) and the sheet goes.
+// cancel button's index (when there is one) and the sheet goes. The keyboard goes down as
+// the sheet opens, and the Escape key does what the cancel button does (nothing when there
+// is none).
 
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/View.h"
 #include "widgets/StyledActionSheetDelegate.h"
@@ -26,7 +29,7 @@ class Label;
 
 namespace widgets {
 
-class StyledActionSheet : public ui::View {
+class StyledActionSheet : public ui::View, public ui::EscapeKeyTaker {
   public:
     // Raw values as the kit passes them.
     enum class ButtonResponse {
@@ -90,6 +93,7 @@ class StyledActionSheet : public ui::View {
     void tapButton(long index);
     // What a touch on the cover outside the panel does.
     void tapOutside();
+    bool escapeKeyPressed() override;
     // The front-most sheet shown in `view` (the key window when null), or nullptr.
     static std::shared_ptr<StyledActionSheet> topSheet(const std::shared_ptr<ui::View>& view = nullptr);
 

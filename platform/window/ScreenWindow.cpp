@@ -12,6 +12,7 @@
 
 #include "foundation/Strings.h"
 #include "ui/Application.h"
+#include "ui/DesktopInput.h"
 #include "ui/Device.h"
 #include "ui/DisplayChanges.h"
 #include "ui/EscapeKey.h"
@@ -20,62 +21,13 @@
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/Responder.h"
-#include "ui/ScrollView.h"
 #include "ui/TextInput.h"
 #include "ui/TextKeys.h"
-#include "ui/Touch.h"
-#include "ui/TouchDelivery.h"
-#include "ui/Wheel.h"
 #include "ui/Window.h"
 
 namespace window {
 
 namespace {
-
-// How far (points) a press moves before a scroll view under it takes it as a drag; below
-// this it stays a touch, so a shaky click is still a tap.
-constexpr double kDragSlop = 8;
-// Points the content moves for one notch of the wheel.
-constexpr double kWheelStep = 40;
-
-double distance(ui::Point a, ui::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// The axes a scroll view can move along: content beyond its bounds, or bouncing asked for.
-struct Axes {
-    bool x = false;
-    bool y = false;
-};
-
-Axes scrollableAxes(const ui::ScrollView& scrollView) {
-    ui::Point min = scrollView.minimumContentOffset();
-    ui::Point max = scrollView.maximumContentOffset();
-    return {max.x > min.x || scrollView.alwaysBounceHorizontal(), max.y > min.y || scrollView.alwaysBounceVertical()};
-}
-
-// The innermost enabled scroll view at or above `view` that can move along the main axis of
-// `motion`.
-std::shared_ptr<ui::ScrollView> scrollViewFor(std::shared_ptr<ui::View> view, ui::Point motion) {
-    const bool horizontal = std::abs(motion.x) > std::abs(motion.y);
-    for (; view; view = view->superview()) {
-        // A picker's wheels turn under the finger themselves.
-        if (dynamic_cast<ui::Wheel*>(view.get()) != nullptr) return nullptr;
-        auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
-        if (!scrollView || !scrollView->isScrollEnabled()) continue;
-        Axes axes = scrollableAxes(*scrollView);
-        if (horizontal ? axes.x : axes.y) return scrollView;
-    }
-    return nullptr;
-}
-
-// Whether a press on `view` is on a text being edited: there the pointer selects, and the
-// number of clicks counts (a double click selects a word), rather than scrolling.
-bool onTextBeingEdited(const std::shared_ptr<ui::View>& view) {
-    auto* input = dynamic_cast<ui::TextInput*>(view.get());
-    return input != nullptr && input->textInputView().isFirstResponder();
-}
-
-// Whether a press on `view` lands on a text input.
-bool onTextInput(const std::shared_ptr<ui::View>& view) { return dynamic_cast<ui::TextInput*>(view.get()) != nullptr; }
 
 // The key of the desktop keyboard that edits text, if `keysym` is one.
 std::optional<ui::TextKey> textKey(const SDL_Keysym& keysym) {
@@ -140,14 +92,8 @@ struct ScreenWindow::Impl {
     SDL_Rect textInputPlace{};
     std::uint64_t frames = 0;
 
-    // The press under way: a touch in the view tree, or a drag of a scroll view.
-    std::shared_ptr<ui::Touch> touch;
-    ui::Point pressedAt;
-    bool slopPassed = false;
-    std::shared_ptr<ui::ScrollView> dragged;
-    ui::Point dragAnchor;
-    ui::Point dragStartOffset;
-    Axes dragAxes;
+    // The press under way and the wheel: who takes them is the UI layer's rule.
+    ui::DesktopPointer pointer;
 
     ~Impl() {
         if (window != nullptr) SDL_DestroyWindow(window);
@@ -258,120 +204,37 @@ struct ScreenWindow::Impl {
     void press(double x, double y, int clicks) {
         auto keyWindow = ui::Window::keyWindow();
         if (!keyWindow) return;
-        cancelPress();
-        pressedAt = pointIn(*keyWindow, x, y);
-        slopPassed = false;
-        // A finger's taps count on a text (a double tap selects a word); elsewhere each
-        // click stays a tap of its own, as a person clicking twice means it.
-        const int taps = clicks > 1 && onTextInput(keyWindow->hitTest(pressedAt)) ? clicks : 1;
-        touch = ui::touchBegin(*keyWindow, pressedAt, taps);
+        pointer.press(*keyWindow, pointIn(*keyWindow, x, y), clicks);
         dirty = true;
     }
 
     void move(double x, double y) {
         auto keyWindow = ui::Window::keyWindow();
-        if (!keyWindow) return;
-        ui::Point p = pointIn(*keyWindow, x, y);
-        if (dragged) {
-            ui::Point offset = dragStartOffset;
-            if (dragAxes.x) offset.x -= p.x - dragAnchor.x;
-            if (dragAxes.y) offset.y -= p.y - dragAnchor.y;
-            dragged->dragTo(offset);
-            dirty = true;
-            return;
-        }
-        if (!touch) return;
-        if (!slopPassed && distance(p, pressedAt) >= kDragSlop) {
-            slopPassed = true;
-            // On a text being edited the press selects: nothing scrolls it away.
-            if (onTextBeingEdited(touch->view())) {
-                ui::touchMove(touch, p);
-                dirty = true;
-                return;
-            }
-            // Decided once, when the press first leaves its spot: a scroll view that can move
-            // that way takes it from the content (unless it may not cancel content touches).
-            auto scrollView = scrollViewFor(touch->view(), {p.x - pressedAt.x, p.y - pressedAt.y});
-            if (scrollView && scrollView->canCancelContentTouches()) {
-                ui::touchCancel(touch);
-                touch.reset();
-                if (scrollView->beginDragging()) {
-                    dragged = scrollView;
-                    dragAnchor = p;
-                    dragStartOffset = scrollView->contentOffset();
-                    dragAxes = scrollableAxes(*scrollView);
-                }
-                dirty = true;
-                return;
-            }
-        }
-        ui::touchMove(touch, p);
+        if (!keyWindow || !pointer.isPressed()) return;
+        pointer.move(pointIn(*keyWindow, x, y));
         dirty = true;
     }
 
     void release(double x, double y) {
-        if (dragged) {
-            auto scrollView = std::move(dragged);
-            dragged.reset();
-            scrollView->endDragging();
-            dirty = true;
-            return;
-        }
         auto keyWindow = ui::Window::keyWindow();
-        if (!touch || !keyWindow) return;
-        auto ending = std::move(touch);
-        touch.reset();
-        ui::touchEnd(ending, pointIn(*keyWindow, x, y));
+        if (!pointer.isPressed()) return;
+        // A window that stopped being key mid-press: the press ends where it last was.
+        if (keyWindow) pointer.release(pointIn(*keyWindow, x, y));
+        else pointer.cancel();
         dirty = true;
     }
 
     // The window lost the pointer in mid-press (focus went elsewhere).
     void cancelPress() {
-        if (dragged) {
-            auto scrollView = std::move(dragged);
-            dragged.reset();
-            scrollView->endDragging();
-            dirty = true;
-        }
-        if (touch) {
-            auto cancelled = std::move(touch);
-            touch.reset();
-            ui::touchCancel(cancelled);
-            dirty = true;
-        }
+        if (!pointer.isPressed()) return;
+        pointer.cancel();
+        dirty = true;
     }
 
-    // The wheel moves the innermost scroll view under the pointer that can still move that
-    // way, within its resting range, as one short drag (so its delegate hears a drag).
     void wheel(double x, double y, double stepsX, double stepsY) {
         auto keyWindow = ui::Window::keyWindow();
-        if (!keyWindow || touch || dragged) return;
-        ui::Point p = pointIn(*keyWindow, x, y);
-        // Wheel up (positive) shows what is above: the offset goes down.
-        ui::Point delta{stepsX * kWheelStep, -stepsY * kWheelStep};
-        for (auto view = keyWindow->hitTest(p); view; view = view->superview()) {
-            if (auto* wheel = dynamic_cast<ui::Wheel*>(view.get())) {
-                // One notch, one row: a picker's wheel under the pointer turns.
-                if (wheel->turnByNotches(view->convertPointFromView(p, keyWindow.get()), stepsY)) {
-                    dirty = true;
-                    return;
-                }
-                continue;
-            }
-            auto scrollView = std::dynamic_pointer_cast<ui::ScrollView>(view);
-            if (!scrollView || !scrollView->isScrollEnabled()) continue;
-            ui::Point min = scrollView->minimumContentOffset();
-            ui::Point max = scrollView->maximumContentOffset();
-            ui::Point from = scrollView->contentOffset();
-            ui::Point to{std::clamp(from.x + delta.x, min.x, std::max(min.x, max.x)),
-                         std::clamp(from.y + delta.y, min.y, std::max(min.y, max.y))};
-            if (to == from) continue;
-            if (!scrollView->beginDragging()) continue;
-            scrollView->dragTo(to);
-            scrollView->endDragging();
-            dirty = true;
-            return;
-        }
+        if (!keyWindow) return;
+        if (pointer.turnWheel(*keyWindow, pointIn(*keyWindow, x, y), stepsX, stepsY)) dirty = true;
     }
 
     // --- The keyboard ---
@@ -381,18 +244,7 @@ struct ScreenWindow::Impl {
         ui::TextInput* input = ui::textInputTakingKeys(holder);
         if (input == nullptr || text.empty()) return;
         dirty = true;
-        // Text that arrives while a composition shows is the IME's choice for it.
-        if (input->markedTextRange()) {
-            input->confirmMarkedText(std::string(text));
-            return;
-        }
-        // One character at a time, each through the input's should-change rule, as keys.
-        for (std::size_t i = 0; i < text.size();) {
-            std::size_t next = i + 1;
-            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-            input->insertText(std::string(text.substr(i, next - i)));
-            i = next;
-        }
+        ui::typeText(*input, text);
     }
 
     void composing(std::string_view text, long start, long length) {

@@ -2,16 +2,15 @@
 // The on-screen window: one SDL window that shows the key window as the headless renderer
 // draws it, at the device's screen size, and turns the mouse and keyboard into what a
 // finger and the phone's keyboard would do:
-// - a press, a hold and a release are a touch through hit testing (taps, long presses,
-//   controls, table rows); a press that moves past a few points inside a scroll view that
-//   can move that way becomes a drag of that scroll view (the content follows the pointer,
-//   the release springs it back to rest), the way the test driver drags;
-// - the wheel scrolls the scroll view under the pointer, within its resting range;
-// - typed text, IME composition (as marked text) and the editing keys (ui/TextKeys.h: the
-//   arrows, Home, End, Backspace, Delete, Return, with Shift selecting; Ctrl+A, Ctrl+C,
-//   Ctrl+X, Ctrl+V) go to the first responder when it takes text; on a text being edited a
-//   click places the caret, a double click selects a word and a drag selects, rather than
-//   scrolling;
+// - the pointer, its wheel and typed text go through ui::DesktopPointer and ui::typeText
+//   (ui/DesktopInput.h), where the UI layer decides who takes them: a press is a touch
+//   through hit testing until a scroll view takes it as a drag, a picker's wheel turns under
+//   it, and on a text being edited it selects; a notch of the wheel scrolls what is under the
+//   pointer (or turns a picker's wheel a row);
+// - IME composition (as marked text) and the editing keys (ui/TextKeys.h: the arrows,
+//   Home, End, Backspace, Delete, Return, with Shift selecting; Ctrl+A, Ctrl+C, Ctrl+X,
+//   Ctrl+V) go to the first responder when it takes text; Escape to the front-most sheet,
+//   alert or screen that takes it (ui/EscapeKey.h);
 // - while it is open the pasteboard is the desktop's clipboard (ui::Pasteboard).
 //
 // It draws only when something shown may have changed: input reached the view tree, a view

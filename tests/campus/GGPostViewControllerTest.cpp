@@ -453,25 +453,26 @@ TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTh
     EXPECT_TRUE(composer->photoView()->isHidden());
 }
 
-// The photo picker and the photo editor change the status bar while they show; closing
-// either gives the composer its own back: shown, with the light text over its green bar.
+// The photo picker and the photo editor change the status bar while they show: once the
+// picker has finished, the status bar is shown with the default style (from system 7.0);
+// closing the editor gives the composer its own dress back, light text over its green bar.
 TEST_F(GGPostViewControllerTest, ThePickerAndTheEditorGiveTheComposerItsStatusBarBack) {
     signIn(kPostTeacher);
     addPhotos(2);
     auto& application = ui::Application::shared();
     application.setStatusBarStyle(ui::StatusBarStyle::Default);
     openComposer();
-    auto expectComposersLook = [&](const char* when) {
+    auto expectComposersLook = [&](const char* when, ui::StatusBarStyle style) {
         SCOPED_TRACE(when);
         EXPECT_EQ(composer->presentedViewController(), nullptr);
         EXPECT_FALSE(application.isStatusBarHidden());
-        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+        EXPECT_EQ(application.statusBarStyle(), style);
     };
-    expectComposersLook("shown");
+    expectComposersLook("shown", ui::StatusBarStyle::LightContent);
 
     pickFirstPhoto();
     if (HasFatalFailure()) return;
-    expectComposersLook("back from the picker");
+    expectComposersLook("back from the picker", ui::StatusBarStyle::Default);
 
     // The editor shows the photo on the whole screen.
     ui::test::tap(composer->photoView()->subviews()[0]);
@@ -481,7 +482,7 @@ TEST_F(GGPostViewControllerTest, ThePickerAndTheEditorGiveTheComposerItsStatusBa
     EXPECT_TRUE(application.isStatusBarHidden());
     ui::test::tap(std::dynamic_pointer_cast<ui::Button>(ui::test::findByText("返回", editor->view())));
     settle();
-    expectComposersLook("back from the editor");
+    expectComposersLook("back from the editor", ui::StatusBarStyle::LightContent);
 }
 
 TEST_F(GGPostViewControllerTest, ATapBelowTheTextStartsEditing) {

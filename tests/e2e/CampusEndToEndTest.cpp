@@ -29,11 +29,13 @@
 #include "tests/support/TestFixture.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -308,6 +310,81 @@ TEST_F(CampusEndToEndTest, TheTeacherReadsTheSchoolPageAnswersListAndBooksAnAsse
     ASSERT_TRUE(waitFor([&] { return again->outlets().prebookCountLabel.lock()->text() == "1"; }));
     EXPECT_FALSE(again->outlets().hadPreBookLabel.lock()->isHidden()) << "booked once is booked";
     EXPECT_TRUE(again->outlets().bookButton.lock()->isHidden());
+}
+
+// A reply begun on a topic's detail brings the keyboard up; ••• then shows the share sheet
+// over the screen, not under the keyboard, and Escape closes it as 取消 does.
+TEST_F(CampusEndToEndTest, TheShareSheetOfATopicOpenedForAReplyShowsWholeAndEscapeClosesIt) {
+    auto feed = openFeed();
+    ASSERT_TRUE(feed);
+    std::size_t row = 0;
+    while (row < feed->topics().size() && feed->topics()[row]->topicType.intValue() != 0) ++row;
+    ASSERT_LT(row, feed->topics().size());
+    const int section = feed->tableView()->numberOfSections() - 1;
+    ASSERT_TRUE(ui::test::selectRow(*feed->tableView(), {section, static_cast<int>(row)}));
+    std::shared_ptr<GGCircleDetailViewController> detail;
+    ASSERT_TRUE(waitFor([&] {
+        detail = std::dynamic_pointer_cast<GGCircleDetailViewController>(ui::test::visibleViewController());
+        return detail && detail->topic() && !detail->containerView()->isHidden() &&
+               detail->navigationItem()->rightBarButtonItem();
+    }));
+    ui::test::tap(detail->textView()->internalTextView());
+    ASSERT_TRUE(waitFor([] { return ui::Keyboard::shared().isVisible(); }));
+
+    ui::test::tapBarButtonItem(detail->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("分享到") != nullptr; }));
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    auto cancel = ui::test::findByText("取消");
+    ASSERT_TRUE(cancel);
+    const ui::Rect shown = cancel->convertRectToView(cancel->bounds(), nullptr);
+    EXPECT_LE(shown.maxY(), 568);
+    EXPECT_TRUE(ui::test::pressEscape());
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("分享到") == nullptr; }));
+    EXPECT_EQ(ui::test::visibleViewController(), detail);
+}
+
+// A parent turns the mouse wheel slowly down the grade's feed to its end and back up, a
+// notch every 0.4 s: each notch up scrolls the rows up and they stay, the tab bar stays, and
+// a tap on 我的 opens the me tab, not a row under a hidden bar.
+TEST_F(CampusEndToEndTest, AParentTurnsTheWheelSlowlyBackUpTheGradesFeed) {
+    launch();
+    logIn("13900000001", kPassword);
+    ASSERT_TRUE(waitFor(tabsShown));
+    ASSERT_TRUE(ui::test::tapTab(0));
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_TRUE(waitFor([&] {
+        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+    }));
+    ui::test::tap(feed->titleLabel());
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("同年级") != nullptr; }));
+    ui::test::tap(ui::test::findByText("同年级"));
+    ASSERT_TRUE(waitFor([&] {
+        return feed->statusType() && feed->statusType()->typeValue() == GGStatusType::kGrade &&
+               !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+    }));
+    auto table = feed->tableView();
+    auto launchObject = ZJLaunchProgress::sharedInstance();
+    const ui::Point onRows = ui::test::centerInRoot(*table);
+    for (int notch = 0; notch < 30; ++notch) {
+        ui::test::wheelAt(onRows, -1);
+        advance(0.1);
+    }
+    advance(1);
+    const double end = table->maximumContentOffset().y;
+    ASSERT_GT(end, 120);
+    ASSERT_EQ(table->contentOffset().y, end);
+
+    for (int notch = 1; notch <= 3; ++notch) {
+        EXPECT_TRUE(ui::test::wheelAt(onRows, 1));
+        advance(0.4);
+        EXPECT_EQ(table->contentOffset().y, end - 40 * notch);
+        EXPECT_FALSE(launchObject->isTabbarHidden());
+    }
+    advance(2);
+    EXPECT_EQ(table->contentOffset().y, end - 120);
+    EXPECT_TRUE(ui::test::tapTab(2));
+    EXPECT_EQ(launchObject->zjIntroViewController()->tabbarController()->selectedIndex(), 2u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "ui/Layer.h"
 #include "ui/ViewController.h"
 #include "ui/test/Driver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -226,6 +227,17 @@ TEST_F(QVAlertViewTest, TheCloseButtonCallsOnlyTheCancelReportAndHides) {
     EXPECT_TRUE(clickOnly->clicks.empty());
     ui::test::finishAnimations();
     EXPECT_TRUE(alert->isHidden());
+
+    // Escape does what the close button does, and only while the alert shows.
+    alert->setDelegate(recorder);
+    recorder->events.clear();
+    showAndSettle();
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"cancel:logout"}));
+    ui::test::finishAnimations();
+    EXPECT_TRUE(alert->isHidden());
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_EQ(recorder->events.size(), 1u);
 }
 
 TEST_F(QVAlertViewTest, ShowDropsThePanelInTiltedAndHideLetsItFall) {

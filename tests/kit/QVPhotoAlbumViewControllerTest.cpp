@@ -207,7 +207,8 @@ TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirIma
     settle();
 
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
+    // A picker's end gives the status bar the default style (from system 7.0).
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
     EXPECT_EQ(screen->photos(), (std::vector<std::string>{url(ids[3]), url(ids[0]), url(ids[4])}));
     EXPECT_EQ(screen->selecteIndexPathItem(), items({3, 0, 4}));
     EXPECT_EQ(screen->imagesAtReselect, std::vector<std::size_t>{3});
@@ -246,8 +247,28 @@ TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerChangesNothing) {
     ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
     settle();
     EXPECT_FALSE(screen->presentedViewController());
-    EXPECT_EQ(ui::Application::shared().statusBarStyle(), screen->dress().statusBarStyle);
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
     EXPECT_EQ(screen->photos(), std::vector<std::string>{url(ids[0])});
+}
+
+// A composer presented over another screen: cancelling its picker closes the picker alone,
+// and the status bar takes the default style after the composer's own dress.
+TEST_F(QVPhotoAlbumViewControllerTest, CancellingThePickerOfAPresentedScreenClosesOnlyThePicker) {
+    addPhotos(2);
+    auto composer = QVViewController::controller<AlbumScreen>();
+    composer->setDress({false, ui::StatusBarStyle::LightContent, false});
+    auto composerNav = ui::make<QVNavigationController>(composer);
+    nav->presentViewController(composerNav, false);
+    settle();
+    screen = composer;
+    tapChooser(false);
+    auto picker = presentedPicker();
+    ASSERT_TRUE(picker);
+    ui::test::tapBarButtonItem(grid(picker)->navigationItem()->rightBarButtonItem());
+    settle();
+    EXPECT_EQ(composer->presentedViewController(), nullptr);
+    EXPECT_EQ(nav->presentedViewController(), composerNav) << "the composer stays";
+    EXPECT_EQ(ui::Application::shared().statusBarStyle(), ui::StatusBarStyle::Default);
 }
 
 TEST_F(QVPhotoAlbumViewControllerTest, DeletingRemovesThatPositionFromBothLists) {

@@ -13,9 +13,12 @@
 #include "sharing/MoreMenuHelper.h"
 #include "tests/sharing/ShareFixture.h"
 #include "ui/Button.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
+#include "ui/TextView.h"
 #include "ui/test/Driver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -190,6 +193,20 @@ TEST_F(AWAction2SheetTest, TheTwoButtonsReportWithTheTopicThenClose) {
     EXPECT_EQ(screen->calls[1].topic, topic);
 }
 
+// Opened while a reply is being typed, the sheet is not drawn under the keyboard: the
+// keyboard goes down as it shows.
+TEST_F(AWAction2SheetTest, TheKeyboardGoesDownAsTheSheetShows) {
+    auto reply = ui::make<ui::TextView>(ui::Rect{10, 500, 300, 40});
+    window->addSubview(reply);
+    ASSERT_TRUE(reply->becomeFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    auto sheet = open(topicWithId(1), false, false);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(reply->isFirstResponder());
+    EXPECT_TRUE(ui::test::tapReaches(sheet->cancelBtn()));
+}
+
 TEST_F(AWAction2SheetTest, EveryOtherTapClosesTheSheetAndReportsNothing) {
     struct Way {
         const char* name;
@@ -199,6 +216,7 @@ TEST_F(AWAction2SheetTest, EveryOtherTapClosesTheSheetAndReportsNothing) {
         {"the panel's title", [](AWAction2Sheet& s) { ui::test::tap(s.titleLabel()); }},
         {"the dimmed layer", [](AWAction2Sheet&) { ui::test::tapAt(ui::Point(160, 100)); }},
         {"the cancel button", [](AWAction2Sheet& s) { ui::test::tap(s.cancelBtn()); }},
+        {"the Escape key", [](AWAction2Sheet&) { EXPECT_TRUE(ui::test::pressEscape()); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

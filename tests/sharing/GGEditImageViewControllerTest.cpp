@@ -60,8 +60,9 @@ class GGEditImageViewControllerTest : public phototest::PhotoTest {
         editor->setDelegate(spy);
         editor->setAlasset(url(assetId));
         editor->setSelectItemIndex(index);
-        // The host wears the photo screens' dress: closing the editor brings its status bar back.
-        PhotoAlbumModel::dressHost(*host);
+        // The host's dress shows the status bar, as the photo screens' do: closing the editor
+        // brings it back.
+        host->setDress({std::nullopt, std::nullopt, false});
         host->presentViewController(editor, true);
         settle();
         return editor;

@@ -22,6 +22,7 @@
 #include "shell/ZJRegisteringViewController.h"
 #include "tests/shell/LaunchFixture.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarItem.h"
 #include "ui/test/Driver.h"
@@ -323,6 +324,26 @@ TEST_F(ZJIntroViewControllerTest, TheTabBarHidesOnceAndAnyTabBringsItBack) {
     settle();
     EXPECT_FALSE(launchObject()->isTabbarHidden());
     EXPECT_EQ(root()->tabbarController()->selectedIndex(), 0u);
+}
+
+// A tab tapped puts on the dress of the screen it shows: a status bar changed meanwhile (a
+// picker's end leaves the default style) comes back as that screen wears it.
+TEST_F(ZJIntroViewControllerTest, ATabTappedPutsItsScreensDressOn) {
+    storeSession(registeredUser());
+    launch();
+    auto& application = ui::Application::shared();
+    for (std::size_t index : {2u, 1u}) {
+        SCOPED_TRACE(index);
+        application.setStatusBarStyle(ui::StatusBarStyle::Default);
+        application.setStatusBarHidden(true);
+        ASSERT_TRUE(ui::test::tapTab(index));
+        settle();
+        const auto& shown = tab(index)->topViewController()->dress();
+        ASSERT_TRUE(shown.statusBarStyle);
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(tab(index)->isNavigationBarHidden(), shown.navigationBarHidden.value_or(false));
+    }
 }
 
 TEST_F(ZJIntroViewControllerTest, ADeviceTokenAfterSignInRefreshesTheUserThenTheAvatar) {

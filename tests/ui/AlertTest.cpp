@@ -1,5 +1,5 @@
 // System alerts and action sheets: button indices, the delegate's calls and their order,
-// programmatic dismissal.
+// programmatic dismissal, the Escape key and the keyboard.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,14 @@
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
+#include "ui/Keyboard.h"
+#include "ui/TextField.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -164,6 +169,69 @@ TEST_F(AlertTest, FrontMostDialogTakesTheButtonPress) {
     ui::test::finishAnimations();
     EXPECT_EQ(recorder->take(), (Calls{"clicked 0", "willDismiss 0", "didDismiss 0"}));
     EXPECT_EQ(ui::test::topActionSheet(), sheet);
+}
+
+// A screen that closes on Escape, under the dialogs.
+class ClosingScreen : public ui::ViewController, public ui::EscapeKeyTaker {
+  public:
+    bool escapeKeyPressed() override {
+        ++escapes;
+        return true;
+    }
+    int escapes = 0;
+};
+
+// Escape does what the front-most dialog's cancel button does, and a dialog with none keeps
+// the key from the screen under it; with no dialog the screen takes it.
+TEST_F(AlertTest, EscapeDoesWhatTheFrontMostDialogsCancelButtonDoes) {
+    auto screen = ui::make<ClosingScreen>();
+    window->setRootViewController(screen);
+    auto sheet = ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", "删除", std::vector<std::string>{"拍照"});
+    sheet->showInView(window);
+    ui::test::finishAnimations();
+    auto alert = ui::make<ui::AlertView>(ui::Rect{}, "", "", recorder, "取消", std::vector<std::string>{"确定"});
+    alert->show();
+
+    EXPECT_TRUE(ui::test::pressEscape());
+    ui::test::finishAnimations();
+    EXPECT_EQ(recorder->take(), (Calls{"clicked 0", "willDismiss 0", "didDismiss 0"})) << "the alert's cancel";
+    EXPECT_EQ(ui::test::topActionSheet(), sheet);
+    EXPECT_TRUE(ui::test::pressEscape());
+    ui::test::finishAnimations();
+    EXPECT_EQ(recorder->take(), (Calls{"clicked 2", "willDismiss 2", "didDismiss 2"})) << "the sheet's cancel";
+    EXPECT_EQ(ui::test::topActionSheet(), nullptr);
+    EXPECT_EQ(screen->escapes, 0);
+
+    auto noCancel = ui::make<ui::AlertView>(ui::Rect{}, "", "", recorder, std::nullopt, std::vector<std::string>{"好"});
+    noCancel->show();
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_TRUE(noCancel->isVisible());
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(screen->escapes, 0);
+    noCancel->dismissWithClickedButtonIndex(0, false);
+    recorder->take();
+
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(screen->escapes, 1);
+}
+
+// A sheet opened while the keyboard is up for a field is not drawn under the keyboard: the
+// keyboard goes down as the sheet opens, and nothing typed reaches the field under it.
+TEST_F(AlertTest, TheKeyboardGoesDownAsASheetOpens) {
+    auto field = ui::make<ui::TextField>(ui::Rect{20, 100, 280, 40});
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+
+    auto sheet =
+        ui::make<ui::ActionSheet>(ui::Rect{}, "", recorder, "取消", std::nullopt, std::vector<std::string>{"拍照"});
+    sheet->showInView(window);
+    ui::test::finishAnimations();
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Backspace));
+    ASSERT_TRUE(ui::test::pressAlertButton("拍照"));
+    EXPECT_EQ(recorder->take(), (Calls{"clicked 0", "willDismiss 0"}));
 }
 
 // The release-7 look: the title and the other buttons make one group whose rows touch but

@@ -472,6 +472,39 @@ TEST_F(NavigationTest, TabSwitchMovesAppearanceAndAsksTheDelegateOnlyForTaps) {
     EXPECT_EQ(a->view()->frame(), (ui::Rect{0, 0, 320, 568 - 49}));
 }
 
+// A tab switch puts on the dress of the screen the tab shows: a stack's top (its bar and the
+// status bar), or a plain screen's status bar; a tap on a tab as much as a switch in code.
+TEST_F(NavigationTest, ATabSwitchPutsTheShownScreensDressOn) {
+    auto feed = controller("feed");
+    feed->setDress({false, ui::StatusBarStyle::LightContent, false});
+    auto circles = controller("circles");
+    circles->setDress({true, ui::StatusBarStyle::Default, false});
+    auto photo = controller("photo");
+    photo->setDress({std::nullopt, std::nullopt, true});
+    auto feedStack = ui::make<ui::NavigationController>(feed);
+    auto circlesStack = ui::make<ui::NavigationController>(circles);
+    auto tabs = ui::make<ui::TabBarController>();
+    tabs->setViewControllers({feedStack, circlesStack, photo});
+    show(tabs);
+    auto& application = ui::Application::shared();
+    // Something else changed the status bar meanwhile (a picker's end, the launch).
+    application.setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
+
+    ASSERT_TRUE(ui::test::tapTab(1));
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::Default);
+    EXPECT_TRUE(circlesStack->isNavigationBarHidden());
+    circlesStack->setNavigationBarHidden(false);
+    tabs->setSelectedIndex(0);
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+    EXPECT_FALSE(application.isStatusBarHidden());
+    ASSERT_TRUE(ui::test::tapTab(2));
+    EXPECT_TRUE(application.isStatusBarHidden());
+    EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent) << "a part left unset stays";
+    ASSERT_TRUE(ui::test::tapTab(1));
+    EXPECT_TRUE(circlesStack->isNavigationBarHidden());
+    EXPECT_FALSE(application.isStatusBarHidden());
+}
+
 TEST_F(NavigationTest, ReplacingTheTabsKeepsOrMovesTheSelection) {
     auto a = controller("A");
     auto b = controller("B");

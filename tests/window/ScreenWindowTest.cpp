@@ -27,6 +27,7 @@
 #include "ui/PickerViewDelegate.h"
 #include "ui/Rendering.h"
 #include "ui/ScrollView.h"
+#include "ui/ScrollViewDelegate.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextLayout.h"
@@ -393,6 +394,41 @@ TEST_F(ScreenWindowTest, TheWheelScrollsTheScrollViewUnderThePointerWithinItsRan
         EXPECT_EQ(inner->contentOffset().y, s.inner);
         EXPECT_EQ(outer->contentOffset().y, s.outer);
     }
+}
+
+// Notches a person turns slowly up from the end of a list that hides a bar while dragged and
+// goes back to its end when let go near it: the wheel is no drag, so each notch scrolls up
+// and the list stays there, its bar never hidden.
+TEST_F(ScreenWindowTest, SlowNotchesUpFromTheEndOfAListScrollItAndItStays) {
+    class FeedLike : public ScrollViewDelegate {
+      public:
+        void scrollViewWillBeginDragging(ScrollView&) override { barHidden = true; }
+        void scrollViewDidEndDragging(ScrollView& list, bool) override {
+            barHidden = false;
+            if (list.contentSize().height - list.contentOffset().y - list.bounds().height() < 50)
+                list.setContentOffset(list.maximumContentOffset(), true);
+        }
+        bool barHidden = false;
+    };
+    auto feed = std::make_shared<FeedLike>();
+    auto list = make<ScrollView>(Rect{0, 0, 320, 519});
+    list->setContentSize({320, 1900});
+    list->setDelegate(feed);
+    host->addSubview(list);
+    settle();
+    for (int i = 0; i < 40; ++i) wheel({160, 300}, -1);
+    screen->processEvents();
+    ASSERT_EQ(list->contentOffset().y, 1381);
+
+    for (int notch = 1; notch <= 3; ++notch) {
+        wheel({160, 300}, 1);
+        screen->processEvents();
+        EXPECT_FALSE(feed->barHidden);
+        advance(0.4);
+        EXPECT_EQ(list->contentOffset().y, 1381 - 40 * notch);
+    }
+    advance(2);
+    EXPECT_EQ(list->contentOffset().y, 1261);
 }
 
 // A picker's wheel in a scroll view turns under the mouse: a drag turns the wheel and leaves

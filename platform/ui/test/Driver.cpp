@@ -8,6 +8,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/DesktopInput.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBar.h"
@@ -29,6 +30,23 @@ std::shared_ptr<Touch>& currentTouch() {
     }();
     (void)registered;
     return touch;
+}
+
+// The desktop's pointer the driver moves, with the point it is at.
+struct DriverPointer {
+    DesktopPointer pointer;
+    Point at;
+};
+
+DriverPointer& driverPointer() {
+    static DriverPointer* shared = [] {
+        foundation::registerTestReset([] {
+            delete shared;
+            shared = new DriverPointer;
+        });
+        return new DriverPointer;
+    }();
+    return *shared;
 }
 
 View* driverRootOf(View& view) {
@@ -145,6 +163,38 @@ std::shared_ptr<View> longPress(const std::shared_ptr<View>& view, double second
     advance(seconds);
     touchUp();
     return hit;
+}
+
+// --- The desktop's pointer ---
+
+std::shared_ptr<View> pointerDown(const std::vector<Point>& path, double step) {
+    auto w = window();
+    if (!w || path.empty()) return nullptr;
+    auto& d = driverPointer();
+    auto hit = w->hitTest(path.front());
+    d.pointer.press(*w, path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (step > 0) advance(step);
+        d.pointer.move(path[i]);
+    }
+    d.at = path.back();
+    return hit;
+}
+
+void pointerUp() {
+    auto& d = driverPointer();
+    d.pointer.release(d.at);
+}
+
+std::shared_ptr<View> pointerDrag(const std::vector<Point>& path, double step) {
+    auto hit = pointerDown(path, step);
+    pointerUp();
+    return hit;
+}
+
+bool wheelAt(Point point, double notches) {
+    auto w = window();
+    return w && driverPointer().pointer.turnWheel(*w, point, 0, notches);
 }
 
 // --- Bars ---

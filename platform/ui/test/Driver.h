@@ -51,6 +51,19 @@ void touchCancel();
 // fire), then up.
 std::shared_ptr<View> longPress(const std::shared_ptr<View>& view, double seconds = 0.6);
 
+// --- The desktop's pointer and wheel, as the on-screen window hands them on ---
+// (ui/DesktopInput.h: a press is a touch until a scroll view takes it as a drag; a picker's
+// wheel and a text being edited keep it.) Points in the key window's coordinates.
+// The button goes down at `path`'s first point, moves through the others, one each `step`
+// seconds of the main loop's clock, and comes up at the last. Returns the view first hit.
+std::shared_ptr<View> pointerDrag(const std::vector<Point>& path, double step = 0);
+// The same, held at the last point until pointerUp().
+std::shared_ptr<View> pointerDown(const std::vector<Point>& path, double step = 0);
+void pointerUp();
+// Notches of the mouse wheel at a point (positive: away from the user, showing what is
+// above). Whether anything moved.
+bool wheelAt(Point point, double notches);
+
 // The centre of the view's bounds in the coordinates of its tree's root.
 Point centerInRoot(const View& view);
 

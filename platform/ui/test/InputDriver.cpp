@@ -5,6 +5,7 @@
 #include "ui/CollectionView.h"
 #include "ui/Control.h"
 #include "ui/DatePicker.h"
+#include "ui/DesktopInput.h"
 #include "ui/PickerView.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -29,19 +30,6 @@ View* inputDriverRootOf(View& view) {
     return cur;
 }
 
-// The code points of UTF-8 text, each as its own string.
-std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + len > text.size()) len = text.size() - i;
-        out.push_back(text.substr(i, len));
-        i += len;
-    }
-    return out;
-}
-
 }  // namespace
 
 // --- Text input ---
@@ -62,9 +50,7 @@ bool beginEditing(View& input) {
 bool typeText(View& input, const std::string& text) {
     TextInput* target = textInputOf(input);
     if (!target || !beginEditing(input)) return false;
-    bool all = true;
-    for (const std::string& ch : characters(text)) all = target->insertText(ch) && all;
-    return all;
+    return ui::typeText(*target, text);
 }
 
 bool paste(View& input, const std::string& text) {
@@ -227,16 +213,18 @@ bool dragWheel(View& view, Point from, Point to, double seconds, double holdBefo
     View& root = rootOf(view);
     const Point start = view.convertPointToView(from, &root);
     const Point end = view.convertPointToView(to, &root);
-    auto touch = touchBegin(root, start);
-    if (!touch || !touch->view()) return false;
+    if (!root.hitTest(start)) return false;
+    // Through the desktop's pointer, so a scroll view around the wheel meets its rule.
+    DesktopPointer pointer;
+    pointer.press(root, start);
     constexpr int kMoves = 8;
     for (int i = 1; i <= kMoves; ++i) {
         foundation::RunLoop::main().advance(seconds / kMoves);
         const double f = static_cast<double>(i) / kMoves;
-        touchMove(touch, Point{start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f});
+        pointer.move(Point{start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f});
     }
     if (holdBeforeLift > 0) foundation::RunLoop::main().advance(holdBeforeLift);
-    touchEnd(touch, end);
+    pointer.release(end);
     settle(view);
     return true;
 }

@@ -32,8 +32,10 @@ namespace ui::test {
 TextInput* textInputOf(View& view);
 // Makes the input the first responder as a tap on it would (should-begin may refuse).
 bool beginEditing(View& input);
-// Types the text one character (code point) at a time, each through should-change, after
-// beginEditing. Returns false when editing could not begin or any character was refused.
+// Types the text after beginEditing as the on-screen window hands typed text on
+// (ui::typeText): one character (code point) at a time, each through should-change, or the
+// IME's choice for a composition that shows. Returns false when editing could not begin or
+// any character was refused.
 bool typeText(View& input, const std::string& text);
 // One replacement of the selection (or the composition) with `text`, as a paste.
 bool paste(View& input, const std::string& text);
@@ -82,7 +84,7 @@ bool selectItem(CollectionView& collection, const IndexPath& indexPath);
 bool pickRow(PickerView& picker, int row, int component = 0);
 // Turns a date picker to the date (limited to its range; value-changed). Returns the date shown.
 foundation::Date pickDate(DatePicker& picker, foundation::Date date);
-// A finger drags a wheel of a picker or a date picker from `from` to `to` (the view's
+// The pointer drags a wheel of a picker or a date picker from `from` to `to` (the view's
 // coordinates) in `seconds`, rests there `holdBeforeLift` seconds (long enough, and the wheel
 // does not coast: it settles on the row under the finger) and lifts; the clock then runs until
 // the wheel has settled. False when the touch hit nothing.
