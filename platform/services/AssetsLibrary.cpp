@@ -31,9 +31,9 @@ void AssetsLibrary::assetForURL(const std::string& url, ResultBlock result, Fail
 
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
     // Listing the albums is when a person looks for pictures: the folder is read again, off
-    // the main loop, and the listing answers with what is known meanwhile.
-    if (PhotoLibrary::shared().accessGranted()) PhotoLibrary::shared().refreshInBackground();
-    foundation::dispatchAsyncMain([types, block = std::move(block), failure = std::move(failure)] {
+    // the main loop, and the listing answers with what is known meanwhile, once the folder
+    // has been read at all (the first listing is when it is first read).
+    auto answer = [types, block = std::move(block), failure = std::move(failure)] {
         auto& library = PhotoLibrary::shared();
         if (!library.accessGranted()) {
             if (failure) failure(accessDeniedError());
@@ -48,7 +48,14 @@ void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, F
             if (stop) return;
         }
         block(nullptr, stop);
-    });
+    };
+    auto& library = PhotoLibrary::shared();
+    if (!library.accessGranted()) {
+        foundation::dispatchAsyncMain(std::move(answer));
+        return;
+    }
+    library.refreshInBackground();
+    library.whenRead(std::move(answer));
 }
 
 void AssetsLibrary::writeImageToSavedPhotosAlbum(const ui::Image& image, ui::ImageOrientation orientation,

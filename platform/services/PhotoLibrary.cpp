@@ -73,6 +73,7 @@ PhotoLibrary& PhotoLibrary::shared() {
             std::lock_guard lock(instance.mutex_);
             instance.folder_.clear();
             instance.clearLocked();
+            instance.waitingForRead_.clear();
         });
     });
     return instance;
@@ -95,8 +96,30 @@ void PhotoLibrary::refresh() {
         generation = generation_;
     }
     const PictureFolderScan scan = reader->read(folder);
-    std::lock_guard lock(mutex_);
-    if (generation == generation_) applyScanLocked(scan);
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_) return;
+        applyScanLocked(scan);
+        folderReadLocked(answers);
+    }
+    for (auto& answer : answers) foundation::dispatchAsyncMain(std::move(answer));
+}
+
+void PhotoLibrary::folderReadLocked(std::vector<std::function<void()>>& answers) {
+    folderRead_ = true;
+    answers = std::exchange(waitingForRead_, {});
+}
+
+void PhotoLibrary::whenRead(std::function<void()> answer) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!folder_.empty() && !folderRead_) {
+            waitingForRead_.push_back(std::move(answer));
+            return;
+        }
+    }
+    foundation::dispatchAsyncMain(std::move(answer));
 }
 
 void PhotoLibrary::refreshInBackground() {
@@ -123,6 +146,7 @@ void PhotoLibrary::startReadLocked() {
         }
         const PictureFolderScan scan = reader->read(folder);
         bool changed = false;
+        std::vector<std::function<void()>> answers;
         {
             // What was found is taken here too, so the main loop never spends the time a
             // large folder's new pictures take; it only hears that something changed.
@@ -131,12 +155,14 @@ void PhotoLibrary::startReadLocked() {
             // reads then belongs to the new folder's.
             if (generation != generation_) return;
             changed = applyScanLocked(scan);
+            folderReadLocked(answers);
             if (readAgain_) startReadLocked();
             else readQueued_ = false;
         }
         if (changed)
             foundation::dispatchAsyncMain(
                 [] { foundation::NotificationCenter::defaultCenter().post(kChangedNotification); });
+        for (auto& answer : answers) foundation::dispatchAsyncMain(std::move(answer));
     });
 }
 
@@ -254,6 +280,7 @@ void PhotoLibrary::clearLocked() {
     readQueued_ = false;
     readStarted_ = false;
     readAgain_ = false;
+    folderRead_ = false;
     reader_ = std::make_shared<PictureFolderReader>(kMaxFolderImages, kMaxFolderAlbums);
     accessGranted_ = true;
     lookupFailure_.reset();
@@ -266,9 +293,15 @@ void PhotoLibrary::clearLocked() {
 }
 
 void PhotoLibrary::clear() {
-    std::lock_guard lock(mutex_);
-    folder_.clear();
-    clearLocked();
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(mutex_);
+        folder_.clear();
+        clearLocked();
+        answers = std::exchange(waitingForRead_, {});
+    }
+    // With no folder there is nothing to wait for.
+    for (auto& answer : answers) foundation::dispatchAsyncMain(std::move(answer));
 }
 
 bool PhotoLibrary::loadFolder(const fs::path& folder) {
@@ -283,9 +316,18 @@ bool PhotoLibrary::loadFolder(const fs::path& folder) {
 }
 
 void PhotoLibrary::useFolder(const fs::path& folder) {
-    std::lock_guard lock(mutex_);
-    clearLocked();
-    folder_ = folder;
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(mutex_);
+        clearLocked();
+        folder_ = folder;
+        // A listing waiting for the former folder's read is answered after the new one's.
+        if (!waitingForRead_.empty()) {
+            if (folder_.empty()) answers = std::exchange(waitingForRead_, {});
+            else startReadLocked();
+        }
+    }
+    for (auto& answer : answers) foundation::dispatchAsyncMain(std::move(answer));
 }
 
 long long PhotoLibrary::addAlbum(std::string name, unsigned type) {

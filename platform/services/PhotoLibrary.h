@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -119,6 +120,11 @@ class PhotoLibrary {
     // asks for it whenever it lists the albums. Asked while a read waits to start, nothing
     // more is done; asked while one runs, one more read follows it.
     void refreshInBackground();
+    // Runs `answer` on the main loop once the folder has been read at least once (at once with
+    // no folder). A read is taken in off the main loop: a listing answered before the first one
+    // would find the camera roll empty, and were the read taken in between two of its answers,
+    // an album found later would stand before the camera roll.
+    void whenRead(std::function<void()> answer);
     // Adds an album (after the others); returns its id.
     long long addAlbum(std::string name, unsigned type = AssetsGroupType::Album);
     // Adds a photo to the camera roll (album 0 or the camera roll's id) or another
@@ -192,6 +198,10 @@ class PhotoLibrary {
     bool readQueued_ = false;
     bool readStarted_ = false;
     bool readAgain_ = false;
+    // The folder has been read since it was named; what waits for that until then.
+    bool folderRead_ = false;
+    std::vector<std::function<void()>> waitingForRead_;
+    void folderReadLocked(std::vector<std::function<void()>>& answers);
 };
 
 }  // namespace services

@@ -219,6 +219,51 @@ TEST_F(PhotoLibraryTest, GroupsComeCameraRollFirstThenNilAndRefusalOnlyFails) {
     EXPECT_EQ(refused.failures, 1);
 }
 
+// A folder is first read when the albums are first listed, off the main loop. The answers of
+// one listing wait for that read and see the library alike: were the read taken in between
+// two of them (another thread may finish it at any moment), the first would find the camera
+// roll empty and a picker would open the album found by the second instead.
+TEST_F(PhotoLibraryTest, AListingsAnswersWaitForTheFirstReadOfTheFolderAndAgree) {
+    const std::filesystem::path folder = tempDir() / "Pictures";
+    std::filesystem::create_directories(folder / "旅行");
+    writePicture(folder / "a.png", 100);
+    writePicture(folder / "旅行" / "b.png", 200);
+    library.useFolder(folder);
+
+    long roll = -1, trip = -1;
+    assets->enumerateGroupsWithTypes(
+        GroupType::SavedPhotos,
+        [&](const std::shared_ptr<AssetsGroup>& g, bool&) {
+            if (!g) return;
+            roll = g->numberOfAssets();
+            // The read lands right after this answer.
+            foundation::BackgroundQueue::runPending();
+        },
+        nullptr);
+    assets->enumerateGroupsWithTypes(
+        GroupType::Album,
+        [&](const std::shared_ptr<AssetsGroup>& g, bool&) {
+            if (g) trip = g->numberOfAssets();
+        },
+        nullptr);
+    runLoop();
+    EXPECT_EQ(roll, -1) << "no answer before the folder is read";
+    readInBackground();
+    EXPECT_EQ(roll, 1);
+    EXPECT_EQ(trip, 1);
+
+    // Once read, a listing answers at once with what is known while the folder is read again.
+    roll = -1;
+    assets->enumerateGroupsWithTypes(
+        GroupType::SavedPhotos,
+        [&](const std::shared_ptr<AssetsGroup>& g, bool&) {
+            if (g) roll = g->numberOfAssets();
+        },
+        nullptr);
+    runLoop();
+    EXPECT_EQ(roll, 1);
+}
+
 TEST_F(PhotoLibraryTest, FilterCountsAndIndexesForwardAndReverse) {
     // photo 0, video, photo 1, photo 2 (positions among photos)
     const long long p0 = library.addPhoto(picture(8, 8));
@@ -482,11 +527,16 @@ TEST_F(PhotoLibraryTest, AFolderNamedIsReadOffTheMainLoop) {
     EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 0u) << "naming the folder reads nothing";
     readInBackground();
     EXPECT_TRUE(library.albums().front().assetIds.empty()) << "the folder waits for the first listing";
-    // The listing answers at once with what is known.
-    EXPECT_EQ(enumerate(GroupType::SavedPhotos).names, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
+    // The first listing reads the folder and answers once it is read.
+    std::vector<std::string> listed;
+    assets->enumerateGroupsWithTypes(
+        GroupType::SavedPhotos, [&listed](const auto& g, bool&) { listed.push_back(g ? g->name() : ""); }, nullptr);
+    runLoop();
+    EXPECT_TRUE(listed.empty());
     EXPECT_EQ(cameraRoll()->numberOfAssets(), 0);
 
     readInBackground();
+    EXPECT_EQ(listed, (std::vector<std::string>{PhotoLibrary::cameraRollName(), ""}));
     EXPECT_EQ(cameraRoll()->numberOfAssets(), 1);
     EXPECT_EQ(changes, 1);
     // A read that finds nothing new says nothing.
