@@ -22,8 +22,17 @@ void Limits::setCeiling(size_t ceiling) {
 }
 
 void Limits::drop(Table::iterator it) {
-    (it->second.kept ? kept_ : asked_).erase(it->second.age);
+    agesOf(it->second).erase(it->second.age);
     table_.erase(it);
+}
+
+void Limits::release(int64_t now) {
+    // Held in the order they began to refuse; with one window for all, about the order they end.
+    while (!held_.empty() && held_.front()->second.heldUntil <= now) {
+        Table::iterator it = held_.front();
+        it->second.heldUntil = 0;
+        asked_.splice(asked_.end(), held_, it->second.age);
+    }
 }
 
 size_t Limits::dropSpent(int64_t now) {
@@ -38,8 +47,10 @@ size_t Limits::dropSpent(int64_t now) {
 bool Limits::makeRoom(size_t count, int64_t now) {
     while (table_.size() + count > ceiling_) {
         if (dropSpent(now) > 0) continue;
+        release(now);
         // Every window of what is asked for is at most a day, so the one written longest ago
-        // matters least; a wrong answer's counter that may still count never goes.
+        // matters least; a wrong answer's counter that may still count, and one that is
+        // refusing, never go: a request that needs a new counter then is refused instead.
         if (asked_.empty()) return false;
         drop(asked_.front());
     }
@@ -55,7 +66,7 @@ Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now)
         Ages& ages = kept ? kept_ : asked_;
         it->second.age = ages.insert(ages.end(), it);
     } else {
-        Ages& ages = it->second.kept ? kept_ : asked_;
+        Ages& ages = agesOf(it->second);
         ages.splice(ages.end(), ages, it->second.age);
     }
     it->second.lastWrite = now;
@@ -87,7 +98,15 @@ bool Limits::allow(std::initializer_list<Budget> budgets, int64_t window, int64_
     }
     if (!makeRoom(missing, now)) return false;
     for (auto& budget : budgets) {
-        if (Counter* counter = written(budget.key, false, now)) record(counter->times, now);
+        Counter* counter = written(budget.key, false, now);
+        if (!counter) continue;
+        record(counter->times, now);
+        auto& times = counter->times;
+        if (!counter->kept && !counter->heldUntil && budget.most > 0 && times.size() >= static_cast<size_t>(budget.most)) {
+            // It refuses now, until the first of its last `most` times leaves the window.
+            counter->heldUntil = times[times.size() - budget.most] + window;
+            held_.splice(held_.end(), asked_, counter->age);
+        }
     }
     return true;
 }
@@ -137,8 +156,11 @@ bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, in
     for (auto& key : keys) missing += !table_.contains(key);
     if (missing == 0) return true;
     dropSpent(now);
+    release(now);
     size_t share = ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2;
-    return kept_.size() + missing <= std::max<size_t>(share, 1);
+    // The new ones must also find room beside what may not be pushed out, or they would go
+    // uncounted.
+    return kept_.size() + missing <= std::max<size_t>(share, 1) && kept_.size() + held_.size() + missing <= ceiling_;
 }
 
 void Limits::forget(const std::string& prefix) {

@@ -19,7 +19,10 @@ namespace tolvane_server {
 // Two kinds share one table of at most `ceiling` counters:
 //  - what was asked for (`allow`: codes and registrations per phone and network). Strangers
 //    choose these keys freely (any number, any address of their network), so the one written
-//    longest ago makes room for a new one: a flood of them only pushes out its own kind.
+//    longest ago makes room for a new one: a flood of them only pushes out its own kind, and
+//    never one that is refusing (a phone sent its codes of the hour): that one stays until its
+//    window lets a request through again, and when only such counters are left a request
+//    needing a new one is refused.
 //  - what wrong answers spent (`spend`, `failed`: passwords, codes, class phones). These are
 //    counted only against what exists (an account, a code sent, a confirmed class), whose
 //    own budgets bound how many a day can make; a counter of this kind is never pushed out
@@ -94,7 +97,9 @@ class Limits {
         int64_t lastFailure = 0;
         int64_t lastWrite = 0;
         bool kept = false;  // a wrong answer's: never pushed out while it may count
-        Ages::iterator age;  // its place in `asked_` or `kept_`
+        // What was asked for that refuses until then; never pushed out before it.
+        int64_t heldUntil = 0;
+        Ages::iterator age;  // its place in `asked_`, `held_` or `kept_`
     };
     // The counter under `key` (made when there is room, of the kind `kept`), marked as written
     // now; null when the table is full of counters that may not go.
@@ -110,8 +115,12 @@ class Limits {
     size_t ceiling_;
     std::mutex mutex_;
     Table table_;
-    // Each kind's counters from the one written longest ago to the latest.
-    Ages asked_, kept_;
+    // Each kind's counters from the one written longest ago to the latest; what was asked for
+    // and refuses waits in `held_` until it lets a request through.
+    Ages asked_, held_, kept_;
+    Ages& agesOf(const Counter& counter) { return counter.kept ? kept_ : counter.heldUntil ? held_ : asked_; }
+    // Moves counters whose refusal has ended back among those that may be pushed out.
+    void release(int64_t now);
 };
 
 }  // namespace tolvane_server

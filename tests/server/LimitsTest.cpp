@@ -66,6 +66,20 @@ TEST(Limits, WrongAnswersCountOnlyWithinTheirShare) {
     EXPECT_EQ(full.spent("a", kDay, 1), 1);
 }
 
+// What was asked for and now refuses is no room for a flood: a table of only such counters
+// refuses a request needing a new one, and a wrong answer that could not be counted, until the
+// first of them lets a request through again.
+TEST(Limits, ABudgetThatIsRefusingIsNeverPushedOut) {
+    Limits limits(4);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, i));
+    EXPECT_FALSE(limits.allow({{"phone:new", 5}}, kHour, 10));
+    EXPECT_FALSE(limits.canCount({"pwfail:owner"}, true, 10));
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, 10)) << i;
+    EXPECT_TRUE(limits.allow({{"phone:new", 5}}, kHour, kHour)) << "the first lets one through again";
+    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, kHour)) << "the others still refuse";
+    EXPECT_TRUE(limits.allow({{"phone:0", 1}}, kHour, kHour)) << "pushed out once it no longer refused";
+}
+
 TEST(Limits, ABudgetThatRefusesRecordsNothing) {
     Limits limits;
     EXPECT_TRUE(limits.allow({{"net", 1}, {"phone:1", 5}}, kHour, 0));
@@ -185,6 +199,40 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     EXPECT_EQ(reset("127.0.0.1", "2468"), "00000");
     EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
         << "the teacher where he signed in before";
+}
+
+// The messages a phone may be sent are a spent budget too: once its five codes of the hour
+// are sent, a flood of code requests for made-up numbers from many networks pushes out the
+// counters around it, not its own, and the sixth is still refused within the hour.
+TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
+    constexpr size_t kCeiling = 400;
+    *clock = 1'800'000'000'000;
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.counterCeiling = kCeiling;
+    });
+    auto askCode = [&](const std::string& address) {
+        return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
+    };
+    for (int i = 0; i < 5; ++i) {
+        advance(kMinute);
+        ASSERT_EQ(askCode("127.0.0." + std::to_string(2 + i)), "00000") << i;
+    }
+    advance(kMinute);
+    ASSERT_EQ(askCode("127.0.0.9"), "10005") << "the phone's sixth code of the hour";
+
+    for (int network = 0; network < 60; ++network) {
+        std::string address = "127.0.1." + std::to_string(network + 1);
+        for (int i = 0; i < 15; ++i) {
+            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
+            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
+        }
+    }
+    EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
+    advance(kMinute);
+    EXPECT_EQ(askCode("127.0.0.10"), "10005") << "still the sixth code of the hour";
+    advance(kHour);
+    EXPECT_EQ(askCode("127.0.0.10"), "00000") << "an hour later";
 }
 
 }  // namespace tolvane_server::test
