@@ -23,6 +23,10 @@ void Limits::setCeiling(size_t ceiling) {
 
 void Limits::drop(Table::iterator it) {
     agesOf(it->second).erase(it->second.age);
+    if (!it->second.payer.empty()) {
+        auto paid = paid_.find(it->second.payer);
+        if (paid != paid_.end() && --paid->second == 0) paid_.erase(paid);
+    }
     table_.erase(it);
 }
 
@@ -57,12 +61,16 @@ bool Limits::makeRoom(size_t count, int64_t now) {
     return true;
 }
 
-Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now) {
+Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now, const std::string& payer) {
     auto it = table_.find(key);
     if (it == table_.end()) {
         if (!makeRoom(1, now)) return nullptr;
         it = table_.emplace(key, Counter{}).first;
         it->second.kept = kept;
+        if (kept && !payer.empty()) {
+            it->second.payer = payer;
+            ++paid_[payer];
+        }
         Ages& ages = kept ? kept_ : asked_;
         it->second.age = ages.insert(ages.end(), it);
     } else {
@@ -119,9 +127,9 @@ int64_t Limits::wait(const std::string& key, const Policy& policy, int64_t now) 
     return std::max<int64_t>(0, until - now);
 }
 
-int Limits::failed(const std::string& key, const Policy& policy, int64_t now) {
+int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer) {
     std::lock_guard lock(mutex_);
-    Counter* counter = written(key, true, now);
+    Counter* counter = written(key, true, now, payer);
     if (!counter) return 0;
     if (counter->failures > 0 && now - counter->lastFailure > policy.forgiveAfter) counter->failures = 0;
     ++counter->failures;
@@ -145,12 +153,17 @@ int Limits::spent(const std::string& key, int64_t window, int64_t now) {
         std::count_if(it->second.times.begin(), it->second.times.end(), [&](int64_t t) { return now - t < window; }));
 }
 
-void Limits::spend(const std::string& key, int64_t now) {
+void Limits::spend(const std::string& key, int64_t now, const std::string& payer) {
     std::lock_guard lock(mutex_);
-    if (Counter* counter = written(key, true, now)) record(counter->times, now);
+    if (Counter* counter = written(key, true, now, payer)) record(counter->times, now);
 }
 
-bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now) {
+size_t Limits::payerShare() {
+    std::lock_guard lock(mutex_);
+    return std::max<size_t>(ceiling_ / 400, 64);
+}
+
+bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer) {
     std::lock_guard lock(mutex_);
     size_t missing = 0;
     for (auto& key : keys) missing += !table_.contains(key);
@@ -160,6 +173,10 @@ bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, in
     size_t share = ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2;
     // The new ones must also find room beside what may not be pushed out, or they would go
     // uncounted.
+    if (!payer.empty()) {
+        auto paid = paid_.find(payer);
+        if ((paid == paid_.end() ? 0 : paid->second) + missing > std::max<size_t>(ceiling_ / 400, 64)) return false;
+    }
     return kept_.size() + missing <= std::max<size_t>(share, 1) && kept_.size() + held_.size() + missing <= ceiling_;
 }
 

@@ -91,6 +91,27 @@ TEST(Limits, ABudgetThatRefusesRecordsNothing) {
     EXPECT_TRUE(limits.allow({{"net", 1}, {"phone:2", 5}}, kHour, kHour + 1)) << "an hour later";
 }
 
+// A network pays for the wrong answers' counters its tries make: past its share its own new
+// ones are refused, others' are not, and a day after their last write it may make more.
+TEST(Limits, ANetworkPaysForTheWrongAnswersItsTriesCount) {
+    Limits limits(100000);
+    size_t share = limits.payerShare();
+    ASSERT_EQ(share, 250u);
+    for (size_t i = 0; i < share; ++i) {
+        std::string key = "pw:" + std::to_string(i) + "@net";
+        ASSERT_TRUE(limits.canCount({key}, true, 0, "net")) << i;
+        limits.failed(key, {3, 10, kMinute, kDay}, 0, "net");
+    }
+    EXPECT_FALSE(limits.canCount({"pw:another@net"}, true, 1, "net")) << "from its own place too";
+    EXPECT_TRUE(limits.canCount({"pw:0@net"}, true, 1, "net")) << "a counter it already has";
+    EXPECT_TRUE(limits.canCount({"pw:another@elsewhere"}, false, 1, "elsewhere"));
+    limits.forget("pw:249@");
+    EXPECT_TRUE(limits.canCount({"pw:another@net"}, true, 1, "net")) << "what goes is given back";
+    limits.failed("pw:another@net", {3, 10, kMinute, kDay}, 1, "net");
+    EXPECT_FALSE(limits.canCount({"pw:more@net"}, true, 2, "net"));
+    EXPECT_TRUE(limits.canCount({"pw:more@net"}, true, kDay + 1, "net")) << "a day later";
+}
+
 TEST(Limits, AnAddressCountsWithItsNetwork) {
     struct Case {
         const char* address;
@@ -106,6 +127,17 @@ TEST(Limits, AnAddressCountsWithItsNetwork) {
         {"not an address", "not an address"},
     };
     for (auto& c : cases) EXPECT_EQ(networkOf(c.address), c.network) << c.address;
+
+    // What a network's wrong answers may hold is paid by the IPv6 /48 around it.
+    const Case payers[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1::/48"},
+        {"2001:db8:1:ffff::1", "2001:db8:1::/48"},
+        {"2001:db8:2::1", "2001:db8:2::/48"},
+        {"not an address", "not an address"},
+    };
+    for (auto& c : payers) EXPECT_EQ(payerOf(c.address), c.network) << c.address;
 }
 
 // A network past its budget for codes names new numbers: all refused, none of them counted
