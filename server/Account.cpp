@@ -95,8 +95,10 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
     return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
 }
 
-// The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
-json takeCode(Ctx& c, const std::string& id, const std::string& code) {
+// The code's record when `code` is right; otherwise a kept refusal (see keptRefusal). A wrong
+// try spends the code when it comes from the place that asked for it, or from anywhere when
+// `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever she is).
+json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
     auto sms = c.db.get("sms", id);
     if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
     if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
@@ -107,7 +109,7 @@ json takeCode(Ctx& c, const std::string& id, const std::string& code) {
     if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
         // A stranger's wrong tries from elsewhere count against the phone, not this code: they
         // cannot spend a code its owner is about to enter.
-        if (!wrongCode(c, id, &*sms)) return keptRefusal("验证码不正确");
+        if (!wrongCode(c, id, &*sms) && !onlyAskerTries) return keptRefusal("验证码不正确");
         int tries = sms->value("tries", 0) + 1;
         if (tries >= kCodeTries) {
             c.db.erase("sms", id);
@@ -240,7 +242,7 @@ json acceptInvite(Ctx& c) {
     guardCode(c, id, &*sent, nullptr);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, id, code);
+    json sms = takeCode(c, id, code, true);
     if (sms.contains("__code")) return sms;
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     json children = c.me.value("children", json::array());

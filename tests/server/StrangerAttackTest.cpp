@@ -51,4 +51,26 @@ TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
     EXPECT_EQ(code(mother), "00000") << "on a new network: " << mother.dump();
 }
 
+// A throwaway parent invites a number he does not hold and guesses its code from networks
+// other than the one that asked for it: nobody but him may try his invitation, so each wrong
+// try spends it wherever it comes from, and the right code after five is refused.
+TEST_F(ServerTest, AnInvitationsCodeIsSpentByItsInvitersTriesFromAnyNetwork) {
+    useTestClock();
+    const char* invited = "13612346300";
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    std::string token = signUp("13612346301", 0, "127.0.0.20");
+    ASSERT_EQ(code(postFrom("127.0.0.20", "user/addChild.do",
+                            {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}},
+                            token)),
+              "00000");
+    ASSERT_EQ(code(postFrom("127.0.0.20", "user/regist/sendValidCode.do", {{"phone", invited}}, token)), "00000");
+    auto accept = [&](const std::string& address, const char* sms) {
+        return code(postFrom(address, "user/invite/password/set.do",
+                             {{"phone", invited}, {"validCode", sms}, {"password", "papa12"}}, token));
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(accept("127.0.0." + std::to_string(21 + i), "000000"), "10001") << i;
+    EXPECT_EQ(accept("127.0.0.30", "2468"), "10001") << "the right code as the sixth try";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", invited}, {"password", "papa12"}})), "10003") << "no account";
+}
+
 }  // namespace tolvane_server::test
