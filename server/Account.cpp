@@ -46,17 +46,21 @@ json signIn(Ctx& c, const json& user) {
 // An SMS code lives ten minutes and survives five wrong tries; then a new one must be asked for.
 constexpr int64_t kCodeLife = 10 * kGuardMinute;
 constexpr int kCodeTries = 5;
-// Codes and registrations asked for per phone and per client address in an hour.
+// Codes and registrations asked for per phone and per client address in an hour. Of a phone's
+// reset codes, places its account never signed in from may ask for all but kKeptForOwner: a
+// stranger asking for them cannot spend the ones its owner asks for where she signed in.
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
+constexpr int kKeptForOwner = 2;
 
 // Counts a request for a code (or a registration) against the phone and the network, once per
 // request (a request that writes runs again as the writer). The network's budget is looked at
 // first and a refusal records nothing: a network past its budget cannot spend a phone's.
-void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany) {
+void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany,
+                  int perPhone = kPerPhone) {
     std::string byNetwork = std::string(what) + "@" + networkOf(c), byPhone = std::string(what) + ":" + phone;
     if (countedBefore(c, byNetwork)) return;
-    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, kPerPhone}}, kGuardHour, c.now)) {
+    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, perPhone}}, kGuardHour, c.now)) {
         refuse(codes::tooSoon, tooMany);
     }
     markCounted(c, byNetwork);
@@ -68,17 +72,25 @@ std::string codeId(const std::string& purpose, const std::string& phone, const s
     return purpose + ":" + phone + (inviter.empty() ? "" : ":" + inviter);
 }
 
-// SMS codes: at most one per interval and a few an hour.
-void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter) {
+// SMS codes: at most one per interval and a few an hour. A code asked for from a place the
+// account signed in from (`own`) is replaced by no code asked for elsewhere while it lives.
+void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter,
+              bool own = false) {
     std::string id = codeId(purpose, phone, inviter);
     if (auto old = c.db.get("sms", id)) {
-        if (c.now - old->value("time", int64_t{0}) < int64_t{c.settings.smsInterval} * 1000) {
+        int64_t age = c.now - old->value("time", int64_t{0});
+        if (age < int64_t{c.settings.smsInterval} * 1000 || (!own && old->value("own", false) && age <= kCodeLife)) {
             refuse(codes::tooSoon, "验证码已发送，请稍后再试");
         }
     }
     std::string code = c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode;
-    c.db.put("sms",
-             {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}, {"from", askedFrom(c)}});
+    c.db.put("sms", {{"id", id},
+                     {"code", code},
+                     {"time", c.now},
+                     {"inviter", inviter},
+                     {"tries", 0},
+                     {"from", askedFrom(c)},
+                     {"own", own}});
     if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
 }
 
@@ -189,9 +201,10 @@ json sendResetCode(Ctx& c) {
     // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
     if (user) guardCodeAsked(c, codeId("reset", phone, ""), &*user);
-    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
+    bool own = user && knownPlace(c, *user);
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试", own ? kPerPhone : kPerPhone - kKeptForOwner);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    sendCode(c, "reset", phone, "");
+    sendCode(c, "reset", phone, "", own);
     return json::object();
 }
 

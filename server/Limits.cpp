@@ -110,10 +110,10 @@ bool Limits::allow(std::initializer_list<Budget> budgets, int64_t window, int64_
         if (!counter) continue;
         record(counter->times, now);
         auto& times = counter->times;
-        if (!counter->kept && !counter->heldUntil && budget.most > 0 && times.size() >= static_cast<size_t>(budget.most)) {
+        if (!counter->kept && budget.most > 0 && times.size() >= static_cast<size_t>(budget.most)) {
             // It refuses now, until the first of its last `most` times leaves the window.
-            counter->heldUntil = times[times.size() - budget.most] + window;
-            held_.splice(held_.end(), asked_, counter->age);
+            if (!counter->heldUntil) held_.splice(held_.end(), asked_, counter->age);
+            counter->heldUntil = std::max(counter->heldUntil, times[times.size() - budget.most] + window);
         }
     }
     return true;

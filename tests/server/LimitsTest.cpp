@@ -161,6 +161,8 @@ TEST_F(ServerTest, ARefusedNetworkGrowsNoCounterAndSpendsNoPhonesBudget) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(code(get("user/sendValidCode.do", {{"phone", kFather}})), "10005");
     EXPECT_EQ(server->limits().size(), held);
 
+    // The owner, where she signed in, has every code of the hour.
+    ASSERT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000");
     for (int i = 0; i < 5; ++i) {
         advance(kMinute);
         json asked = postFrom("127.0.0.2", "user/sendValidCode.do", {{"phone", kFather}});
@@ -189,7 +191,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
     for (int round = 0; round < 4; ++round) {
-        advance(13 * kMinute);
+        advance(21 * kMinute);
         ASSERT_EQ(askCode("127.0.0.2"), "00000") << round;
         for (int i = 0; i < 5; ++i) ASSERT_EQ(reset("127.0.0.2", "000000"), "10001") << round << " " << i;
     }
@@ -233,9 +235,9 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
         << "the teacher where he signed in before";
 }
 
-// The messages a phone may be sent are a spent budget too: once its five codes of the hour
-// are sent, a flood of code requests for made-up numbers from many networks pushes out the
-// counters around it, not its own, and the sixth is still refused within the hour.
+// The messages a phone may be sent are a spent budget too: once strangers were sent its codes
+// of the hour, a flood of code requests for made-up numbers from many networks pushes out the
+// counters around it, not its own, and the next is still refused within the hour.
 TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     constexpr size_t kCeiling = 400;
     *clock = 1'800'000'000'000;
@@ -246,12 +248,12 @@ TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     auto askCode = [&](const std::string& address) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         advance(kMinute);
         ASSERT_EQ(askCode("127.0.0." + std::to_string(2 + i)), "00000") << i;
     }
     advance(kMinute);
-    ASSERT_EQ(askCode("127.0.0.9"), "10005") << "the phone's sixth code of the hour";
+    ASSERT_EQ(askCode("127.0.0.9"), "10005") << "the strangers' codes of the hour are spent";
 
     for (int network = 0; network < 60; ++network) {
         std::string address = "127.0.1." + std::to_string(network + 1);
@@ -262,7 +264,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     }
     EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
     advance(kMinute);
-    EXPECT_EQ(askCode("127.0.0.10"), "10005") << "still the sixth code of the hour";
+    EXPECT_EQ(askCode("127.0.0.10"), "10005") << "still spent within the hour";
     advance(kHour);
     EXPECT_EQ(askCode("127.0.0.10"), "00000") << "an hour later";
 }

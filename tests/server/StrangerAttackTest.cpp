@@ -73,4 +73,33 @@ TEST_F(ServerTest, AnInvitationsCodeIsSpentByItsInvitersTriesFromAnyNetwork) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", invited}, {"password", "papa12"}})), "10003") << "no account";
 }
 
+// A stranger asks for the father's reset codes every minute from anywhere: he may spend only
+// the hour's codes a stranger may ask for, the father still gets his where he signed in, and
+// while the father's code lives no stranger's request replaces it.
+TEST_F(ServerTest, AStrangerAskingForAPhonesCodesLeavesTheOwnerHis) {
+    useTestClock();
+    login(kFather);
+    auto ask = [&](const char* address) {
+        return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
+    };
+    for (int i = 0; i < 3; ++i) {
+        advance(kMinute);
+        ASSERT_EQ(ask("127.0.0.9"), "00000") << i;
+    }
+    advance(kMinute);
+    EXPECT_EQ(ask("127.0.0.10"), "10005") << "the strangers' codes of the hour are spent";
+    advance(kMinute);
+    EXPECT_EQ(ask("127.0.0.1"), "00000") << "the father's, where he signed in";
+    advance(kMinute);
+    EXPECT_EQ(ask("127.0.0.1"), "00000") << "and his second";
+    advance(kHour);
+    EXPECT_EQ(ask("127.0.0.1"), "00000") << "the next hour";
+    for (int i = 0; i < 3; ++i) {
+        advance(2 * kMinute);
+        EXPECT_EQ(ask(i == 0 ? "127.0.0.9" : "127.0.0.11"), "10005") << "his code lives: " << i;
+    }
+    EXPECT_EQ(code(post("user/password/reset.do", {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}})),
+              "00000");
+}
+
 }  // namespace tolvane_server::test
