@@ -110,8 +110,11 @@ bool Limits::allow(std::initializer_list<Budget> budgets, int64_t window, int64_
         if (!counter) continue;
         record(counter->times, now);
         auto& times = counter->times;
-        if (!counter->kept && budget.most > 0 && times.size() >= static_cast<size_t>(budget.most)) {
-            // It refuses now, until the first of its last `most` times leaves the window.
+        // It refuses now, until the first of its last `most` times leaves the window; held for
+        // that long while such counters take at most a quarter of the table, so that floods of
+        // refused names from many networks never fill it with them.
+        bool refusing = budget.most > 0 && times.size() >= static_cast<size_t>(budget.most);
+        if (!counter->kept && refusing && (counter->heldUntil || held_.size() < ceiling_ / 4)) {
             if (!counter->heldUntil) held_.splice(held_.end(), asked_, counter->age);
             counter->heldUntil = std::max(counter->heldUntil, times[times.size() - budget.most] + window);
         }

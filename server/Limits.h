@@ -21,8 +21,8 @@ namespace tolvane_server {
 //    choose these keys freely (any number, any address of their network), so the one written
 //    longest ago makes room for a new one: a flood of them only pushes out its own kind, and
 //    never one that is refusing (a phone sent its codes of the hour): that one stays until its
-//    window lets a request through again, and when only such counters are left a request
-//    needing a new one is refused.
+//    window lets a request through again (while such counters take at most a quarter of the
+//    table), and when only such counters are left a request needing a new one is refused.
 //  - what wrong answers spent (`spend`, `failed`: passwords, codes, class phones). These are
 //    counted only against what exists (an account, a code sent, a confirmed class), whose
 //    own budgets bound how many a day can make; a counter of this kind is never pushed out

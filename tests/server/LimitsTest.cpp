@@ -66,18 +66,23 @@ TEST(Limits, WrongAnswersCountOnlyWithinTheirShare) {
     EXPECT_EQ(full.spent("a", kDay, 1), 1);
 }
 
-// What was asked for and now refuses is no room for a flood: a table of only such counters
-// refuses a request needing a new one, and a wrong answer that could not be counted, until the
-// first of them lets a request through again.
+// What was asked for and now refuses is no room for a flood: it stays until the first of its
+// times lets a request through again, while such counters take at most a quarter of the table;
+// beside wrong answers' counters they may leave no room, and then a request needing a new
+// counter is refused, and so is a wrong answer that could not be counted.
 TEST(Limits, ABudgetThatIsRefusingIsNeverPushedOut) {
-    Limits limits(4);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, i));
-    EXPECT_FALSE(limits.allow({{"phone:new", 5}}, kHour, 10));
-    EXPECT_FALSE(limits.canCount({"pwfail:owner"}, true, 10));
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, 10)) << i;
+    Limits limits(8);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, i));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(limits.allow({{"asked" + std::to_string(i), 5}}, kHour, 10));
+    EXPECT_FALSE(limits.allow({{"phone:0", 1}}, kHour, 10));
+    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, 10));
+    EXPECT_TRUE(limits.allow({{"phone:2", 1}}, kHour, 10)) << "past the quarter: pushed out";
+
+    for (int i = 0; i < 6; ++i) limits.spend("pwfail:" + std::to_string(i), 10);
+    EXPECT_FALSE(limits.allow({{"phone:new", 5}}, kHour, 20)) << "no room beside what may not go";
+    EXPECT_FALSE(limits.canCount({"pwfail:new"}, true, 20));
     EXPECT_TRUE(limits.allow({{"phone:new", 5}}, kHour, kHour)) << "the first lets one through again";
-    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, kHour)) << "the others still refuse";
-    EXPECT_TRUE(limits.allow({{"phone:0", 1}}, kHour, kHour)) << "pushed out once it no longer refused";
+    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, kHour)) << "the other still refuses";
 }
 
 TEST(Limits, ABudgetThatRefusesRecordsNothing) {
