@@ -277,7 +277,9 @@ bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
     if (countedBefore(c, codePool(pool))) return asker;
     markCounted(c, codePool(pool));
     Limits& limits = requestLimits(c);
-    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) limits.spend(codeLane(c, pool), c.now, payerOf(c));
+    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) {
+        limits.spend(codeLane(c, pool), c.now, payerOf(c));
+    }
     limits.spend(codePool(pool), c.now, payerOf(c));
     return asker;
 }

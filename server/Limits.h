@@ -105,7 +105,7 @@ class Limits {
         bool kept = false;  // a wrong answer's: never pushed out while it may count
         // What was asked for that refuses until then; never pushed out before it.
         int64_t heldUntil = 0;
-        std::string payer;  // a wrong answer's: the network whose try made it
+        std::string payer;   // a wrong answer's: the network whose try made it
         Ages::iterator age;  // its place in `asked_`, `held_` or `kept_`
     };
     // The counter under `key` (made when there is room, of the kind `kept`), marked as written

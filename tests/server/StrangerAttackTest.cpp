@@ -21,8 +21,9 @@ TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
     bool refused = false;
     for (int a = 0; a < 16 && !refused; ++a) {
         std::string phone = "136" + std::to_string(20000000 + a);
-        json made = postFrom(attacker, "user/password/set.do",
-                             {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "d0"}});
+        json made =
+            postFrom(attacker, "user/password/set.do",
+                     {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "d0"}});
         ASSERT_EQ(code(made), "00000") << made.dump();
         for (int d = 1; d < 20 && !refused; ++d) {
             json in = postFrom(attacker, "user/login.do",
@@ -59,9 +60,9 @@ TEST_F(ServerTest, AnInvitationsCodeIsSpentByItsInvitersTriesFromAnyNetwork) {
     const char* invited = "13612346300";
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
     std::string token = signUp("13612346301", 0, "127.0.0.20");
-    ASSERT_EQ(code(postFrom("127.0.0.20", "user/addChild.do",
-                            {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}},
-                            token)),
+    ASSERT_EQ(code(postFrom(
+                  "127.0.0.20", "user/addChild.do",
+                  {{"name", "钱小小"}, {"schoolId", school}, {"grade", 7}, {"index", 3}, {"teacherPhone", ""}}, token)),
               "00000");
     ASSERT_EQ(code(postFrom("127.0.0.20", "user/regist/sendValidCode.do", {{"phone", invited}}, token)), "00000");
     auto accept = [&](const std::string& address, const char* sms) {
@@ -98,8 +99,9 @@ TEST_F(ServerTest, AStrangerAskingForAPhonesCodesLeavesTheOwnerHis) {
         advance(2 * kMinute);
         EXPECT_EQ(ask(i == 0 ? "127.0.0.9" : "127.0.0.11"), "10005") << "his code lives: " << i;
     }
-    EXPECT_EQ(code(post("user/password/reset.do", {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}})),
-              "00000");
+    EXPECT_EQ(
+        code(post("user/password/reset.do", {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}})),
+        "00000");
 }
 
 }  // namespace tolvane_server::test
