@@ -41,6 +41,10 @@ constexpr int kCodesPerKnownPlace = 3;
 // accounts and networks that failed with it that day are held; others still try.
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
+// Wrong answers' counters a try from a device the account signed in from may still make once
+// its network's part of the table is spent (a stranger behind the same address may have spent
+// it): paid from the account's own few, which nobody without that device id can spend.
+constexpr size_t kDeviceCounters = 3;
 // The places an account remembers, and for how long.
 constexpr size_t kPlacesKept = 20;
 constexpr int64_t kPlaceLife = 30 * kGuardDay;
@@ -114,6 +118,23 @@ bool fromAsker(Ctx& c, const json* sms) {
 }
 
 std::string payerOf(Ctx& c) { return tolvane_server::payerOf(c.clientAddress); }
+
+// Who pays for the counters a wrong password of this try would make: its network, or the
+// account when its network's part is spent and the try names a device the account signed in
+// from; "" when neither may.
+std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
+    Limits& limits = requestLimits(c);
+    std::string pair = pairKey(c, phone, user), pwfail = "pwfail:" + phone, spread = "pwspread@" + networkOf(c);
+    bool own = user && knownPlace(c, *user);
+    std::string network = payerOf(c);
+    if (limits.canCount({pair, pwfail, spread}, own, c.now, network)) return network;
+    std::string account = "device@" + phone;
+    if (!knownDevice(c, user).empty() &&
+        limits.canCount({pair, pwfail, spread}, own, c.now, account, kDeviceCounters)) {
+        return account;
+    }
+    return "";
+}
 
 std::string codePool(const std::string& pool) { return "codefail:" + pool; }
 std::string codeLane(Ctx& c, const std::string& pool) { return "codeplace:" + pool + "@" + networkOf(c); }
@@ -215,9 +236,7 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
         }
     }
     // A number that is no account counts nothing.
-    if (user && !limits.canCount({pair, "pwfail:" + phone, "pwspread@" + networkOf(c)}, own, c.now, payerOf(c))) {
-        refuseBusy();
-    }
+    if (user && passwordPayer(c, phone, user).empty()) refuseBusy();
 }
 
 void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -227,7 +246,8 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
     markCounted(c, pair);
     // A network that fails with many accounts is guessing across them; one that keeps failing
     // with one account counts once here.
-    std::string payer = payerOf(c);
+    std::string payer = passwordPayer(c, phone, user);
+    if (payer.empty()) payer = payerOf(c);
     if (limits.failed(pair, kPasswordsFromAddress, c.now, payer) == 1) {
         std::string spread = "pwspread@" + networkOf(c);
         limits.spend(spread, c.now, payer);

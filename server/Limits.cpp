@@ -166,7 +166,8 @@ size_t Limits::payerShare() {
     return std::max<size_t>(ceiling_ / 400, 64);
 }
 
-bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer) {
+bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer,
+                      size_t payerMost) {
     std::lock_guard lock(mutex_);
     size_t missing = 0;
     for (auto& key : keys) missing += !table_.contains(key);
@@ -178,7 +179,8 @@ bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, in
     // uncounted.
     if (!payer.empty()) {
         auto paid = paid_.find(payer);
-        if ((paid == paid_.end() ? 0 : paid->second) + missing > std::max<size_t>(ceiling_ / 400, 64)) return false;
+        size_t most = payerMost > 0 ? payerMost : std::max<size_t>(ceiling_ / 400, 64);
+        if ((paid == paid_.end() ? 0 : paid->second) + missing > most) return false;
     }
     return kept_.size() + missing <= std::max<size_t>(share, 1) && kept_.size() + held_.size() + missing <= ceiling_;
 }

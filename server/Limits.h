@@ -80,8 +80,10 @@ class Limits {
     // never signed in from, three quarters from one of its own places, so that what is asked
     // for always keeps a quarter. A guard asks before it checks an answer and refuses the try
     // when not: a wrong answer is never let through uncounted.
-    // The new ones must also fit in what `payer` may still make.
-    bool canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer = "");
+    // The new ones must also fit in what `payer` may still make: `payerMost` counters, or the
+    // payer share when 0.
+    bool canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer = "",
+                  size_t payerMost = 0);
     // The most wrong answers' counters one payer holds at once.
     size_t payerShare();
 

@@ -104,4 +104,51 @@ TEST_F(ServerTest, AStrangerAskingForAPhonesCodesLeavesTheOwnerHis) {
         "00000");
 }
 
+// A stranger behind the father's address spends its part of the table with throwaway
+// accounts: the father's phone, which he signed in from, still takes his password there; the
+// same address naming no device, or a device his account never knew, waits.
+TEST_F(ServerTest, AStrangerSpendingTheOwnersNetworksShareLeavesHerDeviceIn) {
+    constexpr size_t kCeiling = 400;
+    *clock = 1'800'000'000'000;
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.counterCeiling = kCeiling;
+    });
+    auto father = [&](const std::string& device, const char* password) {
+        json body = {{"phone", kFather}, {"password", password}};
+        if (!device.empty()) body["imei"] = device;
+        return postFrom("127.0.0.1", "user/login.do", body);
+    };
+    ASSERT_EQ(code(father("fathers-phone", "demo1234")), "00000");
+    bool refused = false;
+    for (int a = 0; a < 16 && !refused; ++a) {
+        std::string phone = "136" + std::to_string(30000000 + a);
+        json made =
+            postFrom("127.0.0.1", "user/password/set.do",
+                     {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "d0"}});
+        ASSERT_EQ(code(made), "00000") << made.dump();
+        for (int d = 0; d < 20 && !refused; ++d) {
+            std::string device = "d" + std::to_string(d);
+            if (d > 0) {
+                json in = postFrom("127.0.0.1", "user/login.do",
+                                   {{"phone", phone}, {"password", "abc123"}, {"imei", device}});
+                refused = code(in) == "10005";
+            }
+            if (!refused) {
+                json wrong = postFrom("127.0.0.1", "user/login.do",
+                                      {{"phone", phone}, {"password", "wrong12"}, {"imei", device}});
+                refused = code(wrong) == "10005";
+            }
+        }
+        advance(kSecond);
+    }
+    ASSERT_TRUE(refused) << "the address's part is spent";
+
+    json device = father("fathers-phone", "demo1234");
+    EXPECT_EQ(code(device), "00000") << "his own phone: " << device.dump();
+    EXPECT_EQ(code(father("fathers-phone", "wrong12")), "10003") << "and its wrong password is counted";
+    EXPECT_EQ(code(father("", "demo1234")), "10005") << "no device named";
+    EXPECT_EQ(code(father("strangers-phone", "demo1234")), "10005") << "a device his account never knew";
+}
+
 }  // namespace tolvane_server::test
