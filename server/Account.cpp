@@ -46,17 +46,21 @@ json signIn(Ctx& c, const json& user) {
 // An SMS code lives ten minutes and survives five wrong tries; then a new one must be asked for.
 constexpr int64_t kCodeLife = 10 * kGuardMinute;
 constexpr int kCodeTries = 5;
-// Codes and registrations asked for per phone and per client address in an hour.
+// Codes and registrations asked for per phone and per client address in an hour. Of a phone's
+// reset codes, places its account never signed in from may ask for all but kKeptForOwner: a
+// stranger asking for them cannot spend the ones its owner asks for where she signed in.
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
+constexpr int kKeptForOwner = 2;
 
 // Counts a request for a code (or a registration) against the phone and the network, once per
 // request (a request that writes runs again as the writer). The network's budget is looked at
 // first and a refusal records nothing: a network past its budget cannot spend a phone's.
-void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany) {
+void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany,
+                  int perPhone = kPerPhone) {
     std::string byNetwork = std::string(what) + "@" + networkOf(c), byPhone = std::string(what) + ":" + phone;
     if (countedBefore(c, byNetwork)) return;
-    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, kPerPhone}}, kGuardHour, c.now)) {
+    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, perPhone}}, kGuardHour, c.now)) {
         refuse(codes::tooSoon, tooMany);
     }
     markCounted(c, byNetwork);
@@ -68,17 +72,25 @@ std::string codeId(const std::string& purpose, const std::string& phone, const s
     return purpose + ":" + phone + (inviter.empty() ? "" : ":" + inviter);
 }
 
-// SMS codes: at most one per interval and a few an hour.
-void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter) {
+// SMS codes: at most one per interval and a few an hour. A code asked for from a place the
+// account signed in from (`own`) is replaced by no code asked for elsewhere while it lives.
+void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter,
+              bool own = false) {
     std::string id = codeId(purpose, phone, inviter);
     if (auto old = c.db.get("sms", id)) {
-        if (c.now - old->value("time", int64_t{0}) < int64_t{c.settings.smsInterval} * 1000) {
+        int64_t age = c.now - old->value("time", int64_t{0});
+        if (age < int64_t{c.settings.smsInterval} * 1000 || (!own && old->value("own", false) && age <= kCodeLife)) {
             refuse(codes::tooSoon, "验证码已发送，请稍后再试");
         }
     }
     std::string code = c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode;
-    c.db.put("sms",
-             {{"id", id}, {"code", code}, {"time", c.now}, {"inviter", inviter}, {"tries", 0}, {"from", askedFrom(c)}});
+    c.db.put("sms", {{"id", id},
+                     {"code", code},
+                     {"time", c.now},
+                     {"inviter", inviter},
+                     {"tries", 0},
+                     {"from", askedFrom(c)},
+                     {"own", own}});
     if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
 }
 
@@ -95,8 +107,10 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
     return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
 }
 
-// The code's record when `code` is right; otherwise a kept refusal (see keptRefusal).
-json takeCode(Ctx& c, const std::string& id, const std::string& code) {
+// The code's record when `code` is right; otherwise a kept refusal (see keptRefusal). A wrong
+// try spends the code when it comes from the place that asked for it, or from anywhere when
+// `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever she is).
+json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
     auto sms = c.db.get("sms", id);
     if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
     if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
@@ -107,7 +121,7 @@ json takeCode(Ctx& c, const std::string& id, const std::string& code) {
     if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
         // A stranger's wrong tries from elsewhere count against the phone, not this code: they
         // cannot spend a code its owner is about to enter.
-        if (!wrongCode(c, id, &*sms)) return keptRefusal("验证码不正确");
+        if (!wrongCode(c, id, &*sms) && !onlyAskerTries) return keptRefusal("验证码不正确");
         int tries = sms->value("tries", 0) + 1;
         if (tries >= kCodeTries) {
             c.db.erase("sms", id);
@@ -187,9 +201,10 @@ json sendResetCode(Ctx& c) {
     // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
     if (user) guardCodeAsked(c, codeId("reset", phone, ""), &*user);
-    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
+    bool own = user && knownPlace(c, *user);
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试", own ? kPerPhone : kPerPhone - kKeptForOwner);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    sendCode(c, "reset", phone, "");
+    sendCode(c, "reset", phone, "", own);
     return json::object();
 }
 
@@ -240,7 +255,7 @@ json acceptInvite(Ctx& c) {
     guardCode(c, id, &*sent, nullptr);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
-    json sms = takeCode(c, id, code);
+    json sms = takeCode(c, id, code, true);
     if (sms.contains("__code")) return sms;
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
     json children = c.me.value("children", json::array());

@@ -1,9 +1,11 @@
 #include "Guards.h"
 
+#include <arpa/inet.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "Limits.h"
 #include "Model.h"
@@ -39,6 +41,10 @@ constexpr int kCodesPerKnownPlace = 3;
 // accounts and networks that failed with it that day are held; others still try.
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
+// Wrong answers' counters a try from a device the account signed in from may still make once
+// its network's part of the table is spent (a stranger behind the same address may have spent
+// it): paid from the account's own few, which nobody without that device id can spend.
+constexpr size_t kDeviceCounters = 3;
 // The places an account remembers, and for how long.
 constexpr size_t kPlacesKept = 20;
 constexpr int64_t kPlaceLife = 30 * kGuardDay;
@@ -111,6 +117,25 @@ bool fromAsker(Ctx& c, const json* sms) {
     return false;
 }
 
+std::string payerOf(Ctx& c) { return tolvane_server::payerOf(c.clientAddress); }
+
+// Who pays for the counters a wrong password of this try would make: its network, or the
+// account when its network's part is spent and the try names a device the account signed in
+// from; "" when neither may.
+std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
+    Limits& limits = requestLimits(c);
+    std::string pair = pairKey(c, phone, user), pwfail = "pwfail:" + phone, spread = "pwspread@" + networkOf(c);
+    bool own = user && knownPlace(c, *user);
+    std::string network = payerOf(c);
+    if (limits.canCount({pair, pwfail, spread}, own, c.now, network)) return network;
+    std::string account = "device@" + phone;
+    if (!knownDevice(c, user).empty() &&
+        limits.canCount({pair, pwfail, spread}, own, c.now, account, kDeviceCounters)) {
+        return account;
+    }
+    return "";
+}
+
 std::string codePool(const std::string& pool) { return "codefail:" + pool; }
 std::string codeLane(Ctx& c, const std::string& pool) { return "codeplace:" + pool + "@" + networkOf(c); }
 
@@ -127,6 +152,17 @@ void markCounted(Ctx& c, const std::string& key) {
 }
 
 std::string networkOf(Ctx& c) { return networkOf(c.clientAddress); }
+
+std::string payerOf(const std::string& address) {
+    std::string network = networkOf(address);
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return network;
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) return network;
+    std::memset(bytes + 6, 0, 10);
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/48" : network;
+}
 
 void signedInFrom(Ctx& c, json& user) {
     json kept = json::array();
@@ -200,7 +236,7 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
         }
     }
     // A number that is no account counts nothing.
-    if (user && !limits.canCount({pair, "pwfail:" + phone, "pwspread@" + networkOf(c)}, own, c.now)) refuseBusy();
+    if (user && passwordPayer(c, phone, user).empty()) refuseBusy();
 }
 
 void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -210,14 +246,16 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
     markCounted(c, pair);
     // A network that fails with many accounts is guessing across them; one that keeps failing
     // with one account counts once here.
-    if (limits.failed(pair, kPasswordsFromAddress, c.now) == 1) {
+    std::string payer = passwordPayer(c, phone, user);
+    if (payer.empty()) payer = payerOf(c);
+    if (limits.failed(pair, kPasswordsFromAddress, c.now, payer) == 1) {
         std::string spread = "pwspread@" + networkOf(c);
-        limits.spend(spread, c.now);
+        limits.spend(spread, c.now, payer);
         if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
-            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now);
+            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now, payer);
         }
     }
-    limits.spend("pwfail:" + phone, c.now);
+    limits.spend("pwfail:" + phone, c.now, payer);
 }
 
 void rightPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -244,14 +282,14 @@ void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* use
     Limits& limits = requestLimits(c);
     bool own = user && knownPlace(c, *user);
     if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) {
-        if (!limits.canCount({codePool(pool)}, own, c.now)) refuseBusy();
+        if (!limits.canCount({codePool(pool)}, own, c.now, payerOf(c))) refuseBusy();
         return;
     }
     // The pool is spent: only the place that asked for this code, one the account knows.
     if (!fromAsker(c, sms) || !own || limits.spent(codeLane(c, pool), kGuardDay, c.now) >= kCodesPerKnownPlace) {
         refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
     }
-    if (!limits.canCount({codePool(pool), codeLane(c, pool)}, own, c.now)) refuseBusy();
+    if (!limits.canCount({codePool(pool), codeLane(c, pool)}, own, c.now, payerOf(c))) refuseBusy();
 }
 
 bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
@@ -259,8 +297,10 @@ bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
     if (countedBefore(c, codePool(pool))) return asker;
     markCounted(c, codePool(pool));
     Limits& limits = requestLimits(c);
-    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) limits.spend(codeLane(c, pool), c.now);
-    limits.spend(codePool(pool), c.now);
+    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) {
+        limits.spend(codeLane(c, pool), c.now, payerOf(c));
+    }
+    limits.spend(codePool(pool), c.now, payerOf(c));
     return asker;
 }
 
@@ -287,10 +327,10 @@ bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
         held = limits.spent(accountMissed, kGuardDay, c.now) > 0 || limits.spent(networkMissed, kGuardDay, c.now) > 0;
     }
     if (held) refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
-    if (!limits.canCount({account, ofClass, accountMissed, networkMissed}, false, c.now)) refuseBusy();
+    if (!limits.canCount({account, ofClass, accountMissed, networkMissed}, false, c.now, payerOf(c))) refuseBusy();
     markCounted(c, guess);
     if (!right) {
-        for (auto& key : {account, ofClass, accountMissed, networkMissed}) limits.spend(key, c.now);
+        for (auto& key : {account, ofClass, accountMissed, networkMissed}) limits.spend(key, c.now, payerOf(c));
     }
     return right;
 }

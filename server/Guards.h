@@ -25,6 +25,10 @@ void markCounted(Ctx& c, const std::string& key);
 
 // The request's network (see networkOf in Http.h).
 std::string networkOf(Ctx& c);
+// Who pays for the wrong answers' counters a try from `address` makes (see Limits): its
+// network, an IPv6 one with its whole /48 (what one subscriber or one rented server may be
+// given), so that a holder of many /64s still pays from one share.
+std::string payerOf(const std::string& address);
 
 // The places an account signed in from (its networks, and its devices where the request names
 // one) are kept in its record for a month, so that a restart forgets none; `signedInFrom`

@@ -22,8 +22,21 @@ void Limits::setCeiling(size_t ceiling) {
 }
 
 void Limits::drop(Table::iterator it) {
-    (it->second.kept ? kept_ : asked_).erase(it->second.age);
+    agesOf(it->second).erase(it->second.age);
+    if (!it->second.payer.empty()) {
+        auto paid = paid_.find(it->second.payer);
+        if (paid != paid_.end() && --paid->second == 0) paid_.erase(paid);
+    }
     table_.erase(it);
+}
+
+void Limits::release(int64_t now) {
+    // Held in the order they began to refuse; with one window for all, about the order they end.
+    while (!held_.empty() && held_.front()->second.heldUntil <= now) {
+        Table::iterator it = held_.front();
+        it->second.heldUntil = 0;
+        asked_.splice(asked_.end(), held_, it->second.age);
+    }
 }
 
 size_t Limits::dropSpent(int64_t now) {
@@ -38,24 +51,30 @@ size_t Limits::dropSpent(int64_t now) {
 bool Limits::makeRoom(size_t count, int64_t now) {
     while (table_.size() + count > ceiling_) {
         if (dropSpent(now) > 0) continue;
+        release(now);
         // Every window of what is asked for is at most a day, so the one written longest ago
-        // matters least; a wrong answer's counter that may still count never goes.
+        // matters least; a wrong answer's counter that may still count, and one that is
+        // refusing, never go: a request that needs a new counter then is refused instead.
         if (asked_.empty()) return false;
         drop(asked_.front());
     }
     return true;
 }
 
-Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now) {
+Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now, const std::string& payer) {
     auto it = table_.find(key);
     if (it == table_.end()) {
         if (!makeRoom(1, now)) return nullptr;
         it = table_.emplace(key, Counter{}).first;
         it->second.kept = kept;
+        if (kept && !payer.empty()) {
+            it->second.payer = payer;
+            ++paid_[payer];
+        }
         Ages& ages = kept ? kept_ : asked_;
         it->second.age = ages.insert(ages.end(), it);
     } else {
-        Ages& ages = it->second.kept ? kept_ : asked_;
+        Ages& ages = agesOf(it->second);
         ages.splice(ages.end(), ages, it->second.age);
     }
     it->second.lastWrite = now;
@@ -87,7 +106,18 @@ bool Limits::allow(std::initializer_list<Budget> budgets, int64_t window, int64_
     }
     if (!makeRoom(missing, now)) return false;
     for (auto& budget : budgets) {
-        if (Counter* counter = written(budget.key, false, now)) record(counter->times, now);
+        Counter* counter = written(budget.key, false, now);
+        if (!counter) continue;
+        record(counter->times, now);
+        auto& times = counter->times;
+        // It refuses now, until the first of its last `most` times leaves the window; held for
+        // that long while such counters take at most a quarter of the table, so that floods of
+        // refused names from many networks never fill it with them.
+        bool refusing = budget.most > 0 && times.size() >= static_cast<size_t>(budget.most);
+        if (!counter->kept && refusing && (counter->heldUntil || held_.size() < ceiling_ / 4)) {
+            if (!counter->heldUntil) held_.splice(held_.end(), asked_, counter->age);
+            counter->heldUntil = std::max(counter->heldUntil, times[times.size() - budget.most] + window);
+        }
     }
     return true;
 }
@@ -100,9 +130,9 @@ int64_t Limits::wait(const std::string& key, const Policy& policy, int64_t now) 
     return std::max<int64_t>(0, until - now);
 }
 
-int Limits::failed(const std::string& key, const Policy& policy, int64_t now) {
+int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer) {
     std::lock_guard lock(mutex_);
-    Counter* counter = written(key, true, now);
+    Counter* counter = written(key, true, now, payer);
     if (!counter) return 0;
     if (counter->failures > 0 && now - counter->lastFailure > policy.forgiveAfter) counter->failures = 0;
     ++counter->failures;
@@ -126,19 +156,33 @@ int Limits::spent(const std::string& key, int64_t window, int64_t now) {
         std::count_if(it->second.times.begin(), it->second.times.end(), [&](int64_t t) { return now - t < window; }));
 }
 
-void Limits::spend(const std::string& key, int64_t now) {
+void Limits::spend(const std::string& key, int64_t now, const std::string& payer) {
     std::lock_guard lock(mutex_);
-    if (Counter* counter = written(key, true, now)) record(counter->times, now);
+    if (Counter* counter = written(key, true, now, payer)) record(counter->times, now);
 }
 
-bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now) {
+size_t Limits::payerShare() {
+    std::lock_guard lock(mutex_);
+    return std::max<size_t>(ceiling_ / 400, 64);
+}
+
+bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer,
+                      size_t payerMost) {
     std::lock_guard lock(mutex_);
     size_t missing = 0;
     for (auto& key : keys) missing += !table_.contains(key);
     if (missing == 0) return true;
     dropSpent(now);
+    release(now);
     size_t share = ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2;
-    return kept_.size() + missing <= std::max<size_t>(share, 1);
+    // The new ones must also find room beside what may not be pushed out, or they would go
+    // uncounted.
+    if (!payer.empty()) {
+        auto paid = paid_.find(payer);
+        size_t most = payerMost > 0 ? payerMost : std::max<size_t>(ceiling_ / 400, 64);
+        if ((paid == paid_.end() ? 0 : paid->second) + missing > most) return false;
+    }
+    return kept_.size() + missing <= std::max<size_t>(share, 1) && kept_.size() + held_.size() + missing <= ceiling_;
 }
 
 void Limits::forget(const std::string& prefix) {

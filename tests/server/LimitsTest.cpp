@@ -66,6 +66,25 @@ TEST(Limits, WrongAnswersCountOnlyWithinTheirShare) {
     EXPECT_EQ(full.spent("a", kDay, 1), 1);
 }
 
+// What was asked for and now refuses is no room for a flood: it stays until the first of its
+// times lets a request through again, while such counters take at most a quarter of the table;
+// beside wrong answers' counters they may leave no room, and then a request needing a new
+// counter is refused, and so is a wrong answer that could not be counted.
+TEST(Limits, ABudgetThatIsRefusingIsNeverPushedOut) {
+    Limits limits(8);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(limits.allow({{"phone:" + std::to_string(i), 1}}, kHour, i));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(limits.allow({{"asked" + std::to_string(i), 5}}, kHour, 10));
+    EXPECT_FALSE(limits.allow({{"phone:0", 1}}, kHour, 10));
+    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, 10));
+    EXPECT_TRUE(limits.allow({{"phone:2", 1}}, kHour, 10)) << "past the quarter: pushed out";
+
+    for (int i = 0; i < 6; ++i) limits.spend("pwfail:" + std::to_string(i), 10);
+    EXPECT_FALSE(limits.allow({{"phone:new", 5}}, kHour, 20)) << "no room beside what may not go";
+    EXPECT_FALSE(limits.canCount({"pwfail:new"}, true, 20));
+    EXPECT_TRUE(limits.allow({{"phone:new", 5}}, kHour, kHour)) << "the first lets one through again";
+    EXPECT_FALSE(limits.allow({{"phone:1", 1}}, kHour, kHour)) << "the other still refuses";
+}
+
 TEST(Limits, ABudgetThatRefusesRecordsNothing) {
     Limits limits;
     EXPECT_TRUE(limits.allow({{"net", 1}, {"phone:1", 5}}, kHour, 0));
@@ -75,6 +94,27 @@ TEST(Limits, ABudgetThatRefusesRecordsNothing) {
     EXPECT_EQ(limits.size(), 2u);
     EXPECT_EQ(limits.spent("phone:1", kHour, 100), 1);
     EXPECT_TRUE(limits.allow({{"net", 1}, {"phone:2", 5}}, kHour, kHour + 1)) << "an hour later";
+}
+
+// A network pays for the wrong answers' counters its tries make: past its share its own new
+// ones are refused, others' are not, and a day after their last write it may make more.
+TEST(Limits, ANetworkPaysForTheWrongAnswersItsTriesCount) {
+    Limits limits(100000);
+    size_t share = limits.payerShare();
+    ASSERT_EQ(share, 250u);
+    for (size_t i = 0; i < share; ++i) {
+        std::string key = "pw:" + std::to_string(i) + "@net";
+        ASSERT_TRUE(limits.canCount({key}, true, 0, "net")) << i;
+        limits.failed(key, {3, 10, kMinute, kDay}, 0, "net");
+    }
+    EXPECT_FALSE(limits.canCount({"pw:another@net"}, true, 1, "net")) << "from its own place too";
+    EXPECT_TRUE(limits.canCount({"pw:0@net"}, true, 1, "net")) << "a counter it already has";
+    EXPECT_TRUE(limits.canCount({"pw:another@elsewhere"}, false, 1, "elsewhere"));
+    limits.forget("pw:249@");
+    EXPECT_TRUE(limits.canCount({"pw:another@net"}, true, 1, "net")) << "what goes is given back";
+    limits.failed("pw:another@net", {3, 10, kMinute, kDay}, 1, "net");
+    EXPECT_FALSE(limits.canCount({"pw:more@net"}, true, 2, "net"));
+    EXPECT_TRUE(limits.canCount({"pw:more@net"}, true, kDay + 1, "net")) << "a day later";
 }
 
 TEST(Limits, AnAddressCountsWithItsNetwork) {
@@ -92,6 +132,17 @@ TEST(Limits, AnAddressCountsWithItsNetwork) {
         {"not an address", "not an address"},
     };
     for (auto& c : cases) EXPECT_EQ(networkOf(c.address), c.network) << c.address;
+
+    // What a network's wrong answers may hold is paid by the IPv6 /48 around it.
+    const Case payers[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"::ffff:203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1::/48"},
+        {"2001:db8:1:ffff::1", "2001:db8:1::/48"},
+        {"2001:db8:2::1", "2001:db8:2::/48"},
+        {"not an address", "not an address"},
+    };
+    for (auto& c : payers) EXPECT_EQ(payerOf(c.address), c.network) << c.address;
 }
 
 // A network past its budget for codes names new numbers: all refused, none of them counted
@@ -115,6 +166,8 @@ TEST_F(ServerTest, ARefusedNetworkGrowsNoCounterAndSpendsNoPhonesBudget) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(code(get("user/sendValidCode.do", {{"phone", kFather}})), "10005");
     EXPECT_EQ(server->limits().size(), held);
 
+    // The owner, where she signed in, has every code of the hour.
+    ASSERT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000");
     for (int i = 0; i < 5; ++i) {
         advance(kMinute);
         json asked = postFrom("127.0.0.2", "user/sendValidCode.do", {{"phone", kFather}});
@@ -143,7 +196,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
     for (int round = 0; round < 4; ++round) {
-        advance(13 * kMinute);
+        advance(21 * kMinute);
         ASSERT_EQ(askCode("127.0.0.2"), "00000") << round;
         for (int i = 0; i < 5; ++i) ASSERT_EQ(reset("127.0.0.2", "000000"), "10001") << round << " " << i;
     }
@@ -185,6 +238,40 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     EXPECT_EQ(reset("127.0.0.1", "2468"), "00000");
     EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
         << "the teacher where he signed in before";
+}
+
+// The messages a phone may be sent are a spent budget too: once strangers were sent its codes
+// of the hour, a flood of code requests for made-up numbers from many networks pushes out the
+// counters around it, not its own, and the next is still refused within the hour.
+TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
+    constexpr size_t kCeiling = 400;
+    *clock = 1'800'000'000'000;
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.counterCeiling = kCeiling;
+    });
+    auto askCode = [&](const std::string& address) {
+        return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
+    };
+    for (int i = 0; i < 3; ++i) {
+        advance(kMinute);
+        ASSERT_EQ(askCode("127.0.0." + std::to_string(2 + i)), "00000") << i;
+    }
+    advance(kMinute);
+    ASSERT_EQ(askCode("127.0.0.9"), "10005") << "the strangers' codes of the hour are spent";
+
+    for (int network = 0; network < 60; ++network) {
+        std::string address = "127.0.1." + std::to_string(network + 1);
+        for (int i = 0; i < 15; ++i) {
+            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
+            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
+        }
+    }
+    EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
+    advance(kMinute);
+    EXPECT_EQ(askCode("127.0.0.10"), "10005") << "still spent within the hour";
+    advance(kHour);
+    EXPECT_EQ(askCode("127.0.0.10"), "00000") << "an hour later";
 }
 
 }  // namespace tolvane_server::test

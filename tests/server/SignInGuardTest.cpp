@@ -435,12 +435,12 @@ TEST_F(ServerTest, WrongCodesOfAPhoneAreBudgetedADayAcrossCodesAndAddresses) {
     auto ask = [&] { return get("user/sendValidCode.do", {{"phone", kFather}}); };
     int tries = 0;
     for (int round = 0; round < 4; ++round) {
-        advance(13 * kMinute);
+        advance(21 * kMinute);
         ASSERT_EQ(code(ask()), "00000") << round;
         int wrong = round < 3 ? 5 : 4;
         for (int i = 0; i < wrong; ++i, ++tries) EXPECT_EQ(code(reset(tries, "000000")), "10001") << tries;
     }
-    advance(13 * kMinute);
+    advance(21 * kMinute);
     ASSERT_EQ(code(ask()), "00000") << "a fresh code";
     EXPECT_EQ(code(reset(tries++, "000000")), "10001") << "the 20th wrong try";
     json refused = reset(tries, "2468");
