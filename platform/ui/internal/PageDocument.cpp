@@ -343,7 +343,13 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::string title;
     std::map<std::string, Image> images;
     std::set<std::string> asked;
-    std::unordered_map<std::string, int> widths;  // "<font>\n<text>" -> width
+    // What a word measures: its advance, and where its glyphs' ink reaches from the top left
+    // of its line, which stacked marks can take far past the line.
+    struct Measure {
+        int width = 0;
+        Rect ink;
+    };
+    std::unordered_map<std::string, Measure> widths;  // "<font>\n<text>" -> its measure
     LayoutPtr measurer{pango_layout_new(pangoContext())};
     std::shared_ptr<litehtml::document> document;
     Paints paints;
@@ -370,30 +376,43 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     void delete_font(litehtml::uint_ptr font) override { delete reinterpret_cast<PageFont*>(font); }
 
+    const Measure& measure(const char* text, const PageFont& f) {
+        std::string key = f.font.description();
+        (key += '\n') += text;
+        if (auto it = widths.find(key); it != widths.end()) return it->second;
+        auto desc = fontDescription(f.font);
+        pango_layout_set_font_description(measurer.get(), desc.get());
+        pango_layout_set_text(measurer.get(), text, -1);
+        PangoRectangle ink{}, logical{};
+        pango_layout_get_extents(measurer.get(), &ink, &logical);
+        const double unit = PANGO_SCALE;
+        Measure m{int(std::ceil(double(logical.width) / unit)),
+                  Rect{ink.x / unit, ink.y / unit, ink.width / unit, ink.height / unit}};
+        if (widths.size() > 20000) widths.clear();
+        return widths.emplace(std::move(key), m).first->second;
+    }
+
     int text_width(const char* text, litehtml::uint_ptr handle) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
         if (!f || !text || !*text) return 0;
-        std::string key = f->font.description();
-        (key += '\n') += text;
-        if (auto it = widths.find(key); it != widths.end()) return it->second;
-        auto desc = fontDescription(f->font);
-        pango_layout_set_font_description(measurer.get(), desc.get());
-        pango_layout_set_text(measurer.get(), text, -1);
-        PangoRectangle logical{};
-        pango_layout_get_extents(measurer.get(), nullptr, &logical);
-        const int width = int(std::ceil(double(logical.width) / PANGO_SCALE));
-        if (widths.size() > 20000) widths.clear();
-        widths.emplace(std::move(key), width);
-        return width;
+        return measure(text, *f).width;
     }
 
     void draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
                    const litehtml::position& pos) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
         if (!paints.recording || !f || !text || !*text) return;
-        // Glyphs reach past the box the renderer gives the word (accents, slanted letters).
+        // Glyphs reach past the box the renderer gives the word (accents, slanted letters,
+        // marks stacked on a letter): the piece covers their ink too, so that a frame whose
+        // rectangle the ink enters paints the word.
         const double reach = std::ceil((f->ascent + f->descent) / 2.0) + 1;
-        paints.add(Paints::Text, rectOf(pos).insetBy(-reach, -reach), color, paints.texts.size());
+        Rect touched = rectOf(pos).insetBy(-reach, -reach);
+        const Rect ink = measure(text, *f).ink;
+        if (ink.size.width > 0 && ink.size.height > 0) {
+            const double top = pos.bottom() - f->descent - f->ascent;
+            touched = touched.unionWith(ink.offsetBy(pos.x, top).insetBy(-2, -2));
+        }
+        paints.add(Paints::Text, touched, color, paints.texts.size());
         paints.texts.push_back(Paints::TextPiece{text, f, pos});
     }
 
