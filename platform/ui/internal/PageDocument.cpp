@@ -517,12 +517,13 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
     void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
-    // The picture of `url` as `size` points show it on `ctx`: a copy filtered down to the
-    // pixels it covers when it is drawn far smaller than it is, kept for the frames after.
+    // The picture of `url` as `size` points show it on `ctx`: when it is drawn far smaller
+    // than it is, a copy filtered down to no more than twice the pixels it covers, kept for
+    // the frames after.
     const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size);
     // Whether the picture of `url` is opaque in every pixel (asked once a picture).
     bool opaquePicture(const std::string& url);
-    std::map<std::string, Image> shrunk;  // "<size in pixels>\n<url>" -> the copy
+    std::map<std::string, Image> shrunk;  // "<halvings across>x<halvings down>\n<url>" -> the copy
     std::size_t shrunkBytes = 0;
     std::map<std::string, bool> opaque;
     void draw(GraphicsContext& ctx, const Rect& area);
@@ -872,6 +873,34 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
     ctx.restoreGState();
 }
 
+namespace {
+
+// How often `pixels` can be halved and still hold `target` pixels.
+int halvings(double pixels, double target) {
+    int k = 0;
+    while (k < 30 && pixels / double(1 << (k + 1)) >= std::max(target, 1.0)) ++k;
+    return k;
+}
+
+// `picture` upright, filtered down to `width` x `height` pixels.
+Image shrunkPicture(const Image& picture, int width, int height) {
+    const Image up = picture.upright();
+    if (!up.surface()) return picture;
+    auto copy = GraphicsContext::bitmap(Size{double(width), double(height)}, 1);
+    cairo_t* cr = copy->cairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(width) / up.pixelWidth(), double(height) / up.pixelHeight());
+    cairo_set_source_surface(cr, up.surface(), 0, 0);
+    // The edges are the picture's own, not faded into what lies beyond it.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    Image small = copy->image();
+    return small ? small : picture;
+}
+
+}  // namespace
+
 const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size) {
     auto it = images.find(url);
     if (it == images.end() || !it->second) return nullptr;
@@ -879,12 +908,22 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     cairo_matrix_t m;
     cairo_get_matrix(ctx.cairo(), &m);
     if (m.xy != 0 || m.yx != 0) return &picture;
+    // Its pixels as it shows, upright: a photo turned on its side swaps them.
+    const Size upright = picture.size();
+    const double wide = upright.width * picture.scale(), high = upright.height * picture.scale();
     const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
-    if (picture.pixelWidth() <= 2 * across && picture.pixelHeight() <= 2 * down) return &picture;
-    std::string key = std::to_string(std::lround(across * 16)) + "x" + std::to_string(std::lround(down * 16));
+    if (wide <= 2 * across && high <= 2 * down) return &picture;
+    // Halved along each side as often as leaves it no fewer pixels than it covers: every
+    // size between two halvings shares one copy, which is drawn at most twice smaller. One
+    // copy for each size a page asks made a page of many sizes filter its picture over again
+    // on every frame, its copies never fitting what is kept.
+    const int alongX = halvings(wide, across), alongY = halvings(high, down);
+    std::string key = std::to_string(alongX) + "x" + std::to_string(alongY);
     (key += '\n') += url;
     if (auto kept = shrunk.find(key); kept != shrunk.end()) return &kept->second;
-    Image copy = ctx.imageForDrawing(picture, size);
+    const int width = int(std::ceil(wide / double(1 << alongX) - 1e-9));
+    const int height = int(std::ceil(high / double(1 << alongY) - 1e-9));
+    Image copy = shrunkPicture(picture, std::max(1, width), std::max(1, height));
     const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
     if (shrunkBytes + bytes > kShrunkBytes) {
         shrunk.clear();
