@@ -518,13 +518,17 @@ struct PageDocument::Impl final : public litehtml::document_container {
     // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
     void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
     // The picture of `url` as `size` points show it on `ctx`: when it is drawn far smaller
-    // than it is, a copy filtered down to no more than twice the pixels it covers, kept for
-    // the frames after.
-    const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size);
+    // than it is, a copy filtered down to the pixels it covers while the copies of this
+    // layout's sizes fit what is kept, else one filtered down to no more than twice them;
+    // kept for the frames after.
+    // `halved` tells that it is a copy of more pixels than it covers.
+    const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved);
     // Whether the picture of `url` is opaque in every pixel (asked once a picture).
     bool opaquePicture(const std::string& url);
     std::map<std::string, Image> shrunk;  // "<halvings across>x<halvings down>\n<url>" -> the copy
     std::size_t shrunkBytes = 0;
+    std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
+    std::size_t sizedBytes = 0;
     std::map<std::string, bool> opaque;
     void draw(GraphicsContext& ctx, const Rect& area);
     void record();
@@ -696,6 +700,9 @@ Size PageDocument::layout(Size viewport) {
         impl_->document->render(width);
     }
     impl_->paints.current = false;
+    // The sizes pictures are drawn at are this layout's.
+    impl_->sized.clear();
+    impl_->sizedBytes = 0;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -740,10 +747,34 @@ cairo_rectangle_int_t devicePixels(const cairo_matrix_t& m, const Rect& r, bool 
                                  int(std::max(0.0, std::min(kMostPixels, bottom - top)))};
 }
 
+// `copy` (upright, at most twice the pixels it covers) over `shown`, as one tile at `tile` or
+// repeated from it. Sampled between its pixels: Cairo's filter, past a third smaller, reads
+// a dozen pixels for each one, and a repeated block of 3-point tiles cost 190 ms a frame.
+void paintHalved(cairo_t* cr, const Image& copy, const Rect& shown, const Rect& tile, bool repeats) {
+    cairo_save(cr);
+    cairo_rectangle(cr, shown.x(), shown.y(), shown.width(), shown.height());
+    cairo_clip(cr);
+    if (!repeats) {
+        cairo_rectangle(cr, tile.x(), tile.y(), tile.width(), tile.height());
+        cairo_clip(cr);
+    }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(copy.surface());
+    cairo_pattern_set_extend(p, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, copy.pixelWidth() / tile.width(), copy.pixelHeight() / tile.height());
+    cairo_matrix_translate(&m, -tile.x(), -tile.y());
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+}
+
 // What one frame keeps of the area it has covered: past this many rectangles a cover stops
 // growing (the frame only hides less).
 constexpr int kCoverRectangles = 512;
-// The copies of pictures drawn smaller than they are, kept between frames.
+// The copies of pictures drawn smaller than they are, kept between frames: at least so much.
 constexpr std::size_t kShrunkBytes = 8u << 20;
 
 }  // namespace
@@ -823,9 +854,12 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
             break;
         case Paints::Picture: {
             const Paints::PicturePiece& picture = paints.pictures[piece.detail];
-            const Image* image = pictureFor(ctx, picture.url, picture.tile.size);
+            bool halved = false;
+            const Image* image = pictureFor(ctx, picture.url, picture.tile.size, halved);
             if (!image) break;
-            if (picture.repeats) {
+            if (halved && ctx.paintsPlainly()) {
+                paintHalved(ctx.cairo(), *image, shown, picture.tile, picture.repeats);
+            } else if (picture.repeats) {
                 ctx.drawTiledImage(*image, shown, picture.tile);
             } else {
                 ctx.clipToRect(shown);
@@ -901,7 +935,8 @@ Image shrunkPicture(const Image& picture, int width, int height) {
 
 }  // namespace
 
-const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size) {
+const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved) {
+    halved = false;
     auto it = images.find(url);
     if (it == images.end() || !it->second) return nullptr;
     const Image& picture = it->second;
@@ -920,17 +955,41 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     const int alongX = halvings(wide, across), alongY = halvings(high, down);
     std::string key = std::to_string(alongX) + "x" + std::to_string(alongY);
     (key += '\n') += url;
-    if (auto kept = shrunk.find(key); kept != shrunk.end()) return &kept->second;
-    const int width = int(std::ceil(wide / double(1 << alongX) - 1e-9));
-    const int height = int(std::ceil(high / double(1 << alongY) - 1e-9));
-    Image copy = shrunkPicture(picture, std::max(1, width), std::max(1, height));
-    const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
-    if (shrunkBytes + bytes > kShrunkBytes) {
-        shrunk.clear();
-        shrunkBytes = 0;
+    auto level = shrunk.find(key);
+    if (level == shrunk.end()) {
+        const int width = int(std::ceil(wide / double(1 << alongX) - 1e-9));
+        const int height = int(std::ceil(high / double(1 << alongY) - 1e-9));
+        Image copy = shrunkPicture(picture, std::max(1, width), std::max(1, height));
+        const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
+        // Copies of every halving a picture is drawn at hold a third of it: kept up to half of
+        // what the page's own pictures hold, they are all kept, none made again each frame.
+        std::size_t held = 0;
+        for (const auto& [name, image] : images)
+            held += std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4;
+        if (shrunkBytes + bytes > std::max(kShrunkBytes, held / 2)) {
+            shrunk.clear();
+            shrunkBytes = 0;
+        }
+        shrunkBytes += bytes;
+        level = shrunk.emplace(key, std::move(copy)).first;
     }
-    shrunkBytes += bytes;
-    return &(shrunk[key] = std::move(copy));
+    // At the very pixels it covers the copy is drawn as it is, which costs least; made from
+    // the halved one, and only while this layout's copies fit what is kept: a page of many
+    // sizes draws the rest from the halved ones, at most twice smaller.
+    const int width = std::clamp(int(std::ceil(across - 1e-9)), 1, int(std::lround(wide)));
+    const int height = std::clamp(int(std::ceil(down - 1e-9)), 1, int(std::lround(high)));
+    const Image& copy = level->second;
+    if (copy.pixelWidth() == width && copy.pixelHeight() == height) return &copy;
+    std::string exact = std::to_string(width) + "x" + std::to_string(height);
+    (exact += '\n') += url;
+    if (auto kept = sized.find(exact); kept != sized.end()) return &kept->second;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (sizedBytes + bytes > kShrunkBytes) {
+        halved = true;
+        return &copy;
+    }
+    sizedBytes += bytes;
+    return &(sized[exact] = shrunkPicture(copy, width, height));
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
@@ -982,6 +1041,8 @@ void PageDocument::setImage(const std::string& url, const Image& image) {
     impl_->opaque.erase(url);
     impl_->shrunk.clear();
     impl_->shrunkBytes = 0;
+    impl_->sized.clear();
+    impl_->sizedBytes = 0;
     // The renderer asks pictures' sizes as it paints.
     impl_->paints.current = false;
 }
