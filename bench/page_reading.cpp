@@ -17,7 +17,8 @@
 // blocks over the screen, filled with a colour, a picture of 2 x 2 pixels or a see-through
 // colour; strips of 24 points each repeating a picture of one pixel (44 KB); words too
 // small to read, more on each screen than a frame may draw; 200 small blocks repeating one
-// large picture each at a size of its own; and a camera photo stored on its side, repeated.
+// large picture each at a size of its own; six photos shown at a third of their size; and a
+// camera photo stored on its side, repeated.
 //
 // Round after round, each page in turn; printed per page: the median CPU time (min/median/max
 // over the rounds), for opening its ratio to the anchor, for frames the worst scrolling frame
@@ -159,6 +160,12 @@ std::string manyTileSizesPage() {
     return page + "</body></html>";
 }
 
+std::string galleryPage() {
+    std::string page = "<html><body><h1>运动会照片</h1>";
+    for (int i = 0; i < 6; ++i) page += fmt::format("<p>第 {} 张</p><img src=\"photo{}.png\" width=\"300\">", i + 1, i);
+    return page + "</body></html>";
+}
+
 struct FramePage {
     const char* name;
     std::string html;
@@ -185,6 +192,8 @@ const std::vector<FramePage>& framePages() {
         // 200 sizes from 10 to 209 points: copies made at each size never all fit what is
         // kept, and each frame filtered the picture again for every block.
         {"ManyTileSizes", manyTileSizesPage(), 1},
+        // Six photos of 2,000 x 1,500 pixels shown 300 points wide, a third of their size.
+        {"Gallery", galleryPage(), 6},
         // A camera photo stored on its side (its JPEG says to turn it), repeated as tiles of
         // 1,000 x 750 points: its pixels counted unturned, every frame filtered it whole.
         {"TurnedPhoto",
@@ -337,6 +346,11 @@ int main(int argc, char** argv) {
     server.on("GET", "/s.png", StubReply::text(pngOf(detailedPicture(2)), 200, "image/png"));
     server.on("GET", "/tile.png", StubReply::text(pngOf(detailedPicture(64)), 200, "image/png"));
     server.on("GET", "/big.png", StubReply::text(pngOf(detailedPicture(2000)), 200, "image/png"));
+    for (int i = 0; i < 6; ++i) {
+        ui::ImageContext photo({2000, 1500}, true, 1);
+        photo.context().drawTiledImage(detailedPicture(300 + 20 * i), ui::Rect{0, 0, 2000, 1500});
+        server.on("GET", fmt::format("/photo{}.png", i), StubReply::text(pngOf(photo.image()), 200, "image/png"));
+    }
     {
         // 4,000 x 3,000 pixels stored, 3,000 x 4,000 shown.
         ui::ImageContext photo({4000, 3000}, true, 1);
