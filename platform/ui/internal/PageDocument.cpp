@@ -976,8 +976,10 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     // At the very pixels it covers the copy is drawn as it is, which costs least; made from
     // the halved one, and only while this layout's copies fit what is kept: a page of many
     // sizes draws the rest from the halved ones, at most twice smaller.
-    const int width = std::clamp(int(std::ceil(across - 1e-9)), 1, int(std::lround(wide)));
-    const int height = std::clamp(int(std::ceil(down - 1e-9)), 1, int(std::lround(high)));
+    // Held to the picture's pixels before they are an int: one side may be drawn millions of
+    // times larger than the other.
+    const int width = int(std::clamp(std::ceil(across - 1e-9), 1.0, std::round(wide)));
+    const int height = int(std::clamp(std::ceil(down - 1e-9), 1.0, std::round(high)));
     const Image& copy = level->second;
     if (copy.pixelWidth() == width && copy.pixelHeight() == height) return &copy;
     std::string exact = std::to_string(width) + "x" + std::to_string(height);
