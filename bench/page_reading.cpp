@@ -15,8 +15,10 @@
 // and back. Pages: articles of 6.5, 65 and 150 KB (headings, paragraphs, links, lists); a
 // small page whose block repeats a detailed picture drawn far smaller than it is; 4,000 empty
 // blocks over the screen, filled with a colour, a picture of 2 x 2 pixels or a see-through
-// colour; strips of 24 points each repeating a picture of one pixel (44 KB); and words too
-// small to read, more on each screen than a frame may draw.
+// colour; strips of 24 points each repeating a picture of one pixel (44 KB); words too
+// small to read, more on each screen than a frame may draw; 200 small blocks repeating one
+// large picture each at a size of its own; six photos shown at a third of their size; and a
+// camera photo stored on its side, repeated.
 //
 // Round after round, each page in turn; printed per page: the median CPU time (min/median/max
 // over the rounds), for opening its ratio to the anchor, for frames the worst scrolling frame
@@ -149,6 +151,21 @@ std::string stackedPage(const std::string& background, int blocks) {
     return page + "</body></html>";
 }
 
+std::string manyTileSizesPage() {
+    std::string page = "<html><body style=\"margin:0\">";
+    for (int size = 10; size < 210; ++size)
+        page += fmt::format(
+            "<div style=\"float:left;width:10px;height:10px;background:url(big.png);background-size:{}px {}px\"></div>",
+            size, size);
+    return page + "</body></html>";
+}
+
+std::string galleryPage() {
+    std::string page = "<html><body><h1>运动会照片</h1>";
+    for (int i = 0; i < 6; ++i) page += fmt::format("<p>第 {} 张</p><img src=\"photo{}.png\" width=\"300\">", i + 1, i);
+    return page + "</body></html>";
+}
+
 struct FramePage {
     const char* name;
     std::string html;
@@ -171,6 +188,18 @@ const std::vector<FramePage>& framePages() {
         {"Backgrounds44K", backgroundsPage(44u << 10), 1},
         // Words too small to read, more of them on a screen than a frame may draw.
         {"TinyWords", "<html><body style=\"font-size:2px\">" + wordsPage(64u << 10).substr(12), 0},
+        // Small blocks each repeating a picture of 2,000 x 2,000 pixels at a size of its own,
+        // 200 sizes from 10 to 209 points: copies made at each size never all fit what is
+        // kept, and each frame filtered the picture again for every block.
+        {"ManyTileSizes", manyTileSizesPage(), 1},
+        // Six photos of 2,000 x 1,500 pixels shown 300 points wide, a third of their size.
+        {"Gallery", galleryPage(), 6},
+        // A camera photo stored on its side (its JPEG says to turn it), repeated as tiles of
+        // 1,000 x 750 points: its pixels counted unturned, every frame filtered it whole.
+        {"TurnedPhoto",
+         "<html><body style=\"margin:0\"><div style=\"height:2400px;background:url(turned.jpg) repeat;"
+         "background-size:1000px 750px\"></div></body></html>",
+         1},
     };
     return all;
 }
@@ -192,6 +221,22 @@ ui::Image detailedPicture(int side) {
 std::string pngOf(const ui::Image& image) {
     const auto bytes = image.pngData();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// `image` as a camera stores a photo taken on its side: the JPEG's pixels as they are, and an
+// Exif orientation telling to turn them a quarter clockwise.
+std::string turnedJpegOf(const ui::Image& image) {
+    const auto bytes = image.jpegData(0.9);
+    // A little-endian TIFF header and one directory of one entry: Orientation (0x0112), a
+    // SHORT, 6.
+    const unsigned char exif[] = {'E',  'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12,
+                                  0x01, 3,   0,   1,   0, 0, 0,   6,   0,  0, 0, 0, 0, 0, 0, 0, 0};
+    const std::size_t length = sizeof(exif) + 2;
+    std::string jpeg(bytes.begin(), bytes.begin() + 2);  // the start of the image
+    jpeg += {char(0xff), char(0xe1), char(length >> 8), char(length & 0xff)};
+    jpeg.append(reinterpret_cast<const char*>(exif), sizeof(exif));
+    jpeg.append(bytes.begin() + 2, bytes.end());
+    return jpeg;
 }
 
 tolvane::test::StubServer* gServer = nullptr;
@@ -300,6 +345,18 @@ int main(int argc, char** argv) {
               StubReply::text(pngOf(ui::Image::filled({1, 1}, ui::Color::rgb255(240, 200, 80), 1)), 200, "image/png"));
     server.on("GET", "/s.png", StubReply::text(pngOf(detailedPicture(2)), 200, "image/png"));
     server.on("GET", "/tile.png", StubReply::text(pngOf(detailedPicture(64)), 200, "image/png"));
+    server.on("GET", "/big.png", StubReply::text(pngOf(detailedPicture(2000)), 200, "image/png"));
+    for (int i = 0; i < 6; ++i) {
+        ui::ImageContext photo({2000, 1500}, true, 1);
+        photo.context().drawTiledImage(detailedPicture(300 + 20 * i), ui::Rect{0, 0, 2000, 1500});
+        server.on("GET", fmt::format("/photo{}.png", i), StubReply::text(pngOf(photo.image()), 200, "image/png"));
+    }
+    {
+        // 4,000 x 3,000 pixels stored, 3,000 x 4,000 shown.
+        ui::ImageContext photo({4000, 3000}, true, 1);
+        photo.context().drawTiledImage(detailedPicture(500), ui::Rect{0, 0, 4000, 3000});
+        server.on("GET", "/turned.jpg", StubReply::text(turnedJpegOf(photo.image()), 200, "image/jpeg"));
+    }
     for (int round = 1; round <= kRounds; ++round) {
         for (const auto& [name, page] : pages())
             benchmark::RegisterBenchmark(roundName(name, round).c_str(), Open, page)

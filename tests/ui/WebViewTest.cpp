@@ -626,6 +626,103 @@ TEST_F(PageDocumentTest, WhatAFrameLeavesOutOrClipsChangesNoPixel) {
     }
 }
 
+// An opaque picture of `width` x `height` pixels, every pixel its own colour.
+ui::Image pixelPicture(int width, int height) {
+    ui::ImageContext picture({double(width), double(height)}, true, 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            picture.context().setFillColor(ui::Color::rgb255((x * 40) % 256, (y * 70) % 256, ((x + y) * 30) % 256));
+            picture.context().fillRect(ui::Rect{double(x), double(y), 1, 1});
+        }
+    return picture.image();
+}
+
+// Pages of pieces over one another, each drawn as a frame draws it (leaving out what a later
+// opaque piece hides, clipping to the rectangle) and as painting every piece draws it: a
+// context a hair short of full alpha hides nothing, and its fills, words and repeated tiles
+// come out the same (a picture drawn once is blended through a group there). The same pixels at every scale, with edges
+// between pixels, after a layout at another width, and drawn in strips as scrolling redraws it. Among them a word whose
+// stacked marks reach far above and below its line, under a box over the line alone: a frame met by the marks alone
+// drew nothing of them, and the box hid the whole word.
+TEST_F(PageDocumentTest, WhatAFrameLeavesOutChangesNoPixelOfWhatEveryPiecePaints) {
+    const std::string marks =
+        "Z\u0351\u0357\u036b\u0344\u0312\u0303\u033e\u0346\u0351\u0310\u0346\u0352\u0308\u0301\u0357\u0311"
+        "\u036a\u0313\u0351\u0302\u034a\u0313\u0357\u0350\u0315\u0361\u0358\u0322\u0327\u0321\u0328\u0329\u0316"
+        "\u0326\u0331\u0332\u0320\u031e\u032a\u0355\u0333\u0324\u031e\u0319\u0329\u0325\u0323\u0330\u0355";
+    const std::string at = "position:absolute;";
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const std::vector<Case> cases = {
+        {"round corners over a box",
+         "<div style=\"background:#3050c0;height:100px;padding:5px\"><div style=\"background:#e03030;"
+         "border-radius:20px;height:40px\"></div><div style=\"background:url(o.png);border-radius:20px;height:40px\">"
+         "</div></div>"},
+        {"borders",
+         "<div style=\"background:#3050c0;border:7px dashed rgba(200,0,0,0.5);height:60px\"><div "
+         "style=\"border:3px solid #0a0;height:20px\"></div></div>"},
+        {"tiles at half their picture and just under",
+         "<div style=\"background:#e03030;height:110px\"><div style=\"height:50px;background:url(p32.png);"
+         "background-size:8px 8px\"></div><div style=\"height:50px;background:url(p33.png);background-size:8px 8px\">"
+         "</div></div>"},
+        {"a band of tiles off the pixels",
+         "<div style=\"background:#e03030;height:60px\"><div style=\"height:50px;background:url(p33.png) repeat-x 0 "
+         "9px;background-size:10px 11px\"></div></div>"},
+        {"above and left of the page",
+         "<div style=\"" + at +
+             "left:-30px;top:-50px;width:200px;height:120px;background:#208020\"></div><div style=\"" + at +
+             "left:-10px;top:-20px;width:100px;height:70px;background:url(o.png)\"></div><p>字</p>"},
+        {"words under a box", "<p style=\"font-size:20px\">孩子们需要带好水杯和雨具</p><div style=\"" + at +
+                                  "left:30px;top:10px;width:100px;height:25px;background:#fafafa\"></div>"},
+        {"marks stacked past the line, under a box over the line",
+         "<p style=\"margin:0;padding-top:70px;font-size:16px;line-height:20px\">" + marks + " " + marks +
+             "</p><div style=\"" + at + "left:0;top:54px;width:100%;height:52px;background:#fafafa\"></div>"},
+        {"a clipped block",
+         "<div style=\"height:40px;overflow:hidden;background:#3050c0\"><div style=\"height:200px;"
+         "background:#e03030;margin-top:10px\"></div></div><div style=\"background:url(o.png);"
+         "height:30px\"></div>"},
+        {"lists",
+         "<ul style=\"background:#eee\"><li>一</li><li style=\"list-style-image:url(o.png)\">二</li></ul>"
+         "<ol><li>三</li></ol>"},
+    };
+    const std::vector<std::pair<std::string, ui::Image>> pictures = {
+        {"o.png", pixelPicture(4, 4)}, {"p32.png", pixelPicture(32, 32)}, {"p33.png", pixelPicture(33, 33)}};
+    const ui::Rect frame{0, 0, 320, 200};
+    for (const Case& c : cases) {
+        ui::internal::PageDocument document("<body style=\"margin:3px;background:#fff\">" + c.page, "http://127.0.0.1/",
+                                            nullptr);
+        document.layout({320, 480});
+        for (const auto& [name, picture] : pictures) document.setImage("http://127.0.0.1/" + name, picture);
+        for (double width : {320.0, 211.0}) {
+            document.layout({width, 480});
+            for (double scale : {1.0, 1.5, 2.0}) {
+                SCOPED_TRACE(std::string(c.name) + ", width " + std::to_string(width) + ", scale " +
+                             std::to_string(scale));
+                // Moved a quarter point: edges between pixels. In strips on whole pixels, as a
+                // scroll redraws them.
+                auto draw = [&](bool everyPiece, double strip, double shift) {
+                    auto ctx = ui::GraphicsContext::bitmap(frame.size, scale);
+                    ctx->translate(shift, shift);
+                    if (everyPiece) ctx->setAlpha(0.9999999);
+                    for (double y = 0; y < frame.height(); y += strip) {
+                        const ui::Rect rect{0, y, frame.width(), std::min(strip, frame.height() - y)};
+                        ctx->saveGState();
+                        ctx->clipToRect(rect);
+                        document.draw(*ctx, rect);
+                        ctx->restoreGState();
+                    }
+                    return ctx->image();
+                };
+                EXPECT_EQ(largestDifference(draw(false, frame.height(), 0.25), draw(true, frame.height(), 0.25)), 0);
+                if (scale == 2.0) {
+                    EXPECT_EQ(largestDifference(draw(false, 7.5, 0), draw(true, frame.height(), 0)), 0);
+                }
+            }
+        }
+    }
+}
+
 // Reading makes an element of each word and space of a page's text, which cost more than
 // laying them out: a page of more words than its budget shows the notice.
 TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetSaysItCouldNotBeShown) {

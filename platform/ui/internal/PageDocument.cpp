@@ -343,7 +343,13 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::string title;
     std::map<std::string, Image> images;
     std::set<std::string> asked;
-    std::unordered_map<std::string, int> widths;  // "<font>\n<text>" -> width
+    // What a word measures: its advance, and where its glyphs' ink reaches from the top left
+    // of its line, which stacked marks can take far past the line.
+    struct Measure {
+        int width = 0;
+        Rect ink;
+    };
+    std::unordered_map<std::string, Measure> widths;  // "<font>\n<text>" -> its measure
     LayoutPtr measurer{pango_layout_new(pangoContext())};
     std::shared_ptr<litehtml::document> document;
     Paints paints;
@@ -370,30 +376,43 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     void delete_font(litehtml::uint_ptr font) override { delete reinterpret_cast<PageFont*>(font); }
 
+    const Measure& measure(const char* text, const PageFont& f) {
+        std::string key = f.font.description();
+        (key += '\n') += text;
+        if (auto it = widths.find(key); it != widths.end()) return it->second;
+        auto desc = fontDescription(f.font);
+        pango_layout_set_font_description(measurer.get(), desc.get());
+        pango_layout_set_text(measurer.get(), text, -1);
+        PangoRectangle ink{}, logical{};
+        pango_layout_get_extents(measurer.get(), &ink, &logical);
+        const double unit = PANGO_SCALE;
+        Measure m{int(std::ceil(double(logical.width) / unit)),
+                  Rect{ink.x / unit, ink.y / unit, ink.width / unit, ink.height / unit}};
+        if (widths.size() > 20000) widths.clear();
+        return widths.emplace(std::move(key), m).first->second;
+    }
+
     int text_width(const char* text, litehtml::uint_ptr handle) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
         if (!f || !text || !*text) return 0;
-        std::string key = f->font.description();
-        (key += '\n') += text;
-        if (auto it = widths.find(key); it != widths.end()) return it->second;
-        auto desc = fontDescription(f->font);
-        pango_layout_set_font_description(measurer.get(), desc.get());
-        pango_layout_set_text(measurer.get(), text, -1);
-        PangoRectangle logical{};
-        pango_layout_get_extents(measurer.get(), nullptr, &logical);
-        const int width = int(std::ceil(double(logical.width) / PANGO_SCALE));
-        if (widths.size() > 20000) widths.clear();
-        widths.emplace(std::move(key), width);
-        return width;
+        return measure(text, *f).width;
     }
 
     void draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
                    const litehtml::position& pos) override {
         const auto* f = reinterpret_cast<const PageFont*>(handle);
         if (!paints.recording || !f || !text || !*text) return;
-        // Glyphs reach past the box the renderer gives the word (accents, slanted letters).
+        // Glyphs reach past the box the renderer gives the word (accents, slanted letters,
+        // marks stacked on a letter): the piece covers their ink too, so that a frame whose
+        // rectangle the ink enters paints the word.
         const double reach = std::ceil((f->ascent + f->descent) / 2.0) + 1;
-        paints.add(Paints::Text, rectOf(pos).insetBy(-reach, -reach), color, paints.texts.size());
+        Rect touched = rectOf(pos).insetBy(-reach, -reach);
+        const Rect ink = measure(text, *f).ink;
+        if (ink.size.width > 0 && ink.size.height > 0) {
+            const double top = pos.bottom() - f->descent - f->ascent;
+            touched = touched.unionWith(ink.offsetBy(pos.x, top).insetBy(-2, -2));
+        }
+        paints.add(Paints::Text, touched, color, paints.texts.size());
         paints.texts.push_back(Paints::TextPiece{text, f, pos});
     }
 
@@ -498,13 +517,18 @@ struct PageDocument::Impl final : public litehtml::document_container {
 
     // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
     void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
-    // The picture of `url` as `size` points show it on `ctx`: a copy filtered down to the
-    // pixels it covers when it is drawn far smaller than it is, kept for the frames after.
-    const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size);
+    // The picture of `url` as `size` points show it on `ctx`: when it is drawn far smaller
+    // than it is, a copy filtered down to the pixels it covers while the copies of this
+    // layout's sizes fit what is kept, else one filtered down to no more than twice them;
+    // kept for the frames after.
+    // `halved` tells that it is a copy of more pixels than it covers.
+    const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved);
     // Whether the picture of `url` is opaque in every pixel (asked once a picture).
     bool opaquePicture(const std::string& url);
-    std::map<std::string, Image> shrunk;  // "<size in pixels>\n<url>" -> the copy
+    std::map<std::string, Image> shrunk;  // "<halvings across>x<halvings down>\n<url>" -> the copy
     std::size_t shrunkBytes = 0;
+    std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
+    std::size_t sizedBytes = 0;
     std::map<std::string, bool> opaque;
     void draw(GraphicsContext& ctx, const Rect& area);
     void record();
@@ -676,6 +700,9 @@ Size PageDocument::layout(Size viewport) {
         impl_->document->render(width);
     }
     impl_->paints.current = false;
+    // The sizes pictures are drawn at are this layout's.
+    impl_->sized.clear();
+    impl_->sizedBytes = 0;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -720,10 +747,34 @@ cairo_rectangle_int_t devicePixels(const cairo_matrix_t& m, const Rect& r, bool 
                                  int(std::max(0.0, std::min(kMostPixels, bottom - top)))};
 }
 
+// `copy` (upright, at most twice the pixels it covers) over `shown`, as one tile at `tile` or
+// repeated from it. Sampled between its pixels: Cairo's filter, past a third smaller, reads
+// a dozen pixels for each one, and a repeated block of 3-point tiles cost 190 ms a frame.
+void paintHalved(cairo_t* cr, const Image& copy, const Rect& shown, const Rect& tile, bool repeats) {
+    cairo_save(cr);
+    cairo_rectangle(cr, shown.x(), shown.y(), shown.width(), shown.height());
+    cairo_clip(cr);
+    if (!repeats) {
+        cairo_rectangle(cr, tile.x(), tile.y(), tile.width(), tile.height());
+        cairo_clip(cr);
+    }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(copy.surface());
+    cairo_pattern_set_extend(p, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, copy.pixelWidth() / tile.width(), copy.pixelHeight() / tile.height());
+    cairo_matrix_translate(&m, -tile.x(), -tile.y());
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+}
+
 // What one frame keeps of the area it has covered: past this many rectangles a cover stops
 // growing (the frame only hides less).
 constexpr int kCoverRectangles = 512;
-// The copies of pictures drawn smaller than they are, kept between frames.
+// The copies of pictures drawn smaller than they are, kept between frames: at least so much.
 constexpr std::size_t kShrunkBytes = 8u << 20;
 
 }  // namespace
@@ -803,9 +854,12 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
             break;
         case Paints::Picture: {
             const Paints::PicturePiece& picture = paints.pictures[piece.detail];
-            const Image* image = pictureFor(ctx, picture.url, picture.tile.size);
+            bool halved = false;
+            const Image* image = pictureFor(ctx, picture.url, picture.tile.size, halved);
             if (!image) break;
-            if (picture.repeats) {
+            if (halved && ctx.paintsPlainly()) {
+                paintHalved(ctx.cairo(), *image, shown, picture.tile, picture.repeats);
+            } else if (picture.repeats) {
                 ctx.drawTiledImage(*image, shown, picture.tile);
             } else {
                 ctx.clipToRect(shown);
@@ -853,26 +907,91 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
     ctx.restoreGState();
 }
 
-const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size) {
+namespace {
+
+// How often `pixels` can be halved and still hold `target` pixels.
+int halvings(double pixels, double target) {
+    int k = 0;
+    while (k < 30 && pixels / double(1 << (k + 1)) >= std::max(target, 1.0)) ++k;
+    return k;
+}
+
+// `picture` upright, filtered down to `width` x `height` pixels.
+Image shrunkPicture(const Image& picture, int width, int height) {
+    const Image up = picture.upright();
+    if (!up.surface()) return picture;
+    auto copy = GraphicsContext::bitmap(Size{double(width), double(height)}, 1);
+    cairo_t* cr = copy->cairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(width) / up.pixelWidth(), double(height) / up.pixelHeight());
+    cairo_set_source_surface(cr, up.surface(), 0, 0);
+    // The edges are the picture's own, not faded into what lies beyond it.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    Image small = copy->image();
+    return small ? small : picture;
+}
+
+}  // namespace
+
+const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved) {
+    halved = false;
     auto it = images.find(url);
     if (it == images.end() || !it->second) return nullptr;
     const Image& picture = it->second;
     cairo_matrix_t m;
     cairo_get_matrix(ctx.cairo(), &m);
     if (m.xy != 0 || m.yx != 0) return &picture;
+    // Its pixels as it shows, upright: a photo turned on its side swaps them.
+    const Size upright = picture.size();
+    const double wide = upright.width * picture.scale(), high = upright.height * picture.scale();
     const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
-    if (picture.pixelWidth() <= 2 * across && picture.pixelHeight() <= 2 * down) return &picture;
-    std::string key = std::to_string(std::lround(across * 16)) + "x" + std::to_string(std::lround(down * 16));
+    if (wide <= 2 * across && high <= 2 * down) return &picture;
+    // Halved along each side as often as leaves it no fewer pixels than it covers: every
+    // size between two halvings shares one copy, which is drawn at most twice smaller. One
+    // copy for each size a page asks made a page of many sizes filter its picture over again
+    // on every frame, its copies never fitting what is kept.
+    const int alongX = halvings(wide, across), alongY = halvings(high, down);
+    std::string key = std::to_string(alongX) + "x" + std::to_string(alongY);
     (key += '\n') += url;
-    if (auto kept = shrunk.find(key); kept != shrunk.end()) return &kept->second;
-    Image copy = ctx.imageForDrawing(picture, size);
-    const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
-    if (shrunkBytes + bytes > kShrunkBytes) {
-        shrunk.clear();
-        shrunkBytes = 0;
+    auto level = shrunk.find(key);
+    if (level == shrunk.end()) {
+        const int width = int(std::ceil(wide / double(1 << alongX) - 1e-9));
+        const int height = int(std::ceil(high / double(1 << alongY) - 1e-9));
+        Image copy = shrunkPicture(picture, std::max(1, width), std::max(1, height));
+        const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
+        // Copies of every halving a picture is drawn at hold a third of it: kept up to half of
+        // what the page's own pictures hold, they are all kept, none made again each frame.
+        std::size_t held = 0;
+        for (const auto& [name, image] : images)
+            held += std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4;
+        if (shrunkBytes + bytes > std::max(kShrunkBytes, held / 2)) {
+            shrunk.clear();
+            shrunkBytes = 0;
+        }
+        shrunkBytes += bytes;
+        level = shrunk.emplace(key, std::move(copy)).first;
     }
-    shrunkBytes += bytes;
-    return &(shrunk[key] = std::move(copy));
+    // At the very pixels it covers the copy is drawn as it is, which costs least; made from
+    // the halved one, and only while this layout's copies fit what is kept: a page of many
+    // sizes draws the rest from the halved ones, at most twice smaller.
+    // Held to the picture's pixels before they are an int: one side may be drawn millions of
+    // times larger than the other.
+    const int width = int(std::clamp(std::ceil(across - 1e-9), 1.0, std::round(wide)));
+    const int height = int(std::clamp(std::ceil(down - 1e-9), 1.0, std::round(high)));
+    const Image& copy = level->second;
+    if (copy.pixelWidth() == width && copy.pixelHeight() == height) return &copy;
+    std::string exact = std::to_string(width) + "x" + std::to_string(height);
+    (exact += '\n') += url;
+    if (auto kept = sized.find(exact); kept != sized.end()) return &kept->second;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (sizedBytes + bytes > kShrunkBytes) {
+        halved = true;
+        return &copy;
+    }
+    sizedBytes += bytes;
+    return &(sized[exact] = shrunkPicture(copy, width, height));
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
@@ -924,6 +1043,8 @@ void PageDocument::setImage(const std::string& url, const Image& image) {
     impl_->opaque.erase(url);
     impl_->shrunk.clear();
     impl_->shrunkBytes = 0;
+    impl_->sized.clear();
+    impl_->sizedBytes = 0;
     // The renderer asks pictures' sizes as it paints.
     impl_->paints.current = false;
 }
