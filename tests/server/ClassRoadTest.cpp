@@ -144,6 +144,41 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
     }));
 }
 
+// A class is made only at a place the class wheels offer: a grade from 托儿班 to 高三 and a number
+// from 1 to 52. A teacher naming any other place, through the class check or her profile's
+// classes, is refused; no class is made and no staff member is told of one.
+TEST_F(ServerTest, AClassIsMadeOnlyAtAPlaceThatNamesAClass) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string maker = signUp("13612349200", 1);
+    const size_t classesBefore = server->store().all("class").size();
+    struct Place {
+        json grade, index;
+    };
+    const std::vector<Place> places{{99, 1}, {13, 1}, {-8, 1}, {3, -50}, {3, 0}, {3, 53}, {"-100", 100}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.grade.dump() + " " + p.index.dump());
+        json entry = {{"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}};
+        json profile = post("user/teacher/setInfo.do",
+                            {{"sex", "0"},
+                             {"schoolId", school},
+                             {"name", "孔老师"},
+                             {"subjectCode", "02"},
+                             {"classObj", json::array({entry})}},
+                            maker);
+        EXPECT_EQ(code(profile), "10001") << profile.dump();
+        json asked = post("user/class/valid.do",
+                          {{"schoolId", school}, {"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}},
+                          maker);
+        EXPECT_EQ(code(asked), "10001") << asked.dump();
+    }
+    EXPECT_EQ(server->store().all("class").size(), classesBefore);
+    for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, login(kCounsellor))))
+        EXPECT_EQ(n.value("content", "").find("孔老师"), std::string::npos) << n.dump();
+    // The far ends of the wheels are places.
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, -7, 52, "13612349201"), maker)["flag"], 0);
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, 12, 1, "13612349201"), maker)["flag"], 0);
+}
+
 // A meeting belongs to the classes whose people were chosen. The demo teacher has 初一(3)班 and
 // 初二(1)班; 刘妈妈 has a child in each. Inviting 初一(3)班's parents (刘妈妈 among them) files the
 // meeting under 初一(3)班 alone: its feed lists it, 初二(1)班's feed and meeting list do not,
