@@ -166,9 +166,9 @@ TEST_F(ServerTest, AClassIsMadeOnlyAtAPlaceThatNamesAClass) {
                              {"classObj", json::array({entry})}},
                             maker);
         EXPECT_EQ(code(profile), "10001") << profile.dump();
-        json asked = post("user/class/valid.do",
-                          {{"schoolId", school}, {"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}},
-                          maker);
+        json asked = post(
+            "user/class/valid.do",
+            {{"schoolId", school}, {"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}}, maker);
         EXPECT_EQ(code(asked), "10001") << asked.dump();
     }
     EXPECT_EQ(server->store().all("class").size(), classesBefore);
