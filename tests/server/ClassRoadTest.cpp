@@ -144,6 +144,43 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
     }));
 }
 
+// Another school's counsellor is not the staff of this one: she is not told of its waiting class,
+// and naming it with its head teacher's phone, through the class check or her profile, opens
+// nothing; the class keeps waiting for its own school, whose counsellor still confirms it.
+TEST_F(ServerTest, AnotherSchoolsCounsellorNeitherHearsOfNorConfirmsAWaitingClass) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string waiting = idOf("class", "name", "初一(5)班");
+    server->store().put("school", {{"id", "90001"}, {"name", "别的学校"}, {"type", "2"}});
+    const std::string outsider = signUp("13612349300", 1);
+    transaction(server->store(), [&] {
+        json user = find("user", "phone", "13612349300");
+        user["role"] = 4;
+        user["schoolId"] = "90001";
+        server->store().put("user", user);
+    });
+    const std::string maker = signUp("13612349301", 1);
+    ASSERT_EQ(post("user/class/valid.do", classAsk(school, 8, 7, "13612349302"), maker)["flag"], 0);
+    for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, outsider)))
+        ADD_FAILURE() << "told: " << n.dump();
+
+    json asked = post("user/class/valid.do", classAsk(school, 7, 5, "13800000099"), outsider);
+    EXPECT_NE(asked.value("flag", -1), 1) << asked.dump();
+    json profile = post("user/teacher/setInfo.do",
+                        {{"sex", "0"},
+                         {"schoolId", school},
+                         {"name", "外校辅导员"},
+                         {"subjectCode", ""},
+                         {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", "13800000099"}}})}},
+                        outsider);
+    EXPECT_NE(code(profile), "00000") << profile.dump();
+    json cls = find("class", "id", waiting);
+    EXPECT_FALSE(cls.value("confirmed", true)) << cls.dump();
+    EXPECT_FALSE(cls.value("isActive", true));
+
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, 7, 5, "13800000099"), login(kCounsellor))["flag"], 1);
+    EXPECT_TRUE(find("class", "id", waiting).value("isActive", false));
+}
+
 // A class is made only at a place the class wheels offer: a grade from 托儿班 to 高三 and a number
 // from 1 to 52. A teacher naming any other place, through the class check or her profile's
 // classes, is refused; no class is made and no staff member is told of one.
