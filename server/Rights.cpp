@@ -60,6 +60,11 @@ void confirmClass(Ctx& c, json& cls, const std::string& phone) {
 int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index,
                         const std::string& phone) {
     json& me = c.me;
+    // What is given for the head teacher's phone becomes the class's phone when staff confirm
+    // it: "x" would open the class to nobody who knows the real one.
+    if (!phone.empty() && (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos)) {
+        refuse(codes::badParams, "请输入正确的班主任手机号码");
+    }
     bool staff = schoolStaff(c, me, schoolId);
     if (!cls.is_null() && goneClass(cls, c.now)) {
         c.db.erase("class", str(cls, "id"));

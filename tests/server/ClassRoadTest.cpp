@@ -181,6 +181,41 @@ TEST_F(ServerTest, AnotherSchoolsCounsellorNeitherHearsOfNorConfirmsAWaitingClas
     EXPECT_TRUE(find("class", "id", waiting).value("isActive", false));
 }
 
+// What staff give for the head teacher's phone becomes the class's phone: a waiting class is
+// confirmed only with a phone number, on the class check and in the profile alike. Given "x" or
+// a short number, the class keeps waiting; its maker's own road stays open to the right phone.
+TEST_F(ServerTest, AWaitingClassIsConfirmedOnlyWithAPhoneNumber) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string waiting = idOf("class", "name", "初一(5)班");
+    const std::string counsellor = login(kCounsellor);
+    for (const char* phone : {"x", "1380000009", "138000000990", "1380000009x"}) {
+        SCOPED_TRACE(phone);
+        json profile = post("user/teacher/setInfo.do",
+                            {{"sex", "0"},
+                             {"schoolId", school},
+                             {"name", "孙辅导员"},
+                             {"subjectCode", ""},
+                             {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", phone}}})}},
+                            counsellor);
+        EXPECT_EQ(code(profile), "10001") << profile.dump();
+        EXPECT_EQ(code(post("user/class/valid.do", classAsk(school, 7, 5, phone), counsellor)), "10001");
+        json cls = find("class", "id", waiting);
+        EXPECT_FALSE(cls.value("confirmed", true)) << cls.dump();
+        EXPECT_EQ(cls.value("teacherPhone", ""), "");
+    }
+    json profile = post("user/teacher/setInfo.do",
+                        {{"sex", "0"},
+                         {"schoolId", school},
+                         {"name", "孙辅导员"},
+                         {"subjectCode", ""},
+                         {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", "13800000099"}}})}},
+                        counsellor);
+    ASSERT_EQ(code(profile), "00000") << profile.dump();
+    EXPECT_EQ(find("class", "id", waiting).value("teacherPhone", ""), "13800000099");
+    json self = get("user/myInfo.do", {}, login(kTeacher))["user"];
+    EXPECT_EQ(classIn(self, "classObj", waiting).value("isActive", 0), 1) << self.dump();
+}
+
 // A class is made only at a place the class wheels offer: a grade from 托儿班 to 高三 and a number
 // from 1 to 52. A teacher naming any other place, through the class check or her profile's
 // classes, is refused; no class is made and no staff member is told of one.
