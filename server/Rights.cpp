@@ -31,6 +31,8 @@ namespace {
 // Classes one account may make: a teacher's waiting for confirmation, and a staff member's.
 constexpr int kClassesByTeacher = 5;
 constexpr int kClassesByStaff = 200;
+// Classes are numbered 1 to 30, then the special classes 51 and 52.
+constexpr int kLastClassIndex = 52;
 
 // Staff confirm a waiting class with the head teacher's phone they give. Its maker said a phone
 // when making it, before anyone knew the class's: the same phone puts the maker in, another
@@ -58,12 +60,22 @@ void confirmClass(Ctx& c, json& cls, const std::string& phone) {
 int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index,
                         const std::string& phone) {
     json& me = c.me;
+    // What is given for the head teacher's phone becomes the class's phone when staff confirm
+    // it: "x" would open the class to nobody who knows the real one.
+    if (!phone.empty() && (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos)) {
+        refuse(codes::badParams, "请输入正确的班主任手机号码");
+    }
     bool staff = schoolStaff(c, me, schoolId);
     if (!cls.is_null() && goneClass(cls, c.now)) {
         c.db.erase("class", str(cls, "id"));
         cls = nullptr;
     }
     if (cls.is_null()) {
+        // A place the class wheels do not offer names no class: nobody would find it, and the
+        // staff would be told of a class called "(-50)班".
+        if (gradeName(grade).empty() || index < 1 || index > kLastClassIndex) {
+            refuse(codes::badParams, "年级或班级超出范围");
+        }
         int made = me.value("classesMade", 0);
         if (made >= (staff ? kClassesByStaff : kClassesByTeacher)) {
             noRight("您创建的班级已达上限，请联系学校确认已有的班级");

@@ -453,10 +453,14 @@ void GGCircleViewController::setUpNoneClassView() {
             if (loading && statusType_ && tableView_) pullingTableViewDidStartRefreshing(*tableView_);
         }
     }
+    showCounsellorWords();
+}
+
+void GGCircleViewController::showCounsellorWords() {
     // A counsellor who holds a class has no placeholder and no feed of her own: the empty
     // tab still says what she does here.
-    if (mode() == Mode::Tab && role == UserRoleCounsellor && menuArray_.empty() &&
-        GGLoadingView::allLoadingViewForView(view()).empty())
+    if (mode() == Mode::Tab && roleOf(SessionStore::currentUser()) == UserRoleCounsellor && menuArray_.empty() &&
+        !(noneClassView_ && noneClassView_->superview()) && GGLoadingView::allLoadingViewForView(view()).empty())
         GGLoadingView::showLoadingEmptyData2To(view(), kCounsellorCampusText);
 }
 

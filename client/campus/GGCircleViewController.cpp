@@ -336,6 +336,8 @@ void GGCircleViewController::topicListUpdateUserInformation() {
             SessionStore::setStoredUser(user);
         }
         self->setupMenuViewReset(true);
+        // What she does here was not said while the request's spinner covered the tab.
+        if (self->onScreen_) self->showCounsellorWords();
     };
     ScreenRequest::get(kMyInfoPath)
         .spinner()
@@ -665,6 +667,10 @@ void GGCircleViewController::forgetFeed() {
     if (arrowImageView_) arrowImageView_->setHidden(true);
     statusType_ = nullptr;
     removeTipsView();
+    // The steps of a class not open yet belong to the feed forgotten too: a counsellor, who
+    // has no feed of her own to put anything over them, would find another account's steps.
+    removeLiuchengImageView();
+    takenDownInvitation_.reset();
     resetMenuView();
     topics_.clear();
     if (tableView_) tableView_->reloadData();

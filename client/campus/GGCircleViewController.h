@@ -139,6 +139,8 @@ class GGCircleViewController : public FirstBaseViewController,
     void menuButtonClick();
     void showMenuView();
     void setUpNoneClassView();
+    // The words of a counsellor's empty campus, when nothing else is on it.
+    void showCounsellorWords();
     void didClickAddClassAction();
     static constexpr const char* kNoClassStaffText =
         "【班级】由同班的老师和学生家长组成，加入后您可以在这里向家长发布信息和分享心得，并且获得班级家长通讯录和同校老"

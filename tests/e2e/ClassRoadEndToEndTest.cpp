@@ -17,8 +17,10 @@
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGProfileView.h"
+#include "me/GGSetupViewController.h"
 #include "me/GGTeacherClassTableViewCell.h"
 #include "me/ZJAddChildViewController.h"
+#include "shell/ZJIntroMainView.h"
 #include "tests/e2e/EndToEndFixture.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
@@ -136,6 +138,70 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
     EXPECT_EQ(feed->titleLabel()->text(), "初一(5)班");
     EXPECT_EQ(feed->statusType()->classObj->isJoined.integerValue(), 1);
     EXPECT_FALSE(ui::test::isTextShown("马上邀请"));
+}
+
+// The demo teacher looks at the steps of her waiting 初一(5)班 and logs out; on the same phone the
+// counsellor, who holds a class (she confirmed 初一(5)班 on her own phone), logs in. Her campus has
+// no feed of her own: it says what she does here, and the teacher's steps are gone with the
+// teacher, neither on her campus nor under its words after she goes to 我的 and back.
+TEST_F(ClassRoadEndToEndTest, TheStepsOfTheLastAccountsWaitingClassLeaveWithItsLogOut) {
+    logIn(tolvane::test::kDemoTeacherPhone);
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+    ui::test::pressAlertButton("取消");
+    auto feed = settledCampus();
+    ASSERT_TRUE(feed);
+    ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
+    ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
+    const auto& entries = feed->menuArray();
+    auto waiting = std::find_if(entries.begin(), entries.end(),
+                                [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
+    ASSERT_NE(waiting, entries.end());
+    ASSERT_TRUE(
+        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    ASSERT_TRUE(waitFor([&] { return feed->liuchengImageView() && !feed->tableView()->headerView()->isLoading(); }));
+
+    const Value confirmed = callAs(kClassRoadCounsellor, "user/class/valid.do",
+                                   Value{{"schoolId", Value(schoolId())},
+                                         {"grade", Value("7")},
+                                         {"index", Value("5")},
+                                         {"teacherPhone", Value(kClassRoadWaitingPhone)}});
+    ASSERT_EQ(confirmed["flag"].integerValue(), 1) << foundation::toJson(confirmed).value_or("");
+
+    ASSERT_TRUE(ui::test::tapTab(2));
+    std::shared_ptr<GGMyViewController> page;
+    ASSERT_TRUE(waitFor([&] {
+        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+        return page && idle();
+    }));
+    page->pushSetupController();
+    ASSERT_TRUE(waitFor([] { return ui::test::findByText("退出登录") != nullptr; }));
+    ui::test::tap(ui::test::findByText("退出登录"));
+    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+    ASSERT_TRUE(ui::test::pressAlertButton("退出"));
+    ASSERT_TRUE(waitFor([] { return ui::test::find<ZJIntroMainView>() != nullptr && !tabsShown(); }));
+
+    EndToEndTest::logIn(kClassRoadCounsellor, tolvane::test::kDemoPassword);
+    ASSERT_TRUE(waitFor(tabsShown));
+    auto stepsShown = [](const std::shared_ptr<GGCircleViewController>& campus) {
+        auto steps = campus->liuchengImageView();
+        return steps && steps->superview() != nullptr;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit == 0 ? "on her log-in" : "back from 我的");
+        ASSERT_TRUE(ui::test::tapTab(0));
+        std::shared_ptr<GGCircleViewController> mine;
+        ASSERT_TRUE(waitFor([&] {
+            mine = campus();
+            return mine && idle() && ui::test::isTextShown(GGCircleViewController::kCounsellorCampusText);
+        })) << ::testing::PrintToString(ui::test::shownTexts());
+        EXPECT_FALSE(stepsShown(mine)) << "the teacher's steps left with her";
+        EXPECT_FALSE(ui::test::isTextShown("马上邀请"));
+        ASSERT_TRUE(ui::test::tapTab(2));
+        ASSERT_TRUE(waitFor([] {
+            return std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController()) != nullptr;
+        }));
+    }
 }
 
 // The school's staff who confirm classes find the waiting 初一(5)班 in 消息, and its notice opens

@@ -144,6 +144,113 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
     }));
 }
 
+// Another school's counsellor is not the staff of this one: she is not told of its waiting class,
+// and naming it with its head teacher's phone, through the class check or her profile, opens
+// nothing; the class keeps waiting for its own school, whose counsellor still confirms it.
+TEST_F(ServerTest, AnotherSchoolsCounsellorNeitherHearsOfNorConfirmsAWaitingClass) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string waiting = idOf("class", "name", "初一(5)班");
+    server->store().put("school", {{"id", "90001"}, {"name", "别的学校"}, {"type", "2"}});
+    const std::string outsider = signUp("13612349300", 1);
+    transaction(server->store(), [&] {
+        json user = find("user", "phone", "13612349300");
+        user["role"] = 4;
+        user["schoolId"] = "90001";
+        server->store().put("user", user);
+    });
+    const std::string maker = signUp("13612349301", 1);
+    ASSERT_EQ(post("user/class/valid.do", classAsk(school, 8, 7, "13612349302"), maker)["flag"], 0);
+    for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, outsider)))
+        ADD_FAILURE() << "told: " << n.dump();
+
+    json asked = post("user/class/valid.do", classAsk(school, 7, 5, "13800000099"), outsider);
+    EXPECT_NE(asked.value("flag", -1), 1) << asked.dump();
+    json profile = post("user/teacher/setInfo.do",
+                        {{"sex", "0"},
+                         {"schoolId", school},
+                         {"name", "外校辅导员"},
+                         {"subjectCode", ""},
+                         {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", "13800000099"}}})}},
+                        outsider);
+    EXPECT_NE(code(profile), "00000") << profile.dump();
+    json cls = find("class", "id", waiting);
+    EXPECT_FALSE(cls.value("confirmed", true)) << cls.dump();
+    EXPECT_FALSE(cls.value("isActive", true));
+
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, 7, 5, "13800000099"), login(kCounsellor))["flag"], 1);
+    EXPECT_TRUE(find("class", "id", waiting).value("isActive", false));
+}
+
+// What staff give for the head teacher's phone becomes the class's phone: a waiting class is
+// confirmed only with a phone number, on the class check and in the profile alike. Given "x" or
+// a short number, the class keeps waiting; its maker's own road stays open to the right phone.
+TEST_F(ServerTest, AWaitingClassIsConfirmedOnlyWithAPhoneNumber) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string waiting = idOf("class", "name", "初一(5)班");
+    const std::string counsellor = login(kCounsellor);
+    for (const char* phone : {"x", "1380000009", "138000000990", "1380000009x"}) {
+        SCOPED_TRACE(phone);
+        json profile = post("user/teacher/setInfo.do",
+                            {{"sex", "0"},
+                             {"schoolId", school},
+                             {"name", "孙辅导员"},
+                             {"subjectCode", ""},
+                             {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", phone}}})}},
+                            counsellor);
+        EXPECT_EQ(code(profile), "10001") << profile.dump();
+        EXPECT_EQ(code(post("user/class/valid.do", classAsk(school, 7, 5, phone), counsellor)), "10001");
+        json cls = find("class", "id", waiting);
+        EXPECT_FALSE(cls.value("confirmed", true)) << cls.dump();
+        EXPECT_EQ(cls.value("teacherPhone", ""), "");
+    }
+    json profile = post("user/teacher/setInfo.do",
+                        {{"sex", "0"},
+                         {"schoolId", school},
+                         {"name", "孙辅导员"},
+                         {"subjectCode", ""},
+                         {"classObj", json::array({{{"grade", 7}, {"index", 5}, {"teacherPhone", "13800000099"}}})}},
+                        counsellor);
+    ASSERT_EQ(code(profile), "00000") << profile.dump();
+    EXPECT_EQ(find("class", "id", waiting).value("teacherPhone", ""), "13800000099");
+    json self = get("user/myInfo.do", {}, login(kTeacher))["user"];
+    EXPECT_EQ(classIn(self, "classObj", waiting).value("isActive", 0), 1) << self.dump();
+}
+
+// A class is made only at a place the class wheels offer: a grade from 托儿班 to 高三 and a number
+// from 1 to 52. A teacher naming any other place, through the class check or her profile's
+// classes, is refused; no class is made and no staff member is told of one.
+TEST_F(ServerTest, AClassIsMadeOnlyAtAPlaceThatNamesAClass) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string maker = signUp("13612349200", 1);
+    const size_t classesBefore = server->store().all("class").size();
+    struct Place {
+        json grade, index;
+    };
+    const std::vector<Place> places{{99, 1}, {13, 1}, {-8, 1}, {3, -50}, {3, 0}, {3, 53}, {"-100", 100}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.grade.dump() + " " + p.index.dump());
+        json entry = {{"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}};
+        json profile = post("user/teacher/setInfo.do",
+                            {{"sex", "0"},
+                             {"schoolId", school},
+                             {"name", "孔老师"},
+                             {"subjectCode", "02"},
+                             {"classObj", json::array({entry})}},
+                            maker);
+        EXPECT_EQ(code(profile), "10001") << profile.dump();
+        json asked = post(
+            "user/class/valid.do",
+            {{"schoolId", school}, {"grade", p.grade}, {"index", p.index}, {"teacherPhone", "13612349201"}}, maker);
+        EXPECT_EQ(code(asked), "10001") << asked.dump();
+    }
+    EXPECT_EQ(server->store().all("class").size(), classesBefore);
+    for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, login(kCounsellor))))
+        EXPECT_EQ(n.value("content", "").find("孔老师"), std::string::npos) << n.dump();
+    // The far ends of the wheels are places.
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, -7, 52, "13612349201"), maker)["flag"], 0);
+    EXPECT_EQ(post("user/class/valid.do", classAsk(school, 12, 1, "13612349201"), maker)["flag"], 0);
+}
+
 // A meeting belongs to the classes whose people were chosen. The demo teacher has 初一(3)班 and
 // 初二(1)班; 刘妈妈 has a child in each. Inviting 初一(3)班's parents (刘妈妈 among them) files the
 // meeting under 初一(3)班 alone: its feed lists it, 初二(1)班's feed and meeting list do not,
