@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
@@ -692,6 +693,51 @@ TEST_F(ScreenWindowTest, UndoAndRedoTakeBackAndRemakeTypingPastingCuttingAndDele
     EXPECT_EQ(steps({{SDLK_v, KMOD_LCTRL}}), "set12");
     EXPECT_EQ(steps({undo}), "set");
     EXPECT_EQ(steps({redo}), "set12");
+}
+
+// A field that keeps itself to a length by cutting its text when told it changed (as the
+// login's phone and password fields do): what it cut belongs to the edit that overflowed it,
+// so Ctrl+Z takes back that edit and the steps before it stay.
+TEST_F(ScreenWindowTest, UndoTakesBackAnEditAFieldCutToItsLengthWhenToldOfIt) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    host->addSubview(field);
+    const std::size_t limit = 11;
+    auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+        kTextFieldTextDidChangeNotification, foundation::Value(field), [&](const foundation::Notification&) {
+            if (field->text().size() > limit) field->setText(field->text().substr(0, limit));
+        });
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto steps = [&](std::initializer_list<std::pair<SDL_Keycode, std::uint16_t>> keys) {
+        for (auto [code, mod] : keys) key(code, mod);
+        screen->processEvents();
+        return field->text();
+    };
+    const std::pair<SDL_Keycode, std::uint16_t> undo{SDLK_z, KMOD_LCTRL}, redo{SDLK_y, KMOD_LCTRL},
+        paste{SDLK_v, KMOD_LCTRL};
+
+    typeText("138 0000");
+    screen->processEvents();
+    ASSERT_EQ(SDL_SetClipboardText("0000031234"), 0);
+    EXPECT_EQ(steps({paste}), "138 0000000");
+    EXPECT_EQ(steps({undo}), "138 0000") << "the paste as it was kept";
+    EXPECT_EQ(steps({redo}), "138 0000000");
+    EXPECT_EQ(steps({undo, undo}), "138");
+    EXPECT_EQ(steps({redo, redo}), "138 0000000");
+
+    // A key typed into the full field leaves nothing, and no step: the run before it stays.
+    field->setText("");
+    typeText("1380000 0003");
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "1380000 000");
+    EXPECT_EQ(steps({undo}), "1380000");
+    EXPECT_EQ(steps({undo}), "");
+    EXPECT_EQ(steps({redo}), "1380000");
+    // Moved away and back, the key refused by the cut is still no step.
+    EXPECT_EQ(steps({redo, {SDLK_LEFT, 0}, {SDLK_END, 0}}), "1380000 000");
+    typeText("4");
+    screen->processEvents();
+    EXPECT_EQ(steps({undo}), "1380000");
 }
 
 // Ctrl+Home and Ctrl+End go to the whole text's ends (Shift selecting), Home and End to the
