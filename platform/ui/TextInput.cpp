@@ -123,7 +123,7 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
             last.before = outerBefore + last.before + outerAfter;
             last.location = from;
             last.after = state.substring(Range(from, to - from - replaced.length + added));
-            // What was joined took back all the step did (a key the field cut away at once).
+            // Nothing of the step is left (a key the field cut away at once, a composition dismissed).
             if (last.before == last.after) {
                 undoSteps_.pop_back();
                 stepOpen_ = false;
