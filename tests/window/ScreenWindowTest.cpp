@@ -16,6 +16,10 @@
 #include "foundation/RunLoop.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
@@ -869,6 +873,49 @@ TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {
         key(SDLK_BACKSPACE);
         screen->processEvents();
         EXPECT_EQ(c.input->inputText(), "");
+    }
+}
+
+// An alert or an action sheet shown over a form is what the person answers: the field
+// being edited under it takes no typing, deleting, undoing nor Tab until it goes.
+TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
+    auto title = make<TextField>(Rect{20, 100, 280, 40});
+    auto content = make<TextView>(Rect{20, 160, 280, 80});
+    host->addSubview(title);
+    host->addSubview(content);
+    settle();
+    ASSERT_TRUE(title->becomeFirstResponder());
+    typeText("plans");
+    screen->processEvents();
+    auto alert = make<AlertView>(Rect{}, "提示", "是否要退出?", std::weak_ptr<AlertViewDelegate>(), "取消",
+                                 std::vector<std::string>{"确定"});
+    auto sheet = make<ActionSheet>(Rect{}, "", std::weak_ptr<ActionSheetDelegate>(), "取消", std::nullopt,
+                                   std::vector<std::string>{"拍照"});
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> dismiss;
+    };
+    for (const Case& c :
+         {Case{"an alert", [&] { alert->show(); }, [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+          Case{"an action sheet", [&] { sheet->showInView(host); },
+               [&] { sheet->dismissWithClickedButtonIndex(0, false); }}}) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        typeText("x");
+        key(SDLK_BACKSPACE);
+        key(SDLK_z, KMOD_LCTRL);
+        key(SDLK_TAB);
+        screen->processEvents();
+        EXPECT_EQ(title->text(), "plans");
+        EXPECT_TRUE(title->isFirstResponder());
+        c.dismiss();
+        settle();
+        typeText("!");
+        screen->processEvents();
+        EXPECT_EQ(title->text(), "plans!") << "gone, it gives the keys back";
+        key(SDLK_BACKSPACE);
+        screen->processEvents();
     }
 }
 
