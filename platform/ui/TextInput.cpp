@@ -101,9 +101,10 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
         // Where the last step's text stood before this edit, and the edit's range then.
         const std::size_t lastEnd = last.location + foundation::utf16Length(last.after);
         const bool touches = replaced.location <= lastEnd && replaced.end() >= last.location;
-        // Typing goes on a word at a time: a space after a word begins the next step.
-        const bool newWord = !joins && kind == EditKind::Typing && startsWithSpace(after) && !last.after.empty() &&
-                             !startsWithSpace(last.after.substr(last.after.size() - 1));
+        // Typing goes on a word at a time: a space after a word begins the next step. A
+        // password's steps would show where its spaces are: its typing is one step.
+        const bool newWord = !joins && !isSecureTextEntry() && kind == EditKind::Typing && startsWithSpace(after) &&
+                             !last.after.empty() && !startsWithSpace(last.after.substr(last.after.size() - 1));
         if (touches && !newWord) {
             const std::size_t from = std::min(replaced.location, last.location);
             const std::size_t to = std::max(replaced.end(), lastEnd);  // before this edit

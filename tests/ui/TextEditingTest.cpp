@@ -281,6 +281,13 @@ TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassw
     // Typing over its selection still works.
     ui::test::typeText(*password, "new");
     EXPECT_EQ(password->text(), "new");
+    // Ctrl+Z takes its typing back whole, as a double tap takes it: a word at a time would
+    // show where its spaces are.
+    ui::test::typeText(*password, " two words");
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Undo));
+    EXPECT_EQ(password->text(), "my secret");
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Redo));
+    EXPECT_EQ(password->text(), "new two words");
 }
 
 TEST_F(TextEditingTest, KeysBelongToTheImeWhileACompositionShows) {
