@@ -48,7 +48,12 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
         std::size_t length = std::min(markedSelection.length, inserted.end() - caret);
         state.setSelectedRange(Range(caret, length));
     }
+    const std::uint64_t edited = state.version();
+    const std::string textEdited = swapping_ ? std::string() : state.text();
     textChangedByUser(target, replacement);
+    // Those told of the edit may change the text at once (a field cutting itself to its
+    // length): that is the edit's own outcome, and joins its step.
+    if (!swapping_ && state.version() != edited && stepsVersion_ == edited) noteRuleChange(textEdited, edited, true);
     return true;
 }
 
@@ -60,7 +65,7 @@ void TextInput::forgetSteps() {
     stepOpen_ = false;
 }
 
-void TextInput::noteRuleChange(const std::string& was, std::uint64_t wasVersion) {
+void TextInput::noteRuleChange(const std::string& was, std::uint64_t wasVersion, bool joins) {
     const std::string& now = editableText().text();
     auto continuation = [](const std::string& s, std::size_t i) {
         return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
@@ -78,10 +83,11 @@ void TextInput::noteRuleChange(const std::string& was, std::uint64_t wasVersion)
     const std::size_t location = foundation::utf16Length(std::string_view(was).substr(0, prefix));
     const Range replaced(location, foundation::utf16Length(before));
     noteEdit(EditKind::Other, replaced, std::move(before), Range(location, foundation::utf16Length(after)),
-             wasVersion == stepsVersion_);
+             wasVersion == stepsVersion_, joins);
 }
 
-void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues) {
+void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues,
+                         bool joins) {
     const EditableText& state = editableText();
     // The text changed otherwise since the last step (set, or by a delegate outside its
     // rule): the steps no longer lead back to it.
@@ -90,14 +96,15 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
     redoSteps_.clear();
     std::string after = state.substring(inserted);
     if (before.empty() && after.empty()) return;
-    if (stepOpen_ && !undoSteps_.empty() && kind != EditKind::Other && undoSteps_.back().kind == kind) {
+    if (!undoSteps_.empty() && (joins || (stepOpen_ && kind != EditKind::Other && undoSteps_.back().kind == kind))) {
         Step& last = undoSteps_.back();
         // Where the last step's text stood before this edit, and the edit's range then.
         const std::size_t lastEnd = last.location + foundation::utf16Length(last.after);
         const bool touches = replaced.location <= lastEnd && replaced.end() >= last.location;
-        // Typing goes on a word at a time: a space after a word begins the next step.
-        const bool newWord = kind == EditKind::Typing && startsWithSpace(after) && !last.after.empty() &&
-                             !startsWithSpace(last.after.substr(last.after.size() - 1));
+        // Typing goes on a word at a time: a space after a word begins the next step. A
+        // password's steps would show where its spaces are: its typing is one step.
+        const bool newWord = !joins && !isSecureTextEntry() && kind == EditKind::Typing && startsWithSpace(after) &&
+                             !last.after.empty() && !startsWithSpace(last.after.substr(last.after.size() - 1));
         if (touches && !newWord) {
             const std::size_t from = std::min(replaced.location, last.location);
             const std::size_t to = std::max(replaced.end(), lastEnd);  // before this edit
@@ -117,6 +124,11 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
             last.before = outerBefore + last.before + outerAfter;
             last.location = from;
             last.after = state.substring(Range(from, to - from - replaced.length + added));
+            // Nothing of the step is left (a key the field cut away at once, a composition dismissed).
+            if (last.before == last.after) {
+                undoSteps_.pop_back();
+                stepOpen_ = false;
+            }
             return;
         }
     }

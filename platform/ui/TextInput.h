@@ -159,10 +159,13 @@ class TextInput {
     };
     // Notes an accepted edit of `replaced` that left `inserted` in the text; `continues`:
     // the last step ended where the text was just before it.
-    void noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues);
-    // Notes what a should-change rule changed itself, the text having been `was` at version
-    // `wasVersion` when it was asked.
-    void noteRuleChange(const std::string& was, std::uint64_t wasVersion);
+    // `joins`: the edit is the outcome of the last step's (what its rule or its listeners did
+    // to it) and belongs to that step where they touch.
+    void noteEdit(EditKind kind, Range replaced, std::string before, Range inserted, bool continues,
+                  bool joins = false);
+    // Notes what a should-change rule (or, `joins`, those told of an edit) changed itself, the
+    // text having been `was` at version `wasVersion` before.
+    void noteRuleChange(const std::string& was, std::uint64_t wasVersion, bool joins = false);
     void forgetSteps();
     // Replaces one step's text by the other; false when refused or no longer in the text.
     bool swapStep(const Step& step, bool back);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/Responder.h"
 #include "ui/TextField.h"
@@ -21,6 +23,15 @@ TextInput* textInputTakingKeys(std::shared_ptr<Responder>& holder) {
     const Keyboard& keyboard = Keyboard::shared();
     auto keyWindow = Window::keyWindow();
     if (!keyboard.isVisible() || !keyWindow || keyboard.window() != keyWindow) return nullptr;
+    // An alert or an action sheet over the window is what the person answers: what it covers
+    // takes no keys until it goes.
+    const View& inputView = input->textInputView();
+    for (const auto& view : keyWindow->subviews()) {
+        const auto* alert = dynamic_cast<const AlertView*>(view.get());
+        const auto* sheet = dynamic_cast<const ActionSheet*>(view.get());
+        const bool modal = (alert && alert->isVisible()) || (sheet && sheet->isVisible());
+        if (modal && !inputView.isDescendantOf(view.get())) return nullptr;
+    }
     return input;
 }
 

@@ -183,6 +183,11 @@ void TextView::drawRect(GraphicsContext& ctx, const Rect&) {
 
 void TextView::selectionChangedByUser() {
     setNeedsDisplay();
+    scrollToCaret();
+    if (auto d = delegate()) d->textViewDidChangeSelection(*this);
+}
+
+void TextView::scrollToCaret() {
     // The moving end shows: the content scrolls by as little as brings it in.
     const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
     const Rect shown = bounds();
@@ -192,7 +197,6 @@ void TextView::selectionChangedByUser() {
     offset.y =
         std::clamp(offset.y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
     if (offset != contentOffset()) setContentOffset(offset);
-    if (auto d = delegate()) d->textViewDidChangeSelection(*this);
 }
 
 // --- Delegate and editing ---
@@ -284,6 +288,8 @@ void TextView::textChangedByUser(Range replacedRange, const std::string& replace
     auto me = self();
     if (auto d = delegate()) d->textViewDidChange(*this);
     foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, foundation::Value(me));
+    // What was typed shows, at the size those told of it gave the view.
+    if (editingNow_) scrollToCaret();
 }
 
 void TextView::touchesBegan(const TouchSet& touches, const Event* event) {

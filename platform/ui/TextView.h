@@ -120,6 +120,8 @@ class TextView : public ScrollView, public TextInput {
     void updateContentSize();
 
   private:
+    // Scrolls the content by as little as shows the caret (the selection's moving end).
+    void scrollToCaret();
     // The text laid out `width` wide, its first line's top left at `origin`: kept until the
     // text, the width or the style changes (every key asks where its places are, and each
     // frame draws them).

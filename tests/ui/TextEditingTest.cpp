@@ -281,6 +281,13 @@ TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassw
     // Typing over its selection still works.
     ui::test::typeText(*password, "new");
     EXPECT_EQ(password->text(), "new");
+    // Ctrl+Z takes its typing back whole, as a double tap takes it: a word at a time would
+    // show where its spaces are.
+    ui::test::typeText(*password, " two words");
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Undo));
+    EXPECT_EQ(password->text(), "my secret");
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Redo));
+    EXPECT_EQ(password->text(), "new two words");
 }
 
 TEST_F(TextEditingTest, KeysBelongToTheImeWhileACompositionShows) {
@@ -386,6 +393,35 @@ TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
     const ui::Rect caret = tall->textPositions().caretRect(tall->selectedRange().location);
     EXPECT_GE(caret.y(), tall->bounds().y());
     EXPECT_LE(caret.maxY(), tall->bounds().maxY());
+}
+
+// What is typed shows: an edit scrolls a text view as little as brings the caret into view,
+// also where the text it scrolled through is deleted.
+TEST_F(TextEditingTest, EditingATextViewKeepsItsCaretInView) {
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += fmt::format("line {}\n", i);
+    auto view = addTextView(lines + "end", {10, 100, 200, 100});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    auto caretShows = [&] {
+        const ui::Rect caret = view->textPositions().caretRect(view->selectedRange().location);
+        const ui::Rect shown = view->bounds();
+        return caret.y() >= shown.y() - 0.5 && caret.maxY() <= shown.maxY() + 0.5;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    for (const Case& c :
+         {Case{"all selected (its end shown) and deleted", {key(TextKey::SelectAll), key(TextKey::Backspace)}},
+          Case{"lines typed past the bottom", {type("a\nb\nc\nd\ne\nf\ng\nh\ni\nj")}},
+          Case{"a line break typed at the top", {key(TextKey::TextStart), type("\n")}},
+          Case{"taken back", {key(TextKey::Undo)}},
+          Case{"made again at the top", {key(TextKey::TextEnd), key(TextKey::Redo)}}}) {
+        SCOPED_TRACE(c.what);
+        run(*view, c.steps);
+        EXPECT_TRUE(caretShows()) << "caret at " << view->textPositions().caretRect(view->selectedRange().location).y()
+                                  << ", shown from " << view->contentOffset().y;
+    }
 }
 
 TEST_F(TextEditingTest, TheCaretIsDrawnWhereItIs) {

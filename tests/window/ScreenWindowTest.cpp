@@ -12,9 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
+#include "ui/ActionSheet.h"
+#include "ui/ActionSheetDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
@@ -730,6 +735,51 @@ TEST_F(ScreenWindowTest, UndoAndRedoTakeBackAndRemakeTypingPastingCuttingAndDele
     EXPECT_EQ(steps({redo}), "set12");
 }
 
+// A field that keeps itself to a length by cutting its text when told it changed (as the
+// login's phone and password fields do): what it cut belongs to the edit that overflowed it,
+// so Ctrl+Z takes back that edit and the steps before it stay.
+TEST_F(ScreenWindowTest, UndoTakesBackAnEditAFieldCutToItsLengthWhenToldOfIt) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    host->addSubview(field);
+    const std::size_t limit = 11;
+    auto observer = foundation::NotificationCenter::defaultCenter().addObserver(
+        kTextFieldTextDidChangeNotification, foundation::Value(field), [&](const foundation::Notification&) {
+            if (field->text().size() > limit) field->setText(field->text().substr(0, limit));
+        });
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto steps = [&](std::initializer_list<std::pair<SDL_Keycode, std::uint16_t>> keys) {
+        for (auto [code, mod] : keys) key(code, mod);
+        screen->processEvents();
+        return field->text();
+    };
+    const std::pair<SDL_Keycode, std::uint16_t> undo{SDLK_z, KMOD_LCTRL}, redo{SDLK_y, KMOD_LCTRL},
+        paste{SDLK_v, KMOD_LCTRL};
+
+    typeText("138 0000");
+    screen->processEvents();
+    ASSERT_EQ(SDL_SetClipboardText("0000031234"), 0);
+    EXPECT_EQ(steps({paste}), "138 0000000");
+    EXPECT_EQ(steps({undo}), "138 0000") << "the paste as it was kept";
+    EXPECT_EQ(steps({redo}), "138 0000000");
+    EXPECT_EQ(steps({undo, undo}), "138");
+    EXPECT_EQ(steps({redo, redo}), "138 0000000");
+
+    // A key typed into the full field leaves nothing, and no step: the run before it stays.
+    field->setText("");
+    typeText("1380000 0003");
+    screen->processEvents();
+    EXPECT_EQ(field->text(), "1380000 000");
+    EXPECT_EQ(steps({undo}), "1380000");
+    EXPECT_EQ(steps({undo}), "");
+    EXPECT_EQ(steps({redo}), "1380000");
+    // Moved away and back, the key refused by the cut is still no step.
+    EXPECT_EQ(steps({redo, {SDLK_LEFT, 0}, {SDLK_END, 0}}), "1380000 000");
+    typeText("4");
+    screen->processEvents();
+    EXPECT_EQ(steps({undo}), "1380000");
+}
+
 // Ctrl+Home and Ctrl+End go to the whole text's ends (Shift selecting), Home and End to the
 // line's; End on a line that wraps leaves the caret at that line's end, drawn there, and
 // Shift+Home from there selects the line.
@@ -859,6 +909,49 @@ TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {
         key(SDLK_BACKSPACE);
         screen->processEvents();
         EXPECT_EQ(c.input->inputText(), "");
+    }
+}
+
+// An alert or an action sheet shown over a form is what the person answers: the field
+// being edited under it takes no typing, deleting, undoing nor Tab until it goes.
+TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
+    auto title = make<TextField>(Rect{20, 100, 280, 40});
+    auto content = make<TextView>(Rect{20, 160, 280, 80});
+    host->addSubview(title);
+    host->addSubview(content);
+    settle();
+    ASSERT_TRUE(title->becomeFirstResponder());
+    typeText("plans");
+    screen->processEvents();
+    auto alert = make<AlertView>(Rect{}, "提示", "是否要退出?", std::weak_ptr<AlertViewDelegate>(), "取消",
+                                 std::vector<std::string>{"确定"});
+    auto sheet = make<ActionSheet>(Rect{}, "", std::weak_ptr<ActionSheetDelegate>(), "取消", std::nullopt,
+                                   std::vector<std::string>{"拍照"});
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::function<void()> dismiss;
+    };
+    for (const Case& c :
+         {Case{"an alert", [&] { alert->show(); }, [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+          Case{"an action sheet", [&] { sheet->showInView(host); },
+               [&] { sheet->dismissWithClickedButtonIndex(0, false); }}}) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        typeText("x");
+        key(SDLK_BACKSPACE);
+        key(SDLK_z, KMOD_LCTRL);
+        key(SDLK_TAB);
+        screen->processEvents();
+        EXPECT_EQ(title->text(), "plans");
+        EXPECT_TRUE(title->isFirstResponder());
+        c.dismiss();
+        settle();
+        typeText("!");
+        screen->processEvents();
+        EXPECT_EQ(title->text(), "plans!") << "gone, it gives the keys back";
+        key(SDLK_BACKSPACE);
+        screen->processEvents();
     }
 }
 
