@@ -913,7 +913,9 @@ TEST_F(ScreenWindowTest, KeysReachAnInputOnlyWhileTheKeyboardIsUpForIt) {
 }
 
 // An alert or an action sheet shown over a form is what the person answers: the field
-// being edited under it takes no typing, deleting, undoing nor Tab until it goes.
+// being edited under it takes no typing, deleting, undoing nor Tab until it goes. An alert
+// leaves the keyboard up; a sheet puts it down as it opens, so the person taps the field
+// again after it.
 TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
     auto title = make<TextField>(Rect{20, 100, 280, 40});
     auto content = make<TextView>(Rect{20, 160, 280, 80});
@@ -931,11 +933,12 @@ TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
         const char* what;
         std::function<void()> show;
         std::function<void()> dismiss;
+        bool keepsKeyboard;
     };
     for (const Case& c :
-         {Case{"an alert", [&] { alert->show(); }, [&] { alert->dismissWithClickedButtonIndex(0, false); }},
+         {Case{"an alert", [&] { alert->show(); }, [&] { alert->dismissWithClickedButtonIndex(0, false); }, true},
           Case{"an action sheet", [&] { sheet->showInView(host); },
-               [&] { sheet->dismissWithClickedButtonIndex(0, false); }}}) {
+               [&] { sheet->dismissWithClickedButtonIndex(0, false); }, false}}) {
         SCOPED_TRACE(c.what);
         c.show();
         typeText("x");
@@ -944,9 +947,13 @@ TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
         key(SDLK_TAB);
         screen->processEvents();
         EXPECT_EQ(title->text(), "plans");
-        EXPECT_TRUE(title->isFirstResponder());
+        EXPECT_EQ(title->isFirstResponder(), c.keepsKeyboard);
+        EXPECT_FALSE(content->isFirstResponder());
         c.dismiss();
         settle();
+        if (!c.keepsKeyboard) {
+            ASSERT_TRUE(title->becomeFirstResponder());
+        }
         typeText("!");
         screen->processEvents();
         EXPECT_EQ(title->text(), "plans!") << "gone, it gives the keys back";
