@@ -178,4 +178,47 @@ TEST_F(KeptFeedPageTest, WithTheServerGoneAnotherClassShowsNoneOfThePreviousClas
     EXPECT_EQ(screen->pageControl()->numberOfPages(), 0);
 }
 
+// A pull over the kept page while the server is still gone leaves the rows what they were, the
+// kept page, and the notice says so still; a pull that reaches the server takes it down.
+TEST_F(KeptFeedPageTest, APullThatFailsOverTheKeptPageKeepsItsNotice) {
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题1", "话题2"}; }));
+    waitFor(kFeed, 1);
+    chooseByTaps("c2");
+    waitFor(kFeed, 2);
+
+    server.on("GET", kFeed, [](const RecordedRequest&) {
+        StubReply broken = page(topicsJson(1, 2));
+        broken.truncateAfter = 0;
+        return broken;
+    });
+    const auto settleFeed = [&] {
+        pump([] { return net::NetworkActivity::shared().count() > 0; }, 1);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+        settle();
+        foundation::BackgroundQueue::runPending();
+        settle();
+    };
+    chooseByTaps("c1");
+    settleFeed();
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2"}));
+    ASSERT_EQ(keptPageWord(), GGCircleViewController::kKeptPageText);
+    advance(3);
+
+    const auto pull = [&] { ASSERT_TRUE(ui::test::dragScroll(*screen->tableView(), {{0, -30}, {0, -80}})); };
+    const std::size_t feeds = server.requestsTo(kFeed).size();
+    pull();
+    waitFor(kFeed, feeds + 1);
+    settleFeed();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2"}));
+    EXPECT_EQ(keptPageWord(), GGCircleViewController::kKeptPageText);
+    advance(3);
+
+    server.on("GET", kFeed, page(topicsJson(5, 1)));
+    pull();
+    waitFor(kFeed, feeds + 2);
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题5"}; }));
+    EXPECT_EQ(keptPageWord(), "");
+}
+
 }  // namespace
