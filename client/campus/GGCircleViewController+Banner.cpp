@@ -39,9 +39,15 @@ std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font
 void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem) {
     const auto generation = ++meetingGeneration_;
     const std::string classId = classItem ? classItem->classId.description() : std::string();
-    // Another class's pages go at once; the same class keeps its pages until the new ones
-    // came, so a request that fails leaves the banner as it was.
-    if (reset && classId != meetingsClassId_) parentMeetings_.clear();
+    // Another class's pages go at once, from the banner too: left there, they would show that
+    // class's meetings over this one's feed until an answer came, and with the server out of
+    // reach for good. The same class keeps its pages until the new ones came, so a request
+    // that fails leaves the banner as it was.
+    if (reset && classId != meetingsClassId_ && !parentMeetings_.empty()) {
+        parentMeetings_.clear();
+        setupDDPageControl();
+        if (auto pages = bannerView()) pages->reloadData();
+    }
     meetingsClassId_ = classId;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     // A newer request, or another class chosen meanwhile, makes the answer stale: it shows nothing.

@@ -394,7 +394,12 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
         nextFeedGeneration();
         firstPageArrived_ = false;
         firstPageOffline_ = false;
-        keptPage_ = topics_.empty() ? KeptPage::Reading : KeptPage::None;
+        // Rows still shown from the kept page stay the kept page until a page comes instead.
+        if (topics_.empty()) {
+            keptPage_ = KeptPage::Reading;
+        } else if (keptPage_ != KeptPage::Shown) {
+            keptPage_ = KeptPage::None;
+        }
         emptyStateWaitsForKeptPage_ = false;
         if (keptPage_ == KeptPage::Reading) loadTopicFromDBLoadLatest(true);
     }
@@ -479,6 +484,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 if (made->made) {
                     if (loadLatest) {
                         self->firstPageArrived_ = true;
+                        self->keptPage_ = KeptPage::None;
                         if (classItem && made->rows > 0)
                             self->showTopTipsViewWithClassItem(classItem, made->firstSource == 3);
                     }

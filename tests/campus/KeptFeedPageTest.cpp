@@ -137,4 +137,88 @@ TEST_F(KeptFeedPageTest, WithTheServerGoneKeptRowsSaySoAndOnlyAClassWithNothingK
     }
 }
 
+// With the server gone, the banner of a class switched to shows no page of the class before:
+// its meetings are not this class's, and a tap on one of them could open nothing.
+TEST_F(KeptFeedPageTest, WithTheServerGoneAnotherClassShowsNoneOfThePreviousClasssMeetings) {
+    server.on("GET", "/pm/list.do", StubReply::json(parseJson(R"({"code":"00000","amountHisPM":1,"existsUnread":0,
+        "PMStatus":[{"id":"m1","title":"一班家长会","curStatus":2,"user":{"name":"王","role":5}}],
+        "willPMStatus":[]})")));
+    // Classes she has joined: their feeds show the banner.
+    signIn(R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
+        "classObj":[{"id":"c1","name":"一班","isActive":1,"isJoined":1},
+                    {"id":"c2","name":"二班","isActive":1,"isJoined":1}]})");
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题1", "话题2"}; }));
+    waitFor("/pm/list.do", 1);
+    const auto banner = screen->bannerView();
+    ASSERT_TRUE(banner);
+    banner->scrollToItemAtIndex(1, 0);
+    settle();
+    ASSERT_TRUE(ui::test::isTextShown("一班家长会", banner));
+
+    server.on("GET", kFeed, [](const RecordedRequest&) {
+        StubReply broken = page(topicsJson(1, 2));
+        broken.truncateAfter = 0;
+        return broken;
+    });
+    server.on("GET", "/pm/list.do", [](const RecordedRequest&) {
+        StubReply broken = page("[]", "pm");
+        broken.truncateAfter = 0;
+        return broken;
+    });
+    chooseByTaps("c2");
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+    settle();
+    foundation::BackgroundQueue::runPending();
+    settle();
+    EXPECT_EQ(screen->statusType()->classObj->classId.description(), "c2");
+    EXPECT_FALSE(ui::test::isTextShown("一班家长会", banner));
+    EXPECT_FALSE(ui::test::isTextShown("1个 点此回顾>", banner));
+    EXPECT_EQ(banner->numberOfItems(), 0);
+    EXPECT_EQ(screen->pageControl()->numberOfPages(), 0);
+}
+
+// A pull over the kept page while the server is still gone leaves the rows what they were, the
+// kept page, and the notice says so still; a pull that reaches the server takes it down.
+TEST_F(KeptFeedPageTest, APullThatFailsOverTheKeptPageKeepsItsNotice) {
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题1", "话题2"}; }));
+    waitFor(kFeed, 1);
+    chooseByTaps("c2");
+    waitFor(kFeed, 2);
+
+    server.on("GET", kFeed, [](const RecordedRequest&) {
+        StubReply broken = page(topicsJson(1, 2));
+        broken.truncateAfter = 0;
+        return broken;
+    });
+    const auto settleFeed = [&] {
+        pump([] { return net::NetworkActivity::shared().count() > 0; }, 1);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+        settle();
+        foundation::BackgroundQueue::runPending();
+        settle();
+    };
+    chooseByTaps("c1");
+    settleFeed();
+    ASSERT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2"}));
+    ASSERT_EQ(keptPageWord(), GGCircleViewController::kKeptPageText);
+    advance(3);
+
+    const auto pull = [&] { ASSERT_TRUE(ui::test::dragScroll(*screen->tableView(), {{0, -30}, {0, -80}})); };
+    const std::size_t feeds = server.requestsTo(kFeed).size();
+    pull();
+    waitFor(kFeed, feeds + 1);
+    settleFeed();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1", "话题2"}));
+    EXPECT_EQ(keptPageWord(), GGCircleViewController::kKeptPageText);
+    advance(3);
+
+    server.on("GET", kFeed, page(topicsJson(5, 1)));
+    pull();
+    waitFor(kFeed, feeds + 2);
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题5"}; }));
+    EXPECT_EQ(keptPageWord(), "");
+}
+
 }  // namespace
