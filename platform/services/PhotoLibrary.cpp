@@ -197,6 +197,14 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
         if (at != files.end() && at->name == record.name) {
             kept.push_back(id);
             known[static_cast<std::size_t>(at - files.begin())] = 1;
+            if (at->modified != record.date.secondsSince1970) {
+                // Saved over: the same picture by its id, now of its new time, so that its
+                // place and its kept thumbnail (named by that time) follow the new file.
+                auto renewed = std::make_shared<AssetRecord>(record);
+                renewed->date = {at->modified};
+                assets_[static_cast<std::size_t>(id - 1)] = std::move(renewed);
+                changed = true;
+            }
         } else {
             assets_[static_cast<std::size_t>(id - 1)].reset();
             changed = true;

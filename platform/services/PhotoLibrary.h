@@ -12,7 +12,8 @@
 // listing, off the main loop: the listing answers at once with what is known, and when the
 // read finds pictures (the first read, or pictures put there or taken away while the app
 // runs), kChangedNotification is posted on the main loop. Only folders whose time
-// moved are listed again; pictures already there keep their ids. An album keeps at most
+// moved are listed again; pictures already there keep their ids (one saved over takes its
+// new time, and so a new thumbnail). An album keeps at most
 // kMaxFolderImages pictures (the newest by modification time) and the folder at most
 // kMaxFolderAlbums sub-folders.
 //

@@ -595,6 +595,40 @@ TEST_F(PhotoLibraryTest, OnlyFoldersWhoseTimeMovedAreListedAgain) {
     EXPECT_EQ(library.albums().front().assetIds.size(), 1u);
 }
 
+// A picture replaced on disk (an editor saving over it) is the new one at the next listing:
+// its thumbnail is made again from the new file and it takes its new time's place, under
+// the id it had.
+TEST_F(PhotoLibraryTest, APictureReplacedOnDiskGetsItsNewThumbnailAndTime) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Edited";
+    fs::create_directories(folder);
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto writeAt = [](const fs::path& file, ui::Color color, fs::file_time_type time) {
+        ASSERT_TRUE(picture(300, 200, color).writePng(file.string()));
+        fs::last_write_time(file, time);
+    };
+    writeAt(folder / "a.png", ui::Color::red(), settled);
+    writeAt(folder / "b.png", ui::Color::red(), settled + std::chrono::seconds(10));
+    fs::last_write_time(folder, settled);
+    ASSERT_TRUE(library.loadFolder(folder));
+    EXPECT_EQ(newestFirst(), (std::vector<std::string>{"b.png", "a.png"}));
+    const auto before = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(before.size(), 2u);
+    const long long id = before[0]->name == "a.png" ? before[0]->id : before[1]->id;
+    EXPECT_TRUE(reddish(Asset(library.asset(id)).thumbnail().pixelAt(75, 75)));
+
+    // Saved over by way of a new file renamed onto the old one: the folder's time moves.
+    writeAt(folder / "a.new", ui::Color::blue(), settled + std::chrono::seconds(20));
+    fs::rename(folder / "a.new", folder / "a.png");
+    fs::last_write_time(folder, settled + std::chrono::seconds(20));
+    library.refresh();
+    const auto after = library.asset(id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name, "a.png");
+    EXPECT_TRUE(bluish(Asset(after).thumbnail().pixelAt(75, 75))) << "the kept thumbnail was of the old picture";
+    EXPECT_EQ(newestFirst(), (std::vector<std::string>{"a.png", "b.png"}));
+}
+
 TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
     namespace fs = std::filesystem;
     const fs::path folder = tempDir() / "Many";
