@@ -57,6 +57,10 @@ ui::Size PhotoLibrary::AssetRecord::pixelSize() const {
     return ui::Image::pixelSizeOfFile(file().string()).value_or(ui::Size{});
 }
 
+ui::ImageOrientation PhotoLibrary::AssetRecord::shownOrientation() const {
+    return folder ? ui::Image::orientationOfFile(file().string()) : orientation;
+}
+
 const std::shared_ptr<PhotoLibrary::AssetRecord>* PhotoLibrary::findLocked(long long id) const {
     if (id <= 0 || static_cast<std::size_t>(id) > assets_.size()) return nullptr;
     const auto& slot = assets_[static_cast<std::size_t>(id - 1)];

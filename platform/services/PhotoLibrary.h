@@ -54,6 +54,7 @@ class PhotoLibrary {
         // ids again from 1): with the id it names the record's picture within the process.
         std::uint32_t generation = 0;
         AssetType type = AssetType::Photo;
+        // How a picture kept in memory is shown (a file's says so itself: shownOrientation()).
         ui::ImageOrientation orientation = ui::ImageOrientation::Up;
         double duration = 0;  // seconds, videos only
         foundation::Date date;
@@ -77,6 +78,8 @@ class PhotoLibrary {
         // The stored pixel size, read from the file's header when it has one (zero when it
         // cannot be read).
         ui::Size pixelSize() const;
+        // How the stored pixels are shown: for a file, as its header says (read each time).
+        ui::ImageOrientation shownOrientation() const;
     };
 
     struct AlbumRecord {
