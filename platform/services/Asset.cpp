@@ -32,7 +32,9 @@ ui::Image makeThumbnail(const PhotoLibrary::AssetRecord& record) {
     const int side = Asset::kThumbnailPixels;
     const ui::Image stored = record.loadReduced(side, side);
     if (stored.isNull()) return stored;
-    const ui::Image upright = stored.withScaleAndOrientation(1.0, record.orientation).upright();
+    // A file's reduced decode carries the orientation the file gives.
+    const ui::Image upright =
+        (record.folder ? stored : stored.withScaleAndOrientation(1.0, record.orientation)).upright();
     const int w = upright.pixelWidth();
     const int h = upright.pixelHeight();
     const int square = std::min(w, h);

@@ -40,7 +40,7 @@ class Asset : public foundation::Object {
     // Seconds for a video; 0 for a photo.
     double duration() const { return record_->duration; }
     foundation::Date date() const { return record_->date; }
-    ui::ImageOrientation orientation() const { return record_->orientation; }
+    ui::ImageOrientation orientation() const { return record_->shownOrientation(); }
     long long assetId() const { return record_->id; }
     std::string description() const override;
 

@@ -17,7 +17,7 @@ std::string AssetRepresentation::filename() const {
     return record_->type == AssetType::Video ? "asset.MOV" : "asset.JPG";
 }
 
-ui::ImageOrientation AssetRepresentation::orientation() const { return record_->orientation; }
+ui::ImageOrientation AssetRepresentation::orientation() const { return record_->shownOrientation(); }
 
 ui::Image AssetRepresentation::fullResolutionImage() const {
     const ui::Image image = record_->loadImage();
@@ -32,10 +32,9 @@ ui::Image AssetRepresentation::fullScreenImage() const {
     const double w = stored.width;
     const double h = stored.height;
     if (w <= 0 || h <= 0) return {};
-    const bool turned = record_->orientation == ui::ImageOrientation::Left ||
-                        record_->orientation == ui::ImageOrientation::Right ||
-                        record_->orientation == ui::ImageOrientation::LeftMirrored ||
-                        record_->orientation == ui::ImageOrientation::RightMirrored;
+    const ui::ImageOrientation shown = record_->shownOrientation();
+    const bool turned = shown == ui::ImageOrientation::Left || shown == ui::ImageOrientation::Right ||
+                        shown == ui::ImageOrientation::LeftMirrored || shown == ui::ImageOrientation::RightMirrored;
     const double uprightW = turned ? h : w;
     const double uprightH = turned ? w : h;
     const auto& device = ui::Device::current();
@@ -54,7 +53,7 @@ ui::Image AssetRepresentation::fullScreenImage() const {
     const int needH = static_cast<int>(turned ? fitW : fitH);
     const ui::Image reduced = factor >= 1.0 ? record_->loadImage() : record_->loadReduced(needW, needH);
     if (reduced.isNull()) return reduced;
-    const ui::Image upright = reduced.withScaleAndOrientation(1.0, record_->orientation).upright();
+    const ui::Image upright = reduced.withScaleAndOrientation(1.0, shown).upright();
     if (upright.pixelWidth() == static_cast<int>(fitW) && upright.pixelHeight() == static_cast<int>(fitH))
         return upright;
     return upright.resized({fitW, fitH}, 1.0);

@@ -57,6 +57,10 @@ ui::Size PhotoLibrary::AssetRecord::pixelSize() const {
     return ui::Image::pixelSizeOfFile(file().string()).value_or(ui::Size{});
 }
 
+ui::ImageOrientation PhotoLibrary::AssetRecord::shownOrientation() const {
+    return folder ? ui::Image::orientationOfFile(file().string()) : orientation;
+}
+
 const std::shared_ptr<PhotoLibrary::AssetRecord>* PhotoLibrary::findLocked(long long id) const {
     if (id <= 0 || static_cast<std::size_t>(id) > assets_.size()) return nullptr;
     const auto& slot = assets_[static_cast<std::size_t>(id - 1)];
@@ -223,6 +227,14 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
         if (at != files.end() && at->name == record.name) {
             kept.push_back(id);
             known[static_cast<std::size_t>(at - files.begin())] = 1;
+            if (at->modified != record.date.secondsSince1970) {
+                // Saved over: the same picture by its id, now of its new time, so that its
+                // place and its kept thumbnail (named by that time) follow the new file.
+                auto renewed = std::make_shared<AssetRecord>(record);
+                renewed->date = {at->modified};
+                assets_[static_cast<std::size_t>(id - 1)] = std::move(renewed);
+                changed = true;
+            }
         } else {
             assets_[static_cast<std::size_t>(id - 1)].reset();
             changed = true;

@@ -12,7 +12,8 @@
 // listing, off the main loop: the listing answers at once with what is known, and when the
 // read finds pictures (the first read, or pictures put there or taken away while the app
 // runs), kChangedNotification is posted on the main loop. Only folders whose time
-// moved are listed again; pictures already there keep their ids. An album keeps at most
+// moved are listed again; pictures already there keep their ids (one saved over takes its
+// new time, and so a new thumbnail). An album keeps at most
 // kMaxFolderImages pictures (the newest by modification time) and the folder at most
 // kMaxFolderAlbums sub-folders.
 //
@@ -54,6 +55,7 @@ class PhotoLibrary {
         // ids again from 1): with the id it names the record's picture within the process.
         std::uint32_t generation = 0;
         AssetType type = AssetType::Photo;
+        // How a picture kept in memory is shown (a file's says so itself: shownOrientation()).
         ui::ImageOrientation orientation = ui::ImageOrientation::Up;
         double duration = 0;  // seconds, videos only
         foundation::Date date;
@@ -77,6 +79,8 @@ class PhotoLibrary {
         // The stored pixel size, read from the file's header when it has one (zero when it
         // cannot be read).
         ui::Size pixelSize() const;
+        // How the stored pixels are shown: for a file, as its header says (read each time).
+        ui::ImageOrientation shownOrientation() const;
     };
 
     struct AlbumRecord {

@@ -603,6 +603,42 @@ Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeigh
     return img;
 }
 
+namespace {
+
+// A JPEG file's declared size and the orientation its Exif block gives, from its header
+// alone; false when libjpeg refuses the header.
+bool readJpegHeader(std::FILE* file, long long* w, long long* h, ImageOrientation* orientation) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    err.mgr.output_message = jpegOutputMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    if (orientation) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&cinfo, TRUE);
+    *w = cinfo.image_width;
+    *h = cinfo.image_height;
+    if (orientation) {
+        *orientation = ImageOrientation::Up;
+        for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+            if (m->marker == JPEG_APP0 + 1) {
+                *orientation = exifOrientation(m->data, m->data_length);
+                break;
+            }
+        }
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
 std::optional<Size> Image::pixelSizeOfFile(const std::string& path) {
     const FileHandle file = openPictureFile(path);
     if (!file) return std::nullopt;
@@ -622,29 +658,22 @@ std::optional<Size> Image::pixelSizeOfFile(const std::string& path) {
             h = u32(20);
             break;
         }
-        case FileKind::Jpeg: {
-            jpeg_decompress_struct cinfo;
-            JpegError err;
-            cinfo.err = jpeg_std_error(&err.mgr);
-            err.mgr.error_exit = jpegErrorExit;
-            err.mgr.emit_message = jpegSilence;
-            err.mgr.output_message = jpegOutputMessage;
-            if (setjmp(err.jump)) {
-                jpeg_destroy_decompress(&cinfo);
-                return std::nullopt;
-            }
-            jpeg_create_decompress(&cinfo);
-            jpeg_stdio_src(&cinfo, file.get());
-            jpeg_read_header(&cinfo, TRUE);
-            w = cinfo.image_width;
-            h = cinfo.image_height;
-            jpeg_destroy_decompress(&cinfo);
+        case FileKind::Jpeg:
+            if (!readJpegHeader(file.get(), &w, &h, nullptr)) return std::nullopt;
             break;
-        }
         case FileKind::Other: return std::nullopt;
     }
     if (!withinLimits(w, h)) return std::nullopt;
     return Size{static_cast<double>(w), static_cast<double>(h)};
+}
+
+ImageOrientation Image::orientationOfFile(const std::string& path) {
+    const FileHandle file = openPictureFile(path);
+    if (!file || sniff(file.get()) != FileKind::Jpeg) return ImageOrientation::Up;
+    long long w = 0;
+    long long h = 0;
+    ImageOrientation orientation = ImageOrientation::Up;
+    return readJpegHeader(file.get(), &w, &h, &orientation) ? orientation : ImageOrientation::Up;
 }
 
 Image Image::named(std::string_view name) {

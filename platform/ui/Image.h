@@ -78,6 +78,9 @@ class Image {
     // The stored pixel size a PNG or JPEG file declares, from its header alone; nullopt for
     // no picture or one fromData would refuse by its size.
     static std::optional<Size> pixelSizeOfFile(const std::string& path);
+    // How a PNG or JPEG file's stored pixels are shown, from its header alone (a JPEG's Exif
+    // orientation); Up when it says nothing or is no picture.
+    static ImageOrientation orientationOfFile(const std::string& path);
     // PNG or JPEG bytes (sniffed). Bad or hostile data: a null image. A picture larger than
     // 16384 pixels a side or 40 million pixels is refused from its header, before anything
     // the size of the picture is allocated.

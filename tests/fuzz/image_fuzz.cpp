@@ -2,7 +2,8 @@
 // picture is refused from its header when it declares more than the decoder takes, before
 // anything its size is allocated; a bad one is a null image, never a crash; a decoded one
 // reads, draws and encodes. The same bytes as a file of the person's Pictures folder go
-// through the reduced decode a thumbnail is made from and the header read of its size.
+// through the reduced decode a thumbnail is made from and the header reads of its size and
+// orientation.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ void readAsAFileOfThePictures(const std::uint8_t* data, std::size_t size) {
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const auto declared = ui::Image::pixelSizeOfFile(file.string());
+    (void)ui::Image::orientationOfFile(file.string());
     const ui::Image reduced = ui::Image::fromFileReduced(file.string(), 3, 3);
     if (!reduced) return;
     // Never larger than the picture's own declared size.

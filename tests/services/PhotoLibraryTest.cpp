@@ -54,6 +54,16 @@ void writeBytes(const std::filesystem::path& file, const ui::Image::Bytes& bytes
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// JPEG bytes with an Exif block whose orientation tag says how the stored pixels are shown
+// (6: turned a quarter clockwise), as a phone held upright writes them.
+ui::Image::Bytes withExifOrientation(ui::Image::Bytes jpeg, unsigned char orientation) {
+    const unsigned char exif[] = {0xff, 0xe1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2a, 0, 0, 0, 8,
+                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   orientation, 0, 0, 0, 0,
+                                  0,    0};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    return jpeg;
+}
+
 bool reddish(const ui::Color& c) { return c.r > 0.8 && c.b < 0.2; }
 bool bluish(const ui::Color& c) { return c.b > 0.8 && c.r < 0.2; }
 
@@ -381,6 +391,37 @@ TEST_F(PhotoLibraryTest, RepresentationImagesAreUprightAndBounded) {
     EXPECT_TRUE(cameraRoll()->posterImage());
 }
 
+// A photo of the folder taken with the phone held upright is stored on its side with the
+// turn written in its file: the picker, the full screen and the editor show it upright.
+TEST_F(PhotoLibraryTest, AFilesOwnOrientationTurnsItsPictures) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Turned";
+    fs::create_directories(folder);
+    // Stored red on the left, blue on the right; shown turned right, red is on top.
+    writeBytes(folder / "upright.jpg", withExifOrientation(halves(2400, 1600).jpegData(0.9), 6));
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto records = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(records.size(), 1u);
+    const Asset asset(records[0]);
+    EXPECT_EQ(asset.orientation(), ui::ImageOrientation::Right);
+    const auto rep = asset.defaultRepresentation();
+    EXPECT_EQ(rep.orientation(), ui::ImageOrientation::Right);
+    EXPECT_EQ(rep.dimensions(), (ui::Size{2400, 1600})) << "the stored pixels' size";
+    EXPECT_EQ(rep.fullResolutionImage().pixelWidth(), 2400) << "the stored pixels as they are";
+
+    const ui::Image thumbnail = asset.thumbnail();
+    ASSERT_EQ(thumbnail.pixelWidth(), Asset::kThumbnailPixels);
+    EXPECT_TRUE(reddish(thumbnail.pixelAt(75, 20)));
+    EXPECT_TRUE(bluish(thumbnail.pixelAt(75, 130)));
+
+    const ui::Image screen = rep.fullScreenImage();
+    EXPECT_EQ(screen.orientation(), ui::ImageOrientation::Up);
+    EXPECT_EQ(screen.pixelWidth(), 640);
+    EXPECT_EQ(screen.pixelHeight(), 960);
+    EXPECT_TRUE(reddish(screen.pixelAt(320, 100)));
+    EXPECT_TRUE(bluish(screen.pixelAt(320, 860)));
+}
+
 TEST_F(PhotoLibraryTest, VideoCarriesItsDuration) {
     const long long id = library.addVideo(picture(16, 9), 65.4);
     const Asset video(library.asset(id));
@@ -643,6 +684,40 @@ TEST_F(PhotoLibraryTest, OnlyFoldersWhoseTimeMovedAreListedAgain) {
     library.refresh();
     EXPECT_EQ(library.albums()[1].assetIds.size(), 2u);
     EXPECT_EQ(library.albums().front().assetIds.size(), 1u);
+}
+
+// A picture replaced on disk (an editor saving over it) is the new one at the next listing:
+// its thumbnail is made again from the new file and it takes its new time's place, under
+// the id it had.
+TEST_F(PhotoLibraryTest, APictureReplacedOnDiskGetsItsNewThumbnailAndTime) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Edited";
+    fs::create_directories(folder);
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto writeAt = [](const fs::path& file, ui::Color color, fs::file_time_type time) {
+        ASSERT_TRUE(picture(300, 200, color).writePng(file.string()));
+        fs::last_write_time(file, time);
+    };
+    writeAt(folder / "a.png", ui::Color::red(), settled);
+    writeAt(folder / "b.png", ui::Color::red(), settled + std::chrono::seconds(10));
+    fs::last_write_time(folder, settled);
+    ASSERT_TRUE(library.loadFolder(folder));
+    EXPECT_EQ(newestFirst(), (std::vector<std::string>{"b.png", "a.png"}));
+    const auto before = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(before.size(), 2u);
+    const long long id = before[0]->name == "a.png" ? before[0]->id : before[1]->id;
+    EXPECT_TRUE(reddish(Asset(library.asset(id)).thumbnail().pixelAt(75, 75)));
+
+    // Saved over by way of a new file renamed onto the old one: the folder's time moves.
+    writeAt(folder / "a.new", ui::Color::blue(), settled + std::chrono::seconds(20));
+    fs::rename(folder / "a.new", folder / "a.png");
+    fs::last_write_time(folder, settled + std::chrono::seconds(20));
+    library.refresh();
+    const auto after = library.asset(id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name, "a.png");
+    EXPECT_TRUE(bluish(Asset(after).thumbnail().pixelAt(75, 75))) << "the kept thumbnail was of the old picture";
+    EXPECT_EQ(newestFirst(), (std::vector<std::string>{"a.png", "b.png"}));
 }
 
 TEST_F(PhotoLibraryTest, AFolderAlbumKeepsItsNewestPictures) {
