@@ -57,9 +57,9 @@ void writeBytes(const std::filesystem::path& file, const ui::Image::Bytes& bytes
 // JPEG bytes with an Exif block whose orientation tag says how the stored pixels are shown
 // (6: turned a quarter clockwise), as a phone held upright writes them.
 ui::Image::Bytes withExifOrientation(ui::Image::Bytes jpeg, unsigned char orientation) {
-    const unsigned char exif[] = {0xff, 0xe1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 0x2a, 0, 0, 0, 8,
-                                  0,    1,    0x01, 0x12, 0,   3,   0,   0,   0, 1, 0,   orientation, 0, 0, 0, 0,
-                                  0,    0};
+    const unsigned char exif[] = {0xff, 0xe1, 0x00, 0x22, 'E', 'x',         'i', 'f', 0,    0,    'M', 'M',
+                                  0,    0x2a, 0,    0,    0,   8,           0,   1,   0x01, 0x12, 0,   3,
+                                  0,    0,    0,    1,    0,   orientation, 0,   0,   0,    0,    0,   0};
     jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
     return jpeg;
 }
