@@ -56,6 +56,21 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
     static std::shared_ptr<GGCircleViewController> campus() {
         return std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
     }
+    // From the me tab, the teacher's own page loaded: its message button opens 消息, its
+    // messages in.
+    void openMessages(std::shared_ptr<GGMessageViewController>& list) {
+        ASSERT_TRUE(ui::test::tapTab(2));
+        std::shared_ptr<GGMyViewController> page;
+        ASSERT_TRUE(waitFor([&] {
+            page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+            return page && page->teacher() && idle();
+        }));
+        ui::test::tap(page->hasStudentsProfile()->messageButton());
+        ASSERT_TRUE(waitFor([&] {
+            list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
+            return list && !list->messages().empty() && idle();
+        })) << ::testing::PrintToString(ui::test::shownTexts());
+    }
     // The campus shown, its menu built and no page on its way.
     std::shared_ptr<GGCircleViewController> settledCampus() {
         std::shared_ptr<GGCircleViewController> feed;
@@ -219,18 +234,8 @@ TEST_F(ClassRoadEndToEndTest, TheStaffsNoticeOfAWaitingClassOpensWhereTheCounsel
     EXPECT_FALSE(feed->statusType()) << "no feed of her own";
     EXPECT_TRUE(feed->menuArray().empty());
 
-    ASSERT_TRUE(ui::test::tapTab(2));
-    std::shared_ptr<GGMyViewController> page;
-    ASSERT_TRUE(waitFor([&] {
-        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-        return page && page->teacher() && idle();
-    }));
-    ui::test::tap(page->hasStudentsProfile()->messageButton());
     std::shared_ptr<GGMessageViewController> list;
-    ASSERT_TRUE(waitFor([&] {
-        list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
-        return list && !list->messages().empty() && idle();
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_NO_FATAL_FAILURE(openMessages(list));
     const auto& messages = list->messages();
     auto notice = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
         return m->messageContent.description().find("李老师新建的初一(5)班等待学校确认") != std::string::npos;
@@ -269,18 +274,8 @@ TEST_F(ClassRoadEndToEndTest, TheStaffsNoticeOfAWaitingClassOpensWhereTheCounsel
 // The principal has the same notice, and it opens her profile editor too.
 TEST_F(ClassRoadEndToEndTest, ThePrincipalsNoticeOfAWaitingClassOpensHerProfileEditor) {
     logIn(kClassRoadPrincipal);
-    ASSERT_TRUE(ui::test::tapTab(2));
-    std::shared_ptr<GGMyViewController> page;
-    ASSERT_TRUE(waitFor([&] {
-        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-        return page && page->teacher() && idle();
-    }));
-    ui::test::tap(page->hasStudentsProfile()->messageButton());
     std::shared_ptr<GGMessageViewController> list;
-    ASSERT_TRUE(waitFor([&] {
-        list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
-        return list && !list->messages().empty() && idle();
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_NO_FATAL_FAILURE(openMessages(list));
     const auto& messages = list->messages();
     auto notice = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
         return m->messageContent.description().find("初一(5)班等待学校确认") != std::string::npos;
