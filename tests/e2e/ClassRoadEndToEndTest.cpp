@@ -46,13 +46,6 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
         EndToEndTest::logIn(phone, tolvane::test::kDemoPassword);
         ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     }
-    // No spinner over the visible screen's view.
-    static bool idle() {
-        auto screen = ui::test::visibleViewController();
-        if (!screen || !screen->view()) return false;
-        auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-        return !(prompt && prompt->isVisible());
-    }
     static std::shared_ptr<GGCircleViewController> campus() {
         return std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
     }
