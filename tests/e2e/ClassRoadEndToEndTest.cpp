@@ -49,6 +49,23 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
     static std::shared_ptr<GGCircleViewController> campus() {
         return std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
     }
+    // On the demo teacher's campus, its question put away, her waiting 初一(5)班 chosen from
+    // the title's menu.
+    void chooseWaitingClass(std::shared_ptr<GGCircleViewController>& feed) {
+        ASSERT_TRUE(ui::test::tapTab(0));
+        ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+        ui::test::pressAlertButton("取消");
+        feed = settledCampus();
+        ASSERT_TRUE(feed);
+        ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
+        ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
+        const auto& entries = feed->menuArray();
+        auto waiting = std::find_if(entries.begin(), entries.end(),
+                                    [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
+        ASSERT_NE(waiting, entries.end());
+        ASSERT_TRUE(
+            ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    }
     // From the me tab, the teacher's own page loaded: its message button opens 消息, its
     // messages in.
     void openMessages(std::shared_ptr<GGMessageViewController>& list) {
@@ -107,20 +124,8 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
 // 我的 and back, and her campus shows the class open under the same title.
 TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceTheSchoolConfirmsIt) {
     logIn(tolvane::test::kDemoTeacherPhone);
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
-    auto feed = settledCampus();
-    ASSERT_TRUE(feed);
-
-    ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
-    ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
-    const auto& entries = feed->menuArray();
-    auto waiting = std::find_if(entries.begin(), entries.end(),
-                                [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
-    ASSERT_NE(waiting, entries.end());
-    ASSERT_TRUE(
-        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_NO_FATAL_FAILURE(chooseWaitingClass(feed));
     ASSERT_TRUE(waitFor([&] {
         return feed->titleLabel()->text() == "初一(5)班" && feed->liuchengImageView() &&
                !feed->tableView()->headerView()->isLoading();
@@ -154,19 +159,8 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
 // teacher, neither on her campus nor under its words after she goes to 我的 and back.
 TEST_F(ClassRoadEndToEndTest, TheStepsOfTheLastAccountsWaitingClassLeaveWithItsLogOut) {
     logIn(tolvane::test::kDemoTeacherPhone);
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
-    auto feed = settledCampus();
-    ASSERT_TRUE(feed);
-    ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
-    ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
-    const auto& entries = feed->menuArray();
-    auto waiting = std::find_if(entries.begin(), entries.end(),
-                                [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
-    ASSERT_NE(waiting, entries.end());
-    ASSERT_TRUE(
-        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_NO_FATAL_FAILURE(chooseWaitingClass(feed));
     ASSERT_TRUE(waitFor([&] { return feed->liuchengImageView() && !feed->tableView()->headerView()->isLoading(); }));
 
     const Value confirmed = callAs(kClassRoadCounsellor, "user/class/valid.do",
