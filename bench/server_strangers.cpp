@@ -32,6 +32,7 @@
 #include "Images.h"
 #include "Server.h"
 #include "bench/BenchSupport.h"
+#include "tests/server/PngBytes.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ using json = nlohmann::json;
 using tolvane_server::Server;
 using tolvane_server::Settings;
 using Clock = std::chrono::steady_clock;
+using tolvane_server::test::zeroPng;
 
 constexpr int kRounds = 3;
 constexpr double kMB = 1024.0 * 1024.0;
@@ -258,40 +260,6 @@ std::pair<double, bool> heldBodies(int round) {
     return {100.0 * refused / std::max(1, tried.load()), room};
 }
 
-// A whole PNG of zeros, width x height of `depth`-bit RGBA.
-std::string zeroPng(uint32_t width, uint32_t height, int depth) {
-    size_t row = 1 + size_t{width} * 4 * static_cast<size_t>(depth) / 8;
-    z_stream stream{};
-    deflateInit(&stream, 9);
-    std::vector<unsigned char> zeros(row * 64, 0), out(1 << 20);
-    std::string packed;
-    for (uint32_t y = 0; y < height; y += 64) {
-        uint32_t rows = std::min<uint32_t>(64, height - y);
-        stream.next_in = zeros.data();
-        stream.avail_in = static_cast<uInt>(row * rows);
-        bool last = y + rows >= height;
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            packed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
-        } while (stream.avail_out == 0 || (last && stream.avail_in > 0));
-    }
-    deflateEnd(&stream);
-    auto big32 = [](uint32_t value) {
-        std::string text;
-        for (int shift : {24, 16, 8, 0}) text.push_back(static_cast<char>((value >> shift) & 0xff));
-        return text;
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        std::string body = type + data;
-        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-        return big32(static_cast<uint32_t>(data.size())) + body + big32(static_cast<uint32_t>(crc));
-    };
-    std::string header = big32(width) + big32(height) + static_cast<char>(depth) + '\x06' + std::string(3, '\0');
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
-
 // 4 accounts keep 32 uploads each of `bomb` in flight; the seconds another person's 1 x 1 photo
 // upload takes, median of 3.
 double victimUpload(const std::string& bomb, int round) {
@@ -362,7 +330,7 @@ int main() {
     std::printf("target met: %s (<= 5 %% refused, median; room every round)\n",
                 verdict(bench::median(refused) <= 5 && roomy == kRounds));
 
-    const std::string deep = zeroPng(8000, 5000, 16), flat = zeroPng(8000, 5000, 8);
+    const std::string deep = zeroPng(8000, 5000, 16, 6), flat = zeroPng(8000, 5000, 8, 6);
     for (int round = 0; round < kRounds; ++round) {
         pictures16.push_back(victimUpload(deep, round));
         pictures8.push_back(victimUpload(flat, kRounds + round));

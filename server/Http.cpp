@@ -62,38 +62,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Threads taking jobs from one queue, in order.
-class Lane {
+// Threads that wait under one lock for jobs; stopped, they finish the queued ones first.
+class Workers {
   public:
-    // `niceness` above 0 lets the lane's threads give way to the others' for the processor.
-    void start(int threads, int firstWorker, int niceness,
-               const std::function<void(std::function<void(int)>&, int)>& run) {
-        for (int i = 0; i < threads; ++i) {
-            threads_.emplace_back([this, worker = firstWorker + i, run, niceness] {
-                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
-                for (;;) {
-                    std::function<void(int)> job;
-                    {
-                        std::unique_lock lock(mutex_);
-                        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                        if (jobs_.empty()) return;
-                        job = std::move(jobs_.front());
-                        jobs_.pop_front();
-                    }
-                    run(job, worker);
-                }
-            });
-        }
-    }
-    bool submit(std::function<void(int)> job) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return false;
-            jobs_.push_back(std::move(job));
-        }
-        ready_.notify_one();
-        return true;
-    }
     // Finishes the queued jobs, then ends the threads.
     void stop() {
         {
@@ -105,12 +76,61 @@ class Lane {
         threads_.clear();
     }
 
-  private:
+  protected:
+    // `threads` threads numbered from `firstWorker`, each running `work` with its number;
+    // `niceness` above 0 lets them give way to the others' for the processor.
+    void spawn(int threads, int firstWorker, int niceness, const std::function<void(int)>& work) {
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([worker = firstWorker + i, work, niceness] {
+                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
+                work(worker);
+            });
+        }
+    }
+    // Queues a job by `add` under the lock and wakes a thread; false once stopping.
+    bool enqueue(const std::function<void()>& add) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            add();
+        }
+        ready_.notify_one();
+        return true;
+    }
+
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void(int)>> jobs_;
-    std::vector<std::thread> threads_;
     bool stopping_ = false;
+
+  private:
+    std::vector<std::thread> threads_;
+};
+
+// Threads taking jobs from one queue, in order.
+class Lane : public Workers {
+  public:
+    void start(int threads, int firstWorker, int niceness,
+               const std::function<void(std::function<void(int)>&, int)>& run) {
+        spawn(threads, firstWorker, niceness, [this, run](int worker) {
+            for (;;) {
+                std::function<void(int)> job;
+                {
+                    std::unique_lock lock(mutex_);
+                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                    if (jobs_.empty()) return;
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                run(job, worker);
+            }
+        });
+    }
+    bool submit(std::function<void(int)> job) {
+        return enqueue([&] { jobs_.push_back(std::move(job)); });
+    }
+
+  private:
+    std::deque<std::function<void(int)>> jobs_;
 };
 
 // Threads taking turns between senders: the next job is the oldest of the sender who has
@@ -119,68 +139,51 @@ class Lane {
 // the two has used more: many accounts on one network share its turns, and so do many
 // networks of one account. The time a job takes (kept or refused, whatever it did) is
 // charged to both, and fades by half every kHalfLife.
-class FairLane {
+class FairLane : public Workers {
   public:
     static constexpr std::chrono::seconds kHalfLife{60};
 
     void start(int threads, int firstWorker, int niceness,
                const std::function<void(std::function<void(int)>&, int)>& run) {
-        for (int i = 0; i < threads; ++i) {
-            threads_.emplace_back([this, worker = firstWorker + i, run, niceness] {
-                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
-                for (;;) {
-                    Job job;
-                    {
-                        std::unique_lock lock(mutex_);
-                        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                        if (jobs_.empty()) return;
-                        auto next = pick(Clock::now());
-                        job = std::move(*next);
-                        jobs_.erase(next);
-                        for (auto& key : job.keys) {
-                            auto& share = shares_[key];
-                            --share.waiting;
-                            ++share.running;
-                        }
-                    }
-                    auto began = Clock::now();
-                    run(job.run, worker);
-                    auto ended = Clock::now();
-                    std::lock_guard lock(mutex_);
-                    double took = std::chrono::duration<double>(ended - began).count();
+        spawn(threads, firstWorker, niceness, [this, run](int worker) {
+            for (;;) {
+                Job job;
+                {
+                    std::unique_lock lock(mutex_);
+                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                    if (jobs_.empty()) return;
+                    auto next = pick(Clock::now());
+                    job = std::move(*next);
+                    jobs_.erase(next);
                     for (auto& key : job.keys) {
                         auto& share = shares_[key];
-                        --share.running;
-                        share.spent = spentNow(share, ended) + took;
-                        share.at = ended;
+                        --share.waiting;
+                        ++share.running;
                     }
-                    forget(ended);
                 }
-            });
-        }
+                auto began = Clock::now();
+                run(job.run, worker);
+                auto ended = Clock::now();
+                std::lock_guard lock(mutex_);
+                double took = std::chrono::duration<double>(ended - began).count();
+                for (auto& key : job.keys) {
+                    auto& share = shares_[key];
+                    --share.running;
+                    share.spent = spentNow(share, ended) + took;
+                    share.at = ended;
+                }
+                forget(ended);
+            }
+        });
     }
     // `account` may be empty (a request that names none); `network` is the client's.
     bool submit(const std::string& account, const std::string& network, std::function<void(int)> run) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return false;
+        return enqueue([&] {
             Job job{next_++, {"n " + network}, std::move(run)};
             if (!account.empty()) job.keys.push_back("a " + account);
             for (auto& key : job.keys) ++shares_[key].waiting;
             jobs_.push_back(std::move(job));
-        }
-        ready_.notify_one();
-        return true;
-    }
-    // Finishes the queued jobs, then ends the threads.
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& thread : threads_) thread.join();
-        threads_.clear();
+        });
     }
 
   private:
@@ -236,13 +239,9 @@ class FairLane {
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable ready_;
     std::list<Job> jobs_;
     std::unordered_map<std::string, Share> shares_;
-    std::vector<std::thread> threads_;
     uint64_t next_ = 0;
-    bool stopping_ = false;
 };
 
 // One request between its headers and its answer.

@@ -46,15 +46,40 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
         EndToEndTest::logIn(phone, tolvane::test::kDemoPassword);
         ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     }
-    // No spinner over the visible screen's view.
-    static bool idle() {
-        auto screen = ui::test::visibleViewController();
-        if (!screen || !screen->view()) return false;
-        auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-        return !(prompt && prompt->isVisible());
-    }
     static std::shared_ptr<GGCircleViewController> campus() {
         return std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+    }
+    // On the demo teacher's campus, its question put away, her waiting 初一(5)班 chosen from
+    // the title's menu.
+    void chooseWaitingClass(std::shared_ptr<GGCircleViewController>& feed) {
+        ASSERT_TRUE(ui::test::tapTab(0));
+        ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+        ui::test::pressAlertButton("取消");
+        feed = settledCampus();
+        ASSERT_TRUE(feed);
+        ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
+        ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
+        const auto& entries = feed->menuArray();
+        auto waiting = std::find_if(entries.begin(), entries.end(),
+                                    [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
+        ASSERT_NE(waiting, entries.end());
+        ASSERT_TRUE(
+            ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    }
+    // From the me tab, the teacher's own page loaded: its message button opens 消息, its
+    // messages in.
+    void openMessages(std::shared_ptr<GGMessageViewController>& list) {
+        ASSERT_TRUE(ui::test::tapTab(2));
+        std::shared_ptr<GGMyViewController> page;
+        ASSERT_TRUE(waitFor([&] {
+            page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+            return page && page->teacher() && idle();
+        }));
+        ui::test::tap(page->hasStudentsProfile()->messageButton());
+        ASSERT_TRUE(waitFor([&] {
+            list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
+            return list && !list->messages().empty() && idle();
+        })) << ::testing::PrintToString(ui::test::shownTexts());
     }
     // The campus shown, its menu built and no page on its way.
     std::shared_ptr<GGCircleViewController> settledCampus() {
@@ -99,20 +124,8 @@ class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
 // 我的 and back, and her campus shows the class open under the same title.
 TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceTheSchoolConfirmsIt) {
     logIn(tolvane::test::kDemoTeacherPhone);
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
-    auto feed = settledCampus();
-    ASSERT_TRUE(feed);
-
-    ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
-    ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
-    const auto& entries = feed->menuArray();
-    auto waiting = std::find_if(entries.begin(), entries.end(),
-                                [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
-    ASSERT_NE(waiting, entries.end());
-    ASSERT_TRUE(
-        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_NO_FATAL_FAILURE(chooseWaitingClass(feed));
     ASSERT_TRUE(waitFor([&] {
         return feed->titleLabel()->text() == "初一(5)班" && feed->liuchengImageView() &&
                !feed->tableView()->headerView()->isLoading();
@@ -146,19 +159,8 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
 // teacher, neither on her campus nor under its words after she goes to 我的 and back.
 TEST_F(ClassRoadEndToEndTest, TheStepsOfTheLastAccountsWaitingClassLeaveWithItsLogOut) {
     logIn(tolvane::test::kDemoTeacherPhone);
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
-    auto feed = settledCampus();
-    ASSERT_TRUE(feed);
-    ui::test::tap(std::static_pointer_cast<ui::View>(feed->navigationItem()->titleView()));
-    ASSERT_TRUE(waitFor([&] { return feed->menuView() && !feed->menuView()->isHidden(); }));
-    const auto& entries = feed->menuArray();
-    auto waiting = std::find_if(entries.begin(), entries.end(),
-                                [](const auto& e) { return e->typeName.description() == "初一(5)班"; });
-    ASSERT_NE(waiting, entries.end());
-    ASSERT_TRUE(
-        ui::test::selectRow(*feed->menuView()->menuTableView(), {0, static_cast<int>(waiting - entries.begin())}));
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_NO_FATAL_FAILURE(chooseWaitingClass(feed));
     ASSERT_TRUE(waitFor([&] { return feed->liuchengImageView() && !feed->tableView()->headerView()->isLoading(); }));
 
     const Value confirmed = callAs(kClassRoadCounsellor, "user/class/valid.do",
@@ -219,18 +221,8 @@ TEST_F(ClassRoadEndToEndTest, TheStaffsNoticeOfAWaitingClassOpensWhereTheCounsel
     EXPECT_FALSE(feed->statusType()) << "no feed of her own";
     EXPECT_TRUE(feed->menuArray().empty());
 
-    ASSERT_TRUE(ui::test::tapTab(2));
-    std::shared_ptr<GGMyViewController> page;
-    ASSERT_TRUE(waitFor([&] {
-        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-        return page && page->teacher() && idle();
-    }));
-    ui::test::tap(page->hasStudentsProfile()->messageButton());
     std::shared_ptr<GGMessageViewController> list;
-    ASSERT_TRUE(waitFor([&] {
-        list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
-        return list && !list->messages().empty() && idle();
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_NO_FATAL_FAILURE(openMessages(list));
     const auto& messages = list->messages();
     auto notice = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
         return m->messageContent.description().find("李老师新建的初一(5)班等待学校确认") != std::string::npos;
@@ -269,18 +261,8 @@ TEST_F(ClassRoadEndToEndTest, TheStaffsNoticeOfAWaitingClassOpensWhereTheCounsel
 // The principal has the same notice, and it opens her profile editor too.
 TEST_F(ClassRoadEndToEndTest, ThePrincipalsNoticeOfAWaitingClassOpensHerProfileEditor) {
     logIn(kClassRoadPrincipal);
-    ASSERT_TRUE(ui::test::tapTab(2));
-    std::shared_ptr<GGMyViewController> page;
-    ASSERT_TRUE(waitFor([&] {
-        page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
-        return page && page->teacher() && idle();
-    }));
-    ui::test::tap(page->hasStudentsProfile()->messageButton());
     std::shared_ptr<GGMessageViewController> list;
-    ASSERT_TRUE(waitFor([&] {
-        list = std::dynamic_pointer_cast<GGMessageViewController>(ui::test::visibleViewController());
-        return list && !list->messages().empty() && idle();
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_NO_FATAL_FAILURE(openMessages(list));
     const auto& messages = list->messages();
     auto notice = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
         return m->messageContent.description().find("初一(5)班等待学校确认") != std::string::npos;

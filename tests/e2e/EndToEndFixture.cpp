@@ -17,6 +17,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace tolvane::test {
 
@@ -79,6 +80,13 @@ bool EndToEndTest::tabsShown() {
     auto launch = ZJLaunchProgress::sharedInstance();
     auto tabs = launch->zjIntroViewController()->tabbarController();
     return tabs && launch->zjIntroNavigationController()->topViewController() == tabs;
+}
+
+bool EndToEndTest::idle() {
+    auto screen = ui::test::visibleViewController();
+    if (!screen || !screen->view()) return false;
+    auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
+    return !(prompt && prompt->isVisible());
 }
 
 bool EndToEndTest::waitFor(const std::function<bool()>& done) {

@@ -35,6 +35,8 @@ class EndToEndTest : public ScreenTest {
     void launch();
     // Whether the tabs are the root screen's top screen.
     static bool tabsShown();
+    // No spinner over the visible screen's view.
+    static bool idle();
     // Pumps until `done`, finishing animations on the way.
     bool waitFor(const std::function<bool()>& done);
     // From the landing view: opens the login, types the phone and password, taps "登 录".

@@ -51,13 +51,6 @@ class MeEndToEndTest : public tolvane::test::EndToEndTest {
         EndToEndTest::logIn(phone, password);
         ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     }
-    // No spinner over the visible screen's view.
-    static bool idle() {
-        auto screen = ui::test::visibleViewController();
-        if (!screen || !screen->view()) return false;
-        auto prompt = widgets::ProgressPrompt::promptForView(*screen->view());
-        return !(prompt && prompt->isVisible());
-    }
     // Signed in as the teacher `phone`: her own page on the me tab, then the profile editor
     // its picture opens, both loaded.
     void openProfileEditor(const std::string& phone, std::shared_ptr<GGMyViewController>& page,

@@ -181,11 +181,7 @@ TEST_F(ServerTest, ARefusedNetworkGrowsNoCounterAndSpendsNoPhonesBudget) {
 // right code among them, and the owner is let in as before.
 TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     constexpr size_t kCeiling = 400;
-    *clock = 1'800'000'000'000;
-    restartWith([clock = clock](Settings& s) {
-        s.clock = [clock] { return clock->load(); };
-        s.counterCeiling = kCeiling;
-    });
+    useCounterCeiling(kCeiling);
     login(kFather);
     login(kTeacher);
     auto reset = [&](const char* address, const char* sms) {
@@ -215,14 +211,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     std::string throwaway = signUp("13612348000", 0, "127.0.0.5");
     for (int i = 0; i < 10; ++i) ASSERT_EQ(addChild(throwaway, "1350000" + std::to_string(1000 + i)), "10003") << i;
 
-    // Code requests for made-up numbers, 15 from each of 60 networks: 960 new counters.
-    for (int network = 0; network < 60; ++network) {
-        std::string address = "127.0.1." + std::to_string(network + 1);
-        for (int i = 0; i < 15; ++i) {
-            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
-            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(askCodesForMadeUpNumbers());
     EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
 
     advance(13 * kMinute);
@@ -245,11 +234,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
 // counters around it, not its own, and the next is still refused within the hour.
 TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     constexpr size_t kCeiling = 400;
-    *clock = 1'800'000'000'000;
-    restartWith([clock = clock](Settings& s) {
-        s.clock = [clock] { return clock->load(); };
-        s.counterCeiling = kCeiling;
-    });
+    useCounterCeiling(kCeiling);
     auto askCode = [&](const std::string& address) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
@@ -260,13 +245,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     advance(kMinute);
     ASSERT_EQ(askCode("127.0.0.9"), "10005") << "the strangers' codes of the hour are spent";
 
-    for (int network = 0; network < 60; ++network) {
-        std::string address = "127.0.1." + std::to_string(network + 1);
-        for (int i = 0; i < 15; ++i) {
-            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
-            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(askCodesForMadeUpNumbers());
     EXPECT_EQ(server->limits().size(), kCeiling) << "the table was full";
     advance(kMinute);
     EXPECT_EQ(askCode("127.0.0.10"), "10005") << "still spent within the hour";

@@ -135,6 +135,24 @@ void ServerTest::useTestClock() {
 
 void ServerTest::advance(int64_t milliseconds) { *clock += milliseconds; }
 
+void ServerTest::useCounterCeiling(size_t ceiling) {
+    *clock = 1'800'000'000'000;
+    restartWith([clock = clock, ceiling](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.counterCeiling = ceiling;
+    });
+}
+
+void ServerTest::askCodesForMadeUpNumbers() {
+    for (int network = 0; network < 60; ++network) {
+        std::string address = "127.0.1." + std::to_string(network + 1);
+        for (int i = 0; i < 15; ++i) {
+            std::string phone = "135" + std::to_string(10000000 + network * 100 + i);
+            ASSERT_EQ(code(postFrom(address, "user/sendValidCode.do", {{"phone", phone}})), "10004") << address;
+        }
+    }
+}
+
 httplib::Client ServerTest::client() const {
     httplib::Client cli("127.0.0.1", server->port());
     cli.set_read_timeout(30, 0);

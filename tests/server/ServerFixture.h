@@ -41,6 +41,12 @@ class ServerTest : public ::testing::Test {
     // Restarts the server on a clock that stands still until the test moves it.
     void useTestClock();
     void advance(int64_t milliseconds);
+    // Restarts the server on a test clock standing at a fixed moment, its shared counters held
+    // to `ceiling`.
+    void useCounterCeiling(size_t ceiling);
+    // Code requests for made-up numbers, 15 from each of 60 networks, each refused as unknown:
+    // 960 new counters.
+    void askCodesForMadeUpNumbers();
 
     httplib::Client client() const;
     // GET with query parameters; answers the envelope (or {"status": n} on a non-200 reply).

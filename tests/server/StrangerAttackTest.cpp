@@ -11,11 +11,7 @@ namespace tolvane_server::test {
 // passwords.
 TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
     constexpr size_t kCeiling = 400;
-    *clock = 1'800'000'000'000;
-    restartWith([clock = clock](Settings& s) {
-        s.clock = [clock] { return clock->load(); };
-        s.counterCeiling = kCeiling;
-    });
+    useCounterCeiling(kCeiling);
     login(kFather);
     const char* attacker = "127.0.0.50";
     bool refused = false;
@@ -109,11 +105,7 @@ TEST_F(ServerTest, AStrangerAskingForAPhonesCodesLeavesTheOwnerHis) {
 // same address naming no device, or a device his account never knew, waits.
 TEST_F(ServerTest, AStrangerSpendingTheOwnersNetworksShareLeavesHerDeviceIn) {
     constexpr size_t kCeiling = 400;
-    *clock = 1'800'000'000'000;
-    restartWith([clock = clock](Settings& s) {
-        s.clock = [clock] { return clock->load(); };
-        s.counterCeiling = kCeiling;
-    });
+    useCounterCeiling(kCeiling);
     auto father = [&](const std::string& device, const char* password) {
         json body = {{"phone", kFather}, {"password", password}};
         if (!device.empty()) body["imei"] = device;
