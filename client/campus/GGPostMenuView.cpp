@@ -113,6 +113,12 @@ void GGPostMenuView::hide() { removeFromSuperview(); }
 
 void GGPostMenuView::closeButtonAction() { hide(); }
 
+bool GGPostMenuView::escapeKeyPressed() {
+    if (!superview()) return false;
+    closeButtonAction();
+    return true;
+}
+
 void GGPostMenuView::meetingButtonAction() {
     if (auto d = delegate()) d->didClickMeetingButton();
     hide();

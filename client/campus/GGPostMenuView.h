@@ -8,10 +8,11 @@
 
 #include "campus/GGPostMenuViewDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"
 
-class GGPostMenuView : public ui::View {
+class GGPostMenuView : public ui::View, public ui::EscapeKeyTaker {
   public:
     static constexpr const char* kNibName = "GGPostMenuView";
     static constexpr const char* kMeetingTitle = "发起家长会";
@@ -27,6 +28,8 @@ class GGPostMenuView : public ui::View {
 
     void hide();
     void closeButtonAction();
+    // While it is on the window, Escape closes it as its close button does.
+    bool escapeKeyPressed() override;
     void meetingButtonAction();
     void shareButtonAction();
 

@@ -17,6 +17,12 @@ void ZJCircleIntro::initParams() {
     preparedOtherViews();
 }
 
+bool ZJCircleIntro::escapeKeyPressed() {
+    if (isHidden() || !superview()) return false;
+    hide();
+    return true;
+}
+
 void ZJCircleIntro::initOtherViews() {
     auto card = contentView();
     if (!card) return;

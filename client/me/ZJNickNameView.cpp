@@ -173,6 +173,12 @@ void ZJNickNameView::didClickCancelAction() {
     hide();
 }
 
+bool ZJNickNameView::escapeKeyPressed() {
+    if (isHidden() || !superview()) return false;
+    didClickCancelAction();
+    return true;
+}
+
 void ZJNickNameView::show() {
     auto host = bindView();
     if (!host) return;

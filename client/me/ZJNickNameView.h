@@ -15,12 +15,13 @@
 #include "kit/QVLockView.h"
 #include "me/ZJNickNameViewDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "widgets/LinkLabel.h"
 
-class ZJNickNameView : public QVLockView, public ui::TextFieldDelegate {
+class ZJNickNameView : public QVLockView, public ui::TextFieldDelegate, public ui::EscapeKeyTaker {
   public:
     static constexpr double kDefaultTopOffset = 75;
     static constexpr ui::Size kPanelSize{265, 213};
@@ -42,6 +43,8 @@ class ZJNickNameView : public QVLockView, public ui::TextFieldDelegate {
 
     void didClickConfirmAction();
     void didClickCancelAction();
+    // While it shows, Escape cancels as the cancel button does.
+    bool escapeKeyPressed() override;
     // Two or more characters once every space is removed.
     bool isAvaliable() const;
     // A missing text takes its default: "设置", "", "", "", "确定", "忽略".

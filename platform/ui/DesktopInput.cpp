@@ -145,8 +145,14 @@ bool DesktopPointer::turnWheel(View& root, Point point, double notchesX, double 
         auto scrollView = std::dynamic_pointer_cast<ScrollView>(view);
         if (!scrollView || !scrollView->isScrollEnabled()) continue;
         const Point from = scrollView->contentOffset();
-        // Within the resting range (on a paged view, a page), so nothing springs back.
-        const Point to = scrollView->restingOffset({from.x + delta.x, from.y + delta.y});
+        Point step = delta;
+        if (scrollView->isPagingEnabled()) {
+            // A notch turns a whole page: a part of one would settle back where it was.
+            const Size page = scrollView->bounds().size;
+            step = {notchesX * page.width, -notchesY * page.height};
+        }
+        // Within the resting range, so nothing springs back.
+        const Point to = scrollView->restingOffset({from.x + step.x, from.y + step.y});
         if (to == from) continue;
         scrollView->setContentOffset(to);
         return true;

@@ -11,7 +11,8 @@
 //   endDragging and its spring-back). A picker's wheel turns under the pointer itself, and
 //   on a text being edited the press selects: no scroll view takes either;
 // - a notch of the wheel turns a picker's wheel under the pointer one row, or scrolls the
-//   innermost scroll view under it that can still move that way, within its resting range.
+//   innermost scroll view under it that can still move that way, within its resting range
+//   (a whole page on a paged view).
 //   It is no drag: nothing hears a drag begin or end (a list that hides the tab bar while
 //   dragged, or springs back to its end when let go near it, is not told), so each notch
 //   moves the content and it stays there, however slowly the wheel turns;

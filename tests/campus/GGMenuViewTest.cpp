@@ -17,6 +17,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -181,6 +182,19 @@ TEST_F(GGMenuViewTest, PostPopUpIsOneViewThatTellsItsLatestDelegate) {
     EXPECT_EQ(first->events.size(), 1u);
     EXPECT_EQ(popUp->superview(), nullptr);
     EXPECT_FALSE(popUp->meetingTextButton()->isUserInteractionEnabled());
+}
+
+// Escape closes the post pop-up as its close button does, choosing nothing, and only while
+// it is on the window.
+TEST_F(GGMenuViewTest, EscapeClosesThePostPopUpAsItsCloseButtonDoes) {
+    auto recorder = std::make_shared<PostRecorder>();
+    GGPostMenuView::showWithDelegate(recorder);
+    auto popUp = GGPostMenuView::shareInstance();
+    ASSERT_EQ(popUp->superview(), window);
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(popUp->superview(), nullptr);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_FALSE(ui::test::pressEscape());
 }
 
 }  // namespace

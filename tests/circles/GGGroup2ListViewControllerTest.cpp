@@ -32,6 +32,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -299,6 +300,26 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
 
     open();
     EXPECT_FALSE(screen->circleIntro());
+}
+
+// Escape closes the intro as its close button does, and only while it shows; the page
+// under it stays.
+TEST_F(GGGroup2ListViewControllerTest, EscapeClosesTheIntroAsItsCloseButtonDoes) {
+    serve({1});
+    foundation::UserDefaults::standard().removeObject("c1345");
+    open();
+    ASSERT_TRUE(screen->circleIntro());
+    advance(1);
+    settle();
+    ASSERT_FALSE(screen->circleIntro()->isHidden());
+
+    EXPECT_TRUE(ui::test::pressEscape());
+    ui::test::finishAnimations();
+    settle();
+    EXPECT_TRUE(screen->circleIntro()->isHidden());
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_EQ(nav->topViewController(), screen);
 }
 
 // The owners' pictures in the intro open full screen like every other picture; an owner

@@ -12,6 +12,7 @@
 #include "ui/Layer.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -109,6 +110,18 @@ TEST_F(ZJNickNameViewTest, CancelReportsThePlaceholderAndASecondHideEndsHiddenTo
     settle();
     EXPECT_DOUBLE_EQ(box->contentView()->frame().minY(), 40);
     EXPECT_EQ(box->text(), "新的");
+}
+
+// Escape, typed into the box's field, does what its cancel button does, and only while the
+// box shows.
+TEST_F(ZJNickNameViewTest, EscapeCancelsAsTheCancelButtonDoes) {
+    box->setText("新的");
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"cancel 2048 小明", "hide 2048"}));
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_EQ(listener->heard.size(), 2u);
 }
 
 TEST_F(ZJNickNameViewTest, MissingTextsTakeTheirDefaults) {

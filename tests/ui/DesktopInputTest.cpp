@@ -104,6 +104,36 @@ TEST_F(DesktopInputTest, EachNotchOfTheWheelScrollsAndStaysAtAnyPace) {
     EXPECT_EQ(list->contentOffset().y, 0);
 }
 
+// On a paged view a notch turns a whole page, either way and along either axis; a fraction
+// of a page would settle back where it was.
+TEST_F(DesktopInputTest, ANotchOnAPagedViewTurnsAWholePage) {
+    auto pages = make<ScrollView>(Rect{0, 0, 320, 200});
+    pages->setPagingEnabled(true);
+    pages->setContentSize({320 * 3, 200});
+    auto column = make<ScrollView>(Rect{0, 200, 320, 300});
+    column->setPagingEnabled(true);
+    column->setContentSize({320, 300 * 3});
+    host->addSubview(pages);
+    host->addSubview(column);
+    settle();
+
+    auto w = ui::test::window();
+    ASSERT_TRUE(w);
+    DesktopPointer pointer;
+    ASSERT_TRUE(pointer.turnWheel(*w, {160, 100}, 1, 0));
+    EXPECT_EQ(pages->contentOffset().x, 320);
+    ASSERT_TRUE(pointer.turnWheel(*w, {160, 100}, 1, 0));
+    EXPECT_EQ(pages->contentOffset().x, 640);
+    EXPECT_FALSE(pointer.turnWheel(*w, {160, 100}, 1, 0)) << "no page past the last";
+    ASSERT_TRUE(pointer.turnWheel(*w, {160, 100}, -1, 0));
+    EXPECT_EQ(pages->contentOffset().x, 320);
+
+    ASSERT_TRUE(ui::test::wheelAt({160, 350}, -1));
+    EXPECT_EQ(column->contentOffset().y, 300);
+    ASSERT_TRUE(ui::test::wheelAt({160, 350}, 1));
+    EXPECT_EQ(column->contentOffset().y, 0);
+}
+
 // Which of a scroll view, a picker's wheel or an edited text takes a press that moves: the
 // driver's pointer meets the rule the window's does.
 TEST_F(DesktopInputTest, APressThatMovesIsTakenByTheScrollViewUnlessAWheelOrAnEditedTextHoldsIt) {
