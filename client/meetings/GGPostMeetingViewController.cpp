@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
@@ -31,6 +32,7 @@
 #include "ui/Animation.h"
 #include "ui/Color.h"
 #include "ui/Device.h"
+#include "ui/EscapeKey.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/NavigationBar.h"
@@ -536,6 +538,24 @@ void GGPostMeetingViewController::caculatSelecteUser() {
 
 // ----- The picker overlay -----
 
+namespace {
+
+// The dimmed backdrop under the picker panel: Escape there does what the panel's 取消 does.
+class PickerBackdrop : public ui::View, public ui::EscapeKeyTaker {
+  public:
+    explicit PickerBackdrop(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    bool escapeKeyPressed() override {
+        if (!superview()) return false;
+        if (cancel_) cancel_();
+        return true;
+    }
+
+  private:
+    std::function<void()> cancel_;
+};
+
+}  // namespace
+
 std::shared_ptr<ui::View> GGPostMeetingViewController::overlay() const {
     auto window = ui::Window::keyWindow();
     return window ? window->viewWithTag(kOverlayTag) : nullptr;
@@ -547,11 +567,13 @@ void GGPostMeetingViewController::showWithAnimation() {
     if (!window || !panel) return;
     if (auto old = overlay()) old->removeFromSuperview();
     const ui::Rect bounds = window->bounds();
-    auto dim = ui::make<ui::View>(bounds);
+    std::weak_ptr<GGPostMeetingViewController> weak = selfScreen();
+    auto dim = ui::make<PickerBackdrop>(bounds, [weak] {
+        if (auto s = weak.lock()) s->cancelItemAction(nullptr);
+    });
     dim->setBackgroundColor(ui::Color::black());
     dim->setAlpha(0);
     dim->setTag(kOverlayTag);
-    std::weak_ptr<GGPostMeetingViewController> weak = selfScreen();
     QVView::setTapActionWithBlock(*dim, [weak] {
         if (auto s = weak.lock()) s->tapDetector();
     });

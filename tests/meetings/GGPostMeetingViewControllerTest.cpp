@@ -37,6 +37,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -364,6 +365,17 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerOverlayClosesOnItsBackgroundAnd
     settle();
     EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_delmeeting");
+
+    // Escape does what 取消 does, and only while the picker shows: the composer stays.
+    ui::test::tap(composer->outlets().startTimeButton.lock());
+    settle();
+    services::AnalyticsReporter::shared().event("before_escape");
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
+    EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_delmeeting");
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_TRUE(composer->view()->window()) << "the composer itself stays";
 }
 
 TEST_F(GGPostMeetingViewControllerTest, TheInviteesSummaryCountsTeachersAndParents) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/NumberedWheel.h"
 #include "tests/support/ScreenFixture.h"
 #include "ui/Button.h"
 #include "ui/DesktopInput.h"
@@ -43,14 +44,7 @@ class FeedLikeDelegate : public ScrollViewDelegate {
     bool barHidden = false;
 };
 
-class Rows : public PickerViewDataSource, public PickerViewDelegate {
-  public:
-    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
-    int numberOfRowsInComponent(PickerView&, int) override { return 20; }
-    std::optional<std::string> titleForRow(PickerView&, int row, int) override { return std::to_string(row); }
-    void didSelectRow(PickerView&, int row, int) override { picked.push_back(row); }
-    std::vector<int> picked;
-};
+using Rows = tolvane::test::NumberedWheel;
 
 // Refuses the letter x, as a field with a character rule does.
 class NoX : public TextFieldDelegate {

@@ -14,6 +14,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "tests/support/NumberedWheel.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/window/OffscreenVideo.h"
 #include "ui/ActionSheet.h"
@@ -439,15 +440,7 @@ TEST_F(ScreenWindowTest, SlowNotchesUpFromTheEndOfAListScrollItAndItStays) {
 // A picker's wheel in a scroll view turns under the mouse: a drag turns the wheel and leaves
 // the scroll view where it is, a notch of the mouse wheel turns it one row.
 TEST_F(ScreenWindowTest, ThePointerAndTheMouseWheelTurnAPickerInsideAScrollView) {
-    class Rows : public PickerViewDataSource, public PickerViewDelegate {
-      public:
-        int numberOfComponentsInPickerView(PickerView&) override { return 1; }
-        int numberOfRowsInComponent(PickerView&, int) override { return 20; }
-        std::optional<std::string> titleForRow(PickerView&, int row, int) override { return std::to_string(row); }
-        void didSelectRow(PickerView&, int row, int) override { picked.push_back(row); }
-        std::vector<int> picked;
-    };
-    auto rows = std::make_shared<Rows>();
+    auto rows = std::make_shared<tolvane::test::NumberedWheel>();
     auto scroll = make<ScrollView>(Rect{0, 0, 320, 500});
     scroll->setContentSize({320, 1200});
     auto picker = make<PickerView>(Rect{0, 100, 320, 216});
