@@ -11,10 +11,16 @@
 //   them.
 // - A one-line field holding a pasted page (256 KB, the clipboard's most) against one holding
 //   100 characters: a typed character and its frame.
+// - A text view the clipboard's most of short lines ("a\n" 131,072 times) was pasted into with
+//   Ctrl+V, against one with 100 and one with 16,384 of them: the paste with its frame, then
+//   Right and a typed character (with its Backspace) in the middle of the text, each with its
+//   frame.
 //
 // Targets: an arrow key and Shift+arrow at 5,000 characters within 2x of the same at 100; a
 // typed key at most 2 layouts of the text; a key in the field holding the page within a 60 Hz
-// frame (16.7 ms).
+// frame (16.7 ms); Right among 131,072 lines within 2x of the same among 100, a typed key there
+// within a 60 Hz frame, and the paste of 131,072 lines at most 12x that of 16,384 (8x the text:
+// its cost grows with the text, not faster).
 // Usage: bench_text_editing [--rounds N]
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
@@ -158,6 +164,41 @@ double fieldRound(Keys& keys, std::size_t bytes) {
     return cost;
 }
 
+struct PastedLinesRound {
+    double paste = 0, right = 0, typed = 0;
+};
+
+// Short lines pasted into a text view through the window's keys, then keys in their middle.
+PastedLinesRound pastedLinesRound(Keys& keys, int lines) {
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    view->setFont(ui::Font::systemFont(16));
+    window->addSubview(view);
+    view->becomeFirstResponder();
+    keys.frame();
+    std::string text;
+    text.reserve(2 * static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) text += "a\n";
+    ui::Pasteboard::general().setString(text);
+    PastedLinesRound round;
+    const double start = bench::callingThreadCpu();
+    keys.key(SDLK_v, KMOD_LCTRL);
+    keys.frame();
+    round.paste = (bench::callingThreadCpu() - start) * 1e3;
+    if (view->text() != text) std::fprintf(stderr, "the paste of %d lines did not land\n", lines);
+    // An "a" of the middle line (its start, its end in turn as Right moves).
+    const ui::Range middle{static_cast<std::size_t>(lines / 2) * 2, 0};
+    view->setSelectedRange(middle);
+    round.right = perKey(keys, Step::Right);
+    view->setSelectedRange(middle);
+    round.typed = perKey(keys, Step::Typed);
+    view->resignFirstResponder();
+    window->setHidden(true);
+    return round;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +211,8 @@ int main(int argc, char** argv) {
     Keys keys(shown->screen());
 
     std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
-        field100, fieldPage;
+        field100, fieldPage, linesPaste16k, linesPaste128k, linesRight100, linesRight128k, linesTyped100,
+        linesTyped128k, linesRightRatio, linesPasteRatio;
     for (int round = 0; round < rounds; ++round) {
         // Each size in turn in every round, so a busy moment falls on both alike.
         const TextViewRound small = textViewRound(keys, 100);
@@ -186,6 +228,18 @@ int main(int argc, char** argv) {
         layouts.push_back(large.layoutsTyped);
         field100.push_back(fieldRound(keys, 100));
         fieldPage.push_back(fieldRound(keys, ui::Pasteboard::kMaxDesktopTextBytes));
+        const PastedLinesRound few = pastedLinesRound(keys, 100);
+        const PastedLinesRound some = pastedLinesRound(keys, 16384);
+        const PastedLinesRound most =
+            pastedLinesRound(keys, static_cast<int>(ui::Pasteboard::kMaxDesktopTextBytes / 2));
+        linesPaste16k.push_back(some.paste);
+        linesPaste128k.push_back(most.paste);
+        linesRight100.push_back(few.right);
+        linesRight128k.push_back(most.right);
+        linesTyped100.push_back(few.typed);
+        linesTyped128k.push_back(most.typed);
+        linesRightRatio.push_back(most.right / few.right);
+        linesPasteRatio.push_back(most.paste / some.paste);
     }
 
     std::printf("text view, main-thread CPU per key with its frame (ms), min/median/max of %d rounds:\n", rounds);
@@ -209,7 +263,24 @@ int main(int argc, char** argv) {
         "one-line field, typed key with its frame (ms): 100 chars %s, a pasted page (256 KB) %s (target <= "
         "%.1f): %s\n",
         bench::spread(field100).c_str(), bench::spread(fieldPage).c_str(), kFrameBudgetMs, fieldMet ? "met" : "missed");
-    std::printf("target met: %s\n", rightMet && shiftMet && layoutsMet && fieldMet ? "yes" : "no");
+    std::printf("text view of pasted short lines, main-thread CPU with its frame (ms):\n");
+    std::printf("paste: 16,384 lines %s, 131,072 lines %s\n", bench::spread(linesPaste16k).c_str(),
+                bench::spread(linesPaste128k).c_str());
+    std::printf("Right: 100 lines %s, 131,072 lines %s\n", bench::spread(linesRight100).c_str(),
+                bench::spread(linesRight128k).c_str());
+    std::printf("typed key: 100 lines %s, 131,072 lines %s\n", bench::spread(linesTyped100).c_str(),
+                bench::spread(linesTyped128k).c_str());
+    const bool linesRightMet = bench::median(linesRightRatio) <= 2;
+    const bool linesTypedMet = bench::median(linesTyped128k) <= kFrameBudgetMs;
+    const bool linesPasteMet = bench::median(linesPasteRatio) <= 12;
+    std::printf("Right, 131,072 / 100 lines: %s (target <= 2): %s\n", bench::spread(linesRightRatio).c_str(),
+                linesRightMet ? "met" : "missed");
+    std::printf("typed key at 131,072 lines (ms): %s (target <= %.1f): %s\n", bench::spread(linesTyped128k).c_str(),
+                kFrameBudgetMs, linesTypedMet ? "met" : "missed");
+    std::printf("paste, 131,072 / 16,384 lines: %s (target <= 12): %s\n", bench::spread(linesPasteRatio).c_str(),
+                linesPasteMet ? "met" : "missed");
+    const bool met = rightMet && shiftMet && layoutsMet && fieldMet && linesRightMet && linesTypedMet && linesPasteMet;
+    std::printf("target met: %s\n", met ? "yes" : "no");
     bench::ShownFrames::close();
     return 0;
 }

@@ -75,6 +75,11 @@ bool isWhiteSpace(char32_t cp) {
 std::size_t boundaryFor(std::string_view s, std::size_t units, bool roundUp) {
     std::size_t i = 0, u = 0;
     while (i < s.size() && u < units) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {  // the common case, without a full decode
+            ++u;
+            ++i;
+            continue;
+        }
         const Decoded d = decodeAt(s, i);
         const std::size_t n = unitsOf(d.cp);
         if (u + n > units && !roundUp) break;

@@ -174,25 +174,21 @@ bool TextInput::swapStep(const Step& step, bool back) {
     return true;
 }
 
-bool TextInput::undo() {
-    if (undoSteps_.empty()) return false;
-    const Step step = undoSteps_.back();
-    if (!swapStep(step, true)) return false;
-    if (undoSteps_.empty()) return true;  // forgotten
-    undoSteps_.pop_back();
-    redoSteps_.push_back(step);
+bool TextInput::moveStep(bool back) {
+    std::vector<Step>& from = back ? undoSteps_ : redoSteps_;
+    std::vector<Step>& to = back ? redoSteps_ : undoSteps_;
+    if (from.empty()) return false;
+    const Step step = from.back();
+    if (!swapStep(step, back)) return false;
+    if (from.empty()) return true;  // forgotten
+    from.pop_back();
+    to.push_back(step);
     return true;
 }
 
-bool TextInput::redo() {
-    if (redoSteps_.empty()) return false;
-    const Step step = redoSteps_.back();
-    if (!swapStep(step, false)) return false;
-    if (redoSteps_.empty()) return true;  // forgotten
-    redoSteps_.pop_back();
-    undoSteps_.push_back(step);
-    return true;
-}
+bool TextInput::undo() { return moveStep(true); }
+
+bool TextInput::redo() { return moveStep(false); }
 
 bool TextInput::insertText(const std::string& text) {
     const EditableText& state = editableText();

@@ -169,6 +169,8 @@ class TextInput {
     void forgetSteps();
     // Replaces one step's text by the other; false when refused or no longer in the text.
     bool swapStep(const Step& step, bool back);
+    // Undo (`back`) or redo: the last step of one list made or taken back, then the other's.
+    bool moveStep(bool back);
     std::vector<Step> undoSteps_;
     std::vector<Step> redoSteps_;
     // The last step may take the next edit of its kind (no caret move came between).

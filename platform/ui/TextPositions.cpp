@@ -50,31 +50,185 @@ void drawCaret(GraphicsContext& ctx, const Rect& caret, const Rect& within, cons
     ctx.fillRect(Rect{x, caret.y(), kCaretWidth, caret.height()}, tint);
 }
 
+namespace {
+
+// A block of paragraphs ends at the first line break after it holds this many bytes or
+// paragraphs: few enough that Pango lays each out in time proportional to its text.
+constexpr std::size_t kBlockBytes = 4096;
+constexpr int kBlockParagraphs = 32;
+
+struct Span {
+    std::size_t from, to;
+};
+
+// Where the line break at `newline` ('\n') begins: "\r\n" is one break.
+std::size_t breakStart(const std::string& text, std::size_t newline) {
+    return newline > 0 && text[newline - 1] == '\r' ? newline - 1 : newline;
+}
+
+// [from, to) of `text` cut into blocks of whole paragraphs, each cut at a line break that
+// neither block keeps. No block is empty: a break at `to`'s side stays in its block, which
+// Pango then ends with an empty line, as it does the whole text.
+void splitParagraphs(const std::string& text, std::size_t from, std::size_t to, std::vector<Span>& out) {
+    std::size_t start = from;
+    int paragraphs = 0;
+    for (std::size_t at = from; at < to; ++at) {
+        const void* found = std::memchr(text.data() + at, '\n', to - at);
+        if (found == nullptr) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        const std::size_t cut = breakStart(text, at);
+        ++paragraphs;
+        if ((cut - start >= kBlockBytes || paragraphs >= kBlockParagraphs) && cut > start && at + 1 < to) {
+            out.push_back({start, cut});
+            start = at + 1;
+            paragraphs = 0;
+        }
+    }
+    out.push_back({start, to});
+}
+
+// Whether splitParagraphs cuts `text` at all: where it would first, and no further.
+bool splitsIntoBlocks(const std::string& text) {
+    int paragraphs = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+        if (found == nullptr) return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        const std::size_t cut = breakStart(text, at);
+        ++paragraphs;
+        if ((cut >= kBlockBytes || paragraphs >= kBlockParagraphs) && cut > 0 && at + 1 < text.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 TextPositions TextPositions::inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
-                                    Point origin, Size size, bool bullets) {
+                                    Point origin, Size size, bool bullets, const TextPositions* before) {
     TextPositions out;
-    out.text_ = foundation::sanitizeUtf8(text);
-    out.length_ = foundation::utf16Length(out.text_);
+    out.text_ = std::make_shared<const std::string>(foundation::sanitizeUtf8(text));
+    out.length_ = foundation::utf16Length(*out.text_);
     out.total_ = out.length_;
     out.bullets_ = bullets;
     out.origin_ = origin;
     out.lineHeight_ = std::ceil(style.font.lineHeight());
-    const std::string shown = bullets ? bulletsFor(out.text_) : out.text_;
+    out.spacing_ = style.lineSpacing;
+    // Blocks stack as the paragraphs of one layout only where every line shows and no run
+    // of the text is styled on its own.
+    const bool unbounded = !(size.height > 0 && std::isfinite(size.height));
+    if (!bullets && (attributed == nullptr || out.text_->empty()) && style.numberOfLines == 0 && unbounded &&
+        out.text_->size() > kBlockBytes / 4) {
+        if (splitsIntoBlocks(*out.text_)) {
+            out.layOutBlocks(style, size, before);
+            return out;
+        }
+    }
+    const std::string shown = bullets ? bulletsFor(*out.text_) : *out.text_;
     auto laid = std::make_shared<internal::LaidOutText>(
-        internal::layoutText(shown, bullets || out.text_.empty() ? nullptr : attributed, style, size));
+        internal::layoutText(shown, bullets || out.text_->empty() ? nullptr : attributed, style, size));
+    Block block;
+    block.bytes = out.text_->size();
+    block.length = out.length_;
     if (PangoLayout* layout = internal::pangoLayout(*laid)) {
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
         int y0 = 0, y1 = 0;
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
         pango_layout_iter_free(iter);
-        out.top_ = points(y0);
-    } else if (size.width > 0 && std::isfinite(size.width)) {
-        // No layout for no text: the caret stands where the alignment puts a line.
-        if (style.alignment == TextAlignment::Center) out.emptyX_ = size.width / 2;
-        if (style.alignment == TextAlignment::Right) out.emptyX_ = size.width;
+        block.top = points(y0);
+        block.lines = std::max(1, laid->totalLines);
+    } else {
+        block.lines = 1;
+        if (size.width > 0 && std::isfinite(size.width)) {
+            // No layout for no text: the caret stands where the alignment puts a line.
+            if (style.alignment == TextAlignment::Center) out.emptyX_ = size.width / 2;
+            if (style.alignment == TextAlignment::Right) out.emptyX_ = size.width;
+        }
     }
-    out.laid_ = std::move(laid);
+    out.width_ = laid->width;
+    out.height_ = laid->height;
+    block.laid = std::move(laid);
+    out.blocks_ = std::make_shared<const std::vector<Block>>(std::vector<Block>{std::move(block)});
     return out;
+}
+
+void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPositions* before) {
+    split_ = true;
+    std::vector<Block> blocks;
+    // Reuse: what the edit left alone at either end of the text keeps its blocks.
+    const std::string& text = *text_;
+    std::size_t middleFrom = 0, middleTo = text.size();
+    std::vector<Block> tail;
+    if (before && before->split_ && before->blocks_) {
+        const std::string& was = *before->text_;
+        const std::vector<Block>& old = *before->blocks_;
+        const std::size_t shorter = std::min(was.size(), text.size());
+        const std::size_t prefix = static_cast<std::size_t>(
+            std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
+            was.begin());
+        std::size_t suffix = 0;
+        while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+        // A block before the edit, with the break after it.
+        std::size_t head = 0;
+        while (head + 1 < old.size() && old[head + 1].byte <= prefix) ++head;
+        // A block after it, with the break before it.
+        std::size_t firstTail = old.size();
+        while (firstTail > head + 1 && old[firstTail - 1].byte > 0 &&
+               old[firstTail - 2].byte + old[firstTail - 2].bytes >= was.size() - suffix)
+            --firstTail;
+        const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
+        const std::size_t from = head > 0 ? old[head].byte : 0;
+        std::size_t to = text.size();
+        if (firstTail < old.size()) to = breakStart(text, old[firstTail].byte + moved - 1);
+        if (from < to) {
+            blocks.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(head));
+            for (std::size_t i = firstTail; i < old.size(); ++i) {
+                Block block = old[i];
+                block.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(block.byte) + moved);
+                tail.push_back(std::move(block));
+            }
+            middleFrom = from;
+            middleTo = to;
+        }
+    }
+    std::vector<Span> spans;
+    splitParagraphs(text, middleFrom, middleTo, spans);
+    for (const Span& span : spans) {
+        Block block;
+        block.byte = span.from;
+        block.bytes = span.to - span.from;
+        block.length = foundation::utf16Length(std::string_view(text).substr(block.byte, block.bytes));
+        auto laid = std::make_shared<internal::LaidOutText>(
+            internal::layoutParagraphs(text.substr(block.byte, block.bytes), style, size));
+        PangoLayoutIter* iter = pango_layout_get_iter(laid->layout.get());
+        int y0 = 0, y1 = 0;
+        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+        pango_layout_iter_free(iter);
+        block.top = points(y0);
+        block.lines = std::max(1, laid->totalLines);
+        block.laid = std::move(laid);
+        blocks.push_back(std::move(block));
+    }
+    for (Block& block : tail) blocks.push_back(std::move(block));
+    // The places, lines and tops follow from the blocks before.
+    std::size_t index = 0;
+    int line = 0;
+    double y = 0;
+    width_ = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Block& block = blocks[i];
+        if (i > 0) {
+            const Block& last = blocks[i - 1];
+            index = last.index + last.length + (block.byte - last.byte - last.bytes);  // the break's units
+            y = last.y + last.laid->height + spacing_;
+        }
+        block.index = index;
+        block.firstLine = line;
+        block.y = y;
+        line += block.lines;
+        width_ = std::max(width_, block.laid->width);
+    }
+    height_ = blocks.back().y + blocks.back().laid->height;
+    blocks_ = std::make_shared<const std::vector<Block>>(std::move(blocks));
 }
 
 TextPositions TextPositions::oneLine(const std::string& text, const AttributedString* attributed,
@@ -101,46 +255,77 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
     return out;
 }
 
-std::size_t TextPositions::byteOf(std::size_t index) const {
-    index = std::min(std::max(index, offset_) - offset_, length_);
-    if (!bullets_) return foundation::utf16ToByteOffset(text_, index);
-    const std::size_t byte = foundation::utf16ToByteOffset(text_, index);
+const TextPositions::Block& TextPositions::blockOfIndex(std::size_t index) const {
+    const std::vector<Block>& blocks = *blocks_;
+    const std::size_t at = std::max(index, offset_) - offset_;
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), at,
+                                  [](std::size_t i, const Block& block) { return i < block.index; });
+    return after == blocks.begin() ? blocks.front() : *(after - 1);
+}
+
+const TextPositions::Block& TextPositions::blockOfLine(int line) const {
+    const std::vector<Block>& blocks = *blocks_;
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), line,
+                                  [](int l, const Block& block) { return l < block.firstLine; });
+    return after == blocks.begin() ? blocks.front() : *(after - 1);
+}
+
+const TextPositions::Block& TextPositions::blockAtY(double y) const {
+    // Above the first block: the first; in the spacing under a block, or below the last: that
+    // block.
+    const std::vector<Block>& blocks = *blocks_;
+    const double from = y - origin_.y;
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), from,
+                                  [](double at, const Block& block) { return at < block.y; });
+    return after == blocks.begin() ? blocks.front() : *(after - 1);
+}
+
+std::size_t TextPositions::byteOf(const Block& block, std::size_t index) const {
+    index = std::min(std::max(index, offset_ + block.index) - offset_ - block.index, block.length);
+    const std::string_view text = std::string_view(*text_).substr(block.byte, block.bytes);
+    if (!bullets_) return foundation::utf16ToByteOffset(text, index);
+    const std::size_t byte = foundation::utf16ToByteOffset(text, index);
     std::size_t codePoints = 0;
     for (std::size_t i = 0; i < byte; ++i) {
-        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++codePoints;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++codePoints;
     }
     return codePoints * kBulletBytes;
 }
 
-std::size_t TextPositions::indexOfByte(std::size_t byte) const {
+std::size_t TextPositions::indexOfByte(const Block& block, std::size_t byte) const {
+    const std::string_view text = std::string_view(*text_).substr(block.byte, block.bytes);
     const std::size_t textByte =
-        bullets_ ? bytesOfCodePoints(text_, byte / kBulletBytes) : std::min(byte, text_.size());
-    return offset_ + foundation::utf16Length(std::string_view(text_).substr(0, textByte));
+        bullets_ ? bytesOfCodePoints(*text_, byte / kBulletBytes) : std::min(byte, text.size());
+    return offset_ + block.index + foundation::utf16Length(text.substr(0, textByte));
 }
 
-void TextPositions::toLayout(Point point, int& x, int& y) const {
-    const int shift = laid_ ? laid_->lineShift : 0;
+void TextPositions::toLayout(const Block& block, Point point, int& x, int& y) const {
+    const int shift = block.laid ? block.laid->lineShift : 0;
     x = static_cast<int>(std::lround((point.x - origin_.x) * PANGO_SCALE)) - shift;
-    y = static_cast<int>(std::lround((point.y - origin_.y + top_) * PANGO_SCALE));
+    y = static_cast<int>(std::lround((point.y - origin_.y - block.y + block.top) * PANGO_SCALE));
 }
 
-std::size_t TextPositions::hit(Point point, int& trailing) const {
+std::size_t TextPositions::hit(const Block& block, Point point, int& trailing) const {
     trailing = 0;
-    PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
+    PangoLayout* layout = block.laid ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr || length_ == 0) return 0;
     int x = 0, y = 0;
-    toLayout(point, x, y);
+    toLayout(block, point, x, y);
     int index = 0;
     pango_layout_xy_to_index(layout, x, y, &index, &trailing);
     return static_cast<std::size_t>(std::max(index, 0));
 }
 
 std::size_t TextPositions::caretIndexAt(Point point, bool* upstream) const {
+    return caretIndexIn(blockAtY(point.y), point, upstream);
+}
+
+std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* upstream) const {
     if (upstream) *upstream = false;
     int trailing = 0;
-    std::size_t byte = hit(point, trailing);
+    std::size_t byte = hit(block, point, trailing);
     if (trailing > 0) {
-        PangoLayout* layout = internal::pangoLayout(*laid_);
+        PangoLayout* layout = internal::pangoLayout(*block.laid);
         const char* shown = pango_layout_get_text(layout);
         const std::size_t size = std::strlen(shown);
         int lineNumber = 0, x = 0;
@@ -152,15 +337,17 @@ std::size_t TextPositions::caretIndexAt(Point point, bool* upstream) const {
         // Past the last character of a wrapped line: its end, not the next line's start.
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
         if (upstream && line && static_cast<std::size_t>(line->start_index + line->length) == byte)
-            *upstream = wrapsAt(indexOfByte(byte));
+            *upstream = wrapsAt(indexOfByte(block, byte));
     }
-    return indexOfByte(byte);
+    return indexOfByte(block, byte);
 }
 
 bool TextPositions::wrapsAt(std::size_t index) const {
-    PangoLayout* layout = laid_ && total_ == length_ ? internal::pangoLayout(*laid_) : nullptr;
+    const Block& block = blockOfIndex(index);
+    PangoLayout* layout = block.laid && total_ == length_ ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return false;
-    const int byte = static_cast<int>(byteOf(index));
+    // A block starts a paragraph: its first line never wraps from the one before.
+    const int byte = static_cast<int>(byteOf(block, index));
     int lineNumber = 0, x = 0;
     pango_layout_index_to_line_x(layout, byte, FALSE, &lineNumber, &x);
     if (lineNumber <= 0) return false;
@@ -170,99 +357,135 @@ bool TextPositions::wrapsAt(std::size_t index) const {
 }
 
 int TextPositions::lineNumberOf(std::size_t index, bool upstream) const {
-    PangoLayout* layout = internal::pangoLayout(*laid_);
+    const Block& block = blockOfIndex(index);
+    PangoLayout* layout = internal::pangoLayout(*block.laid);
     int lineNumber = 0, x = 0;
-    pango_layout_index_to_line_x(layout, static_cast<int>(byteOf(index)), FALSE, &lineNumber, &x);
-    return upstream && wrapsAt(index) ? lineNumber - 1 : lineNumber;
+    pango_layout_index_to_line_x(layout, static_cast<int>(byteOf(block, index)), FALSE, &lineNumber, &x);
+    return block.firstLine + (upstream && wrapsAt(index) ? lineNumber - 1 : lineNumber);
 }
 
 std::size_t TextPositions::characterIndexAt(Point point) const {
+    const Block& block = blockAtY(point.y);
     int trailing = 0;
-    return indexOfByte(hit(point, trailing));
+    return indexOfByte(block, hit(block, point, trailing));
 }
 
 Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
-    PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
+    const Block& block = blockOfIndex(index);
+    PangoLayout* layout = block.laid ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return Rect{origin_.x + emptyX_, origin_.y, 0, lineHeight_};
+    const double top = origin_.y + block.y - block.top;
+    const int shift = block.laid->lineShift;
     PangoRectangle strong{};
     if (upstream && wrapsAt(index)) {
         // After the last character of the line before, on that line.
         const char* shown = pango_layout_get_text(layout);
-        const char* at = shown + byteOf(index);
+        const char* at = shown + byteOf(block, index);
         const int last = static_cast<int>(g_utf8_prev_char(at) - shown);
         pango_layout_get_cursor_pos(layout, last, &strong, nullptr);
         PangoRectangle character{};
         pango_layout_index_to_pos(layout, last, &character);
         const int edge = std::max(character.x, character.x + character.width);
-        return Rect{origin_.x + points(edge + laid_->lineShift), origin_.y + points(strong.y) - top_, 0,
-                    points(strong.height)};
+        return Rect{origin_.x + points(edge + shift), top + points(strong.y), 0, points(strong.height)};
     }
-    pango_layout_get_cursor_pos(layout, static_cast<int>(byteOf(index)), &strong, nullptr);
-    return Rect{origin_.x + points(strong.x + laid_->lineShift), origin_.y + points(strong.y) - top_, 0,
-                points(strong.height)};
+    pango_layout_get_cursor_pos(layout, static_cast<int>(byteOf(block, index)), &strong, nullptr);
+    return Rect{origin_.x + points(strong.x + shift), top + points(strong.y), 0, points(strong.height)};
 }
 
 std::vector<Rect> TextPositions::selectionRects(Range range) const {
     std::vector<Rect> out;
-    PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
-    if (layout == nullptr || range.length == 0) return out;
-    const int from = static_cast<int>(byteOf(range.location));
-    const int to = static_cast<int>(byteOf(range.end()));
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-        const int start = std::max(from, line->start_index);
-        const int end = std::min(to, line->start_index + line->length);
-        if (start >= end) continue;
-        int y0 = 0, y1 = 0;
-        pango_layout_iter_get_line_yrange(iter, &y0, &y1);
-        int* ranges = nullptr;
-        int count = 0;
-        pango_layout_line_get_x_ranges(line, start, end, &ranges, &count);
-        for (int i = 0; i < count; ++i) {
-            const double left = points(ranges[2 * i] + laid_->lineShift);
-            const double right = points(ranges[2 * i + 1] + laid_->lineShift);
-            out.push_back(Rect{origin_.x + left, origin_.y + points(y0) - top_, right - left, points(y1 - y0)});
-        }
-        g_free(ranges);
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    if (range.length == 0) return out;
+    const std::vector<Block>& blocks = *blocks_;
+    const Block& first = blockOfIndex(range.location);
+    for (auto it = blocks.begin() + (&first - blocks.data()); it != blocks.end(); ++it) {
+        const Block& block = *it;
+        if (offset_ + block.index > range.end()) break;
+        PangoLayout* layout = block.laid ? internal::pangoLayout(*block.laid) : nullptr;
+        if (layout == nullptr) continue;
+        const int from = static_cast<int>(byteOf(block, range.location));
+        const int to = static_cast<int>(byteOf(block, range.end()));
+        const double top = origin_.y + block.y - block.top;
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+            const int start = std::max(from, line->start_index);
+            const int end = std::min(to, line->start_index + line->length);
+            if (start >= end) continue;
+            int y0 = 0, y1 = 0;
+            pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(line, start, end, &ranges, &count);
+            for (int i = 0; i < count; ++i) {
+                const double left = points(ranges[2 * i] + block.laid->lineShift);
+                const double right = points(ranges[2 * i + 1] + block.laid->lineShift);
+                out.push_back(Rect{origin_.x + left, top + points(y0), right - left, points(y1 - y0)});
+            }
+            g_free(ranges);
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+    }
     return out;
 }
 
 Range TextPositions::lineAt(std::size_t index, bool upstream) const {
     // A part of a line: the line is the whole text.
     if (total_ != length_) return Range(0, total_);
-    PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
-    if (layout == nullptr) return Range(0, length_);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumberOf(index, upstream));
+    {
+        const Block& block = blockOfIndex(index);
+        if (!block.laid || internal::pangoLayout(*block.laid) == nullptr) return Range(0, length_);
+    }
+    const int number = lineNumberOf(index, upstream);
+    const Block& block = blockOfLine(number);
+    PangoLayout* layout = internal::pangoLayout(*block.laid);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, number - block.firstLine);
     if (line == nullptr) return Range(0, length_);
-    const std::size_t start = indexOfByte(static_cast<std::size_t>(line->start_index));
-    const std::size_t end = indexOfByte(static_cast<std::size_t>(line->start_index + line->length));
+    const std::size_t start = indexOfByte(block, static_cast<std::size_t>(line->start_index));
+    const std::size_t end = indexOfByte(block, static_cast<std::size_t>(line->start_index + line->length));
     return Range(start, end - start);
 }
 
 std::optional<std::size_t> TextPositions::indexOnNextLine(std::size_t index, int direction, double x, bool upstream,
                                                           bool* toUpstream) const {
     if (toUpstream) *toUpstream = false;
-    PangoLayout* layout = laid_ ? internal::pangoLayout(*laid_) : nullptr;
-    if (layout == nullptr) return std::nullopt;
+    {
+        const Block& block = blockOfIndex(index);
+        if (!block.laid || internal::pangoLayout(*block.laid) == nullptr) return std::nullopt;
+    }
     const int lineNumber = lineNumberOf(index, upstream);
     const int target = lineNumber + (direction < 0 ? -1 : 1);
-    if (target < 0 || target >= pango_layout_get_line_count(layout)) return std::nullopt;
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    for (int i = 0; i < target; ++i) pango_layout_iter_next_line(iter);
+    if (target < 0 || target >= lineCount()) return std::nullopt;
+    const Block& block = blockOfLine(target);
+    PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(*block.laid));
+    for (int i = block.firstLine; i < target; ++i) pango_layout_iter_next_line(iter);
     int y0 = 0, y1 = 0;
     pango_layout_iter_get_line_yrange(iter, &y0, &y1);
     pango_layout_iter_free(iter);
-    return caretIndexAt(Point{x, origin_.y + points((y0 + y1) / 2) - top_}, toUpstream);
+    return caretIndexIn(block, Point{x, origin_.y + block.y + points((y0 + y1) / 2) - block.top}, toUpstream);
 }
 
-double TextPositions::width() const { return laid_ ? laid_->width : 0; }
-double TextPositions::height() const { return laid_ ? laid_->height : 0; }
+double TextPositions::width() const { return width_; }
+double TextPositions::height() const { return height_; }
+
+int TextPositions::lineCount() const {
+    if (!blocks_) return 1;
+    const Block& last = blocks_->back();
+    return last.firstLine + last.lines;
+}
 
 void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
-    if (laid_ && length_ > 0) ctx.drawText(*laid_, origin_, color);
+    if (!blocks_ || length_ == 0) return;
+    const std::vector<Block>& blocks = *blocks_;
+    if (blocks.size() == 1) {
+        if (blocks.front().laid) ctx.drawText(*blocks.front().laid, origin_, color);
+        return;
+    }
+    // Only the blocks the frame shows.
+    const Rect shown = ctx.clipBoundingBox();
+    for (auto it = &blockAtY(shown.y()); it != blocks.data() + blocks.size(); ++it) {
+        if (origin_.y + it->y > shown.maxY()) break;
+        ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
+    }
 }
 
 }  // namespace ui

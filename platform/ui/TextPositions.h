@@ -36,8 +36,11 @@ class TextPositions {
     // `text` laid out as drawText lays it out in a rect of `size` whose top left is `origin`
     // (a size of 0 on a side: unbounded), `attributed` (when given) holding the same string.
     // With `bullets` the text is shown as one bullet a code point, as a password is.
+    // `before`, when given, is the same view's positions of its text before an edit, laid out
+    // with the same style, size and origin: the parts of a long text the edit left as they
+    // were keep their layouts.
     static TextPositions inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
-                                Point origin, Size size, bool bullets);
+                                Point origin, Size size, bool bullets, const TextPositions* before = nullptr);
     // The text on one line however wide it is, its top left at `origin`.
     static TextPositions oneLine(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                                  Point origin, bool bullets);
@@ -73,6 +76,8 @@ class TextPositions {
                                                bool* toUpstream = nullptr) const;
     // The widest line's width (of the part, for one laid out from a part).
     double width() const;
+    // The lines the text is laid out on (at least one).
+    int lineCount() const;
     // The places laid out: the whole text, or the part onePart was given.
     Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
@@ -88,27 +93,50 @@ class TextPositions {
 
   private:
     TextPositions() = default;
-    // Bytes of the laid-out text at a place of the whole text (outside the part: its ends),
+    // A text of many lines is laid out a run of whole paragraphs at a time: Pango's layout
+    // of a text costs more with each paragraph before the one it lays out, so a paste of
+    // thousands of short lines laid out as one would take minutes. Each block is its own
+    // layout (its lines breaking by its own language, as a text alone would), stacked under
+    // the one before as Pango stacks paragraphs; a text of few lines is one block. An edit
+    // lays out again only the blocks it touched.
+    struct Block {
+        std::shared_ptr<const internal::LaidOutText> laid;
+        std::size_t byte = 0, bytes = 0;    // its text in text_ (without the line break after it)
+        std::size_t index = 0, length = 0;  // the same in places, from the laid-out text's start
+        double y = 0;                       // its first line's top, from the origin's
+        double top = 0;                     // its first line's top in its layout
+        int firstLine = 0, lines = 0;
+    };
+    // Lays out the blocks of text_ (from `before`'s blocks where they still hold).
+    void layOutBlocks(const TextStyle& style, Size size, const TextPositions* before);
+    const Block& blockOfIndex(std::size_t index) const;
+    const Block& blockOfLine(int line) const;
+    const Block& blockAtY(double y) const;
+    // Bytes of the block's laid-out text at a place of the whole text (outside it: its ends),
     // and back.
-    std::size_t byteOf(std::size_t index) const;
-    std::size_t indexOfByte(std::size_t byte) const;
+    std::size_t byteOf(const Block& block, std::size_t index) const;
+    std::size_t indexOfByte(const Block& block, std::size_t byte) const;
     // The layout's Pango units of a point.
-    void toLayout(Point point, int& x, int& y) const;
-    // The character at a point and where in it (0: its leading half).
-    std::size_t hit(Point point, int& trailing) const;
-    // The layout's line `index` is on (see caretRect).
+    void toLayout(const Block& block, Point point, int& x, int& y) const;
+    // The character at a point in the block and where in it (0: its leading half).
+    std::size_t hit(const Block& block, Point point, int& trailing) const;
+    std::size_t caretIndexIn(const Block& block, Point point, bool* upstream) const;
+    // The line `index` is on (see caretRect), counted through all blocks.
     int lineNumberOf(std::size_t index, bool upstream) const;
 
-    std::shared_ptr<const internal::LaidOutText> laid_;
-    std::string text_;  // the text being edited (its places)
+    std::shared_ptr<const std::vector<Block>> blocks_;
+    // The text being edited (its places), shared by the copies a view hands out.
+    std::shared_ptr<const std::string> text_;
     std::size_t length_ = 0;
     std::size_t offset_ = 0;  // places of the whole text before the part laid out
     std::size_t total_ = 0;   // the whole text's places
     bool bullets_ = false;
+    bool split_ = false;  // laid out in blocks of paragraphs
     Point origin_;
-    double top_ = 0;  // the first line's top in the layout
     double lineHeight_ = 0;
-    double emptyX_ = 0;  // where the caret of an empty text stands from the origin
+    double width_ = 0, height_ = 0;
+    double spacing_ = 0;  // between two lines, and so between two blocks
+    double emptyX_ = 0;   // where the caret of an empty text stands from the origin
 };
 
 }  // namespace ui

@@ -101,11 +101,13 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
 const TextPositions& TextView::laidOut(double width, Point origin) const {
     const TextStyle style = textStyle();
     const bool attributed = attributedText_.has_value();
-    if (laidOut_ && laidOut_->version == editing_.version() && laidOut_->width == width && laidOut_->origin == origin &&
-        laidOut_->attributed == attributed && sameStyle(laidOut_->style, style))
-        return laidOut_->positions;
-    TextPositions positions = TextPositions::inRect(editing_.text(), attributed ? &*attributedText_ : nullptr, style,
-                                                    origin, Size{width, 0}, false);
+    const bool sameLayout = laidOut_ && laidOut_->width == width && laidOut_->origin == origin &&
+                            laidOut_->attributed == attributed && sameStyle(laidOut_->style, style);
+    if (sameLayout && laidOut_->version == editing_.version()) return laidOut_->positions;
+    // An edit lays out again only what it changed of a long text.
+    TextPositions positions =
+        TextPositions::inRect(editing_.text(), attributed ? &*attributedText_ : nullptr, style, origin, Size{width, 0},
+                              false, sameLayout && !attributed ? &laidOut_->positions : nullptr);
     laidOut_.emplace(LaidOut{editing_.version(), width, origin, style, attributed, std::move(positions)});
     return laidOut_->positions;
 }

@@ -57,8 +57,8 @@ int GrowingTextView::measuredLineCount() const {
     if (t.empty()) return 1;
     const double width = internal_->textRectForBounds(internal_->bounds()).width();
     if (width <= 0) return 1;
-    const ui::TextMetrics m = ui::measureText(t, styleOf(*internal_), {width, 0});
-    return std::max(m.lineCount, 1);
+    // The lines the inner view laid its text out on (it keeps that layout between keys).
+    return std::max(internal_->textPositions().lineCount(), 1);
 }
 
 void GrowingTextView::setMinNumberOfLines(int n) { minLines_ = std::max(n, 1); }

@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes on the desktop's clipboard, pasted with Ctrl+V into a
 // one-line field and into a text view being edited, a character typed after them, the caret
 // walked to either end and back, the paste taken back and made again, each drawn as a frame.
-// Whatever the clipboard holds (up to its most, a page of one long line), nothing crashes, the
-// field keeps one line and every step takes bounded time.
+// Whatever the clipboard holds (up to its most: a page of one long line, or of 131,072 short
+// ones), nothing crashes, the field keeps one line and every step takes bounded time.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <pango/pango.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/Strings.h"
@@ -127,6 +131,14 @@ class TextEditingTest : public tolvane::test::ScreenTest {
                 return x / scale;
         }
         return -1;
+    }
+
+    // `piece` over and over, `times` times.
+    static std::string repeated(const std::string& piece, int times) {
+        std::string out;
+        out.reserve(piece.size() * static_cast<std::size_t>(times));
+        for (int i = 0; i < times; ++i) out += piece;
+        return out;
     }
 
     std::shared_ptr<ChangeLog> log = std::make_shared<ChangeLog>();
@@ -591,6 +603,143 @@ TEST_F(TextEditingTest, EditingALongTextLaysItOutOnceAKeyAndArrowsNotAtAll) {
     view->setFrame({10, 40, 150, 400});
     EXPECT_GT(view->contentSize().height, height * 1.5);
     EXPECT_LE(view->textPositions().width(), view->textRectForBounds(view->bounds()).width() + 1);
+}
+
+// A text of many lines is laid out a run of paragraphs at a time: its lines, carets and the
+// keys that go by lines stand where one layout of the whole text puts them, across the runs.
+TEST_F(TextEditingTest, ATextOfManyLinesPlacesItsLinesWhereOneLayoutOfItWould) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"short lines", repeated("a\n", 1000)},
+        {"empty lines and two-byte breaks", repeated("ab\r\n\n", 400)},
+        {"paragraphs that wrap, in Chinese",
+         repeated("周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。\n", 60)},
+        {"no break at the end", repeated("line\n", 600) + "end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = addTextView(c.text, {10, 40, 300, 400});
+        const ui::TextPositions positions = view->textPositions();
+        const ui::Rect rect = view->textRectForBounds(view->bounds());
+        ui::TextStyle style;
+        style.font = view->font();
+        const ui::internal::LaidOutText whole = ui::internal::layoutText(c.text, nullptr, style, {rect.width(), 0});
+        PangoLayout* layout = ui::internal::pangoLayout(whole);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(positions.lineCount(), pango_layout_get_line_count(layout));
+        EXPECT_NEAR(positions.height(), whole.height, 0.01);
+
+        // Each line: where it starts and ends, its caret, and Down from its start.
+        std::vector<Range> lines;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            const std::string_view text(c.text);
+            const std::size_t start = foundation::utf16Length(text.substr(0, line->start_index));
+            lines.emplace_back(start, foundation::utf16Length(text.substr(line->start_index, line->length)));
+        }
+        int mismatches = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Range line = lines[i];
+            PangoRectangle strong{};
+            pango_layout_get_cursor_pos(layout, static_cast<int>(foundation::utf16ToByteOffset(c.text, line.location)),
+                                        &strong, nullptr);
+            const ui::Rect caret = positions.caretRect(line.location);
+            const bool same = positions.lineAt(line.location) == line &&
+                              std::fabs(caret.y() - (rect.y() + strong.y / double(PANGO_SCALE))) < 0.01 &&
+                              std::fabs(caret.x() - (rect.x() + strong.x / double(PANGO_SCALE))) < 0.01 &&
+                              positions.caretIndexAt({caret.x(), caret.midY()}) == line.location &&
+                              (i + 1 == lines.size() ||
+                               positions.indexOnNextLine(line.location, 1, caret.x()) == lines[i + 1].location);
+            if (!same && ++mismatches <= 3) ADD_FAILURE() << "line " << i << " at " << line.location;
+        }
+        EXPECT_EQ(mismatches, 0);
+        // A selection over all of it covers every line that holds something.
+        std::set<long> rows;
+        for (const ui::Rect& r : positions.selectionRects({0, foundation::utf16Length(c.text)}))
+            rows.insert(std::lround(r.y() * 64));
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(
+                                   std::count_if(lines.begin(), lines.end(), [](Range l) { return l.length > 0; })));
+        view->removeFromSuperview();
+    }
+}
+
+// The clipboard's most of short lines, pasted into a text view, is edited as any text is: a
+// key lays out only around itself, and the lines after an edit stand where they would.
+TEST_F(TextEditingTest, APastedPageOfShortLinesIsEditedAsAnyText) {
+    window->setBackgroundColor(ui::Color::white());
+    // Above the keyboard.
+    constexpr ui::Rect kFrame{10, 40, 300, 200};
+    auto view = addTextView("", kFrame);
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    constexpr int kLines = 131072;
+    const std::string page = repeated("a\n", kLines);
+    ASSERT_EQ(page.size(), ui::Pasteboard::kMaxDesktopTextBytes);
+    ui::Pasteboard::general().setString(page);
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Paste));
+    EXPECT_EQ(view->text(), page);
+    EXPECT_EQ(view->selectedRange(), Range(page.size(), 0));
+
+    const ui::Rect f = view->convertRectToView(view->bounds(), nullptr);
+    auto lineTop = [&](std::size_t index) { return view->textPositions().caretRect(index).y(); };
+    const double pitch = lineTop(2) - lineTop(0);
+    ASSERT_GT(pitch, 0);
+    EXPECT_EQ(view->textPositions().lineCount(), kLines + 1);
+    EXPECT_NEAR(lineTop(page.size()) - lineTop(0), kLines * pitch, 0.01 * kLines);
+    // Scrolled to the end: the caret shows on the last, empty line.
+    const ui::Rect end = view->textPositions().caretRect(page.size());
+    const double endY = f.y() + end.midY() - view->contentOffset().y;
+    ASSERT_GT(endY, f.y());
+    ASSERT_LT(endY, f.maxY());
+    const double atStart = caretShownAt(ui::renderView(*window), endY, f.x(), f.maxX());
+    EXPECT_NEAR(atStart, f.x() + end.x() - ui::kCaretWidth / 2, 1);
+
+    // A typed key lays out only the lines about it, and its caret moves on.
+    const auto before = ui::internal::layoutTally();
+    ui::test::typeText(*view, "x");
+    const double afterX = caretShownAt(ui::renderView(*window), endY, f.x(), f.maxX());
+    EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, page.size() / 16);
+    EXPECT_EQ(view->text(), page + "x");
+    EXPECT_GT(afterX, atStart + 2);
+
+    // A line broken in the middle: the lines after it move down one, as a view given the same
+    // text lays them out; the caret goes with it and shows.
+    const std::size_t middle = 2 * (kLines / 2) + 1;  // after an "a"
+    view->setSelectedRange({middle, 0});
+    ui::test::typeText(*view, "b\n");
+    ui::test::pressKey(TextKey::Down);
+    ui::test::pressKey(TextKey::End);
+    EXPECT_EQ(view->selectedRange(), Range(middle + 4, 0)) << "the end of the line below the empty one";
+    EXPECT_EQ(view->text().substr(middle - 1, 7), "ab\n\na\na");
+    const ui::Rect caret = view->textPositions().caretRect(view->selectedRange().location);
+    EXPECT_GE(caret.y(), view->contentOffset().y);
+    EXPECT_LE(caret.maxY(), view->contentOffset().y + f.height());
+    EXPECT_NE(caretShownAt(ui::renderView(*window), f.y() + caret.midY() - view->contentOffset().y, f.x(), f.maxX()),
+              -1);
+    auto fresh = addTextView(view->text(), kFrame);
+    const ui::TextPositions edited = view->textPositions(), laidOutAnew = fresh->textPositions();
+    EXPECT_EQ(edited.lineCount(), kLines + 2);
+    EXPECT_EQ(edited.lineCount(), laidOutAnew.lineCount());
+    EXPECT_DOUBLE_EQ(edited.height(), laidOutAnew.height());
+    for (std::size_t index : {std::size_t{0}, middle - 1, middle + 1, middle + 2, middle + 3, middle + 300,
+                              view->text().size() - 1, view->text().size()}) {
+        SCOPED_TRACE(index);
+        const ui::Rect a = edited.caretRect(index), b = laidOutAnew.caretRect(index);
+        EXPECT_NEAR(a.x(), b.x(), 1e-6);
+        EXPECT_NEAR(a.y(), b.y(), 1e-6);
+        EXPECT_NEAR(a.height(), b.height(), 1e-6);
+        EXPECT_EQ(edited.lineAt(index), laidOutAnew.lineAt(index));
+    }
+    fresh->removeFromSuperview();
+
+    // Taken back, step by step (the break, the "b", the "x"), it is the page again, laid out as
+    // it was.
+    for (int i = 0; i < 3; ++i) ui::test::pressKey(TextKey::Undo);
+    EXPECT_EQ(view->text(), page);
+    EXPECT_EQ(view->textPositions().lineCount(), kLines + 1);
+    EXPECT_NEAR(lineTop(page.size()) - lineTop(0), kLines * pitch, 0.01 * kLines);
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ inline LaidOutText shared(const LaidOutText& laid) {
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false);
 
+// A plain `text` (valid UTF-8) laid out with a Pango layout, as layoutText would without its
+// shortcut for one line.
+LaidOutText layoutParagraphs(const std::string& text, const TextStyle& style, Size constraint);
+
 // The layouts made on this thread so far and the bytes of text they laid out: what editing
 // costs, told by the engine itself.
 struct LayoutTally {

@@ -210,6 +210,12 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     return out;
 }
 
+LaidOutText layoutParagraphs(const std::string& text, const TextStyle& style, Size constraint) {
+    LaidOutText out;
+    layOutWithPango(text, nullptr, style, constraint, lineBreakLanguage(text), layoutSettings(style, constraint), out);
+    return out;
+}
+
 PangoLayout* pangoLayout(const LaidOutText& laid) {
     if (!laid.layout && laid.shaped) {
         const ShapedLine& line = *laid.shaped;
