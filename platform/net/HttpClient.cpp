@@ -345,8 +345,9 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
         // Without a type of ours libcurl would claim a urlencoded form.
         headers.emplace_back("Content-Type", contentType);
     }
-    // Waiting for "100 Continue" only adds a round trip.
-    if (!hasHeader(headers, "Expect")) headers.emplace_back("Expect", std::nullopt);
+    // Waiting for "100 Continue" only adds a round trip. libcurl asks for it only before a
+    // body, so a request without one carries no header line to stop it.
+    if (prepared->hasBody && !hasHeader(headers, "Expect")) headers.emplace_back("Expect", std::nullopt);
 
     for (const auto& [name, value] : headers) {
         if (!isToken(name) || (value && !isHeaderValue(*value))) {

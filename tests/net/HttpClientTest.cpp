@@ -80,6 +80,11 @@ TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
         EXPECT_EQ(r.json, parameters);
         EXPECT_EQ(r.json["big"].integerValue(), 9007199254740993LL);
     }
+    // A body past libcurl's threshold goes at once, without a wait for "100 Continue".
+    const Value large{{"text", std::string(2u << 20, 'x')}};
+    send({.method = "POST", .url = "p.do", .parameters = large});
+    EXPECT_EQ(server.lastRequest().json, large);
+    EXPECT_EQ(server.lastRequest().header("Expect"), std::nullopt);
     send({.method = "POST", .url = "p.do"});
     auto r = server.lastRequest();
     EXPECT_EQ(r.body, "");
