@@ -168,8 +168,13 @@ int main(int argc, char** argv) {
     if (!bare.empty() && !engine.empty()) {
         std::printf("GET medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us\n", ratios.size(),
                     bench::median(engine), bench::median(bare));
-        std::printf("HttpClient GET / bare curl GET: %.2f (median of the rounds' ratios %.2f) (target <= 1.20)\n",
-                    bench::median(engine) / bench::median(bare), bench::median(ratios));
+        // The verdict is the median of the rounds' own ratios: each round's two sides ran side
+        // by side, so a busy stretch of the machine weighs on both.
+        std::printf(
+            "HttpClient GET / bare curl GET: %.2f (median of the rounds' ratios %.2f) (target <= 1.20): target met: "
+            "%s\n",
+            bench::median(engine) / bench::median(bare), bench::median(ratios),
+            bench::median(ratios) <= 1.20 ? "yes" : "no");
     }
     if (!handOffs.empty() && !engine.empty() && !bare.empty()) {
         std::printf(

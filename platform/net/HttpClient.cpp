@@ -117,6 +117,79 @@ bool isPlainPath(std::string_view url) {
     return true;
 }
 
+// A host libcurl keeps as written: lower-case letters, digits, '-' and '.' in labels that are
+// not empty, and not a number libcurl would rewrite as a dotted quad ("127.1", "0x7f.0.0.1")
+// unless it is one already in its own form.
+bool isPlainHost(std::string_view host) {
+    if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
+        return false;
+    bool onlyNumberChars = true;  // each label could be read as a number (decimal, octal, hex)
+    for (const char ch : host) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!plain) return false;
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == 'x' || c == '.')) onlyNumberChars = false;
+    }
+    if (!onlyNumberChars) return true;
+    // Four decimal parts of 0-255 without a leading zero: the form libcurl writes.
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string_view::npos) end = host.size();
+        const std::string_view part = host.substr(start, end - start);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')) return false;
+        int value = 0;
+        for (const char d : part) {
+            if (d < '0' || d > '9') return false;
+            value = value * 10 + (d - '0');
+        }
+        if (value > 255 || ++parts > 4) return false;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
+// An absolute URL libcurl would hand back exactly as written, with no query, fragment,
+// user or default port: "http(s)://<plain host>[:port]/<plain path>". Its "host:port" into
+// `hostKey`. Resolving and rebuilding such a URL through libcurl cost more than the rest of
+// a GET's set-up; any other URL takes that road.
+bool isPlainAbsoluteUrl(std::string_view url, std::string& hostKey) {
+    std::string_view defaultPort;
+    if (url.starts_with("http://")) {
+        url.remove_prefix(7);
+        defaultPort = "80";
+    } else if (url.starts_with("https://")) {
+        url.remove_prefix(8);
+        defaultPort = "443";
+    } else {
+        return false;
+    }
+    const std::size_t slash = url.find('/');
+    if (slash == std::string_view::npos) return false;
+    const std::string_view authority = url.substr(0, slash);
+    const std::string_view path = url.substr(slash + 1);
+    const std::size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    std::string_view port = defaultPort;
+    if (colon != std::string_view::npos) {
+        port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.front() == '0' || port == defaultPort) return false;
+        long value = 0;
+        for (const char d : port) {
+            if (d < '0' || d > '9') return false;
+            value = value * 10 + (d - '0');
+        }
+        if (value > 65535) return false;
+    }
+    if (!isPlainHost(host) || !isPlainPath(path)) return false;
+    hostKey.reserve(host.size() + 1 + port.size());
+    hostKey = host;
+    hostKey += ':';
+    hostKey += port;
+    return true;
+}
+
 long millis(double seconds) { return seconds > 0 ? std::lround(seconds * 1000) : 0; }
 
 }  // namespace
@@ -193,9 +266,13 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
         return requestError("bad method");
     }
     const bool plainPath = base_ && !base_->folder.empty() && isPlainPath(request.url);
-    UrlHandle handle(base_ && !plainPath ? base_->url.h : nullptr);
-    if (!plainPath && !resolveInto(handle.h, request.url)) {
-        return requestError("bad URL");
+    const bool plainAbsolute = !plainPath && isPlainAbsoluteUrl(request.url, prepared->hostKey);
+    const bool byHand = plainPath || plainAbsolute;
+    // Made only for a URL libcurl resolves.
+    std::optional<UrlHandle> handle;
+    if (!byHand) {
+        handle.emplace(base_ ? base_->url.h : nullptr);
+        if (!resolveInto(handle->h, request.url)) return requestError("bad URL");
     }
     auto pairs = flattenParameters(request.parameters);
     if (!pairs) {
@@ -237,38 +314,40 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     }
     // A fragment never goes on the wire; the query is appended by hand because libcurl
     // would rewrite its percent-encoding in lower case.
-    if (plainPath) {
-        prepared->url.reserve(base_->folder.size() + request.url.size() + 1 + query.size());
-        prepared->url = base_->folder;
+    if (byHand) {
+        const std::string_view front = plainPath ? std::string_view(base_->folder) : std::string_view();
+        prepared->url.reserve(front.size() + request.url.size() + 1 + query.size());
+        prepared->url = front;
         prepared->url += request.url;
         if (!query.empty()) {
             prepared->url += '?';
             prepared->url += query;
         }
-        prepared->hostKey = base_->hostKey;
+        if (plainPath) prepared->hostKey = base_->hostKey;
     } else {
-        curl_url_set(handle.h, CURLUPART_FRAGMENT, nullptr, 0);
-        auto url = getUrl(handle.h);
+        curl_url_set(handle->h, CURLUPART_FRAGMENT, nullptr, 0);
+        auto url = getUrl(handle->h);
         if (!url) {
             return requestError("bad URL");
         }
         if (!query.empty()) {
             char* existing = nullptr;
-            bool hasQuery = curl_url_get(handle.h, CURLUPART_QUERY, &existing, 0) == CURLUE_OK && existing;
+            bool hasQuery = curl_url_get(handle->h, CURLUPART_QUERY, &existing, 0) == CURLUE_OK && existing;
             curl_free(existing);
             *url += hasQuery ? '&' : '?';
             *url += query;
         }
         prepared->url = std::move(*url);
-        prepared->hostKey = hostKeyOf(handle.h);
+        prepared->hostKey = hostKeyOf(handle->h);
     }
 
     if (prepared->hasBody && !hasHeader(headers, "Content-Type")) {
         // Without a type of ours libcurl would claim a urlencoded form.
         headers.emplace_back("Content-Type", contentType);
     }
-    // Waiting for "100 Continue" only adds a round trip.
-    if (!hasHeader(headers, "Expect")) headers.emplace_back("Expect", std::nullopt);
+    // Waiting for "100 Continue" only adds a round trip. libcurl asks for it only before a
+    // body, so a request without one carries no header line to stop it.
+    if (prepared->hasBody && !hasHeader(headers, "Expect")) headers.emplace_back("Expect", std::nullopt);
 
     for (const auto& [name, value] : headers) {
         if (!isToken(name) || (value && !isHeaderValue(*value))) {

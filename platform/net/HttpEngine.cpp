@@ -385,6 +385,10 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.empty() ? nullptr : t.headers.data());
+    // libcurl calls the progress function several times a transfer; only a request with a
+    // progress block has a use for it. A cancel needs none: it reaches the thread itself.
+    const bool reportsProgress = task->wantsUploadProgress() || task->wantsDownloadProgress();
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, reportsProgress ? 0L : 1L);
     // The rest is the same for every request, so a handle a GET left set up keeps it (after
     // a reset each string option is copied and each list parsed again).
     if (!setUp) setUpEasy(e, r);
@@ -405,7 +409,6 @@ void HttpEngine::setUpEasy(void* easy, const PreparedRequest& r) {
     // so that handing it back never unmaps.
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     // libcurl has no time-out of its own: fail a transfer that stalls.

@@ -80,6 +80,11 @@ TEST_F(HttpClientTest, PostAndPutCarryUtf8JsonBodyAndNilParametersAnEmptyBody) {
         EXPECT_EQ(r.json, parameters);
         EXPECT_EQ(r.json["big"].integerValue(), 9007199254740993LL);
     }
+    // A body past libcurl's threshold goes at once, without a wait for "100 Continue".
+    const Value large{{"text", std::string(2u << 20, 'x')}};
+    send({.method = "POST", .url = "p.do", .parameters = large});
+    EXPECT_EQ(server.lastRequest().json, large);
+    EXPECT_EQ(server.lastRequest().header("Expect"), std::nullopt);
     send({.method = "POST", .url = "p.do"});
     auto r = server.lastRequest();
     EXPECT_EQ(r.body, "");
@@ -533,6 +538,60 @@ TEST_F(HttpClientTest, RequestUrlsResolveAsLibcurlResolvesThem) {
     net::HttpClient api({.baseUrl = "http://Example.COM:80/api/v1/index.do?x=1"});
     EXPECT_EQ(api.prepare({.url = "user/myInfo.do", .parameters = Value{{"id", 3}}}, {}).value()->url(),
               "http://Example.COM:80/api/v1/user/myInfo.do?id=3");
+}
+
+TEST_F(HttpClientTest, AbsoluteUrlsGoWhereLibcurlResolvesThem) {
+    // Absolute URLs, those taken as written among them, go where libcurl's own resolution
+    // points: hosts it rewrites (case, numbers of other forms), ports, paths it tidies.
+    const std::vector<const char*> urls = {
+        "http://127.0.0.1:8080/ping.do",
+        "https://example.com/a/b-c_d.~e",
+        "http://example.com/upload/avatar/3.jpg",
+        "http://example.com:80/a",
+        "https://example.com:443/a",
+        "http://example.com:0080/a",
+        "http://example.com:65536/a",
+        "http://example.com:/a",
+        "http://Example.com/a",
+        "HTTP://example.com/a",
+        "http://127.1/a",
+        "http://0x7f.0.0.1/a",
+        "http://127.000.0.1/a",
+        "http://256.0.0.1/a",
+        "http://1.2.3.4.5/a",
+        "http://abc.def/a",
+        "http://a-b.c0/a",
+        "http://example.com./a",
+        "http://.example.com/a",
+        "http://exa..mple.com/a",
+        "http://example.com",
+        "http://example.com/",
+        "http://example.com/a/",
+        "http://example.com//a",
+        "http://example.com/a/../b",
+        "http://example.com/./a",
+        "http://example.com/a%20b",
+        "http://example.com/a?x=1",
+        "http://example.com/a#f",
+        "http://user@example.com/a",
+        "http://[::1]:8080/a",
+        "http://例子.com/a",
+    };
+    for (const char* base : {"", "http://example.org/api/"}) {
+        net::HttpClient api({.baseUrl = base});
+        for (const char* url : urls) {
+            SCOPED_TRACE(std::string(base) + " + " + url);
+            auto resolved = api.resolve(url);
+            auto op = api.prepare({.url = url}, {});
+            ASSERT_EQ(op.ok(), resolved.has_value());
+            if (!resolved) continue;
+            EXPECT_EQ(op.value()->url(), resolved->substr(0, resolved->find('#')));
+            auto withQuery = api.prepare({.url = url, .parameters = Value{{"k", "v"}}}, {});
+            ASSERT_TRUE(withQuery.ok());
+            EXPECT_EQ(withQuery.value()->url(),
+                      op.value()->url() + (op.value()->url().find('?') == std::string::npos ? "?" : "&") + "k=v");
+        }
+    }
 }
 
 // A text read where it lies in the spill file's mapping leaves the process as the reader
