@@ -96,7 +96,11 @@ void buildGGProfileViewNib(ui::NibContext& nib) {
     bg->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     header->addSubview(bg);
 
+    // Until a record fills it (a page whose person did not load: offline, refused) the header
+    // stays whole: the placeholder face, no name, and none of the buttons that only some
+    // records offer, which would lie over the messages button.
     auto avatar = ui::make<ui::ImageView>(ui::Rect(14, 16, 60, 60));
+    avatar->setImage(ui::Image::named(GGProfileView::kPlaceholder));
     header->addSubview(avatar);
 
     auto block = ui::make<ui::View>(ui::Rect(kBlockX, 10, kBlockWidth, 62));
@@ -131,6 +135,7 @@ void buildGGProfileViewNib(ui::NibContext& nib) {
     auto follow = ui::make<ui::Button>(ui::Rect(kProfileViewWidth - 74, 18, 60, 26));
     follow->titleLabel()->setFont(ui::Font::systemFont(12));
     follow->setTitleColor(ui::Color::rgb255(10, 173, 202), ui::ControlState::Normal);
+    follow->setHidden(true);
     header->addSubview(follow);
     auto arrow = ui::make<ui::ImageView>(ui::Rect(kProfileViewWidth - 24, 38, 8, 13));
     arrow->setHidden(true);
@@ -150,8 +155,10 @@ void buildGGProfileViewNib(ui::NibContext& nib) {
         actionButton(ui::Rect(kProfileViewWidth - 112, 8, 100, 28), "我的消息", ui::Color::rgb255(10, 173, 202));
     bottom->addSubview(message);
     auto call = actionButton(ui::Rect(kProfileViewWidth - 150, 8, 64, 28), "打电话", ui::Color::rgb255(93, 190, 88));
+    call->setHidden(true);
     bottom->addSubview(call);
     auto send = actionButton(ui::Rect(kProfileViewWidth - 78, 8, 64, 28), "发私信", ui::Color::rgb255(10, 173, 202));
+    send->setHidden(true);
     bottom->addSubview(send);
 
     header->connect({avatar, bg, gender, vip, arrow, name, role, description, remark, block, division, bottom, first,
