@@ -283,6 +283,7 @@ TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndLeavesTheHeaderWhole
     EXPECT_TRUE(h->callButton()->isHidden());
     EXPECT_TRUE(h->sendMessageButton()->isHidden());
     EXPECT_FALSE(h->messageButton()->isHidden());
+    EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY()) << "the bar leaves the face whole";
     // What a finger finds on the messages button is the messages button.
     EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
 }
