@@ -197,7 +197,9 @@ TEST_F(SessionTest, TheServerRefusingTheStoredTokenEndsTheSessionWithItsMessage)
     const Case cases[] = {
         {"the session ended", Value{{"code", "10002"}, {"desc", "请重新登录"}}, false, true, "请重新登录"},
         {"ended without words", Value{{"code", "10002"}, {"desc", ""}}, false, true, "请重新登录"},
+        {"words that are no text", Value{{"code", "10002"}, {"desc", Value{{"x", 1}}}}, false, true, "请重新登录"},
         {"another refusal", Value{{"code", "10003"}, {"desc", "没有权限"}}, false, false, nullptr},
+        {"the code as a number", Value{{"code", 10002}, {"desc", "请重新登录"}}, false, false, nullptr},
         {"the token of an earlier sign-in", Value{{"code", "10002"}, {"desc", "请重新登录"}}, true, false, nullptr},
     };
     for (const Case& c : cases) {
