@@ -1,6 +1,8 @@
 #include "core/APIClient.h"
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,10 @@
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
 #include "foundation/RunLoop.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -19,6 +25,61 @@ std::mutex& clientMutex() {
 std::unique_ptr<APIClient>& instance() {
     static std::unique_ptr<APIClient> client;
     return client;
+}
+
+// The server's refusal of a token it no longer takes: it ended the session (a password reset
+// or change elsewhere, a month unused, the oldest of too many devices).
+constexpr const char* kSessionEndedCode = "10002";
+constexpr const char* kSessionEndedText = "请重新登录";
+
+// The token the request carries, when it carries one.
+std::optional<std::string> sentToken(const net::HttpRequest& request) {
+    std::optional<std::string> token;
+    for (const auto& [name, value] : request.headers) {
+        if (name == "accessToken") token = value;
+    }
+    if (token && token->empty()) token.reset();
+    return token;
+}
+
+// The questions the ended session left over the window (a class to verify again, a draft to
+// leave) lead into screens that need it: they go, as if cancelled, with the session.
+void closeAlertsOfTheSession() {
+    auto window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    const auto shown = window->subviews();
+    for (const auto& view : shown) {
+        if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(view); alert && alert->isVisible())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+}
+
+// Ends the session when the server refuses the token the request carried. Only that token
+// counts: a reply of a session that ended meanwhile, or of one signed in again since, leaves
+// the present one alone.
+void watchForEndedSession(const net::HttpRequest& request, net::HttpCallbacks& callbacks) {
+    auto token = sentToken(request);
+    if (!token) return;
+    callbacks.success = [success = std::move(callbacks.success),
+                         token = std::move(*token)](net::HttpResponse& response) {
+        const foundation::Value& reply = response.json;
+        const bool ended = reply["code"].isEqualToString(kSessionEndedCode);
+        std::string message;
+        if (ended) {
+            const foundation::Value desc = reply["desc"].stringValue();
+            if (desc.isString()) message = desc.str();
+        }
+        if (success) success(response);
+        if (!ended) return;
+        // After the screen heard its refusal, on a turn of its own: the logout cancels what is
+        // still in flight, and this request has not finished until its block returned.
+        foundation::dispatchAsyncMain([token, message] {
+            if (SessionStore::accessToken() != token) return;
+            closeAlertsOfTheSession();
+            SessionStore::logout();
+            widgets::ProgressPrompt::showWarning(message.empty() ? kSessionEndedText : message);
+        });
+    };
 }
 
 }  // namespace
@@ -46,6 +107,7 @@ APIClient& APIClient::sharedClient() {
 }
 
 std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request, net::HttpCallbacks callbacks) {
+    watchForEndedSession(request, callbacks);
     auto task = net::HttpClient::send(std::move(request), std::move(callbacks));
     std::lock_guard lock(inFlightMutex_);
     // Ended ones are let go here, so the list stays as long as what is in flight.
@@ -59,6 +121,7 @@ std::shared_ptr<net::HttpTask> APIClient::send(net::HttpRequest request, net::Ht
 
 foundation::Result<std::shared_ptr<net::HttpOperation>> APIClient::prepare(net::HttpRequest request,
                                                                            net::HttpCallbacks callbacks) {
+    watchForEndedSession(request, callbacks);
     auto operation = net::HttpClient::prepare(std::move(request), std::move(callbacks));
     std::lock_guard lock(inFlightMutex_);
     std::erase_if(operations_, [](const std::weak_ptr<net::HttpOperation>& o) {

@@ -9,6 +9,12 @@
 // Every request sent or prepared through it belongs to the session of the moment: logout
 // ends those still in flight (cancelSessionRequests), and their failure blocks hear a
 // cancelled failure (net::isCancelled).
+//
+// A reply that refuses the token a request carried as no longer taken (the server ended the
+// session: a password reset, a month unused) signs the device out once the request's own
+// block has run, while that token is still the stored one: the message shows over the app
+// and the logout takes the person back to the landing view with its login, instead of
+// leaving every screen refused and empty.
 
 #include <memory>
 #include <mutex>

@@ -87,16 +87,20 @@ std::shared_ptr<ui::Button> actionButton(const ui::Rect& frame, const std::strin
 // block (name, gender, role, description, remark) beside it; the follow toggle at the top
 // right; under the text block the bar of the two counts and the action buttons.
 void buildGGProfileViewNib(ui::NibContext& nib) {
-    auto header = ui::make<GGProfileView>(ui::Rect(0, 0, kProfileViewWidth, 160));
+    auto header = ui::make<GGProfileView>(ui::Rect(0, 0, kProfileViewWidth, 138));
     header->setBackgroundColor(ui::Color::white());
     header->setClipsToBounds(true);
 
-    auto bg = ui::make<ui::ImageView>(ui::Rect(0, 0, kProfileViewWidth, 160));
+    auto bg = ui::make<ui::ImageView>(ui::Rect(0, 0, kProfileViewWidth, 138));
     bg->setBackgroundColor(ui::Color::rgb255(247, 250, 250));
     bg->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     header->addSubview(bg);
 
+    // Until a record fills it (a page whose person did not load: offline, refused) the header
+    // stays whole: the placeholder face, no name, the bar under the face, and none of the
+    // buttons that only some records offer, which would lie over the messages button.
     auto avatar = ui::make<ui::ImageView>(ui::Rect(14, 16, 60, 60));
+    avatar->setImage(ui::Image::named(GGProfileView::kPlaceholder));
     header->addSubview(avatar);
 
     auto block = ui::make<ui::View>(ui::Rect(kBlockX, 10, kBlockWidth, 62));
@@ -131,12 +135,14 @@ void buildGGProfileViewNib(ui::NibContext& nib) {
     auto follow = ui::make<ui::Button>(ui::Rect(kProfileViewWidth - 74, 18, 60, 26));
     follow->titleLabel()->setFont(ui::Font::systemFont(12));
     follow->setTitleColor(ui::Color::rgb255(10, 173, 202), ui::ControlState::Normal);
+    follow->setHidden(true);
     header->addSubview(follow);
     auto arrow = ui::make<ui::ImageView>(ui::Rect(kProfileViewWidth - 24, 38, 8, 13));
     arrow->setHidden(true);
     header->addSubview(arrow);
 
-    auto bottom = ui::make<ui::View>(ui::Rect(-1, 72, kProfileViewWidth + 2, kProfileViewBottomHeight));
+    // Clear of the avatar until a record places it under the text block.
+    auto bottom = ui::make<ui::View>(ui::Rect(-1, 84, kProfileViewWidth + 2, kProfileViewBottomHeight));
     bottom->setBackgroundColor(ui::Color::white());
     header->addSubview(bottom);
     auto first = countButton(ui::Rect(1, 0, 84, kProfileViewBottomHeight));
@@ -150,8 +156,10 @@ void buildGGProfileViewNib(ui::NibContext& nib) {
         actionButton(ui::Rect(kProfileViewWidth - 112, 8, 100, 28), "我的消息", ui::Color::rgb255(10, 173, 202));
     bottom->addSubview(message);
     auto call = actionButton(ui::Rect(kProfileViewWidth - 150, 8, 64, 28), "打电话", ui::Color::rgb255(93, 190, 88));
+    call->setHidden(true);
     bottom->addSubview(call);
     auto send = actionButton(ui::Rect(kProfileViewWidth - 78, 8, 64, 28), "发私信", ui::Color::rgb255(10, 173, 202));
+    send->setHidden(true);
     bottom->addSubview(send);
 
     header->connect({avatar, bg, gender, vip, arrow, name, role, description, remark, block, division, bottom, first,

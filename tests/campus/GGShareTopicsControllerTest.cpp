@@ -117,7 +117,7 @@ TEST_F(GGShareTopicsControllerTest, RefusalsShowTheServersWordsAndTheCustomButto
     server.on("GET", kList, StubReply::json(parseJson(R"({"code":"00000","topics":[{"id":"m1","title":"话题"}]})")));
     server.on("GET", kShareTopicsGet,
               StubReply::json(parseJson(R"({"code":"00000","topic":{"id":"m1","title":"话题"}})")));
-    server.on("GET", kShareTopicsPublish, StubReply::json(parseJson(R"({"code":"10002","desc":"该话题已下线"})")));
+    server.on("GET", kShareTopicsPublish, StubReply::json(parseJson(R"({"code":"10004","desc":"该话题已下线"})")));
     openList();
     waitFor(kList, 1);
     ASSERT_TRUE(ui::test::selectRow(*list->topicsView()->qvTable(), {0, 0}));

@@ -79,7 +79,7 @@ TEST_F(GGYuYueViewControllerTest, OnlyAMobileNumberIsSentAndARefusalKeepsIt) {
     }
     EXPECT_TRUE(server.requestsTo(kBook).empty());
 
-    server.on("GET", kBook, StubReply::json(parseJson(R"({"code":"10002","desc":"您已预约过了"})")));
+    server.on("GET", kBook, StubReply::json(parseJson(R"({"code":"10003","desc":"您已预约过了"})")));
     phone->setText("");
     ASSERT_TRUE(ui::test::typeText(*phone, "13812345678"));
     ui::test::tap(book);

@@ -16,6 +16,7 @@
 #include "tests/circles/CircleComposerFixture.h"
 #include "ui/Keyboard.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -211,6 +212,26 @@ TEST_F(ZJCirclePostControllerTest, ARefusedPostStaysOpenWithItsText) {
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_TRUE(screen->hasUnsentDraft());
+}
+
+// 取消 leaves at once whatever was typed: unlike the meeting composer's close, it asks nothing,
+// and the draft goes with the screen.
+TEST_F(ZJCirclePostControllerTest, CancelLeavesAtOnceWithoutAskingWhateverWasTyped) {
+    open(false);
+    const auto& form = screen->postView();
+    ASSERT_TRUE(ui::test::tapReaches(form->titleField()));
+    ASSERT_TRUE(ui::test::typeText(*form->titleField(), "周末活动"));
+    ASSERT_TRUE(ui::test::tapReaches(form->contentTextView()));
+    ASSERT_TRUE(ui::test::typeText(*form->contentTextView()->internalTextView(), "大家一起去公园"));
+    ASSERT_TRUE(screen->hasUnsentDraft());
+
+    auto cancel = ui::test::findByText("取消");
+    ASSERT_TRUE(cancel);
+    ui::test::tap(cancel);
+    settle();
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+    EXPECT_EQ(nav->topViewController(), host);
+    EXPECT_EQ(server.requestCount(kCirclePostPath), 0u);
 }
 
 }  // namespace

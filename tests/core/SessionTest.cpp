@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/APIEngine.h"
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
 #include "core/NSString+MD5.h"
@@ -180,6 +181,64 @@ TEST_F(SessionTest, LogoutClearsTheSessionThenPostsItsFourNotificationsInOrder) 
     EXPECT_EQ(seen[3].name, NOTI_LOGOUT_ACTION);
     for (const Seen& s : seen) EXPECT_TRUE(s.clearedOnDisk) << s.name;
     EXPECT_EQ(defaults().objectForKey(SessionStore::kDeviceTokenKey), Value("device"));
+}
+
+// The server refusing the token a request carried as no longer taken ends the session on the
+// device, once the request's own block has heard the refusal; only the token still stored
+// counts, and only that refusal.
+TEST_F(SessionTest, TheServerRefusingTheStoredTokenEndsTheSessionWithItsMessage) {
+    struct Case {
+        const char* name;
+        Value reply;
+        bool signedInAgainMeanwhile;  // a new sign-in stored while the request was on its way
+        bool ends;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the session ended", Value{{"code", "10002"}, {"desc", "请重新登录"}}, false, true, "请重新登录"},
+        {"ended without words", Value{{"code", "10002"}, {"desc", ""}}, false, true, "请重新登录"},
+        {"words that are no text", Value{{"code", "10002"}, {"desc", Value{{"x", 1}}}}, false, true, "请重新登录"},
+        {"another refusal", Value{{"code", "10003"}, {"desc", "没有权限"}}, false, false, nullptr},
+        {"the code as a number", Value{{"code", 10002}, {"desc", "请重新登录"}}, false, false, nullptr},
+        {"the token of an earlier sign-in", Value{{"code", "10002"}, {"desc", "请重新登录"}}, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t promptsBefore = widgets::ProgressPrompt::appPromptLog().size();
+        ASSERT_TRUE(SessionStore::storeSignIn(
+            Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t1"}}));
+        server.on("GET", "/status/list.do", StubReply::json(c.reply));
+        int loggedOut = 0;
+        auto token = foundation::NotificationCenter::defaultCenter().addObserver(
+            NOTI_LOGOUT_ACTION, [&](const foundation::Notification&) { ++loggedOut; });
+        bool heard = false;
+        bool signedInWhenHeard = false;
+        APIEngine::GET(
+            "status/list.do", Value(), nullptr,
+            [&](const Value&) {
+                heard = true;
+                signedInWhenHeard = SessionStore::isSignedIn();
+            },
+            nullptr);
+        if (c.signedInAgainMeanwhile) {
+            ASSERT_TRUE(SessionStore::storeSignIn(
+                Value{{"code", "00000"}, {"user", userDictionary("u1", "王")}, {"accessToken", "t2"}}));
+        }
+        ASSERT_TRUE(pump([&] { return heard; }));
+        foundation::RunLoop::main().runUntilIdle();
+
+        EXPECT_EQ(server.lastRequest().header("accessToken"), "t1");
+        EXPECT_TRUE(signedInWhenHeard) << "the screen hears its refusal first";
+        EXPECT_EQ(SessionStore::isSignedIn(), !c.ends);
+        EXPECT_EQ(loggedOut, c.ends ? 1 : 0);
+        // The engine's road leaves prompting to its caller: any warning is the session's end.
+        const auto& log = widgets::ProgressPrompt::appPromptLog();
+        std::vector<std::string> warnings;
+        for (std::size_t i = promptsBefore; i < log.size(); ++i)
+            if (log[i].kind == widgets::AppPromptKind::Warning) warnings.push_back(log[i].text);
+        EXPECT_EQ(warnings, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        if (!c.ends) SessionStore::logout();
+    }
 }
 
 TEST_F(SessionTest, LogoutRemovesWhatKilledWritesLeftInTheKeychainFolderAndTheHome) {

@@ -13,12 +13,10 @@
 #include "foundation/Json.h"
 #include "me/GGMessageNew.h"
 #include "me/GGMessageViewController.h"
-#include "me/GGModifyClassViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGProfileView.h"
 #include "me/GGSetupViewController.h"
-#include "me/GGTeacherClassTableViewCell.h"
 #include "me/ZJAddChildViewController.h"
 #include "shell/ZJIntroMainView.h"
 #include "tests/e2e/EndToEndFixture.h"
@@ -36,8 +34,6 @@ using foundation::Value;
 
 constexpr const char* kClassRoadCounsellor = "13800000005";
 constexpr const char* kClassRoadPrincipal = "13800000001";
-// The phone the demo teacher gave for her waiting 初一(5)班, which staff confirm.
-constexpr const char* kClassRoadWaitingPhone = "13800000099";
 
 class ClassRoadEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
@@ -137,7 +133,7 @@ TEST_F(ClassRoadEndToEndTest, TheTeachersWaitingClassShowsOpenOnHerCampusOnceThe
                                    Value{{"schoolId", Value(schoolId())},
                                          {"grade", Value("7")},
                                          {"index", Value("5")},
-                                         {"teacherPhone", Value(kClassRoadWaitingPhone)}});
+                                         {"teacherPhone", Value(tolvane::test::kWaitingClassPhone)}});
     ASSERT_EQ(confirmed["flag"].integerValue(), 1) << foundation::toJson(confirmed).value_or("");
 
     ASSERT_TRUE(ui::test::tapTab(2));
@@ -167,7 +163,7 @@ TEST_F(ClassRoadEndToEndTest, TheStepsOfTheLastAccountsWaitingClassLeaveWithItsL
                                    Value{{"schoolId", Value(schoolId())},
                                          {"grade", Value("7")},
                                          {"index", Value("5")},
-                                         {"teacherPhone", Value(kClassRoadWaitingPhone)}});
+                                         {"teacherPhone", Value(tolvane::test::kWaitingClassPhone)}});
     ASSERT_EQ(confirmed["flag"].integerValue(), 1) << foundation::toJson(confirmed).value_or("");
 
     ASSERT_TRUE(ui::test::tapTab(2));
@@ -237,25 +233,7 @@ TEST_F(ClassRoadEndToEndTest, TheStaffsNoticeOfAWaitingClassOpensWhereTheCounsel
         return editor && idle();
     })) << "the notice opens where she confirms the class";
 
-    ui::test::tap(editor->outlets().addClassButton.lock());
-    std::shared_ptr<GGModifyClassViewController> form;
-    ASSERT_TRUE(waitFor([&] {
-        form = std::dynamic_pointer_cast<GGModifyClassViewController>(ui::test::visibleViewController());
-        return form != nullptr;
-    }));
-    form->didSelectedClassName("初一(5)班", "7", "5", std::nullopt);
-    ASSERT_TRUE(ui::test::typeText(*form->headerTeacherTextField(), kClassRoadWaitingPhone));
-    form->view()->endEditing(true);
-    form->onClickRight();
-    ASSERT_TRUE(waitFor([] { return prompted("初一(5)班验证成功"); }))
-        << ::testing::PrintToString(ui::test::shownTexts());
-    ASSERT_TRUE(waitFor([&] {
-        if (ui::test::visibleViewController() != editor || editor->tableView()->numberOfRowsInSection(0) != 1)
-            return false;
-        auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(
-            editor->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
-        return row && row->classTextField()->text() == "初一(5)班";
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_NO_FATAL_FAILURE(confirmWaitingClass(editor));
 }
 
 // The principal has the same notice, and it opens her profile editor too.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/SessionStore.h"
+#include "me/GGModifyClassViewController.h"
+#include "me/GGModifyProfileViewController.h"
+#include "me/GGTeacherClassTableViewCell.h"
 #include "net/HttpClient.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -13,6 +17,7 @@
 #include "shell/ZJLaunchProgress.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Application.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -108,6 +113,31 @@ void EndToEndTest::logIn(const std::string& phone, const std::string& password) 
         ASSERT_TRUE(ui::test::typeText(*field, text));
     }
     ui::test::tap(ui::test::findByText("登 录"));
+}
+
+void EndToEndTest::confirmWaitingClass(const std::shared_ptr<GGModifyProfileViewController>& editor) {
+    ASSERT_TRUE(editor);
+    ui::test::tap(editor->outlets().addClassButton.lock());
+    std::shared_ptr<GGModifyClassViewController> form;
+    ASSERT_TRUE(waitFor([&] {
+        form = std::dynamic_pointer_cast<GGModifyClassViewController>(ui::test::visibleViewController());
+        return form != nullptr;
+    }));
+    form->didSelectedClassName("初一(5)班", "7", "5", std::nullopt);
+    ASSERT_TRUE(ui::test::typeText(*form->headerTeacherTextField(), kWaitingClassPhone));
+    form->view()->endEditing(true);
+    form->onClickRight();
+    ASSERT_TRUE(waitFor([] {
+        const auto& log = widgets::ProgressPrompt::appPromptLog();
+        return std::any_of(log.begin(), log.end(), [](const auto& p) { return p.text == "初一(5)班验证成功"; });
+    })) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_TRUE(waitFor([&] {
+        if (ui::test::visibleViewController() != editor || editor->tableView()->numberOfRowsInSection(0) != 1)
+            return false;
+        auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(
+            editor->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        return row && row->classTextField()->text() == "初一(5)班";
+    })) << ::testing::PrintToString(ui::test::shownTexts());
 }
 
 }  // namespace tolvane::test

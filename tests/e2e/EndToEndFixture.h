@@ -12,11 +12,16 @@
 #include "net/HttpClient.h"
 #include "tests/support/ScreenFixture.h"
 
+class GGModifyProfileViewController;
+
 namespace tolvane::test {
 
 // The seeded demo teacher and the password of every demo account.
 inline constexpr const char* kDemoTeacherPhone = "13800000003";
 inline constexpr const char* kDemoPassword = "demo1234";
+// The head teacher's phone the demo teacher gave for her waiting 初一(5)班; staff who give it
+// confirm the class.
+inline constexpr const char* kWaitingClassPhone = "13800000099";
 
 // A demo server in `dataDir`, started, with the app's server address set to it; `tune`
 // changes its settings before it starts.
@@ -44,6 +49,9 @@ class EndToEndTest : public ScreenTest {
     // Sends one request to the server (with the stored session's token) and waits for the
     // reply; nil when it failed.
     foundation::Value call(const std::string& method, const std::string& path, const foundation::Value& parameters);
+    // On a staff member's profile editor: adds 初一(5)班 with its head teacher's phone, which
+    // confirms the demo teacher's waiting class; back on the editor, the class is its one row.
+    void confirmWaitingClass(const std::shared_ptr<GGModifyProfileViewController>& editor);
 
     std::unique_ptr<tolvane_server::Server> server;
 };

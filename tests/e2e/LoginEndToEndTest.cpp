@@ -1,6 +1,9 @@
 // The real client against the real sample server: the login road a person takes on the
-// first launch, a wrong password, and the silent sign-in of a later launch.
+// first launch, a wrong password, the silent sign-in of a later launch, and a session the
+// server ended.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Server.h"
 #include "core/GGUserItem.h"
@@ -9,6 +12,7 @@
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
 #include "kit/QVTabBarController.h"
+#include "me/GGMyViewController.h"
 #include "net/HttpClient.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -24,6 +28,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 
 namespace {
 
@@ -34,6 +39,39 @@ constexpr const char* kLoginEndToEndPassword = "demo1234";
 
 class LoginEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
+    // Signs in as `phone` the way another phone would; the session's token.
+    std::string signInElsewhere(const std::string& phone, const std::string& password) {
+        net::HttpRequest login;
+        login.method = "POST";
+        login.url = server->baseUrl() + "user/login.do";
+        login.parameters = Value{{"phone", Value(phone)},
+                                 {"password", Value(password)},
+                                 {"imei", Value("other-phone")},
+                                 {"source", Value(1)}};
+        Value reply = tolvane::test::sendAndWait(std::move(login),
+                                                 [this](const std::function<bool()>& done) { return pump(done); });
+        return reply["accessToken"].description();
+    }
+    // The teacher changes her password on another phone: every other session of hers ends.
+    void changePasswordElsewhere(const std::string& newPassword) {
+        const std::string token = signInElsewhere(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+        net::HttpRequest change;
+        change.method = "POST";
+        change.url = server->baseUrl() + "user/password/update.do";
+        change.parameters = Value{{"password", Value(kLoginEndToEndPassword)}, {"newPassword", Value(newPassword)}};
+        change.headers.push_back({"accessToken", token});
+        Value reply = tolvane::test::sendAndWait(std::move(change),
+                                                 [this](const std::function<bool()>& done) { return pump(done); });
+        ASSERT_EQ(reply["code"], Value("00000"));
+    }
+    static bool landingShown() {
+        return !tabsShown() &&
+               std::dynamic_pointer_cast<ZJIntroViewController>(ui::test::visibleViewController()) != nullptr;
+    }
+    static bool prompted(const std::string& text) {
+        const auto& log = widgets::ProgressPrompt::appPromptLog();
+        return std::any_of(log.begin(), log.end(), [&](const auto& p) { return p.text == text; });
+    }
 };
 
 TEST_F(LoginEndToEndTest, TheDemoTeacherLogsInFromTheLandingViewAndLandsOnTheTabs) {
@@ -81,6 +119,53 @@ TEST_F(LoginEndToEndTest, ALaterLaunchWithTheStoredSessionSignsInSilently) {
     // The silent sign-in refreshes the stored user from the server.
     ASSERT_TRUE(waitFor([] { return SessionStore::storedUser()["nickName"] == Value("李老师"); }));
     EXPECT_TRUE(tabsShown());
+}
+
+// The teacher changed her password on another phone, which ended the session on this one. The
+// next tab she taps asks the server, which refuses; she reads why and is back on the landing
+// view, the campus's question about her class gone with the session, and signs in again with
+// the new password.
+TEST_F(LoginEndToEndTest, ASessionTheServerEndedBringsBackTheLandingViewWithItsMessage) {
+    launch();
+    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_TRUE(ui::test::tapTab(2));
+    ASSERT_TRUE(waitFor([] {
+        auto page = std::dynamic_pointer_cast<GGMyViewController>(ui::test::visibleViewController());
+        return page && page->teacher() && idle();
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(waitFor(landingShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(prompted("请重新登录"));
+    EXPECT_FALSE(SessionStore::isSignedIn());
+    ui::test::finishAnimations();
+    EXPECT_EQ(ui::test::topAlert(), nullptr) << "nothing of the ended session asks her anything";
+
+    logIn(kLoginEndToEndTeacherPhone, "fresh5678");
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(SessionStore::isSignedIn());
+}
+
+// A launch with a session the server has ended since: the silent sign-in is refused, and the
+// landing view comes back with the server's words.
+TEST_F(LoginEndToEndTest, ALaterLaunchWhoseSessionTheServerEndedShowsTheLandingView) {
+    net::HttpRequest login;
+    login.method = "POST";
+    login.url = server->baseUrl() + "user/login.do";
+    login.parameters = Value{
+        {"phone", kLoginEndToEndTeacherPhone}, {"password", kLoginEndToEndPassword}, {"imei", "e2e"}, {"source", 1}};
+    Value reply =
+        tolvane::test::sendAndWait(std::move(login), [this](const std::function<bool()>& done) { return pump(done); });
+    ASSERT_TRUE(SessionStore::storeSignIn(reply));
+    foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey, foundation::Config::version());
+    ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
+
+    launch();
+    ASSERT_TRUE(waitFor(landingShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(prompted("请重新登录"));
+    EXPECT_FALSE(SessionStore::isSignedIn());
 }
 
 }  // namespace

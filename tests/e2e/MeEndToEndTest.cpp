@@ -13,11 +13,9 @@
 #include "kit/QVTabBarController.h"
 #include "me/GGChangePassWordViewController.h"
 #include "me/GGMessageViewController.h"
-#include "me/GGModifyClassViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyViewController.h"
 #include "me/GGSetupViewController.h"
-#include "me/GGTeacherClassTableViewCell.h"
 #include "services/FeedbackViewController.h"
 #include "services/StoreVersionChecker.h"
 #include "shell/GGAppDelegate.h"
@@ -158,29 +156,9 @@ TEST_F(MeEndToEndTest, TheCounsellorConfirmsTheTeachersWaitingClassAndLeavesTheE
     std::shared_ptr<GGModifyProfileViewController> editor;
     ASSERT_NO_FATAL_FAILURE(openProfileEditor("13800000005", page, editor));
 
-    // The teacher's class that waits for the school, with its head teacher's phone.
-    ui::test::tap(editor->outlets().addClassButton.lock());
-    std::shared_ptr<GGModifyClassViewController> form;
-    ASSERT_TRUE(waitFor([&] {
-        form = std::dynamic_pointer_cast<GGModifyClassViewController>(ui::test::visibleViewController());
-        return form != nullptr;
-    }));
-    form->didSelectedClassName("初一(5)班", "7", "5", std::nullopt);
-    ASSERT_TRUE(ui::test::typeText(*form->headerTeacherTextField(), "13800000099"));
-    form->view()->endEditing(true);
-    form->onClickRight();
-    ASSERT_TRUE(waitFor([] {
-        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
-        return last && last->text == "初一(5)班验证成功";
-    })) << ::testing::PrintToString(ui::test::shownTexts());
-    // Back on the profile editor, the confirmed class is listed once the user is reloaded.
-    ASSERT_TRUE(waitFor([&] {
-        if (ui::test::visibleViewController() != editor || editor->tableView()->numberOfRowsInSection(0) != 1)
-            return false;
-        auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(
-            editor->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
-        return row && row->classTextField()->text() == "初一(5)班";
-    })) << ::testing::PrintToString(ui::test::shownTexts());
+    // The teacher's class that waits for the school, with its head teacher's phone; back on
+    // the editor, the confirmed class is listed once the user is reloaded.
+    ASSERT_NO_FATAL_FAILURE(confirmWaitingClass(editor));
 
     // She leaves without being asked for a class of her own.
     ui::test::tapBarButtonItem(editor->navigationItem()->leftBarButtonItem());

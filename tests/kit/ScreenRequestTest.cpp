@@ -123,8 +123,8 @@ TEST_F(ScreenRequestTest, EachEndReachesItsOwnBlockAndARefusalShowsItsText) {
     };
     const Case cases[] = {
         {"success", R"({"code":"00000","desc":"ok"})", false, "success", ""},
-        {"refusal", R"({"code":"10002","desc":"没有权限"})", false, "refusal", "没有权限"},
-        {"quiet refusal", R"({"code":"10002","desc":"没有权限"})", true, "refusal", ""},
+        {"refusal", R"({"code":"10003","desc":"没有权限"})", false, "refusal", "没有权限"},
+        {"quiet refusal", R"({"code":"10003","desc":"没有权限"})", true, "refusal", ""},
         {"a number is no success code", R"({"code":0,"desc":"x"})", false, "refusal", "x"},
         {"no dictionary", "[1]", false, "failure", ""},
     };
@@ -212,7 +212,7 @@ TEST_F(ScreenRequestTest, AListIsHandedOffTheMainLoopOnlyFromASuccess) {
     const std::string rows = R"([{"id":1}, {"id":2}])";
     const Case cases[] = {
         {"success", R"({"code":"00000","status":)" + rows + "}", rows, "success"},
-        {"refusal", R"({"code":"10002","desc":"不行","status":)" + rows + "}", std::nullopt, "refusal"},
+        {"refusal", R"({"code":"10003","desc":"不行","status":)" + rows + "}", std::nullopt, "refusal"},
         {"success without the list", R"({"code":"00000","status":{"id":1}})", std::nullopt, "success"},
         {"broken after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":tru})", std::nullopt, "failure"},
     };

@@ -81,7 +81,7 @@ TEST_F(GGChangePassWordViewControllerTest, SixCharactersAreEnoughAndSuccessClose
 }
 
 TEST_F(GGChangePassWordViewControllerTest, ARefusalShowsItsDescAndKeepsWhatWasTyped) {
-    answer("POST", "/user/password/update.do", R"({"code":"10002","desc":"旧密码不正确"})");
+    answer("POST", "/user/password/update.do", R"({"code":"10003","desc":"旧密码不正确"})");
     type("wrong-old", "new-password");
     awaitRequests(1, screen->view());
     EXPECT_EQ(prompt(), "旧密码不正确");

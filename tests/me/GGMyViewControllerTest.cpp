@@ -263,7 +263,9 @@ TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefr
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "参加的家长会"}));
 }
 
-TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndKeepsTheHeader) {
+// A page whose person did not load keeps a whole header: the placeholder face, no name, and
+// only the messages button on its bar, with nothing of another person's page over it.
+TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndLeavesTheHeaderWhole) {
     signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", R"({"code":"10001","desc":"用户不存在"})");
     openTab();
@@ -272,6 +274,18 @@ TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndKeepsTheHeader) {
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->labelText(), "用户不存在");
     EXPECT_FALSE(page->teacher());
+
+    auto h = header();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->nameLabel()->text(), "");
+    EXPECT_TRUE(h->avatarImageView()->image());
+    EXPECT_TRUE(h->addfollowButton()->isHidden());
+    EXPECT_TRUE(h->callButton()->isHidden());
+    EXPECT_TRUE(h->sendMessageButton()->isHidden());
+    EXPECT_FALSE(h->messageButton()->isHidden());
+    EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY()) << "the bar leaves the face whole";
+    // What a finger finds on the messages button is the messages button.
+    EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
 }
 
 TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScreens) {
