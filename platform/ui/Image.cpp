@@ -281,13 +281,15 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpegErrorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    std::longjmp(err->jump, 1);
+// libjpeg's errors jump back to the caller's setjmp on `err.jump`; its warnings and messages
+// are dropped (a damaged picture is a null image, not a line on stderr).
+jpeg_error_mgr* quietJpegErrors(JpegError& err) {
+    jpeg_error_mgr* mgr = jpeg_std_error(&err.mgr);
+    mgr->error_exit = [](j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); };
+    mgr->emit_message = [](j_common_ptr, int) {};
+    mgr->output_message = [](j_common_ptr) {};
+    return mgr;
 }
-
-void jpegSilence(j_common_ptr, int) {}
-void jpegOutputMessage(j_common_ptr) {}
 
 ImageOrientation exifOrientation(const unsigned char* d, std::size_t n) {
     // "Exif\0\0" then a TIFF header; tag 0x0112 in IFD0.
@@ -348,10 +350,7 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
                                 int minHeight = 0) {
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     cairo_surface_t* volatile s = nullptr;
     // Declared before the jump point: a jump back never skips its destructor.
     std::vector<unsigned char> row;
@@ -610,10 +609,7 @@ namespace {
 bool readJpegHeader(std::FILE* file, long long* w, long long* h, ImageOrientation* orientation) {
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -908,10 +904,7 @@ Image::Bytes Image::jpegData(double quality) const {
 
     jpeg_compress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
