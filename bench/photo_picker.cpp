@@ -19,6 +19,11 @@
 //   (and the wall time that took), then the resident memory left after the picker is
 //   cancelled ("取消"), against before it opened. Targets: the first frame <= 100 ms of main
 //   loop; less than one photo's whole bitmap (15 MB) left after the cancel.
+// - 60 albums, each one of those camera photos: the picker opens on the first album's grid,
+//   whose back button leads to the album list. Figure: the main loop's CPU from that tap
+//   until the list's first frame is drawn ("albums_frame_ms"), then until every visible row
+//   shows its poster. Target: the first frame <= 50 ms of main loop (a poster decoded on the
+//   main loop costs some 14 ms; the posters are made off it).
 //
 // Figures are min/median/max of the runs; a verdict is on the median.
 // Usage: bench_photo_picker [--runs N]
@@ -48,6 +53,8 @@
 #include "kit/QVViewController.h"
 #include "services/Asset.h"
 #include "services/PhotoLibrary.h"
+#include "sharing/CTAssetsGroupViewCell.h"
+#include "sharing/CTAssetsGroupViewController.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsViewCell.h"
 #include "sharing/CTAssetsViewController.h"
@@ -56,6 +63,7 @@
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Rendering.h"
 #include "ui/Window.h"
 
@@ -64,11 +72,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCameraPhotos = 24;
+constexpr int kAlbums = 60;
 constexpr int kCameraWidth = 2592;
 constexpr int kCameraHeight = 1456;
 constexpr double kFirstOpeningTargetMs = 50;
 constexpr double kRecordsTargetMiB = 20;
 constexpr double kFirstFrameTargetMs = 100;
+constexpr double kAlbumListFrameTargetMs = 50;
 constexpr double kMiB = 1024.0 * 1024.0;
 // The frames are drawn as the phone's screen shows them.
 constexpr double kFrameScale = 2;
@@ -121,6 +131,22 @@ fs::path cameraFolder(const fs::path& root) {
         const auto bytes = ctx->image().jpegData(0.9);
         std::ofstream(root / fmt::format("IMG_{:04}.JPG", n), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    setOld(root);
+    return root;
+}
+
+// `kAlbums` sub-folders, each holding one of the camera photos (a link to its file).
+fs::path albumsFolder(const fs::path& root, const fs::path& camera) {
+    fs::create_directories(root);
+    for (int a = 0; a < kAlbums; ++a) {
+        const fs::path album = root / fmt::format("Album {:02}", a);
+        fs::create_directories(album);
+        const fs::path photo = camera / fmt::format("IMG_{:04}.JPG", a % kCameraPhotos);
+        std::error_code ec;
+        fs::create_hard_link(photo, album / photo.filename(), ec);
+        if (ec) fs::copy_file(photo, album / photo.filename());
+        setOld(album);
     }
     setOld(root);
     return root;
@@ -295,6 +321,56 @@ int cameraChild(const fs::path& folder) {
     return 0;
 }
 
+int albumsChild(const fs::path& folder) {
+    PickerScreen screen;
+    screen.warmUp();
+    services::PhotoLibrary::shared().useFolder(folder);
+    auto& loop = foundation::RunLoop::main();
+    screen.present();
+    for (int i = 0; i < 20000 && !screen.grid(); ++i) {
+        loop.runUntilIdle();
+        if (!screen.grid()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (!screen.grid()) return 1;
+    // The first album's grid with its thumbnails, as a person sees it before going back.
+    settle();
+    screen.window->layoutIfNeeded();
+    (void)ui::renderView(*screen.window, kFrameScale);
+
+    const auto list = std::dynamic_pointer_cast<CTAssetsGroupViewController>(screen.picker->viewControllers().front());
+    if (!list) return 1;
+    const auto postersWaiting = [&list] {
+        int waiting = 0;
+        for (const auto& cell : list->tableView()->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell); row && !row->imageView()->image())
+                ++waiting;
+        return waiting;
+    };
+    const double start = bench::callingThreadCpu();
+    screen.picker->popViewController(false);
+    loop.runUntilIdle();
+    screen.window->layoutIfNeeded();
+    (void)ui::renderView(*screen.window, kFrameScale);
+    const double frame = bench::callingThreadCpu() - start;
+    const int rows = static_cast<int>(list->tableView()->visibleCells().size());
+
+    int waiting = postersWaiting();
+    for (int i = 0; i < 200000 && waiting != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        loop.runUntilIdle();
+        const int now = postersWaiting();
+        if (now != waiting) {
+            screen.window->layoutIfNeeded();
+            (void)ui::renderView(*screen.window, kFrameScale);
+        }
+        waiting = now;
+    }
+    if (waiting != 0) return 1;
+    const double posters = bench::callingThreadCpu() - start;
+    std::printf("albums_frame_ms %.3f\nposters_ms %.3f\nrows %d\n", frame * 1e3, posters * 1e3, rows);
+    return 0;
+}
+
 // --- The parent ---
 
 using Figures = std::map<std::string, std::vector<double>>;
@@ -318,6 +394,7 @@ int main(int argc, char** argv) {
         if (mode == "openings") return openingsChild(argv[3]);
         if (mode == "records") return recordsChild(argv[3]);
         if (mode == "camera") return cameraChild(argv[3]);
+        if (mode == "albums") return albumsChild(argv[3]);
         return 2;
     }
     int runs = 5;
@@ -330,6 +407,7 @@ int main(int argc, char** argv) {
     const fs::path folders = picturesFolder(root / "folders", 100, 1000);
     const fs::path one = picturesFolder(root / "one", 0, 100000);
     const fs::path camera = cameraFolder(root / "camera");
+    const fs::path albums = albumsFolder(root / "albums", camera);
 
     bool failed = false;
     auto scene = [&](const std::string& mode, const fs::path& folder) {
@@ -378,6 +456,17 @@ int main(int argc, char** argv) {
         std::printf("  target first frame <= %.0f ms, less than one whole photo left after 取消\n",
                     kFirstFrameTargetMs);
         verdict(bench::median(f.at("frame_ms")) <= kFirstFrameTargetMs && bench::median(f.at("cancelled_mb")) < whole);
+    }
+
+    if (const Figures f = scene("albums", albums); !f.empty()) {
+        std::printf("the album list over %d albums of one camera photo each, %.0f rows shown (%d runs):\n", kAlbums,
+                    bench::median(f.at("rows")), runs);
+        std::printf(
+            "  main-loop CPU ms from the grid's back button to the list's first frame %s; to every visible "
+            "poster %s\n",
+            bench::spread(f.at("albums_frame_ms")).c_str(), bench::spread(f.at("posters_ms")).c_str());
+        std::printf("  target first frame <= %.0f ms\n", kAlbumListFrameTargetMs);
+        verdict(bench::median(f.at("albums_frame_ms")) <= kAlbumListFrameTargetMs);
     }
 
     std::error_code ec;

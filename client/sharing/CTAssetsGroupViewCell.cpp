@@ -36,17 +36,33 @@ void CTAssetsGroupViewCell::layoutSubviews() {
 
 void CTAssetsGroupViewCell::bind(const std::shared_ptr<services::AssetsGroup>& assetsGroup) {
     assetsGroup_ = assetsGroup;
+    // The poster asked for the album the cell showed before goes with it.
+    posterRequest_.reset();
     if (!assetsGroup_) return;
-    // The poster shows 78 points high: its scale is its pixel height over 78, so the
-    // picture keeps its pixels.
-    ui::Image poster = assetsGroup_->posterImage();
-    if (!poster.isNull() && poster.pixelHeight() > 0) {
-        poster = poster.withScaleAndOrientation(poster.pixelHeight() / kPosterHeight, poster.orientation());
+    const std::shared_ptr<services::Asset> newest = assetsGroup_->posterAsset();
+    const ui::Image poster = newest ? newest->readyThumbnail() : ui::Image();
+    if (newest && poster.isNull()) {
+        std::weak_ptr<CTAssetsGroupViewCell> weak = std::static_pointer_cast<CTAssetsGroupViewCell>(shared_from_this());
+        posterRequest_ = newest->requestThumbnail([weak, assetsGroup](const ui::Image& thumbnail) {
+            auto self = weak.lock();
+            if (!self || self->assetsGroup_ != assetsGroup) return;
+            self->posterRequest_.reset();
+            self->showPoster(thumbnail);
+        });
     }
-    imageView()->setImage(poster);
+    showPoster(poster);
     textLabel()->setText(assetsGroup_->name());
     if (auto detail = detailTextLabel()) detail->setText(fmt::format("（{}）", assetsGroup_->numberOfAssets()));
     setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    setNeedsLayout();
+}
+
+void CTAssetsGroupViewCell::showPoster(ui::Image poster) {
+    // The poster shows 78 points high: its scale is its pixel height over 78, so the
+    // picture keeps its pixels.
+    if (!poster.isNull() && poster.pixelHeight() > 0)
+        poster = poster.withScaleAndOrientation(poster.pixelHeight() / kPosterHeight, poster.orientation());
+    imageView()->setImage(poster);
     setNeedsLayout();
 }
 

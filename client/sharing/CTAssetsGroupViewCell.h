@@ -15,6 +15,8 @@ class CTAssetsGroupViewCell : public ui::TableViewCell {
     explicit CTAssetsGroupViewCell(std::string reuseIdentifier = {});
 
     void layoutSubviews() override;
+    // Takes the album's name and count, and its poster: at once when the library has its
+    // thumbnail made, else when it has been made off the main loop (no poster meanwhile).
     void bind(const std::shared_ptr<services::AssetsGroup>& assetsGroup);
     // The album's name followed by "<n> Photos" (localised).
     std::string accessibilityLabel() const;
@@ -23,5 +25,8 @@ class CTAssetsGroupViewCell : public ui::TableViewCell {
     void setAssetsGroup(std::shared_ptr<services::AssetsGroup> group) { assetsGroup_ = std::move(group); }
 
   private:
+    void showPoster(ui::Image poster);
+
     std::shared_ptr<services::AssetsGroup> assetsGroup_;
+    services::Asset::ThumbnailRequest posterRequest_;
 };

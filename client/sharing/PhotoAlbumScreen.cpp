@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "foundation/RunLoop.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/GGEditImageViewController.h"
@@ -87,7 +89,7 @@ void PhotoAlbumScreen::assetsPickerControllerDidFinishPickingAssets(
     CTAssetsPickerController& picker, const Assets& assets,
     const std::optional<IndexPaths>& indexPathsForSelectedItems) {
     model_.takePickerResult(assets, indexPathsForSelectedItems);
-    handleSelectedPhoto();
+    loadPhotoImages(true);
     picker.dismissViewController(true);
     PhotoAlbumModel::resetStatusBarStyle();
 }
@@ -171,7 +173,9 @@ void PhotoAlbumScreen::didRotatePhotoInIndex(std::int32_t index, const std::stri
 
 // --- Images ---
 
-void PhotoAlbumScreen::handleSelectedPhoto() {
+void PhotoAlbumScreen::handleSelectedPhoto() { loadPhotoImages(false); }
+
+void PhotoAlbumScreen::loadPhotoImages(bool dropUnread) {
     PhotoAlbumModel::detach(photoImageViews_);
     photoImageViews_.clear();
     photoImags_.clear();
@@ -182,9 +186,27 @@ void PhotoAlbumScreen::handleSelectedPhoto() {
         [weak](const ui::Image& image, int index) {
             if (auto self = weak.lock()) self->handleSelectedPhotoImage(image, index);
         },
-        [weak] {
-            if (auto self = weak.lock()) self->didReselectedImages();
+        [weak, dropUnread] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (dropUnread) self->dropUnreadPhotos();
+            self->didReselectedImages();
         });
+}
+
+void PhotoAlbumScreen::dropUnreadPhotos() {
+    const std::size_t count = model_.photoCount();
+    if (photoImageViews_.size() >= count) return;
+    std::vector<bool> read(count, false);
+    for (const auto& v : photoImageViews_)
+        if (v->tag() >= 0 && static_cast<std::size_t>(v->tag()) < count)
+            read[static_cast<std::size_t>(v->tag())] = true;
+    // Held, a photo nobody can see would stop the post later, and its place in the grid
+    // (now another picture's) would be ticked at the next opening.
+    for (std::size_t i = count; i-- > 0;)
+        if (!read[i]) model_.removeAt(i);
+    for (std::size_t i = 0; i < photoImageViews_.size(); ++i) photoImageViews_[i]->setTag(static_cast<int>(i));
+    widgets::ProgressPrompt::showWarning(PhotoAlbumModel::kLookupFailedText);
 }
 
 void PhotoAlbumScreen::handleSelectedPhotoImage(const ui::Image& image, int index) {

@@ -72,6 +72,9 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     void showImagePickerControllerWithType(services::ImagePickerSourceType type);
 
     // --- Photo picker ---
+    // The ticked photos become the screen's photos. One whose picture cannot be read by the
+    // time its image loads (its file deleted after it was ticked) leaves the lists with a
+    // warning, "获取照片信息失败"; the other photos stay.
     void assetsPickerControllerDidFinishPickingAssets(
         CTAssetsPickerController& picker, const Assets& assets,
         const std::optional<IndexPaths>& indexPathsForSelectedItems) override;
@@ -133,6 +136,9 @@ class PhotoAlbumScreen : public GGPhotoPoupViewDelegate,
     // Shares the ownership of the screen, which is always held by a shared_ptr.
     std::shared_ptr<PhotoAlbumScreen> selfScreen();
     void capturedPhotoSaved(const std::weak_ptr<services::ImagePickerController>& camera, const std::string& url);
+    // handleSelectedPhoto; with `dropUnread`, the photos that got no image then leave the lists.
+    void loadPhotoImages(bool dropUnread);
+    void dropUnreadPhotos();
 
     PhotoAlbumModel model_;
     std::shared_ptr<services::ImagePickerController> imagePicker_;

@@ -23,9 +23,14 @@ std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> AssetsGroup::filte
 long AssetsGroup::numberOfAssets() const { return PhotoLibrary::shared().assetCount(albumId_, filter_); }
 
 ui::Image AssetsGroup::posterImage() const {
+    const auto asset = posterAsset();
+    return asset ? asset->thumbnail() : ui::Image();
+}
+
+std::shared_ptr<Asset> AssetsGroup::posterAsset() const {
     const auto assets = filtered();
-    if (assets.empty()) return {};
-    return Asset(assets.back()).thumbnail();
+    if (assets.empty()) return nullptr;
+    return std::make_shared<Asset>(assets.back());
 }
 
 void AssetsGroup::enumerateAssets(unsigned options, const AssetBlock& block) const {

@@ -31,6 +31,9 @@ class AssetsGroup : public foundation::Object {
     long numberOfAssets() const;
     // The newest asset's thumbnail; a null image for an empty album.
     ui::Image posterImage() const;
+    // The newest asset, whose thumbnail is the poster (null for an empty album): a list that
+    // shows the posters asks it for its thumbnail off the main loop.
+    std::shared_ptr<Asset> posterAsset() const;
 
     void enumerateAssets(const AssetBlock& block) const { enumerateAssets(0, block); }
     // `options`: EnumerationOptions bits; Reverse walks newest first, indices unchanged.

@@ -36,8 +36,20 @@ constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
 // up to three full-size components, plus room for the tables and row buffers.
 constexpr long kMaxJpegWorkBytes = 6 * kMaxPixels + 16L * 1024 * 1024;
 
+// A reduced decode makes a bitmap within the bounds above from a larger picture (a
+// 48-megapixel photo's thumbnail). What it walks is still the whole picture's (every row of a
+// PNG, every block of a JPEG, though at an eighth it keeps one value of each), so the picture
+// itself has a bound too: a header cannot make a thumbnail cost minutes.
+constexpr long long kMaxReducedSourceSide = 65535;
+constexpr long long kMaxReducedSourcePixels = 8 * kMaxPixels;
+
 bool withinLimits(long long w, long long h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+bool withinReducedSourceLimits(long long w, long long h) {
+    return w > 0 && h > 0 && w <= kMaxReducedSourceSide && h <= kMaxReducedSourceSide &&
+           w * h <= kMaxReducedSourcePixels;
 }
 }  // namespace
 
@@ -281,13 +293,15 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpegErrorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    std::longjmp(err->jump, 1);
+// libjpeg's errors jump back to the caller's setjmp on `err.jump`; its warnings and messages
+// are dropped (a damaged picture is a null image, not a line on stderr).
+jpeg_error_mgr* quietJpegErrors(JpegError& err) {
+    jpeg_error_mgr* mgr = jpeg_std_error(&err.mgr);
+    mgr->error_exit = [](j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); };
+    mgr->emit_message = [](j_common_ptr, int) {};
+    mgr->output_message = [](j_common_ptr) {};
+    return mgr;
 }
-
-void jpegSilence(j_common_ptr, int) {}
-void jpegOutputMessage(j_common_ptr) {}
 
 ImageOrientation exifOrientation(const unsigned char* d, std::size_t n) {
     // "Exif\0\0" then a TIFF header; tag 0x0112 in IFD0.
@@ -348,10 +362,7 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
                                 int minHeight = 0) {
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     cairo_surface_t* volatile s = nullptr;
     // Declared before the jump point: a jump back never skips its destructor.
     std::vector<unsigned char> row;
@@ -365,9 +376,20 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     setSource(&cinfo);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
+    const bool reduced = minWidth > 0 || minHeight > 0;
+    if (reduced) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom =
+            static_cast<unsigned>(reductionFor(cinfo.image_width, cinfo.image_height, minWidth, minHeight, 8));
+        jpeg_calc_output_dimensions(&cinfo);
+    }
     // Refused on the declared size alone: starting the decompressor makes a progressive
-    // file claim buffers for the whole frame, whatever few bytes actually follow.
-    if (!withinLimits(cinfo.image_width, cinfo.image_height)) {
+    // file claim buffers for the whole frame, whatever few bytes actually follow (what those
+    // may take is bounded on its own, by the work memory above). A reduced decode is bounded
+    // by the bitmap it makes, and its picture by what the reduced decode may walk.
+    if (reduced ? !withinReducedSourceLimits(cinfo.image_width, cinfo.image_height) ||
+                      !withinLimits(cinfo.output_width, cinfo.output_height)
+                : !withinLimits(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -379,11 +401,6 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
         }
     }
     cinfo.out_color_space = JCS_RGB;
-    if (minWidth > 0 || minHeight > 0) {
-        cinfo.scale_num = 1;
-        cinfo.scale_denom =
-            static_cast<unsigned>(reductionFor(cinfo.image_width, cinfo.image_height, minWidth, minHeight, 8));
-    }
     jpeg_start_decompress(&cinfo);
     s = internal::newSurface(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
     if (!s || cinfo.output_components != 3) {
@@ -445,11 +462,11 @@ cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, 
         return nullptr;
     }
     png_init_io(read.png, file);
-    png_set_user_limits(read.png, kMaxSide, kMaxSide);
+    png_set_user_limits(read.png, kMaxReducedSourceSide, kMaxReducedSourceSide);
     png_read_info(read.png, read.info);
     const png_uint_32 w = png_get_image_width(read.png, read.info);
     const png_uint_32 h = png_get_image_height(read.png, read.info);
-    if (!withinLimits(w, h)) return nullptr;
+    if (!withinReducedSourceLimits(w, h)) return nullptr;
     if (png_get_interlace_type(read.png, read.info) != PNG_INTERLACE_NONE) {
         *interlaced = true;
         return nullptr;
@@ -467,6 +484,8 @@ cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, 
     long long step = 1;
     while (static_cast<long long>(w) / (step + 1) >= minWidth && static_cast<long long>(h) / (step + 1) >= minHeight)
         ++step;
+    // Only the blocks' bitmap is made: it is what the bounds of a decode are for.
+    if (!withinLimits(static_cast<long long>(w) / step, static_cast<long long>(h) / step)) return nullptr;
     const int ow = static_cast<int>(w / step);
     const int oh = static_cast<int>(h / step);
     s = internal::newSurface(ow, oh);
@@ -610,10 +629,7 @@ namespace {
 bool readJpegHeader(std::FILE* file, long long* w, long long* h, ImageOrientation* orientation) {
     jpeg_decompress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -663,7 +679,7 @@ std::optional<Size> Image::pixelSizeOfFile(const std::string& path) {
             break;
         case FileKind::Other: return std::nullopt;
     }
-    if (!withinLimits(w, h)) return std::nullopt;
+    if (!withinReducedSourceLimits(w, h)) return std::nullopt;
     return Size{static_cast<double>(w), static_cast<double>(h)};
 }
 
@@ -908,10 +924,7 @@ Image::Bytes Image::jpegData(double quality) const {
 
     jpeg_compress_struct cinfo;
     JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    err.mgr.output_message = jpegOutputMessage;
+    cinfo.err = quietJpegErrors(err);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);

@@ -72,11 +72,13 @@ class Image {
     // `minWidth` x `minHeight` (the whole picture when it is not larger). A JPEG goes through
     // its own scaled decoding (a half, a quarter or an eighth), a PNG is sampled by averaging
     // square blocks of its rows as they are read, so no full-size bitmap is made (but for an
-    // interlaced PNG, whose passes need it). Scale 1, the file's orientation; null where
-    // fromFile gives null.
+    // interlaced PNG, whose passes need it). Scale 1, the file's orientation; null for a bad
+    // file. The bounds of fromData hold for the bitmap made, not for the picture: a picture
+    // over them is read when its reduction is within them (a 48-megapixel photo's
+    // thumbnail), up to 65535 pixels a side and 320 million pixels, and refused otherwise.
     static Image fromFileReduced(const std::string& path, int minWidth, int minHeight);
     // The stored pixel size a PNG or JPEG file declares, from its header alone; nullopt for
-    // no picture or one fromData would refuse by its size.
+    // no picture or one too large for even fromFileReduced.
     static std::optional<Size> pixelSizeOfFile(const std::string& path);
     // How a PNG or JPEG file's stored pixels are shown, from its header alone (a JPEG's Exif
     // orientation); Up when it says nothing or is no picture.

@@ -3,10 +3,13 @@
 // their order; the editor's delete and rotate change the lists; a post sends the photos
 // in the upload form to the stub server.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -221,6 +224,58 @@ TEST_F(QVPhotoAlbumViewControllerTest, PickedPhotosArriveInTickOrderWithTheirIma
         EXPECT_EQ(v->contentMode(), ui::ContentMode::ScaleAspectFill);
         EXPECT_FALSE(v->superview());  // the base places nothing
         EXPECT_TRUE(near(screen->photoImags()[static_cast<std::size_t>(i)].pixelAt(1, 1), colorOf(order[i])));
+    }
+}
+
+// A photo ticked in the picker whose picture is gone by 确定 (its file deleted from the
+// folder, or the photo taken out of the library) leaves the screen's lists with a word; the
+// photo held before and the other one ticked stay, each view at its photo's position.
+TEST_F(QVPhotoAlbumViewControllerTest, APickedPhotoGoneBeforeFinishingIsDroppedWithAWarning) {
+    namespace fs = std::filesystem;
+    for (const bool deletedFile : {false, true}) {
+        SCOPED_TRACE(deletedFile ? "its file deleted" : "taken out of the library");
+        library().clear();
+        std::vector<long long> ids;
+        const fs::path folder = tempDir() / "Pictures";
+        if (deletedFile) {
+            fs::create_directories(folder);
+            for (int i = 0; i < 4; ++i) {
+                const fs::path file = folder / fmt::format("IMG_{}.png", i);
+                ASSERT_TRUE(solid(ui::Color::rgb255(20 + 60 * i, 100, 200 - 40 * i)).writePng(file.string()));
+                fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(4 - i));
+            }
+            library().loadFolder(folder);
+            for (const auto& record : library().albumAssets(rollId(), services::AssetsFilter::AllAssets))
+                ids.push_back(record->id);
+        } else {
+            ids = addPhotos(4);
+        }
+        ASSERT_EQ(ids.size(), 4u);
+        screen->setPhotos(std::vector<std::string>{url(ids[0])});
+        screen->setSelecteIndexPathItem(items({0}));
+        screen->imagesAtReselect.clear();
+        const std::size_t warned = warnings().size();
+
+        tapChooser(false);
+        auto picker = presentedPicker();
+        ASSERT_TRUE(picker);
+        showThumbnails();
+        tapItem(picker, 0);  // the newest, ids[3]
+        tapItem(picker, 1);  // ids[2]
+        if (deletedFile) fs::remove(library().asset(ids[3])->file());
+        else library().removeAsset(ids[3]);
+        ui::test::tap(grid(picker)->finishButton());
+        settle();
+
+        EXPECT_FALSE(screen->presentedViewController());
+        EXPECT_EQ(screen->photos(), (std::vector<std::string>{url(ids[0]), url(ids[2])}));
+        EXPECT_EQ(screen->selecteIndexPathItem(), items({0, 2}));
+        EXPECT_EQ(screen->imagesAtReselect, std::vector<std::size_t>{2});
+        ASSERT_EQ(screen->photoImageViews().size(), 2u);
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(screen->photoImageViews()[static_cast<std::size_t>(i)]->tag(), i);
+        EXPECT_TRUE(near(screen->photoImags()[1].pixelAt(1, 1), colorOf(ids[2])));
+        ASSERT_EQ(warnings().size(), warned + 1);
+        EXPECT_EQ(warnings().back(), "获取照片信息失败");
     }
 }
 

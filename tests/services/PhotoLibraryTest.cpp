@@ -1,8 +1,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,78 @@ ui::Image::Bytes withExifOrientation(ui::Image::Bytes jpeg, unsigned char orient
                                   0,    0,    0,    1,    0,   orientation, 0,   0,   0,    0,    0,   0};
     jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
     return jpeg;
+}
+
+// A camera photo too large to decode whole (red left half, blue right half), written row by
+// row as a camera writes it: no bitmap of its size is made to make it.
+void writeLargeHalves(const std::filesystem::path& file, unsigned w, unsigned h, bool png) {
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 0);
+    for (unsigned x = 0; x < w; ++x) row[x * 3 + (x < w / 2 ? 0 : 2)] = 0xff;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_TRUE(out);
+    if (png) {
+        png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(write);
+        png_init_io(write, out);
+        png_set_IHDR(write, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(write, 1);
+        png_write_info(write, info);
+        for (unsigned y = 0; y < h; ++y) png_write_row(write, row.data());
+        png_write_end(write, info);
+        png_destroy_write_struct(&write, &info);
+    } else {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        jpeg_stdio_dest(&cinfo, out);
+        cinfo.image_width = w;
+        cinfo.image_height = h;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 80, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < h) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_write_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+    }
+    std::fclose(out);
+}
+
+// A small picture's file whose header declares `w` x `h` pixels: a JPEG's frame header, or a
+// PNG's IHDR (with its checksum made again), rewritten.
+ui::Image::Bytes declaring(ui::Image::Bytes bytes, unsigned w, unsigned h) {
+    const auto put16 = [&bytes](std::size_t at, unsigned v) {
+        bytes[at] = static_cast<std::uint8_t>(v >> 8);
+        bytes[at + 1] = static_cast<std::uint8_t>(v);
+    };
+    if (bytes[0] == 0x89) {
+        put16(16, 0), put16(18, w), put16(20, 0), put16(22, h);
+        // The chunk's CRC-32 over its name and data, bitwise as the PNG book gives it.
+        std::uint32_t crc = 0xffffffffu;
+        for (std::size_t i = 12; i < 29; ++i) {
+            crc ^= bytes[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc ^= 0xffffffffu;
+        put16(29, crc >> 16), put16(31, crc & 0xffff);
+        return bytes;
+    }
+    for (std::size_t at = 2; at + 9 < bytes.size();) {
+        const unsigned marker = bytes[at + 1];
+        if (marker == 0xc0 || marker == 0xc2) {
+            put16(at + 5, h), put16(at + 7, w);
+            return bytes;
+        }
+        at += 2 + ((bytes[at + 2] << 8) | bytes[at + 3]);
+    }
+    ADD_FAILURE() << "no frame header";
+    return bytes;
 }
 
 bool reddish(const ui::Color& c) { return c.r > 0.8 && c.b < 0.2; }
@@ -510,6 +585,67 @@ TEST_F(PhotoLibraryTest, PicturesShownSmallComeFromAReducedDecodeAndNothingWhole
     }
     // The two thumbnails are all that is kept of the pictures.
     EXPECT_EQ(ui::DecodedImageCache::shared().bytes(), 2u * Asset::kThumbnailPixels * Asset::kThumbnailPixels * 4);
+}
+
+// A 48-megapixel photo is over the bound of a whole decode, but its thumbnail and its
+// screen-size picture come from reductions within it: the grid and the composer show it,
+// while the whole of it stays refused. A header declaring so much that even an eighth is
+// over the bound (or so much that the reduction's walk through it would cost minutes) is
+// refused from the header, before anything its size is allocated.
+TEST_F(PhotoLibraryTest, APhotoOverThePixelBoundIsShownReducedButNeverWhole) {
+    namespace fs = std::filesystem;
+    const fs::path folder = tempDir() / "Large";
+    fs::create_directories(folder);
+    writeLargeHalves(folder / "a.jpg", 8000, 6000, false);
+    writeLargeHalves(folder / "b.png", 8000, 6000, true);
+    ASSERT_TRUE(library.loadFolder(folder));
+    const auto records = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto& record : records) {
+        SCOPED_TRACE(record->name);
+        const Asset asset(record);
+        const ui::Image thumbnail = asset.thumbnail();
+        ASSERT_EQ(thumbnail.pixelWidth(), Asset::kThumbnailPixels);
+        ASSERT_EQ(thumbnail.pixelHeight(), Asset::kThumbnailPixels);
+        EXPECT_TRUE(reddish(thumbnail.pixelAt(20, 75)));
+        EXPECT_TRUE(bluish(thumbnail.pixelAt(130, 75)));
+        const auto rep = asset.defaultRepresentation();
+        EXPECT_EQ(rep.dimensions(), (ui::Size{8000, 6000}));
+        const ui::Image screen = rep.fullScreenImage();
+        EXPECT_EQ(screen.pixelWidth(), 853);
+        EXPECT_EQ(screen.pixelHeight(), 640);
+        EXPECT_TRUE(reddish(screen.pixelAt(100, 320)));
+        EXPECT_TRUE(bluish(screen.pixelAt(750, 320)));
+        EXPECT_FALSE(rep.fullResolutionImage()) << "whole, it is over the bound";
+        EXPECT_FALSE(ui::Image::fromFileReduced(record->file().string(), 8000, 6000))
+            << "a reduction that reduces nothing is a whole decode";
+        if (record->name == "a.jpg") {
+            EXPECT_TRUE(ui::Image::fromFileReduced(record->file().string(), 4000, 3000))
+                << "a half is within the bound";
+        }
+    }
+
+    const ui::Image small = halves(64, 48);
+    struct Hostile {
+        const char* name;
+        ui::Image::Bytes bytes;
+    };
+    const Hostile hostile[] = {
+        {"eighth-over-65535x65535.jpg", declaring(small.jpegData(0.9), 65535, 65535)},
+        {"eighth-over-65535x65535.png", declaring(small.pngData(), 65535, 65535)},
+        // An eighth of it is small, but reducing it would walk 400 million pixels.
+        {"walk-over-20000x20000.jpg", declaring(small.jpegData(0.9), 20000, 20000)},
+        {"walk-over-20000x20000.png", declaring(small.pngData(), 20000, 20000)},
+    };
+    for (const auto& [name, bytes] : hostile) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        writeBytes(file, bytes);
+        EXPECT_FALSE(ui::Image::pixelSizeOfFile(file.string()));
+        EXPECT_FALSE(ui::Image::fromFileReduced(file.string(), Asset::kThumbnailPixels, Asset::kThumbnailPixels));
+        EXPECT_FALSE(ui::Image::fromFileReduced(file.string(), 1, 1));
+        EXPECT_FALSE(ui::Image::fromFile(file.string()));
+    }
 }
 
 // A thumbnail asked for off the main loop comes on a later turn of it, once the background

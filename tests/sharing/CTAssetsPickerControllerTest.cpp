@@ -648,19 +648,50 @@ TEST_F(CTAssetsPickerControllerTest, TheBottomBarStaysInViewWhenTheGridScrolls) 
     EXPECT_TRUE(ui::test::tapReaches(g->finishButton()));
 }
 
+// A row's poster is its album's newest thumbnail, made off the main loop as the grid's are:
+// the row shows its name and count at once and its poster when it comes.
 TEST_F(CTAssetsPickerControllerTest, AlbumRowsShowPosterNameAndCount) {
     addPhotos(3);
     auto group = std::make_shared<services::AssetsGroup>(rollId());
     auto row = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, "Cell");
+    row->setFrame({0, 0, 320, 78});
     row->bind(group);
     EXPECT_EQ(row->textLabel()->text(), services::PhotoLibrary::cameraRollName());
     EXPECT_EQ(row->detailTextLabel()->text(), "（3）");
-    EXPECT_EQ(row->imageView()->image().size().height, 78);
+    EXPECT_FALSE(row->imageView()->image()) << "nothing decoded on the main loop";
     EXPECT_EQ(row->accessibilityLabel(), services::PhotoLibrary::cameraRollName() + "3 张照片");
-    row->setFrame({0, 0, 320, 78});
+    readPictures();
+    ASSERT_EQ(row->imageView()->image(), group->posterAsset()->readyThumbnail().withScaleAndOrientation(
+                                             services::Asset::kThumbnailPixels / 78.0, ui::ImageOrientation::Up));
+    EXPECT_EQ(row->imageView()->image().size().height, 78);
     row->layoutIfNeeded();
+    EXPECT_EQ(row->imageView()->frame(), (ui::Rect{0, 0, 78, 78}));
     EXPECT_EQ(row->textLabel()->frame().x(), 82);
     EXPECT_EQ(row->detailTextLabel()->frame().x(), row->textLabel()->frame().maxX() + 4);
+
+    // Bound again with its poster made, it shows it at once.
+    row->bind(std::make_shared<services::AssetsGroup>(rollId()));
+    EXPECT_EQ(row->imageView()->image().size().height, 78);
+}
+
+// A row taken for another album before its poster came shows the poster of the album it now
+// shows, and the first album's poster is never decoded.
+TEST_F(CTAssetsPickerControllerTest, ARowReboundBeforeItsPosterCameShowsItsNewAlbums) {
+    addPhotos(2);
+    const long long trip = library().addAlbum("旅行");
+    library().addPhoto(solid(ui::Color::red()), trip);
+    auto roll = std::make_shared<services::AssetsGroup>(rollId());
+    auto tripGroup = std::make_shared<services::AssetsGroup>(trip);
+    auto row = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, "Cell");
+    row->bind(roll);
+    row->bind(tripGroup);
+    readPictures();
+    EXPECT_EQ(row->textLabel()->text(), "旅行");
+    const ui::Image poster = tripGroup->posterAsset()->readyThumbnail();
+    ASSERT_TRUE(poster);
+    EXPECT_EQ(row->imageView()->image().pixelWidth(), poster.pixelWidth());
+    EXPECT_GT(row->imageView()->image().pixelAt(75, 75).r, 0.9) << "the red album's poster";
+    EXPECT_FALSE(roll->posterAsset()->readyThumbnail()) << "the first ask was let go before its decode";
 }
 
 TEST_F(CTAssetsPickerControllerTest, AssetsAreEqualByTheirAddress) {
