@@ -827,6 +827,28 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
     drawTiledImage(image, rect, Rect{Point{0, 0}, image.size()});
 }
 
+namespace internal {
+
+int pixelsCovering(double extent, double most) {
+    return static_cast<int>(std::clamp(std::ceil(extent - 1e-9), 1.0, std::max(most, 1.0)));
+}
+
+Image filteredCopy(const Image& image, int width, int height) {
+    const Image up = image.upright();
+    if (!up.surface() || width < 1 || height < 1) return {};
+    auto copy = GraphicsContext::bitmap(Size{double(width), double(height)}, 1);
+    cairo_t* cr = copy->cairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(width) / up.pixelWidth(), double(height) / up.pixelHeight());
+    cairo_set_source_surface(cr, up.surface(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    return copy->image();
+}
+
+}  // namespace internal
+
 Image GraphicsContext::imageForDrawing(const Image& image, Size size) const {
     if (image.isNull() || size.width <= 0 || size.height <= 0) return image;
     cairo_matrix_t m;
@@ -840,18 +862,7 @@ Image GraphicsContext::imageForDrawing(const Image& image, Size size) const {
     const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
     const int w = up.pixelWidth(), h = up.pixelHeight();
     if (w <= 2 * across && h <= 2 * down) return image;
-    const int cw = std::clamp(static_cast<int>(std::ceil(across - 1e-9)), 1, w);
-    const int ch = std::clamp(static_cast<int>(std::ceil(down - 1e-9)), 1, h);
-    auto copy = bitmap(Size{double(cw), double(ch)}, 1);
-    cairo_t* cr = copy->cairo();
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_scale(cr, double(cw) / w, double(ch) / h);
-    cairo_set_source_surface(cr, up.surface(), 0, 0);
-    // The edges are the picture's own, not faded into what lies beyond it.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    Image small = copy->image();
+    Image small = internal::filteredCopy(up, internal::pixelsCovering(across, w), internal::pixelsCovering(down, h));
     return small ? small : image;
 }
 
