@@ -287,11 +287,18 @@ struct Occlusion {
 
     // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view` (in its bounds
     // coordinates). Only a view on whole pixels: Cairo smooths the edges of a shape between
-    // pixels a little otherwise under a clip of several rectangles than without it.
+    // pixels a little otherwise under a clip of several rectangles than without it. A view
+    // whose bounds meet no waiting occluder is left unclipped: what it may draw past them
+    // costs less than the clip would (a row beside the bar).
     void clipOut(GraphicsContext& ctx, const View& view) {
         cairo_matrix_t at;
         internal::PixelBox box;
         if (!internal::scalesAndMovesOnly(ctx.cairo(), at) || !internal::onWholePixels(at, view.bounds(), box)) return;
+        const bool meets = std::any_of(occluders.begin(), occluders.end(), [&](const Occluder& o) {
+            return !o.reached && box.x0 < o.box.x + o.box.width && o.box.x < box.x1 &&
+                   box.y0 < o.box.y + o.box.height && o.box.y < box.y1;
+        });
+        if (!meets) return;
         if (openStale) {
             const cairo_rectangle_int_t frame{0, 0, width, height};
             cairo_region_t* region = cairo_region_create_rectangle(&frame);
