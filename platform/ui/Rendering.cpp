@@ -333,11 +333,31 @@ bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, c
     return true;
 }
 
+// A view drawn before a candidate occluder: the pixels of its bounds, and whether it fills
+// them see-through (a dimming overlay), which drawn inside it still costs a blend under it.
+struct DrawnBefore {
+    const View* view;
+    cairo_rectangle_int_t box;
+    bool seeThroughFill;
+};
+
 struct OcclusionSearch {
     const Cover& cover;
     bool coverReached;
     Occlusion& found;
     std::vector<const View*> path;
+    std::vector<DrawnBefore> drawn;
+
+    // Whether anything drawn before `box` lies under it, other than the opaque backgrounds of
+    // the views it is drawn inside (a table under its cells), which are already drawn only
+    // around their subviews: an occluder over nothing else only costs its clips.
+    bool hidesSomething(const cairo_rectangle_int_t& box) const {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnBefore& d) {
+            const bool inside = std::find(path.begin(), path.end(), d.view) != path.end();
+            return (!inside || d.seeThroughFill) && d.box.x < box.x + box.width && box.x < d.box.x + d.box.width &&
+                   d.box.y < box.y + box.height && box.y < d.box.y + d.box.height;
+        });
+    }
 };
 
 // Walks the tree in drawing order, as paintTree will draw it, collecting the occluders: `m`
@@ -364,11 +384,29 @@ void findOccluders(const View& view, const cairo_matrix_t& m, cairo_rectangle_in
         // A rounded picture is drawn from a kept bitmap, its background with it.
         const bool roundedPicture = typeid(view) == typeid(ImageView) && radius > 0;
         cairo_rectangle_int_t box = clip;
-        if (bg && bg->a >= 1 && !roundedPicture && narrowToWholePixels(m, view.bounds(), inset, box)) {
+        if (bg && bg->a >= 1 && !roundedPicture && narrowToWholePixels(m, view.bounds(), inset, box) &&
+            search.hidesSomething(box)) {
             search.found.occluders.push_back({&view, box, false});
             for (const View* held : search.path)
                 if (!search.found.holds(*held)) search.found.holders.push_back(held);
             if (!search.found.holds(view)) search.found.holders.push_back(&view);
+        }
+    }
+    if (drawsItself) {
+        const Rect r = view.bounds();
+        const double left = m.x0 + m.xx * r.x(), right = m.x0 + m.xx * (r.x() + r.width());
+        const double top = m.y0 + m.yy * r.y(), bottom = m.y0 + m.yy * (r.y() + r.height());
+        if (std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)) {
+            const double x0 = std::max<double>(clip.x, std::floor(left)),
+                         x1 = std::min<double>(double(clip.x) + clip.width, std::ceil(right));
+            const double y0 = std::max<double>(clip.y, std::floor(top)),
+                         y1 = std::min<double>(double(clip.y) + clip.height, std::ceil(bottom));
+            const auto bg = layer.backgroundColor();
+            if (x1 > x0 && y1 > y0)
+                search.drawn.push_back(
+                    {&view,
+                     {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)},
+                     bg && bg->a > 0 && bg->a < 1});
         }
     }
     if (drawsItself && layer.masksToBounds() && !narrowToWholePixels(m, view.bounds(), inset, clip)) return;
@@ -548,7 +586,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     occlusion.width = w;
     occlusion.height = h;
     {
-        OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}};
+        OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}, {}};
         cairo_matrix_t m;
         cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
         findOccluders(view, m, {0, 0, w, h}, search);
