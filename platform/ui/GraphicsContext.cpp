@@ -518,8 +518,8 @@ struct KeptPixels {
 
 // The copy is the shape moved by whole pixels, blended as Cairo blends an opaque colour over
 // a bitmap: only there does each pixel come out as drawing it in place makes it. False where
-// it is not, or the drawing is too large to keep.
-bool keptDrawingPixels(cairo_t* cr, const Rect& box, KeptPixels& out) {
+// it is not. Whatever its size: a round clip is told apart so as well.
+bool shapePixels(cairo_t* cr, const Rect& box, KeptPixels& out) {
     internal::PixelBox pixels;
     const cairo_matrix_t& m = out.m;
     const auto whole = [](double v) { return v == std::round(v) && std::abs(v) < (1 << 24); };
@@ -529,7 +529,13 @@ bool keptDrawingPixels(cairo_t* cr, const Rect& box, KeptPixels& out) {
     out.marginX = static_cast<int>(std::ceil(m.xx)) + 1;
     out.marginY = static_cast<int>(std::ceil(m.yy)) + 1;
     out.around = {pixels.x0 - out.marginX, pixels.y0 - out.marginY, pixels.x1 + out.marginX, pixels.y1 + out.marginY};
-    return static_cast<long long>(out.around.width()) * out.around.height() <= internal::kMaxKeptDrawingPixels;
+    return true;
+}
+
+// As shapePixels, and false too when the drawing is too large to keep.
+bool keptDrawingPixels(cairo_t* cr, const Rect& box, KeptPixels& out) {
+    return shapePixels(cr, box, out) &&
+           static_cast<long long>(out.around.width()) * out.around.height() <= internal::kMaxKeptDrawingPixels;
 }
 
 // Whether the clip of `cr` leaves all of `around` (pixels, `m` its matrix) uncut.
@@ -693,10 +699,68 @@ void GraphicsContext::fillRect(const Rect& rect, const Color& color) {
     if (!s.shadow && (internal::blendSolidRect(cr_, rect, shown) || internal::fillOpaqueRect(cr_, rect, shown))) return;
     fillPath(Path::withRect(rect), color);
 }
+// A large opaque shape in its own round clip (a card's background) is mostly its straight
+// middle, where every pixel is wholly inside both: those pixels are set to the colour, and
+// Cairo fills the shape only in the four corner squares, clipped to them, as it would have
+// there. On whole pixels of a plain bitmap only, where a pixel wholly covered by an opaque
+// colour is that colour whatever was under it.
+bool GraphicsContext::fillRoundedRectCrossInPlace(const Rect& rect, double radius, const Color& color) {
+    if (color.a < 1 || !paintsPlainly()) return false;
+    const RoundClip* clipped = roundClipHere();
+    if (!clipped || !(clipped->rect == rect) || clipped->radius != radius) return false;
+    cairo_matrix_t m;
+    internal::PixelBox box;
+    if (!internal::scalesAndMovesOnly(cr_, m) || !internal::onWholePixels(m, rect, box)) return false;
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_get_group_target(cr_) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const int r = static_cast<int>(std::ceil(radius * std::max(m.xx, m.yy)));
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    // The round clip was kept only where the clips around it leave the shape uncut; a shape
+    // reaching past the bitmap is left to Cairo.
+    if (offsetX != 0 || offsetY != 0 || r < 0 || 2 * r >= box.width() || 2 * r >= box.height() || box.x0 < 0 ||
+        box.y0 < 0 || box.x1 > width || box.y1 > height)
+        return false;
+    const std::uint32_t pixel = internal::keptSolidPixel(color);
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    if (!data) return false;
+    for (int y = box.y0; y < box.y1; ++y) {
+        const bool cornerRow = y < box.y0 + r || y >= box.y1 - r;
+        const int from = cornerRow ? box.x0 + r : box.x0, to = cornerRow ? box.x1 - r : box.x1;
+        internal::storeRun(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + from,
+                           static_cast<std::size_t>(to - from), pixel);
+    }
+    cairo_surface_mark_dirty_rectangle(target, box.x0, box.y0, box.width(), box.height());
+    if (r == 0) return true;
+    const internal::PixelBox corners[] = {{box.x0, box.y0, box.x0 + r, box.y0 + r},
+                                          {box.x1 - r, box.y0, box.x1, box.y0 + r},
+                                          {box.x0, box.y1 - r, box.x0 + r, box.y1},
+                                          {box.x1 - r, box.y1 - r, box.x1, box.y1}};
+    for (const internal::PixelBox& c : corners) {
+        saveGState();
+        cairo_matrix_t user;
+        cairo_get_matrix(cr_, &user);
+        cairo_identity_matrix(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, c.x0, c.y0, c.width(), c.height());
+        cairo_clip(cr_);
+        cairo_set_matrix(cr_, &user);
+        fillPath(Path::withRoundedRect(rect, radius), color);
+        restoreGState();
+    }
+    return true;
+}
+
 bool GraphicsContext::fillRoundedRect(const Rect& rect, double radius, const Color& color) {
     // Drawn in place, the clip is there already; a kept coverage is drawn with it.
     const auto draw = [&](GraphicsContext& c, const Color& in) {
         if (&c != this) c.clipToRoundedRect(rect, radius);
+        if (&c == this && fillRoundedRectCrossInPlace(rect, radius, in)) return;
         c.fillPath(Path::withRoundedRect(rect, radius), in);
     };
     const RoundClip* clipped = roundClipHere();
@@ -743,7 +807,7 @@ void GraphicsContext::clipToRect(const Rect& r) {
 }
 void GraphicsContext::clipToRoundedRect(const Rect& rect, double radius) {
     KeptPixels at;
-    const bool uncut = keptDrawingPixels(cr_, rect, at) && clipLeavesUncut(cr_, at.m, at.around);
+    const bool uncut = shapePixels(cr_, rect, at) && clipLeavesUncut(cr_, at.m, at.around);
     cairo_new_path(cr_);
     addPath(Path::withRoundedRect(rect, radius));
     clip();
@@ -778,8 +842,16 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
     cairo_save(cr_);
     double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
     if (len > 0 && !(before && after)) {
-        // Keep only the band the options allow: a huge polygon along the axis.
-        double ux = dx / len, uy = dy / len, nx = -uy, ny = ux, L = 1e6;
+        // Keep only the band the options allow: a polygon along the axis reaching past all the
+        // clip lets through. No larger: Cairo cuts a polygon of millions of points against a
+        // clip of several rectangles wrongly, leaving out some of what lies inside both.
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        double reach = 0;
+        for (const double x : {cx0, cx1})
+            for (const double y : {cy0, cy1}) reach = std::max(reach, std::hypot(x - start.x, y - start.y));
+        const double L = std::min(1e6, reach + len + 1);
+        double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
         double t0 = before ? -L : 0, t1 = after ? len + L : len;
         cairo_new_path(cr_);
         cairo_move_to(cr_, start.x + ux * t0 + nx * L, start.y + uy * t0 + ny * L);
@@ -827,6 +899,28 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect) {
     drawTiledImage(image, rect, Rect{Point{0, 0}, image.size()});
 }
 
+namespace internal {
+
+int pixelsCovering(double extent, double most) {
+    return static_cast<int>(std::clamp(std::ceil(extent - 1e-9), 1.0, std::max(most, 1.0)));
+}
+
+Image filteredCopy(const Image& image, int width, int height) {
+    const Image up = image.upright();
+    if (!up.surface() || width < 1 || height < 1) return {};
+    auto copy = GraphicsContext::bitmap(Size{double(width), double(height)}, 1);
+    cairo_t* cr = copy->cairo();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_scale(cr, double(width) / up.pixelWidth(), double(height) / up.pixelHeight());
+    cairo_set_source_surface(cr, up.surface(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    return copy->image();
+}
+
+}  // namespace internal
+
 Image GraphicsContext::imageForDrawing(const Image& image, Size size) const {
     if (image.isNull() || size.width <= 0 || size.height <= 0) return image;
     cairo_matrix_t m;
@@ -840,18 +934,7 @@ Image GraphicsContext::imageForDrawing(const Image& image, Size size) const {
     const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
     const int w = up.pixelWidth(), h = up.pixelHeight();
     if (w <= 2 * across && h <= 2 * down) return image;
-    const int cw = std::clamp(static_cast<int>(std::ceil(across - 1e-9)), 1, w);
-    const int ch = std::clamp(static_cast<int>(std::ceil(down - 1e-9)), 1, h);
-    auto copy = bitmap(Size{double(cw), double(ch)}, 1);
-    cairo_t* cr = copy->cairo();
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_scale(cr, double(cw) / w, double(ch) / h);
-    cairo_set_source_surface(cr, up.surface(), 0, 0);
-    // The edges are the picture's own, not faded into what lies beyond it.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    Image small = copy->image();
+    Image small = internal::filteredCopy(up, internal::pixelsCovering(across, w), internal::pixelsCovering(down, h));
     return small ? small : image;
 }
 

@@ -198,6 +198,7 @@ class GraphicsContext {
     // clipToRoundedRect set here lets every pixel through whole, inside clips that cut
     // nothing around that shape.
     bool wellInsideRoundClip(const Rect& box) const;
+    bool fillRoundedRectCrossInPlace(const Rect& rect, double radius, const Color& color);
     struct RoundClip;
     // The round corners clipToRoundedRect clipped to last in this state, when the matrix is
     // still the one it clipped at; else nullptr.

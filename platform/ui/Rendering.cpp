@@ -158,9 +158,11 @@ void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<co
 // Drawing from the frame's cover on: the views before it are passed over, the views it is
 // drawn inside only lead to it. `wholePixelClip`: every clip in force so far lies on whole
 // pixels, so a pixel is either left alone or drawn in full (a frame starts unclipped).
+struct Occlusion;
 struct SkipUntilCover {
     const Cover* cover = nullptr;
     bool wholePixelClip = true;
+    Occlusion* occlusion = nullptr;
     bool skipping() const { return cover && cover->view; }
 };
 
@@ -248,6 +250,174 @@ bool pictureHidesBackground(View& view, const Layer& layer, GraphicsContext& ctx
     return picture && internal::paintsOpaquely(ctx.cairo(), picture, imageView.imageRectForBounds(b), b);
 }
 
+// The pixels that opaque square backgrounds drawn later in the frame will set, whatever lies
+// under them (a pop-up's card over the dimmed list, a bar over the rows): what is drawn before
+// such a background is clipped away from its pixels, so that the list's fill, the dimming and
+// the rows' text are not drawn where the card will hide them. A background hides its pixels
+// from the moment its view is reached in drawing order; until then, everything drawn is cut
+// out of them. Clipping less is always safe, so every doubt leaves a background out.
+struct Occluder {
+    const View* view = nullptr;
+    cairo_rectangle_int_t box{};
+    bool reached = false;
+};
+
+struct Occlusion {
+    int width = 0, height = 0;
+    std::vector<Occluder> occluders;
+    // The occluders and every view they are drawn inside: drawing them must leave their
+    // occluders' pixels to them once reached, so they are clipped for their own drawing only.
+    std::vector<const View*> holders;
+    // The frame less the boxes of the occluders not reached yet, as whole-pixel rectangles.
+    std::vector<cairo_rectangle_int_t> open;
+    bool openStale = true;
+    std::size_t waiting = 0;
+
+    bool holds(const View& view) const { return std::find(holders.begin(), holders.end(), &view) != holders.end(); }
+    bool anyWaiting() const { return waiting > 0; }
+
+    void reach(const View& view) {
+        for (Occluder& o : occluders)
+            if (o.view == &view && !o.reached) {
+                o.reached = true;
+                --waiting;
+                openStale = true;
+            }
+    }
+
+    // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view` (in its bounds
+    // coordinates). Only a view on whole pixels: Cairo smooths the edges of a shape between
+    // pixels a little otherwise under a clip of several rectangles than without it. A view
+    // whose bounds meet no waiting occluder is left unclipped: what it may draw past them
+    // costs less than the clip would (a row beside the bar).
+    void clipOut(GraphicsContext& ctx, const View& view) {
+        cairo_matrix_t at;
+        internal::PixelBox box;
+        if (!internal::scalesAndMovesOnly(ctx.cairo(), at) || !internal::onWholePixels(at, view.bounds(), box)) return;
+        const bool meets = std::any_of(occluders.begin(), occluders.end(), [&](const Occluder& o) {
+            return !o.reached && box.x0 < o.box.x + o.box.width && o.box.x < box.x1 &&
+                   box.y0 < o.box.y + o.box.height && o.box.y < box.y1;
+        });
+        if (!meets) return;
+        if (openStale) {
+            const cairo_rectangle_int_t frame{0, 0, width, height};
+            cairo_region_t* region = cairo_region_create_rectangle(&frame);
+            for (const Occluder& o : occluders)
+                if (!o.reached) cairo_region_subtract_rectangle(region, &o.box);
+            open.resize(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
+            for (std::size_t i = 0; i < open.size(); ++i)
+                cairo_region_get_rectangle(region, static_cast<int>(i), &open[i]);
+            cairo_region_destroy(region);
+            openStale = false;
+        }
+        cairo_t* cr = ctx.cairo();
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        for (const cairo_rectangle_int_t& r : open) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &m);
+    }
+};
+
+// `box` narrowed to the whole pixels of `r` (bounds coordinates mapped by `m` to pixels),
+// inset by `inset` pixels on every side. False when nothing is left.
+bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box) {
+    cairo_rectangle_int_t inside;
+    if (!wholePixelsInside(m.x0 + m.xx * r.x() + inset, m.y0 + m.yy * r.y() + inset,
+                           m.x0 + m.xx * (r.x() + r.width()) - inset, m.y0 + m.yy * (r.y() + r.height()) - inset, box,
+                           inside))
+        return false;
+    box = inside;
+    return true;
+}
+
+// A view drawn before a candidate occluder: the pixels of its bounds, and whether it fills
+// them see-through (a dimming overlay), which drawn inside it still costs a blend under it.
+struct DrawnBefore {
+    const View* view;
+    cairo_rectangle_int_t box;
+    bool seeThroughFill;
+};
+
+struct OcclusionSearch {
+    const Cover& cover;
+    bool coverReached;
+    Occlusion& found;
+    std::vector<const View*> path;
+    std::vector<DrawnBefore> drawn;
+
+    // Whether anything drawn before `box` lies under it, other than the opaque backgrounds of
+    // the views it is drawn inside (a table under its cells), which are already drawn only
+    // around their subviews: an occluder over nothing else only costs its clips.
+    bool hidesSomething(const cairo_rectangle_int_t& box) const {
+        return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnBefore& d) {
+            const bool inside = std::find(path.begin(), path.end(), d.view) != path.end();
+            return (!inside || d.seeThroughFill) && d.box.x < box.x + box.width && box.x < d.box.x + d.box.width &&
+                   d.box.y < box.y + box.height && box.y < d.box.y + d.box.height;
+        });
+    }
+};
+
+// Walks the tree in drawing order, as paintTree will draw it, collecting the occluders: `m`
+// maps `view`'s bounds coordinates to pixels, `clip` is what the clips around it let through.
+void findOccluders(const View& view, const cairo_matrix_t& m, cairo_rectangle_int_t clip, OcclusionSearch& search) {
+    if (view.isHidden() || view.alpha() <= 0) return;
+    bool drawsItself = true;
+    if (!search.coverReached) {
+        if (&view == search.cover.view) {
+            search.coverReached = true;
+        } else {
+            const auto& ancestors = search.cover.ancestors;
+            if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
+            drawsItself = false;
+        }
+    }
+    // Drawn see-through, nothing in it hides what is under it.
+    if (view.alpha() < 1) return;
+    const Layer& layer = view.layer();
+    const double radius = std::max(0.0, layer.cornerRadius());
+    const double inset = std::ceil(radius * std::max(m.xx, m.yy));
+    if (drawsItself && &view != search.cover.view) {
+        const auto bg = layer.backgroundColor();
+        // A rounded picture is drawn from a kept bitmap, its background with it.
+        const bool roundedPicture = typeid(view) == typeid(ImageView) && radius > 0;
+        cairo_rectangle_int_t box = clip;
+        if (bg && bg->a >= 1 && !roundedPicture && narrowToWholePixels(m, view.bounds(), inset, box) &&
+            search.hidesSomething(box)) {
+            search.found.occluders.push_back({&view, box, false});
+            for (const View* held : search.path)
+                if (!search.found.holds(*held)) search.found.holders.push_back(held);
+            if (!search.found.holds(view)) search.found.holders.push_back(&view);
+        }
+    }
+    if (drawsItself) {
+        const Rect r = view.bounds();
+        const double left = m.x0 + m.xx * r.x(), right = m.x0 + m.xx * (r.x() + r.width());
+        const double top = m.y0 + m.yy * r.y(), bottom = m.y0 + m.yy * (r.y() + r.height());
+        if (std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)) {
+            const double x0 = std::max<double>(clip.x, std::floor(left)),
+                         x1 = std::min<double>(double(clip.x) + clip.width, std::ceil(right));
+            const double y0 = std::max<double>(clip.y, std::floor(top)),
+                         y1 = std::min<double>(double(clip.y) + clip.height, std::ceil(bottom));
+            const auto bg = layer.backgroundColor();
+            if (x1 > x0 && y1 > y0)
+                search.drawn.push_back(
+                    {&view,
+                     {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)},
+                     bg && bg->a > 0 && bg->a < 1});
+        }
+    }
+    if (drawsItself && layer.masksToBounds() && !narrowToWholePixels(m, view.bounds(), inset, clip)) return;
+    search.path.push_back(&view);
+    for (const auto& sub : view.subviews()) {
+        cairo_matrix_t own;
+        if (subviewPixels(*sub, m, own)) findOccluders(*sub, own, clip, search);
+    }
+    search.path.pop_back();
+}
+
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
 
 // Whether the layer's clip, just set, lets each pixel through wholly or not at all.
@@ -260,9 +430,12 @@ bool clipsOnWholePixels(GraphicsContext& ctx, const Layer& layer) {
 
 void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     auto subs = view.subviews();
+    // Inside a view that holds no occluder the clip set around it stands for all it holds.
+    Occlusion* occlusion = skip && skip->occlusion && skip->occlusion->holds(view) ? skip->occlusion : nullptr;
     for (auto& sub : subs) {
         ctx.saveGState();
         ctx.concat(toSuperview(*sub));
+        if (occlusion && occlusion->anyWaiting() && !occlusion->holds(*sub)) occlusion->clipOut(ctx, *sub);
         paintTree(*sub, ctx, skip);
         ctx.restoreGState();
     }
@@ -284,6 +457,9 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
             return;
         }
     }
+    Occlusion* occlusion = skip ? skip->occlusion : nullptr;
+    if (occlusion && !occlusion->holds(view)) occlusion = nullptr;
+    if (occlusion) occlusion->reach(view);
     Layer& layer = view.layer();
     bool group = view.alpha() < 1;
     if (group) cairo_push_group(ctx.cairo());
@@ -297,6 +473,12 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
         if (skip && layer.masksToBounds() && !clipsOnWholePixels(ctx, layer)) skip->wholePixelClip = false;
+        // A view that holds occluders draws its own parts under those still to come.
+        const bool clipOwn = occlusion && occlusion->anyWaiting();
+        if (clipOwn) {
+            ctx.saveGState();
+            occlusion->clipOut(ctx, view);
+        }
         if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)) &&
             !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
@@ -310,6 +492,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         ctx.restoreGState();
         GraphicsContext::pop();
         internal::paintSublayers(ctx, layer);
+        if (clipOwn) ctx.restoreGState();
         paintSubviews(view, ctx, skip);
     }
     if (skip) skip->wholePixelClip = outerWholePixelClip;
@@ -398,16 +581,41 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 // surface must be clear when the cover asks to wipe it first.
 void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover) {
     const Rect b = view.bounds();
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    GraphicsContext ctx(cr, b.size, scale);
-    cairo_destroy(cr);
-    SkipUntilCover skip{&cover};
-    ctx.saveGState();
-    ctx.translate(-b.origin.x, -b.origin.y);
-    paintTree(view, ctx, &skip);
-    ctx.restoreGState();
-    drawKeyboardOver(view, ctx);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    Occlusion occlusion;
+    occlusion.width = w;
+    occlusion.height = h;
+    {
+        OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}, {}};
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
+        findOccluders(view, m, {0, 0, w, h}, search);
+        occlusion.waiting = occlusion.occluders.size();
+    }
+    auto paint = [&](Occlusion* within) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        GraphicsContext ctx(cr, b.size, scale);
+        cairo_destroy(cr);
+        SkipUntilCover skip{&cover, true, within};
+        ctx.saveGState();
+        ctx.translate(-b.origin.x, -b.origin.y);
+        paintTree(view, ctx, &skip);
+        ctx.restoreGState();
+        drawKeyboardOver(view, ctx);
+    };
+    paint(occlusion.occluders.empty() ? nullptr : &occlusion);
+    // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
+    // that nothing set: the frame is drawn again in full.
+    if (occlusion.anyWaiting()) {
+        cairo_surface_flush(surface);
+        if (cover.wipeFirst)
+            std::memset(
+                cairo_image_surface_get_data(surface), 0,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h));
+        cairo_surface_mark_dirty(surface);
+        paint(nullptr);
+    }
 }
 
 Cover coverOf(View& view, double scale, int w, int h) {

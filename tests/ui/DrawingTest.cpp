@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/support/ReferencePicture.h"
@@ -1060,6 +1061,80 @@ class RoundBadge : public View {
 
 }  // namespace
 
+// What an opaque background drawn later will hide (a pop-up's card over the dimmed list under
+// it, a panel in the card) is left out of what is drawn before it. Whatever the tree, the
+// frame must look as drawing everything in full does.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDrawn) {
+    struct Case {
+        const char* what;
+        std::function<void(View& root, View& dim, View& card)> change;
+    };
+    const Case cases[] = {
+        {"a card over a dimmed list", [](View&, View&, View&) {}},
+        {"a card in round corners clipping what it holds",
+         [](View&, View&, View& c) {
+             c.layer().setCornerRadius(6);
+             c.setClipsToBounds(true);
+         }},
+        {"a card a quarter point off whole pixels",
+         [](View&, View&, View& c) {
+             c.setFrame({5.25, 20.75, 90, 80});
+         }},
+        {"a see-through card", [](View&, View&, View& c) { c.setBackgroundColor(Color::white().withAlpha(0.9)); }},
+        {"a card in a see-through overlay", [](View&, View& d, View&) { d.setAlpha(0.8); }},
+        {"a hidden card", [](View&, View&, View& c) { c.setHidden(true); }},
+        {"a turned card", [](View&, View&, View& c) { c.setTransform(AffineTransform::makeRotation(0.01)); }},
+        {"a card cut by a clip around it",
+         [](View&, View& d, View& c) {
+             wrapIn(d, c, Rect{0, 0, 100, 60}).setClipsToBounds(true);
+         }},
+        {"a card inside round corners around it",
+         [](View&, View& d, View& c) {
+             View& around = wrapIn(d, c, Rect{0, 0, 100, 150});
+             around.layer().setCornerRadius(12);
+             around.setClipsToBounds(true);
+         }},
+        {"a card reaching past the frame",
+         [](View&, View&, View& c) {
+             c.setFrame({-10, 60, 130, 100});
+         }},
+        {"the list brought over the card",
+         [](View& r, View&, View&) { r.bringSubviewToFront(r.subviews().front().get()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 100, 150});
+        root->setBackgroundColor(Color::white());
+        auto list = make<View>(Rect{0, 0, 100, 150});
+        list->setBackgroundColor(Color{0.92, 0.92, 0.92, 1});
+        root->addSubview(list);
+        list->addSubview(make<Shades>(Rect{0, 30, 100, 40}));
+        for (int row = 0; row < 6; ++row) {
+            auto label = make<Label>(Rect{8, 4.0 + row * 24, 84, 18});
+            label->setText("第 " + std::to_string(row + 1) + " 条 notice");
+            list->addSubview(label);
+        }
+        auto dim = make<View>(Rect{0, 0, 100, 150});
+        dim->setBackgroundColor(Color::black().withAlpha(0.6));
+        root->addSubview(dim);
+        auto card = make<View>(Rect{5, 20, 90, 80});
+        card->setBackgroundColor(Color::white());
+        dim->addSubview(card);
+        auto title = make<Label>(Rect{6, 4, 78, 16});
+        title->setText("圈子介绍");
+        card->addSubview(title);
+        // Itself opaque, drawn after the card's own background and title.
+        auto panel = make<View>(Rect{-4, 44, 70, 30});
+        panel->setBackgroundColor(Color::rgb255(245, 245, 245));
+        card->addSubview(panel);
+        auto mark = make<View>(Rect{4, 4, 20, 20});
+        mark->setBackgroundColor(Color::blue().withAlpha(0.4));
+        panel->addSubview(mark);
+        c.change(*root, *dim, *card);
+        expectFrameAsDrawnFresh(*root);
+    }
+}
+
 // A round background clipped to its own corners, on every row of a list, is blended from a
 // coverage kept once. Over every colour below it and at every place, it must give the pixels
 // the clip and fill give in place, and where a kept coverage cannot give them it is filled.
@@ -1110,6 +1185,7 @@ TEST_F(DrawingTest, ARoundBackgroundInItsOwnClipLooksAsTheClipAndFillDrawIt) {
              h.layer().setCornerRadius(5);
              h.setClipsToBounds(true);
          }},
+        {"too large to keep: a card's background", 8, [](View&, RoundBadge&) {}},
         {"see-through", 2, [](View&, RoundBadge& b) { b.colour = Color::green().withAlpha(0.5); }},
         {"at half alpha", 2, [](View&, RoundBadge& b) { b.before = [](GraphicsContext& c) { c.setAlpha(0.5); }; }},
         {"under a shadow", 2,

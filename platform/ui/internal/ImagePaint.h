@@ -61,5 +61,13 @@ bool clippedBoxes(cairo_t* cr, const cairo_matrix_t& m, const PixelBox& box, std
 bool paintsOpaquely(cairo_t* cr, const Image& image, const Rect& rect, const Rect& area);
 // A new ARGB32 surface of `w` x `h` pixels (nullptr when too large or invalid).
 cairo_surface_t* newSurface(int w, int h);
+// The whole pixels a side `extent` pixels long covers: at least one and, held before it is
+// an int (one side may be drawn millions of times larger than the other), at most `most`.
+int pixelsCovering(double extent, double most);
+// `image` upright, filtered once to `width` x `height` pixels with its edges its own (not
+// faded into what lies beyond it): a picture drawn much smaller than its pixels is drawn from
+// such a copy, a plain blend, instead of Cairo's filter reading ever more of it for every
+// pixel. Null when no copy can be made.
+Image filteredCopy(const Image& image, int width, int height);
 
 }  // namespace ui::internal

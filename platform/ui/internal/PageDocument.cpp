@@ -39,6 +39,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Screen.h"
 #include "ui/internal/HtmlReader.h"
+#include "ui/internal/ImagePaint.h"
 #include "ui/internal/TextEngine.h"
 
 namespace ui::internal {
@@ -916,23 +917,6 @@ int halvings(double pixels, double target) {
     return k;
 }
 
-// `picture` upright, filtered down to `width` x `height` pixels.
-Image shrunkPicture(const Image& picture, int width, int height) {
-    const Image up = picture.upright();
-    if (!up.surface()) return picture;
-    auto copy = GraphicsContext::bitmap(Size{double(width), double(height)}, 1);
-    cairo_t* cr = copy->cairo();
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_scale(cr, double(width) / up.pixelWidth(), double(height) / up.pixelHeight());
-    cairo_set_source_surface(cr, up.surface(), 0, 0);
-    // The edges are the picture's own, not faded into what lies beyond it.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    Image small = copy->image();
-    return small ? small : picture;
-}
-
 }  // namespace
 
 const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved) {
@@ -957,9 +941,10 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     (key += '\n') += url;
     auto level = shrunk.find(key);
     if (level == shrunk.end()) {
-        const int width = int(std::ceil(wide / double(1 << alongX) - 1e-9));
-        const int height = int(std::ceil(high / double(1 << alongY) - 1e-9));
-        Image copy = shrunkPicture(picture, std::max(1, width), std::max(1, height));
+        Image copy =
+            internal::filteredCopy(picture, internal::pixelsCovering(wide / double(1 << alongX), std::ceil(wide)),
+                                   internal::pixelsCovering(high / double(1 << alongY), std::ceil(high)));
+        if (!copy) copy = picture;
         const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
         // Copies of every halving a picture is drawn at hold a third of it: kept up to half of
         // what the page's own pictures hold, they are all kept, none made again each frame.
@@ -976,10 +961,8 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     // At the very pixels it covers the copy is drawn as it is, which costs least; made from
     // the halved one, and only while this layout's copies fit what is kept: a page of many
     // sizes draws the rest from the halved ones, at most twice smaller.
-    // Held to the picture's pixels before they are an int: one side may be drawn millions of
-    // times larger than the other.
-    const int width = int(std::clamp(std::ceil(across - 1e-9), 1.0, std::round(wide)));
-    const int height = int(std::clamp(std::ceil(down - 1e-9), 1.0, std::round(high)));
+    const int width = internal::pixelsCovering(across, std::round(wide));
+    const int height = internal::pixelsCovering(down, std::round(high));
     const Image& copy = level->second;
     if (copy.pixelWidth() == width && copy.pixelHeight() == height) return &copy;
     std::string exact = std::to_string(width) + "x" + std::to_string(height);
@@ -991,7 +974,8 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
         return &copy;
     }
     sizedBytes += bytes;
-    return &(sized[exact] = shrunkPicture(copy, width, height));
+    Image exactCopy = internal::filteredCopy(copy, width, height);
+    return &(sized[exact] = exactCopy ? std::move(exactCopy) : copy);
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {

@@ -130,20 +130,31 @@ __attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
+// `s` over eight pixels from `at`, `m` the rest of its alpha in every 16-bit channel.
+__attribute__((target("avx2"))) inline void blendEight(std::uint32_t* at, __m256i s, __m256i m, __m256i zero) {
+    __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i lo = timesRounded(_mm256_unpacklo_epi8(d, zero), m);
+    const __m256i hi = timesRounded(_mm256_unpackhi_epi8(d, zero), m);
+    d = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), d);
+}
+
 // `src` over each of `n` pixels of a row, as over() blends one; `ia` is 255 less src's alpha.
 __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::uint32_t src, std::uint16_t ia) {
     const __m256i s = _mm256_set1_epi32(static_cast<int>(src));
     const __m256i m = _mm256_set1_epi16(static_cast<short>(ia));
     const __m256i zero = _mm256_setzero_si256();
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        const __m256i lo = timesRounded(_mm256_unpacklo_epi8(d, zero), m);
-        const __m256i hi = timesRounded(_mm256_unpackhi_epi8(d, zero), m);
-        d = _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), d);
+    for (; i + 8 <= n; i += 8) blendEight(row + i, s, m, zero);
+    // The last few pixels of a row cut by a clip (beside a card) blended eight at once too,
+    // through a copy: each pixel is blended on its own.
+    if (i < n) {
+        std::uint32_t tail[8] = {};
+        const auto bytes = static_cast<std::size_t>(n - i) * sizeof(std::uint32_t);
+        std::memcpy(tail, row + i, bytes);
+        blendEight(tail, s, m, zero);
+        std::memcpy(row + i, tail, bytes);
     }
-    for (; i < n; ++i) row[i] = over(src, row[i]);
 }
 
 // The premultiplied pixel Cairo makes of `color`: what it paints over a clear pixel.
@@ -180,8 +191,10 @@ bool plainFillBoxes(cairo_t* cr, const Rect& rect, long long minPixels, std::vec
     return area >= minPixels;
 }
 
-// `count` pixels from `at` set to `pixel`. Large runs are stored as one string operation,
-// which the processor writes in whole cache lines without reading them first.
+}  // namespace
+
+// Large runs are stored as one string operation, which the processor writes in whole cache
+// lines without reading them first.
 void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel) {
 #if defined(__x86_64__)
     __asm__ volatile("rep stosl" : "+D"(at), "+c"(count) : "a"(pixel) : "memory");
@@ -189,8 +202,6 @@ void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel) {
     std::fill_n(at, count, pixel);
 #endif
 }
-
-}  // namespace
 
 std::uint32_t keptSolidPixel(const Color& color) {
     struct Made {

@@ -38,6 +38,8 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color);
 bool fillOpaqueRect(cairo_t* cr, const Rect& rect, const Color& color);
 // The same for an opaque premultiplied ARGB32 `pixel` as it is.
 bool storeOpaquePixel(cairo_t* cr, const Rect& rect, std::uint32_t pixel);
+// `count` pixels from `at` set to `pixel`, large runs written in whole cache lines.
+void storeRun(std::uint32_t* at, std::size_t count, std::uint32_t pixel);
 // The premultiplied ARGB32 pixel Cairo paints `color` as over a clear pixel, kept for the few
 // colours a thread's frames use.
 std::uint32_t keptSolidPixel(const Color& color);
