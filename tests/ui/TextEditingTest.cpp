@@ -905,6 +905,9 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
         {"to the right, no break at the end", repeated("right\n", 100) + "end", ui::TextAlignment::Right, 0},
         {"spaced lines that wrap", repeated("spaced line of some words that wraps around the width\n", 100),
          ui::TextAlignment::Left, 5},
+        {"Chinese and English lines that wrap",
+         repeated("周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。\n", 80),
+         ui::TextAlignment::Left, 0},
         {"emoji and combining marks", repeated("a😀\ne\u0301\n", 60) + "😀", ui::TextAlignment::Left, 0},
         {"lone carriage returns and paragraph separators",
          repeated("a\r", 60) + repeated("b\u2029", 60) + repeated("c\n", 60), ui::TextAlignment::Left, 0},
@@ -937,6 +940,21 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
                 std::fabs(caret.y() - (origin.y + strong.y / double(PANGO_SCALE))) < 0.01 &&
                 std::fabs(caret.x() - (origin.x + (strong.x + whole.lineShift) / double(PANGO_SCALE))) < 0.01;
             if (!same && ++mismatches <= 3) ADD_FAILURE() << "place " << i;
+        }
+        // Where a line wraps, the caret that came from before stays on the line before.
+        Range previous;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            const std::string_view text(c.text);
+            const Range range(foundation::utf16Length(text.substr(0, line->start_index)),
+                              foundation::utf16Length(text.substr(line->start_index, line->length)));
+            const bool wraps = l != pango_layout_get_lines_readonly(layout) && previous.end() == range.location;
+            const bool same =
+                positions.wrapsAt(range.location) == wraps &&
+                (!wraps || (positions.lineAt(range.location, true) == previous &&
+                            positions.caretRect(range.location, true).y() < positions.caretRect(range.location).y()));
+            if (!same && ++mismatches <= 3) ADD_FAILURE() << "line at " << range.location;
+            previous = range;
         }
         EXPECT_EQ(mismatches, 0);
     }
