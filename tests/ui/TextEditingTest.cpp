@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -740,6 +741,223 @@ TEST_F(TextEditingTest, APastedPageOfShortLinesIsEditedAsAnyText) {
     EXPECT_EQ(view->text(), page);
     EXPECT_EQ(view->textPositions().lineCount(), kLines + 1);
     EXPECT_NEAR(lineTop(page.size()) - lineTop(0), kLines * pitch, 0.01 * kLines);
+}
+
+// Edits of a text of many lines at the seams between its runs of paragraphs, and at its ends,
+// each laid out from the layout before it: its lines, carets and height stay where a view given
+// the edited text anew puts them.
+TEST_F(TextEditingTest, EditsAtTheSeamsOfALongTextLayItOutAsAViewGivenItAnew) {
+    std::string page;
+    for (int i = 1; i <= 200; ++i) page += fmt::format("line {} éé\n", i);
+    auto view = addTextView(page, {10, 40, 300, 200});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    // The start of line `n` (from 1) and the end of the one before it: a seam after 32 lines.
+    auto lineStart = [&](int n) {
+        std::size_t at = 0;
+        for (int i = 1; i < n; ++i) at = view->text().find('\n', at) + 1;
+        return foundation::utf16Length(std::string_view(view->text()).substr(0, at));
+    };
+    auto paste = [](const std::string& text) {
+        ui::Pasteboard::general().setString(text);
+        ui::test::pressKey(TextKey::Paste);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a key typed at the first place",
+         [&] {
+             ui::test::pressKey(TextKey::TextStart);
+             ui::test::typeText(*view, "x");
+         }},
+        {"a key typed at the last place, after the last line break",
+         [&] {
+             ui::test::pressKey(TextKey::TextEnd);
+             ui::test::typeText(*view, "y");
+         }},
+        {"the line break between two runs deleted",
+         [&] {
+             view->setSelectedRange({lineStart(33) - 1, 0});
+             ui::test::pressKey(TextKey::Delete);
+         }},
+        {"the line break before a run's first line taken back with Backspace",
+         [&] {
+             view->setSelectedRange({lineStart(64), 0});
+             ui::test::pressKey(TextKey::Backspace);
+         }},
+        {"a carriage return pasted before a seam's line break",
+         [&] {
+             view->setSelectedRange({lineStart(33) - 1, 0});
+             paste("\r");
+         }},
+        {"an emoji and a combining mark pasted at a run's start",
+         [&] {
+             view->setSelectedRange({lineStart(33), 0});
+             paste("😀e\u0301");
+         }},
+        {"a paragraph longer than a run pasted at a seam",
+         [&] {
+             view->setSelectedRange({lineStart(65) - 1, 0});
+             paste(std::string(5000, 'w'));
+         }},
+        {"a page of lines pasted in the middle",
+         [&] {
+             view->setSelectedRange({lineStart(100) + 2, 0});
+             paste(repeated("pasted 周末\n", 100));
+         }},
+        {"most of the runs selected and deleted",
+         [&] {
+             const std::size_t from = lineStart(10) + 3;
+             view->setSelectedRange({from, lineStart(250) - from});
+             ui::test::pressKey(TextKey::Backspace);
+         }},
+        {"that deletion taken back", [&] { ui::test::pressKey(TextKey::Undo); }},
+        {"and made again", [&] { ui::test::pressKey(TextKey::Redo); }},
+        {"all of it selected and deleted",
+         [&] {
+             ui::test::pressKey(TextKey::SelectAll);
+             ui::test::pressKey(TextKey::Delete);
+         }},
+        {"that taken back", [&] { ui::test::pressKey(TextKey::Undo); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = view->text();
+        c.edit();
+        ASSERT_NE(view->text(), before);
+        const ui::TextPositions edited = view->textPositions();
+        auto fresh = addTextView(view->text(), view->frame());
+        const ui::TextPositions anew = fresh->textPositions();
+        EXPECT_EQ(edited.lineCount(), anew.lineCount());
+        EXPECT_DOUBLE_EQ(edited.height(), anew.height());
+        int mismatches = 0;
+        for (std::size_t i = 0; i <= foundation::utf16Length(view->text()); ++i) {
+            const ui::Rect a = edited.caretRect(i), b = anew.caretRect(i);
+            const bool same = std::fabs(a.x() - b.x()) < 1e-6 && std::fabs(a.y() - b.y()) < 1e-6 &&
+                              edited.lineAt(i) == anew.lineAt(i);
+            if (!same && ++mismatches <= 3) ADD_FAILURE() << "place " << i;
+        }
+        EXPECT_EQ(mismatches, 0);
+        fresh->removeFromSuperview();
+    }
+}
+
+// A text of many lines, drawn a run of paragraphs at a time, looks as one layout of it does
+// (an attributed text is laid out whole): scrolled to show a seam or not, its selection
+// across one.
+TEST_F(TextEditingTest, ALongTextDrawnInRunsLooksAsOneLayoutOfIt) {
+    window->setBackgroundColor(ui::Color::white());
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += fmt::format("line {} gjpqy ÉÅ{}\n", i, i % 7 == 0 ? " with words that wrap the line around" : "");
+    constexpr ui::Rect kFrame{10, 40, 300, 200};
+    auto picture = [&](bool whole, double offset, bool selected) {
+        auto view = ui::make<ui::TextView>(kFrame);
+        view->setFont(ui::Font::systemFont(16));
+        window->addSubview(view);
+        if (whole) {
+            ui::TextAttributes attributes;
+            attributes.font = view->font();
+            attributes.foregroundColor = view->textColor();
+            view->setAttributedText(ui::AttributedString(text, attributes));
+        } else {
+            view->setText(text);
+        }
+        if (selected) {
+            EXPECT_TRUE(ui::test::beginEditing(*view));
+            view->setSelectedRange({300, 1200});
+        }
+        view->setContentOffset({0, offset});
+        ui::Image shown = ui::renderView(*window);
+        view->removeFromSuperview();
+        return shown;
+    };
+    for (bool selected : {false, true}) {
+        for (double offset : {0.0, 540.0, 610.5, 2000.0}) {
+            SCOPED_TRACE(fmt::format("scrolled {}{}", offset, selected ? ", selected" : ""));
+            const ui::Image runs = picture(false, offset, selected), whole = picture(true, offset, selected);
+            const double scale = runs.scale();
+            int differ = 0;
+            for (int y = static_cast<int>(kFrame.y() * scale); y < static_cast<int>(kFrame.maxY() * scale); ++y) {
+                for (int x = static_cast<int>(kFrame.x() * scale); x < static_cast<int>(kFrame.maxX() * scale); ++x) {
+                    const ui::Color p = runs.pixelAt(x, y), q = whole.pixelAt(x, y);
+                    if (std::fabs(p.r - q.r) + std::fabs(p.g - q.g) + std::fabs(p.b - q.b) > 0.05 && ++differ <= 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                }
+            }
+            EXPECT_EQ(differ, 0);
+        }
+    }
+}
+
+// Alignment, line spacing and scripts whose lines run right to left, in runs of paragraphs,
+// place carets where one layout of the whole text does.
+TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        ui::TextAlignment alignment;
+        double spacing;
+    };
+    const std::vector<Case> cases = {
+        {"centred", repeated("centred line\n", 100), ui::TextAlignment::Center, 0},
+        {"to the right, no break at the end", repeated("right\n", 100) + "end", ui::TextAlignment::Right, 0},
+        {"spaced lines that wrap", repeated("spaced line of some words that wraps around the width\n", 100),
+         ui::TextAlignment::Left, 5},
+        {"Chinese and English lines that wrap",
+         repeated("周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。\n", 80),
+         ui::TextAlignment::Left, 0},
+        {"emoji and combining marks", repeated("a😀\ne\u0301\n", 60) + "😀", ui::TextAlignment::Left, 0},
+        {"lone carriage returns and paragraph separators",
+         repeated("a\r", 60) + repeated("b\u2029", 60) + repeated("c\n", 60), ui::TextAlignment::Left, 0},
+        {"Arabic, then lines of digits", repeated("مرحبا بالعالم\n123\n456\n", 40), ui::TextAlignment::Natural, 0},
+        {"a paragraph longer than a run", std::string(5000, 'w') + "\n" + repeated("x\n", 40),
+         ui::TextAlignment::Center, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::TextStyle style;
+        style.font = ui::Font::systemFont(16);
+        style.alignment = c.alignment;
+        style.lineSpacing = c.spacing;
+        const ui::Point origin{4, 8};
+        const ui::TextPositions positions = ui::TextPositions::inRect(c.text, nullptr, style, origin, {280, 0}, false);
+        const ui::internal::LaidOutText whole = ui::internal::layoutText(c.text, nullptr, style, {280, 0});
+        PangoLayout* layout = ui::internal::pangoLayout(whole);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(positions.lineCount(), pango_layout_get_line_count(layout));
+        EXPECT_NEAR(positions.height(), whole.height, 0.01);
+        EXPECT_NEAR(positions.width(), whole.width, 0.01);
+        int mismatches = 0;
+        for (std::size_t i = 0; i <= foundation::utf16Length(c.text); ++i) {
+            const std::size_t byte = foundation::utf16ToByteOffset(c.text, i);
+            if (foundation::utf16Length(std::string_view(c.text).substr(0, byte)) != i) continue;  // in a pair
+            PangoRectangle strong{};
+            pango_layout_get_cursor_pos(layout, static_cast<int>(byte), &strong, nullptr);
+            const ui::Rect caret = positions.caretRect(i);
+            const bool same =
+                std::fabs(caret.y() - (origin.y + strong.y / double(PANGO_SCALE))) < 0.01 &&
+                std::fabs(caret.x() - (origin.x + (strong.x + whole.lineShift) / double(PANGO_SCALE))) < 0.01;
+            if (!same && ++mismatches <= 3) ADD_FAILURE() << "place " << i;
+        }
+        // Where a line wraps, the caret that came from before stays on the line before.
+        Range previous;
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            const std::string_view text(c.text);
+            const Range range(foundation::utf16Length(text.substr(0, line->start_index)),
+                              foundation::utf16Length(text.substr(line->start_index, line->length)));
+            const bool wraps = l != pango_layout_get_lines_readonly(layout) && previous.end() == range.location;
+            const bool same =
+                positions.wrapsAt(range.location) == wraps &&
+                (!wraps || (positions.lineAt(range.location, true) == previous &&
+                            positions.caretRect(range.location, true).y() < positions.caretRect(range.location).y()));
+            if (!same && ++mismatches <= 3) ADD_FAILURE() << "line at " << range.location;
+            previous = range;
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 }  // namespace
