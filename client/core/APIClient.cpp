@@ -87,6 +87,10 @@ void watchForEndedSession(const net::HttpRequest& request, net::HttpCallbacks& c
             if (SessionStore::accessToken() != token) return;
             closeAlertsOfTheSession();
             SessionStore::logout();
+            // The screens the logout closes appear for a moment on their way out, and one may
+            // ask again (the feed, about her classes that failed their check; the logout
+            // leaves the former person's object as the current one).
+            closeAlertsOfTheSession();
             widgets::ProgressPrompt::showWarning(message.empty() ? kSessionEndedText : message);
         });
     };

@@ -184,6 +184,32 @@ TEST_F(LoginEndToEndTest, ASessionEndedUnderThePostMenuTakesTheMenuAway) {
     EXPECT_TRUE(ui::test::isTextShown("校园")) << "the tab bar is back";
 }
 
+// The refusal comes to a screen shown over the feed (the meeting chooser asks for its
+// themes): the logout takes that screen away, and the feed under it, appearing for a moment,
+// asks nothing of the ended session (about her classes that failed their check).
+TEST_F(LoginEndToEndTest, ASessionEndedOverTheFeedLeavesNoQuestionOfItOnTheLandingView) {
+    launch();
+    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+    ui::test::pressAlertButton("取消");
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_TRUE(waitFor([&] {
+        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
+    feed->onClickRight();
+    ui::test::tap(GGPostMenuView::shareInstance()->meetingButton());
+    ASSERT_TRUE(waitFor(landingShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::finishAnimations();
+    EXPECT_TRUE(prompted("请重新登录"));
+    EXPECT_EQ(ui::test::topAlert(), nullptr) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(SessionStore::isSignedIn());
+}
+
 // A launch with a session the server has ended since: the silent sign-in is refused, and the
 // landing view comes back with the server's words.
 TEST_F(LoginEndToEndTest, ALaterLaunchWhoseSessionTheServerEndedShowsTheLandingView) {
