@@ -12,6 +12,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/EscapeKey.h"
 #include "ui/Window.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -43,14 +44,23 @@ std::optional<std::string> sentToken(const net::HttpRequest& request) {
 }
 
 // The questions the ended session left over the window (a class to verify again, a draft to
-// leave) lead into screens that need it: they go, as if cancelled, with the session.
+// leave) lead into screens that need it: they go, as if cancelled, with the session. So do
+// the other pieces it laid over the window with a way out (the campus post menu, a sheet, the
+// meeting composer's date picker): left over the landing view, their choices opened the
+// signed-in screens under it, and the tabs came back without their bar at the next sign-in.
 void closeAlertsOfTheSession() {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return;
-    const auto shown = window->subviews();
-    for (const auto& view : shown) {
+    for (const auto& view : window->subviews()) {
         if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(view); alert && alert->isVisible())
             alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+    // Front-most first, each offered its own way out once.
+    const auto laid = window->subviews();
+    for (auto it = laid.rbegin(); it != laid.rend(); ++it) {
+        const auto& view = *it;
+        if (view->superview() != window || view->isHidden() || view->alpha() <= 0) continue;
+        if (auto* taker = dynamic_cast<ui::EscapeKeyTaker*>(view.get())) taker->escapeKeyPressed();
     }
 }
 
@@ -77,6 +87,10 @@ void watchForEndedSession(const net::HttpRequest& request, net::HttpCallbacks& c
             if (SessionStore::accessToken() != token) return;
             closeAlertsOfTheSession();
             SessionStore::logout();
+            // The screens the logout closes appear for a moment on their way out, and one may
+            // ask again (the feed, about her classes that failed their check; the logout
+            // leaves the former person's object as the current one).
+            closeAlertsOfTheSession();
             widgets::ProgressPrompt::showWarning(message.empty() ? kSessionEndedText : message);
         });
     };

@@ -123,6 +123,12 @@ void GGMyViewController::setupTableView() {
         noStudentsProfile_->changeMessStringToCount(unread);
         QVView::setHeight(*noStudentsProfile_, kNoStudentsHeaderHeight);
     }
+    // The messages button and its count are the signed-in person's: on another person's
+    // page they stood on the bar until a record came, and for good when none came.
+    if (userType_ != 0 && userType_ != 2) {
+        for (const auto& profile : {hasStudentsProfile_, noStudentsProfile_})
+            if (auto message = profile ? profile->messageButton() : nullptr) message->setHidden(true);
+    }
 }
 
 void GGMyViewController::setupNavigationbar() {

@@ -565,6 +565,9 @@ void GGPostMeetingViewController::showWithAnimation() {
     auto window = ui::Window::keyWindow();
     auto panel = pickerPanel_;
     if (!window || !panel) return;
+    // The keyboard of the title or the note lies over the bottom of the window: left up, it
+    // hid the wheels the panel brings, and keys went on typing under the dimmed form.
+    if (auto v = view()) v->endEditing(true);
     if (auto old = overlay()) old->removeFromSuperview();
     const ui::Rect bounds = window->bounds();
     std::weak_ptr<GGPostMeetingViewController> weak = selfScreen();

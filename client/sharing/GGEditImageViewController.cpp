@@ -162,9 +162,18 @@ void GGEditImageViewController::loadPhoto() {
             self->removeSpinners();
             // An address that names no asset any more shows nothing, as a failed lookup.
             if (!asset) return;
-            self->currentOrientation_ = static_cast<std::int32_t>(asset->orientation());
-            self->photo_ =
-                asset->defaultRepresentation().fullResolutionImage().withScaleAndOrientation(1.0, asset->orientation());
+            const auto representation = asset->defaultRepresentation();
+            ui::Image stored = representation.fullResolutionImage();
+            ui::ImageOrientation orientation = asset->orientation();
+            if (stored.isNull()) {
+                // Whole, a photo over the decoder's bound (a 48-megapixel camera's) is
+                // refused, and the editor stayed black: its screen-size picture, already
+                // upright, shows and turns instead, no smaller than what a post sends of it.
+                stored = representation.fullScreenImage();
+                orientation = ui::ImageOrientation::Up;
+            }
+            self->currentOrientation_ = static_cast<std::int32_t>(orientation);
+            self->photo_ = stored.withScaleAndOrientation(1.0, orientation);
             if (auto v = self->photoImageView()) v->setImage(self->photo_);
             if (auto v = self->testImage()) v->setImage(self->photo_);
         },

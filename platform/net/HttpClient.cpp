@@ -15,6 +15,9 @@ namespace net {
 namespace {
 
 constexpr std::string_view kJsonContentType = "application/json; charset=utf-8";
+// libcurl takes no URL longer than this (neither to parse nor as a transfer's address): a
+// longer one written by hand would pass here and fail only on the wire.
+constexpr std::size_t kLongestUrlBytes = 8'000'000;
 
 bool isTokenChar(unsigned char c) {
     if (c >= '0' && c <= '9') return true;
@@ -155,6 +158,7 @@ bool isPlainHost(std::string_view host) {
 // `hostKey`. Resolving and rebuilding such a URL through libcurl cost more than the rest of
 // a GET's set-up; any other URL takes that road.
 bool isPlainAbsoluteUrl(std::string_view url, std::string& hostKey) {
+    if (url.size() > kLongestUrlBytes) return false;
     std::string_view defaultPort;
     if (url.starts_with("http://")) {
         url.remove_prefix(7);
@@ -265,7 +269,8 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     if (!isToken(request.method)) {
         return requestError("bad method");
     }
-    const bool plainPath = base_ && !base_->folder.empty() && isPlainPath(request.url);
+    const bool plainPath = base_ && !base_->folder.empty() &&
+                           base_->folder.size() + request.url.size() <= kLongestUrlBytes && isPlainPath(request.url);
     const bool plainAbsolute = !plainPath && isPlainAbsoluteUrl(request.url, prepared->hostKey);
     const bool byHand = plainPath || plainAbsolute;
     // Made only for a URL libcurl resolves.

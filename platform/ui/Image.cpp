@@ -400,10 +400,17 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
             break;
         }
     }
-    cinfo.out_color_space = JCS_RGB;
+    // libjpeg turns no four-colour file (a print shop's CMYK, or its YCCK form) into RGB: it
+    // hands the inks over, and they are mixed down here; refused, such a photo stayed an
+    // empty cell in the picker and could not be posted.
+    const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
+    const int components = inks ? 4 : 3;
+    // Adobe's files, nearly all of them, store each ink inverted (0 is full ink).
+    const bool inverted = cinfo.saw_Adobe_marker;
     jpeg_start_decompress(&cinfo);
     s = internal::newSurface(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-    if (!s || cinfo.output_components != 3) {
+    if (!s || cinfo.output_components != components) {
         jpeg_destroy_decompress(&cinfo);
         if (s) cairo_surface_destroy(s);
         return nullptr;
@@ -411,12 +418,25 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     cairo_surface_flush(s);
     unsigned char* dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    row.resize(static_cast<std::size_t>(cinfo.output_width) * 3);
+    row.resize(static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(components));
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW rows[1] = {row.data()};
         unsigned y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, rows, 1);
         auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
+        if (inks) {
+            for (unsigned x = 0; x < cinfo.output_width; ++x) {
+                // What each ink leaves of the paper's white, times what the black leaves.
+                std::uint32_t left[4];
+                for (int i = 0; i < 4; ++i) {
+                    const std::uint32_t v = row[4 * x + static_cast<unsigned>(i)];
+                    left[i] = inverted ? v : 255 - v;
+                }
+                const auto mix = [&](std::uint32_t ink) { return (ink * left[3] + 127) / 255; };
+                out[x] = 0xff000000u | (mix(left[0]) << 16) | (mix(left[1]) << 8) | mix(left[2]);
+            }
+            continue;
+        }
         for (unsigned x = 0; x < cinfo.output_width; ++x) {
             out[x] =
                 0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "Server.h"
+#include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
@@ -146,6 +148,66 @@ TEST_F(LoginEndToEndTest, ASessionTheServerEndedBringsBackTheLandingViewWithItsM
     logIn(kLoginEndToEndTeacherPhone, "fresh5678");
     ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
     EXPECT_TRUE(SessionStore::isSignedIn());
+}
+
+// The refusal lands while the campus post menu lies over the feed (she opened it as the pull
+// went out): the menu goes with the session. Left over the landing view, its 发起家长会
+// opened the meeting road of the ended session under it, and at her next sign-in the tabs
+// came back without their bar.
+TEST_F(LoginEndToEndTest, ASessionEndedUnderThePostMenuTakesTheMenuAway) {
+    launch();
+    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+    ui::test::pressAlertButton("取消");
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_TRUE(waitFor([&] {
+        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
+    feed->tableView()->launchRefreshing();
+    feed->onClickRight();
+    auto menu = GGPostMenuView::shareInstance();
+    ASSERT_TRUE(menu->superview()) << "the menu is up before the refusal is read";
+    ASSERT_TRUE(waitFor(landingShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::finishAnimations();
+    EXPECT_FALSE(menu->superview()) << "nothing of the ended session lies over the landing view";
+    EXPECT_FALSE(ui::test::isTextShown("发起家长会")) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_TRUE(prompted("请重新登录"));
+
+    logIn(kLoginEndToEndTeacherPhone, "fresh5678");
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::finishAnimations();
+    EXPECT_TRUE(ui::test::isTextShown("校园")) << "the tab bar is back";
+}
+
+// The refusal comes to a screen shown over the feed (the meeting chooser asks for its
+// themes): the logout takes that screen away, and the feed under it, appearing for a moment,
+// asks nothing of the ended session (about her classes that failed their check).
+TEST_F(LoginEndToEndTest, ASessionEndedOverTheFeedLeavesNoQuestionOfItOnTheLandingView) {
+    launch();
+    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+    ui::test::pressAlertButton("取消");
+    std::shared_ptr<GGCircleViewController> feed;
+    ASSERT_TRUE(waitFor([&] {
+        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+    }));
+
+    ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
+    feed->onClickRight();
+    ui::test::tap(GGPostMenuView::shareInstance()->meetingButton());
+    ASSERT_TRUE(waitFor(landingShown)) << ::testing::PrintToString(ui::test::shownTexts());
+    ui::test::finishAnimations();
+    EXPECT_TRUE(prompted("请重新登录"));
+    EXPECT_EQ(ui::test::topAlert(), nullptr) << ::testing::PrintToString(ui::test::shownTexts());
+    EXPECT_FALSE(SessionStore::isSignedIn());
 }
 
 // A launch with a session the server has ended since: the silent sign-in is refused, and the

@@ -288,6 +288,36 @@ TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndLeavesTheHeaderWhole
     EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
 }
 
+// Another person's page whose record did not come shows none of the signed-in person's own
+// buttons: her "n条新消息" stood on the bar of a stranger's empty page. The record coming
+// later, on a pull, brings that person's buttons, and taps land on them where drawn.
+TEST_F(GGMyViewControllerTest, AnotherPersonsPageWithoutItsRecordShowsNoneOfTheViewersButtons) {
+    signIn(kMyTeacher);
+    answer("GET", "/contacts/user/get.do", R"({"code":"10001","desc":"用户不存在"})");
+    pushPage([](GGMyViewController& p) { p.setUid(Value("5")); });
+    awaitRequests(2, page->view());
+    auto h = header();
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(page->teacher());
+    EXPECT_TRUE(h->messageButton()->isHidden());
+    EXPECT_TRUE(h->callButton()->isHidden());
+    EXPECT_TRUE(h->sendMessageButton()->isHidden());
+    EXPECT_TRUE(h->addfollowButton()->isHidden());
+
+    answer("GET", "/contacts/user/get.do",
+           R"({"code":"00000","user":{"uId":"5","name":"孙辅导员","role":4,"compName":"实验小学"},)"
+           R"("isFollow":false,"canCalled":true})");
+    page->tableView()->launchRefreshing();
+    awaitRequests(4, page->view());
+    ui::test::finishAnimations();
+    ASSERT_TRUE(page->teacher());
+    EXPECT_TRUE(h->messageButton()->isHidden());
+    EXPECT_FALSE(h->callButton()->isHidden());
+    EXPECT_FALSE(h->sendMessageButton()->isHidden());
+    answer("GET", "/friendship/create.do", R"({"code":"00000"})");
+    EXPECT_TRUE(ui::test::tapReaches(h->addfollowButton()));
+}
+
 TEST_F(GGMyViewControllerTest, TheSettingsButtonAndTheMessagesButtonOpenTheirScreens) {
     signIn(kMyTeacher);
     answer("GET", "/contacts/user/get.do", kTeacherReply);

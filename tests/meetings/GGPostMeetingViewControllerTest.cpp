@@ -34,6 +34,7 @@
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/Keyboard.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -376,6 +377,33 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerOverlayClosesOnItsBackgroundAnd
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_delmeeting");
     EXPECT_FALSE(ui::test::pressEscape());
     EXPECT_TRUE(composer->view()->window()) << "the composer itself stays";
+}
+
+// A time tapped while the title is being typed: the keyboard goes down, so the wheels show
+// and the keys no longer type into the form under the dimmed picker.
+TEST_F(GGPostMeetingViewControllerTest, ThePickerPutsTheKeyboardDownOverItsWheels) {
+    open(theme("A"));
+    auto title = composer->outlets().titleTextField.lock();
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(ui::test::beginEditing(*title));
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const std::string typed = title->text();
+    ui::test::tap(composer->outlets().startTimeButton.lock());
+    settle();
+    ASSERT_TRUE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(ui::test::firstResponder());
+    auto wheels = composer->outlets().timePicker.lock();
+    ASSERT_TRUE(wheels);
+    const ui::Rect shown = wheels->convertRectToView(wheels->bounds(), nullptr);
+    EXPECT_LE(shown.maxY(), ui::test::window()->bounds().height());
+    auto hit = ui::test::window()->hitTest(shown.center());
+    EXPECT_TRUE(hit && hit->isDescendantOf(wheels.get())) << "the wheels take the finger where drawn";
+    EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Backspace)) << "no key reaches the form under the picker";
+    EXPECT_EQ(title->text(), typed);
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
 }
 
 TEST_F(GGPostMeetingViewControllerTest, TheInviteesSummaryCountsTeachersAndParents) {

@@ -543,7 +543,7 @@ TEST_F(HttpClientTest, RequestUrlsResolveAsLibcurlResolvesThem) {
 TEST_F(HttpClientTest, AbsoluteUrlsGoWhereLibcurlResolvesThem) {
     // Absolute URLs, those taken as written among them, go where libcurl's own resolution
     // points: hosts it rewrites (case, numbers of other forms), ports, paths it tidies.
-    const std::vector<const char*> urls = {
+    std::vector<std::string> urls = {
         "http://127.0.0.1:8080/ping.do",
         "https://example.com/a/b-c_d.~e",
         "http://example.com/upload/avatar/3.jpg",
@@ -577,10 +577,14 @@ TEST_F(HttpClientTest, AbsoluteUrlsGoWhereLibcurlResolvesThem) {
         "http://[::1]:8080/a",
         "http://例子.com/a",
     };
+    // Longer than libcurl takes anywhere: a plain path of letters (an image's address in a
+    // hostile reply) must be refused here as libcurl refuses it, not fail later on the wire.
+    urls.push_back("http://example.com/" + std::string(8'000'000, 'a'));
+    urls.push_back(std::string(8'000'001, 'a'));
     for (const char* base : {"", "http://example.org/api/"}) {
         net::HttpClient api({.baseUrl = base});
-        for (const char* url : urls) {
-            SCOPED_TRACE(std::string(base) + " + " + url);
+        for (const std::string& url : urls) {
+            SCOPED_TRACE(std::string(base) + " + " + url.substr(0, 80));
             auto resolved = api.resolve(url);
             auto op = api.prepare({.url = url}, {});
             ASSERT_EQ(op.ok(), resolved.has_value());

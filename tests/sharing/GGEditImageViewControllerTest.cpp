@@ -3,8 +3,11 @@
 // always closes with the status bar shown again.
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -122,6 +125,66 @@ TEST_F(GGEditImageViewControllerTest, LoadsThePhotoWhenItAppears) {
     EXPECT_EQ(editor->photoImageView()->image(), editor->photo());
     EXPECT_EQ(editor->testImage()->image(), editor->photo());
     EXPECT_TRUE(ui::test::findAll<ui::ActivityIndicatorView>(editor->view()).empty());
+}
+
+// A 48-megapixel camera photo (red left half, blue right half) is over the bound of a whole
+// decode: the editor shows its screen-size picture, upright, and a turn saves that turned.
+TEST_F(GGEditImageViewControllerTest, APhotoOverThePixelBoundShowsAndTurnsItsScreenSizePicture) {
+    const std::filesystem::path folder = tempDir() / "Large";
+    std::filesystem::create_directories(folder);
+    {
+        // Written row by row, as a camera writes it: no bitmap of its size is made.
+        constexpr unsigned w = 8000, h = 6000;
+        std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 0);
+        for (unsigned x = 0; x < w; ++x) row[x * 3 + (x < w / 2 ? 0 : 2)] = 0xff;
+        std::FILE* out = std::fopen((folder / "large.jpg").c_str(), "wb");
+        ASSERT_TRUE(out);
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        jpeg_stdio_dest(&cinfo, out);
+        cinfo.image_width = w;
+        cinfo.image_height = h;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < h) {
+            JSAMPROW rows[1] = {row.data()};
+            jpeg_write_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(out);
+    }
+    ASSERT_TRUE(library().loadFolder(folder));
+    const auto records = library().albumAssets(rollId(), services::AssetsFilter::AllPhotos);
+    ASSERT_EQ(records.size(), 1u);
+    const long long id = records.front()->id;
+
+    auto editor = openEditor(id);
+    const ui::Image photo = editor->photo();
+    ASSERT_TRUE(photo) << "the editor stayed black";
+    EXPECT_EQ(photo.pixelWidth(), 853);
+    EXPECT_EQ(photo.pixelHeight(), 640);
+    const ui::Color left = photo.pixelAt(100, 320);
+    const ui::Color right = photo.pixelAt(750, 320);
+    EXPECT_GT(left.r, 0.8);
+    EXPECT_LT(left.b, 0.2);
+    EXPECT_GT(right.b, 0.8);
+    EXPECT_LT(right.r, 0.2);
+    EXPECT_EQ(editor->photoImageView()->image(), photo);
+
+    press("旋转");
+    press("确定");
+    const auto saved = library().asset(id + 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"rotate 2 " + url(id + 1)}));
+    const ui::Image turned = saved->loadImage().withScaleAndOrientation(1, saved->orientation).upright();
+    EXPECT_EQ(turned.pixelWidth(), 640);
+    EXPECT_EQ(turned.pixelHeight(), 853);
+    EXPECT_FALSE(editorIsUp());
 }
 
 TEST_F(GGEditImageViewControllerTest, FourTurnsComeBackButAConfirmStillSavesACopy) {
