@@ -79,6 +79,8 @@ struct RectFill {
     Rect rect;
     std::optional<Rect> clip;
     bool painted;  // what the path answers
+    // Further rectangles the clip lets through besides `clip`, as beside a card still to come.
+    std::vector<Rect> alsoClip = {};
 };
 
 // Fills `c` over a fresh `background` once through Cairo and once through `paint`, scaled
@@ -93,6 +95,7 @@ void expectCairosFill(const Background& background, int height, const RectFill& 
         cairo_scale(cr, c.scale, c.scale);
         if (c.clip) {
             cairo_rectangle(cr, c.clip->x(), c.clip->y(), c.clip->width(), c.clip->height());
+            for (const Rect& r : c.alsoClip) cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
             cairo_clip(cr);
         }
     };
@@ -845,6 +848,22 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
         {"opaque", Color::blue(), 1, {0, 0, kW, kH}, std::nullopt, false},
     };
     for (const RectFill& c : cases) expectCairosFill(background, kH, c, internal::blendSolidRect);
+    // Rows cut to every width short of eight pixels and past it, from even and odd columns:
+    // the tail of each row is blended apart from the runs of eight.
+    for (int width = 1; width <= 17; ++width)
+        for (const int from : {0, 1, 3, 8, 13}) {
+            const std::string what = "a strip " + std::to_string(width) + " wide from " + std::to_string(from);
+            const Rect strip{static_cast<double>(kW - 20 + from), 120, static_cast<double>(width), 60};
+            expectCairosFill(background, kH,
+                             {what.c_str(),
+                              Color{0.1, 0.2, 0.3, 0.6},
+                              1,
+                              {0, 0, kW, kH},
+                              Rect{0, 0, kW, 100},
+                              true,
+                              {strip, Rect{from + 0.0, 110, static_cast<double>(width) + 1, 9}}},
+                             internal::blendSolidRect);
+        }
 }
 
 // An opaque fill on whole pixels is stored straight into the bitmap, across whole rows of it
