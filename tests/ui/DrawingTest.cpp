@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ReferencePicture.h"
@@ -1307,6 +1308,66 @@ TEST_F(DrawingTest, DISABLED_AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundH
     {
         SCOPED_TRACE("a card over the list's shades at scale 3");
         expectFrameAsDrawnFresh(*cardOverDimmedList(none), 3);
+    }
+}
+
+namespace {
+
+// A view whose drawing, once armed, changes the tree it is drawn in.
+class Meddler : public View {
+  public:
+    std::function<void()> once;
+    void drawRect(GraphicsContext&, const Rect&) override {
+        if (auto f = std::exchange(once, nullptr)) f();
+    }
+};
+
+}  // namespace
+
+// A view's drawing may change what comes after it in the same frame (an occluder hidden,
+// moved, taken away or turned see-through): the frame must still be what drawing the tree as
+// it stands at each view gives, not leave the pixels an occluder was expected to set unset.
+TEST_F(DrawingTest, AFrameWhoseDrawingChangesALaterBackgroundLooksAsDrawingItInFull) {
+    struct Case {
+        const char* what;
+        std::function<void(View& card)> change;
+    };
+    const Case cases[] = {
+        {"the card hidden", [](View& c) { c.setHidden(true); }},
+        {"the card moved",
+         [](View& c) {
+             c.setFrame({5, 60, 90, 80});
+         }},
+        {"the card shrunk",
+         [](View& c) {
+             c.setFrame({20, 30, 40, 30});
+         }},
+        {"the card taken away", [](View& c) { c.removeFromSuperview(); }},
+        {"the card turned see-through", [](View& c) { c.setBackgroundColor(Color::white().withAlpha(0.5)); }},
+        {"the card faded", [](View& c) { c.setAlpha(0.5); }},
+        {"the card turned", [](View& c) { c.setTransform(AffineTransform::makeRotation(0.1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<View> card;
+        std::shared_ptr<Meddler> meddler;
+        auto build = [&] {
+            auto root = cardOverDimmedList([&](View&, View& list, View&, View& cardView) {
+                card = cardView.self();
+                meddler = make<Meddler>(Rect{0, 0, 10, 10});
+                list.addSubview(meddler);
+            });
+            View* target = card.get();
+            meddler->once = [&c, target] { c.change(*target); };
+            return root;
+        };
+        auto expectedRoot = build();
+        auto fresh = GraphicsContext::bitmap(expectedRoot->bounds().size, 2, false);
+        renderViewInContext(*expectedRoot, *fresh);
+        const Image expected = fresh->image();
+        auto root = build();
+        const Image drawn = renderView(*root, 2);
+        EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
     }
 }
 
