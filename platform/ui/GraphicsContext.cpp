@@ -842,14 +842,31 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
     cairo_save(cr_);
     double dx = end.x - start.x, dy = end.y - start.y, len = std::hypot(dx, dy);
     if (len > 0 && !(before && after)) {
-        // Keep only the band the options allow: a polygon along the axis reaching past all the
-        // clip lets through. No larger: Cairo cuts a polygon of millions of points against a
-        // clip of several rectangles wrongly, leaving out some of what lies inside both.
+        // Keep only the band the options allow: a polygon along the axis reaching past the
+        // whole bitmap. No larger: Cairo cuts a polygon of millions of points against a clip of
+        // several rectangles wrongly, leaving out some of what lies inside both. Not cut to the
+        // clip either: the band's edges, rounded from its far corners, would then fall on other
+        // pixels under each clip, and a frame drawn in pieces would not match itself drawn whole.
         double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-        cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+        cairo_surface_t* target = cairo_get_target(cr_);
+        if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
+            double offsetX = 0, offsetY = 0;
+            cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+            cx0 = -offsetX;
+            cy0 = -offsetY;
+            cx1 = cairo_image_surface_get_width(target) - offsetX;
+            cy1 = cairo_image_surface_get_height(target) - offsetY;
+        } else {
+            cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+            cairo_user_to_device(cr_, &cx0, &cy0);
+            cairo_user_to_device(cr_, &cx1, &cy1);
+        }
         double reach = 0;
-        for (const double x : {cx0, cx1})
-            for (const double y : {cy0, cy1}) reach = std::max(reach, std::hypot(x - start.x, y - start.y));
+        for (double x : {cx0, cx1})
+            for (double y : {cy0, cy1}) {
+                cairo_device_to_user(cr_, &x, &y);
+                reach = std::max(reach, std::hypot(x - start.x, y - start.y));
+            }
         const double L = std::min(1e6, reach + len + 1);
         double ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
         double t0 = before ? -L : 0, t1 = after ? len + L : len;

@@ -250,6 +250,18 @@ bool pictureHidesBackground(View& view, const Layer& layer, GraphicsContext& ctx
     return picture && internal::paintsOpaquely(ctx.cairo(), picture, imageView.imageRectForBounds(b), b);
 }
 
+// `box` narrowed to the whole pixels of `r` (bounds coordinates mapped by `m` to pixels),
+// inset by `inset` pixels on every side. False when nothing is left.
+bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box) {
+    cairo_rectangle_int_t inside;
+    if (!wholePixelsInside(m.x0 + m.xx * r.x() + inset, m.y0 + m.yy * r.y() + inset,
+                           m.x0 + m.xx * (r.x() + r.width()) - inset, m.y0 + m.yy * (r.y() + r.height()) - inset, box,
+                           inside))
+        return false;
+    box = inside;
+    return true;
+}
+
 // The pixels that opaque square backgrounds drawn later in the frame will set, whatever lies
 // under them (a pop-up's card over the dimmed list, a bar over the rows): what is drawn before
 // such a background is clipped away from its pixels, so that the list's fill, the dimming and
@@ -276,13 +288,30 @@ struct Occlusion {
     bool holds(const View& view) const { return std::find(holders.begin(), holders.end(), &view) != holders.end(); }
     bool anyWaiting() const { return waiting > 0; }
 
-    void reach(const View& view) {
+    // `ctx`: set up to draw `view` in its bounds coordinates. An occluder whose drawing was
+    // changed under way (by a view drawn before it) so that its background no longer sets all
+    // its pixels is left waiting: the frame is then drawn again in full.
+    void reach(const View& view, GraphicsContext& ctx) {
         for (Occluder& o : occluders)
-            if (o.view == &view && !o.reached) {
+            if (o.view == &view && !o.reached && stillSets(o, view, ctx)) {
                 o.reached = true;
                 --waiting;
                 openStale = true;
             }
+    }
+
+    static bool stillSets(const Occluder& o, const View& view, GraphicsContext& ctx) {
+        const Layer& layer = view.layer();
+        const auto bg = layer.backgroundColor();
+        const double radius = std::max(0.0, layer.cornerRadius());
+        if (view.alpha() < 1 || !bg || bg->a < 1 || (typeid(view) == typeid(ImageView) && radius > 0)) return false;
+        cairo_matrix_t at;
+        if (!internal::scalesAndMovesOnly(ctx.cairo(), at) || at.xx <= 0 || at.yy <= 0) return false;
+        constexpr int kLimit = 1 << 29;
+        cairo_rectangle_int_t own{-kLimit, -kLimit, 2 * kLimit, 2 * kLimit};
+        if (!narrowToWholePixels(at, view.bounds(), std::ceil(radius * std::max(at.xx, at.yy)), own)) return false;
+        return own.x <= o.box.x && own.y <= o.box.y && o.box.x + o.box.width <= own.x + own.width &&
+               o.box.y + o.box.height <= own.y + own.height;
     }
 
     // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view` (in its bounds
@@ -320,18 +349,6 @@ struct Occlusion {
         cairo_set_matrix(cr, &m);
     }
 };
-
-// `box` narrowed to the whole pixels of `r` (bounds coordinates mapped by `m` to pixels),
-// inset by `inset` pixels on every side. False when nothing is left.
-bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box) {
-    cairo_rectangle_int_t inside;
-    if (!wholePixelsInside(m.x0 + m.xx * r.x() + inset, m.y0 + m.yy * r.y() + inset,
-                           m.x0 + m.xx * (r.x() + r.width()) - inset, m.y0 + m.yy * (r.y() + r.height()) - inset, box,
-                           inside))
-        return false;
-    box = inside;
-    return true;
-}
 
 // A view drawn before a candidate occluder: the pixels of its bounds, and whether it fills
 // them see-through (a dimming overlay), which drawn inside it still costs a blend under it.
@@ -459,7 +476,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     }
     Occlusion* occlusion = skip ? skip->occlusion : nullptr;
     if (occlusion && !occlusion->holds(view)) occlusion = nullptr;
-    if (occlusion) occlusion->reach(view);
+    if (occlusion) occlusion->reach(view, ctx);
     Layer& layer = view.layer();
     bool group = view.alpha() < 1;
     if (group) cairo_push_group(ctx.cairo());
