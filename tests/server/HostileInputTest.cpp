@@ -429,9 +429,11 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
         auto gate = std::make_shared<Gate>();
         setDecodeWatcher([gate] {
             std::unique_lock lock(gate->mutex);
-            ++gate->arrived;
+            const int ticket = gate->arrived++;
             gate->changed.notify_all();
-            gate->changed.wait(lock, [&] { return gate->permits > 0; });
+            // A permit goes to the picture that has waited longest: woken as they happened to
+            // be, hers could lose to one of theirs permit after permit.
+            gate->changed.wait(lock, [&] { return gate->permits > 0 && gate->passed == ticket; });
             --gate->permits;
             ++gate->passed;
             gate->changed.notify_all();
@@ -452,9 +454,11 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
                 return gate->arrived >= Settings{}.pictureWorkers;
             })) << c.what;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the rest of theirs queue up
+        // The rest of theirs queue up, then hers; a busy machine has taken over a second to
+        // bring a request to the lane.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         auto hers = std::async(std::launch::async, upload, "127.0.0.9", victim, samplePicture());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         int before = 0;
         for (; before < 14 && hers.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++before) {
             std::unique_lock lock(gate->mutex);
