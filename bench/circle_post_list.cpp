@@ -191,15 +191,20 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    bool met = true;
     for (const char* kind : {"Scrolling", "FirstVisit"}) {
         std::vector<double> times;
         for (int round = 1; round <= kRounds; ++round)
             if (double t = reporter.time(roundName(kind, round)); t > 0) times.push_back(t * 1e6 / kFrameUs);
-        if (!times.empty())
-            std::printf(
-                "Circle post list, %s, 500 posts: %.3f of a 16.7 ms frame (min %.3f, max %.3f; target <= 0.06)\n", kind,
-                bench::median(times), bench::minOf(times), bench::maxOf(times));
+        if (times.empty()) {
+            met = false;
+            continue;
+        }
+        std::printf("Circle post list, %s, 500 posts: %.4f of a 16.7 ms frame (min %.4f, max %.4f; target <= 0.06)\n",
+                    kind, bench::median(times), bench::minOf(times), bench::maxOf(times));
+        met = met && bench::median(times) <= 0.06;
     }
+    std::printf("target met: %s\n", met ? "yes" : "no");
     benchmark::Shutdown();
     return 0;
 }

@@ -66,6 +66,19 @@ class LoginEndToEndTest : public tolvane::test::EndToEndTest {
                                                  [this](const std::function<bool()>& done) { return pump(done); });
         ASSERT_EQ(reply["code"], Value("00000"));
     }
+    // The teacher signs in and her campus feed has loaded, its check alert answered 取消.
+    void openTeachersFeed(std::shared_ptr<GGCircleViewController>& feed) {
+        launch();
+        logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
+        ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
+        ASSERT_TRUE(ui::test::tapTab(0));
+        ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
+        ui::test::pressAlertButton("取消");
+        ASSERT_TRUE(waitFor([&] {
+            feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
+            return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
+        }));
+    }
     static bool landingShown() {
         return !tabsShown() &&
                std::dynamic_pointer_cast<ZJIntroViewController>(ui::test::visibleViewController()) != nullptr;
@@ -155,17 +168,8 @@ TEST_F(LoginEndToEndTest, ASessionTheServerEndedBringsBackTheLandingViewWithItsM
 // opened the meeting road of the ended session under it, and at her next sign-in the tabs
 // came back without their bar.
 TEST_F(LoginEndToEndTest, ASessionEndedUnderThePostMenuTakesTheMenuAway) {
-    launch();
-    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
-    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
     std::shared_ptr<GGCircleViewController> feed;
-    ASSERT_TRUE(waitFor([&] {
-        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
-        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openTeachersFeed(feed));
 
     ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
     feed->tableView()->launchRefreshing();
@@ -188,17 +192,8 @@ TEST_F(LoginEndToEndTest, ASessionEndedUnderThePostMenuTakesTheMenuAway) {
 // themes): the logout takes that screen away, and the feed under it, appearing for a moment,
 // asks nothing of the ended session (about her classes that failed their check).
 TEST_F(LoginEndToEndTest, ASessionEndedOverTheFeedLeavesNoQuestionOfItOnTheLandingView) {
-    launch();
-    logIn(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword);
-    ASSERT_TRUE(waitFor(tabsShown)) << ::testing::PrintToString(ui::test::shownTexts());
-    ASSERT_TRUE(ui::test::tapTab(0));
-    ASSERT_TRUE(waitFor([] { return ui::test::topAlert() != nullptr; }));
-    ui::test::pressAlertButton("取消");
     std::shared_ptr<GGCircleViewController> feed;
-    ASSERT_TRUE(waitFor([&] {
-        feed = std::dynamic_pointer_cast<GGCircleViewController>(ui::test::visibleViewController());
-        return feed && !feed->topics().empty() && !feed->tableView()->headerView()->isLoading();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openTeachersFeed(feed));
 
     ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));
     feed->onClickRight();

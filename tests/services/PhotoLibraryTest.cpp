@@ -1,7 +1,5 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +21,7 @@
 #include "services/Camera.h"
 #include "services/DesktopPictures.h"
 #include "services/PhotoLibrary.h"
+#include "tests/support/LargePhoto.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Color.h"
 #include "ui/DecodedImageCache.h"
@@ -65,47 +64,6 @@ ui::Image::Bytes withExifOrientation(ui::Image::Bytes jpeg, unsigned char orient
                                   0,    0,    0,    1,    0,   orientation, 0,   0,   0,    0,    0,   0};
     jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
     return jpeg;
-}
-
-// A camera photo too large to decode whole (red left half, blue right half), written row by
-// row as a camera writes it: no bitmap of its size is made to make it.
-void writeLargeHalves(const std::filesystem::path& file, unsigned w, unsigned h, bool png) {
-    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 0);
-    for (unsigned x = 0; x < w; ++x) row[x * 3 + (x < w / 2 ? 0 : 2)] = 0xff;
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    ASSERT_TRUE(out);
-    if (png) {
-        png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(write);
-        png_init_io(write, out);
-        png_set_IHDR(write, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(write, 1);
-        png_write_info(write, info);
-        for (unsigned y = 0; y < h; ++y) png_write_row(write, row.data());
-        png_write_end(write, info);
-        png_destroy_write_struct(&write, &info);
-    } else {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        jpeg_stdio_dest(&cinfo, out);
-        cinfo.image_width = w;
-        cinfo.image_height = h;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 80, TRUE);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < h) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&cinfo, rows, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-    }
-    std::fclose(out);
 }
 
 // A small picture's file whose header declares `w` x `h` pixels: a JPEG's frame header, or a
@@ -596,8 +554,8 @@ TEST_F(PhotoLibraryTest, APhotoOverThePixelBoundIsShownReducedButNeverWhole) {
     namespace fs = std::filesystem;
     const fs::path folder = tempDir() / "Large";
     fs::create_directories(folder);
-    writeLargeHalves(folder / "a.jpg", 8000, 6000, false);
-    writeLargeHalves(folder / "b.png", 8000, 6000, true);
+    tolvane::test::writeLargeHalves(folder / "a.jpg", 8000, 6000, false);
+    tolvane::test::writeLargeHalves(folder / "b.png", 8000, 6000, true);
     ASSERT_TRUE(library.loadFolder(folder));
     const auto records = library.albumAssets(library.cameraRollId(), services::AssetsFilter::AllPhotos);
     ASSERT_EQ(records.size(), 2u);

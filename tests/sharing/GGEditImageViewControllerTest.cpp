@@ -3,7 +3,6 @@
 // always closes with the status bar shown again.
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/PhotoAlbumModel.h"
 #include "tests/sharing/PhotoFixture.h"
+#include "tests/support/LargePhoto.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -132,32 +132,7 @@ TEST_F(GGEditImageViewControllerTest, LoadsThePhotoWhenItAppears) {
 TEST_F(GGEditImageViewControllerTest, APhotoOverThePixelBoundShowsAndTurnsItsScreenSizePicture) {
     const std::filesystem::path folder = tempDir() / "Large";
     std::filesystem::create_directories(folder);
-    {
-        // Written row by row, as a camera writes it: no bitmap of its size is made.
-        constexpr unsigned w = 8000, h = 6000;
-        std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3, 0);
-        for (unsigned x = 0; x < w; ++x) row[x * 3 + (x < w / 2 ? 0 : 2)] = 0xff;
-        std::FILE* out = std::fopen((folder / "large.jpg").c_str(), "wb");
-        ASSERT_TRUE(out);
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        jpeg_stdio_dest(&cinfo, out);
-        cinfo.image_width = w;
-        cinfo.image_height = h;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < h) {
-            JSAMPROW rows[1] = {row.data()};
-            jpeg_write_scanlines(&cinfo, rows, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(out);
-    }
+    ASSERT_NO_FATAL_FAILURE(tolvane::test::writeLargeHalves(folder / "large.jpg", 8000, 6000, false));
     ASSERT_TRUE(library().loadFolder(folder));
     const auto records = library().albumAssets(rollId(), services::AssetsFilter::AllPhotos);
     ASSERT_EQ(records.size(), 1u);

@@ -1079,6 +1079,37 @@ class RoundBadge : public View {
     }
 };
 
+// A card with a panel over a dimmed list of labels (the first at `labels`) and shades,
+// changed by `change` (root, list, dimming, card) before it is drawn.
+std::shared_ptr<View> cardOverDimmedList(const std::function<void(View&, View&, View&, View&)>& change,
+                                         Point labels = Point{8.5, 4.25}) {
+    auto root = make<View>(Rect{0, 0, 100, 150});
+    root->setBackgroundColor(Color::white());
+    auto list = make<View>(Rect{0, 0, 100, 150});
+    list->setBackgroundColor(Color{0.92, 0.92, 0.92, 1});
+    root->addSubview(list);
+    list->addSubview(make<Shades>(Rect{0, 30, 100, 40}));
+    for (int row = 0; row < 6; ++row) {
+        auto label = make<Label>(Rect{labels.x, labels.y + row * 24, 84, 18});
+        label->setText("第 " + std::to_string(row + 1) + " 条 notice");
+        list->addSubview(label);
+    }
+    auto dim = make<View>(Rect{0, 0, 100, 150});
+    dim->setBackgroundColor(Color::black().withAlpha(0.6));
+    root->addSubview(dim);
+    auto card = make<View>(Rect{5, 20, 90, 80});
+    card->setBackgroundColor(Color::white());
+    dim->addSubview(card);
+    auto title = make<Label>(Rect{6, 4, 78, 16});
+    title->setText("圈子介绍");
+    card->addSubview(title);
+    auto panel = make<View>(Rect{-4, 44, 70, 30});
+    panel->setBackgroundColor(Color::rgb255(245, 245, 245));
+    card->addSubview(panel);
+    change(*root, *list, *dim, *card);
+    return root;
+}
+
 }  // namespace
 
 // What an opaque background drawn later will hide (a pop-up's card over the dimmed list under
@@ -1123,71 +1154,17 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDra
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto root = make<View>(Rect{0, 0, 100, 150});
-        root->setBackgroundColor(Color::white());
-        auto list = make<View>(Rect{0, 0, 100, 150});
-        list->setBackgroundColor(Color{0.92, 0.92, 0.92, 1});
-        root->addSubview(list);
-        list->addSubview(make<Shades>(Rect{0, 30, 100, 40}));
-        for (int row = 0; row < 6; ++row) {
-            auto label = make<Label>(Rect{8, 4.0 + row * 24, 84, 18});
-            label->setText("第 " + std::to_string(row + 1) + " 条 notice");
-            list->addSubview(label);
-        }
-        auto dim = make<View>(Rect{0, 0, 100, 150});
-        dim->setBackgroundColor(Color::black().withAlpha(0.6));
-        root->addSubview(dim);
-        auto card = make<View>(Rect{5, 20, 90, 80});
-        card->setBackgroundColor(Color::white());
-        dim->addSubview(card);
-        auto title = make<Label>(Rect{6, 4, 78, 16});
-        title->setText("圈子介绍");
-        card->addSubview(title);
-        // Itself opaque, drawn after the card's own background and title.
-        auto panel = make<View>(Rect{-4, 44, 70, 30});
-        panel->setBackgroundColor(Color::rgb255(245, 245, 245));
-        card->addSubview(panel);
-        auto mark = make<View>(Rect{4, 4, 20, 20});
-        mark->setBackgroundColor(Color::blue().withAlpha(0.4));
-        panel->addSubview(mark);
-        c.change(*root, *dim, *card);
+        auto root = cardOverDimmedList(
+            [&](View& r, View&, View& dim, View& card) {
+                auto mark = make<View>(Rect{4, 4, 20, 20});
+                mark->setBackgroundColor(Color::blue().withAlpha(0.4));
+                card.subviews().back()->addSubview(mark);
+                c.change(r, dim, card);
+            },
+            Point{8, 4});
         expectFrameAsDrawnFresh(*root);
     }
 }
-
-namespace {
-
-// A card with a panel over a dimmed list of labels and shades, changed by `change` (root,
-// list, dimming, card) before it is drawn.
-std::shared_ptr<View> cardOverDimmedList(const std::function<void(View&, View&, View&, View&)>& change) {
-    auto root = make<View>(Rect{0, 0, 100, 150});
-    root->setBackgroundColor(Color::white());
-    auto list = make<View>(Rect{0, 0, 100, 150});
-    list->setBackgroundColor(Color{0.92, 0.92, 0.92, 1});
-    root->addSubview(list);
-    list->addSubview(make<Shades>(Rect{0, 30, 100, 40}));
-    for (int row = 0; row < 6; ++row) {
-        auto label = make<Label>(Rect{8.5, 4.25 + row * 24, 84, 18});
-        label->setText("第 " + std::to_string(row + 1) + " 条 notice");
-        list->addSubview(label);
-    }
-    auto dim = make<View>(Rect{0, 0, 100, 150});
-    dim->setBackgroundColor(Color::black().withAlpha(0.6));
-    root->addSubview(dim);
-    auto card = make<View>(Rect{5, 20, 90, 80});
-    card->setBackgroundColor(Color::white());
-    dim->addSubview(card);
-    auto title = make<Label>(Rect{6, 4, 78, 16});
-    title->setText("圈子介绍");
-    card->addSubview(title);
-    auto panel = make<View>(Rect{-4, 44, 70, 30});
-    panel->setBackgroundColor(Color::rgb255(245, 245, 245));
-    card->addSubview(panel);
-    change(*root, *list, *dim, *card);
-    return root;
-}
-
-}  // namespace
 
 // The same, for what a screen holds while it moves and changes: views between pixels or
 // turned under a card still to come, shadows and borders, scrolled lists, cards appearing and
