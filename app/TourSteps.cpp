@@ -849,7 +849,9 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      },
                      [] {
                          auto composer = visible<ZJCirclePostController>();
-                         auto text = composer ? composer->postView()->contentTextView()->internalTextView() : nullptr;
+                         auto text = composer && composer->postView()
+                                         ? composer->postView()->contentTextView()->internalTextView()
+                                         : nullptr;
                          return text && text->text() == kEditedText &&
                                 text->selectedRange() == ui::Range(foundation::utf16Length(kEditedText), 0) &&
                                 settled();

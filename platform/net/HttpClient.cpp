@@ -158,7 +158,6 @@ bool isPlainHost(std::string_view host) {
 // `hostKey`. Resolving and rebuilding such a URL through libcurl cost more than the rest of
 // a GET's set-up; any other URL takes that road.
 bool isPlainAbsoluteUrl(std::string_view url, std::string& hostKey) {
-    if (url.size() > kLongestUrlBytes) return false;
     std::string_view defaultPort;
     if (url.starts_with("http://")) {
         url.remove_prefix(7);
@@ -269,8 +268,7 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     if (!isToken(request.method)) {
         return requestError("bad method");
     }
-    const bool plainPath = base_ && !base_->folder.empty() &&
-                           base_->folder.size() + request.url.size() <= kLongestUrlBytes && isPlainPath(request.url);
+    const bool plainPath = base_ && !base_->folder.empty() && isPlainPath(request.url);
     const bool plainAbsolute = !plainPath && isPlainAbsoluteUrl(request.url, prepared->hostKey);
     const bool byHand = plainPath || plainAbsolute;
     // Made only for a URL libcurl resolves.
@@ -345,6 +343,9 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
         prepared->url = std::move(*url);
         prepared->hostKey = hostKeyOf(handle->h);
     }
+    // Longer than libcurl takes, on either road and whatever made it long (the address or its
+    // query): refused here rather than on the wire.
+    if (prepared->url.size() > kLongestUrlBytes) return requestError("bad URL");
 
     if (prepared->hasBody && !hasHeader(headers, "Content-Type")) {
         // Without a type of ours libcurl would claim a urlencoded form.

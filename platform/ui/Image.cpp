@@ -454,6 +454,14 @@ cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientat
         orientation);
 }
 
+// The largest whole step by which a w x h picture shrinks and still has at least
+// minWidth x minHeight pixels (both at least 1).
+long long sampleStep(long long w, long long h, int minWidth, int minHeight) {
+    long long step = 1;
+    while (w / (step + 1) >= minWidth && h / (step + 1) >= minHeight) ++step;
+    return step;
+}
+
 // A PNG file's rows read one at a time and averaged in blocks of `step` x `step` pixels into
 // a bitmap that small: no full-size buffer is ever made. Null for an interlaced file (its
 // rows come in several passes; the caller decodes it whole) and for anything libpng refuses.
@@ -501,9 +509,7 @@ cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, 
     png_read_update_info(read.png, read.info);
     if (png_get_rowbytes(read.png, read.info) != static_cast<std::size_t>(w) * 4) return nullptr;
 
-    long long step = 1;
-    while (static_cast<long long>(w) / (step + 1) >= minWidth && static_cast<long long>(h) / (step + 1) >= minHeight)
-        ++step;
+    const long long step = sampleStep(w, h, minWidth, minHeight);
     // Only the blocks' bitmap is made: it is what the bounds of a decode are for.
     if (!withinLimits(static_cast<long long>(w) / step, static_cast<long long>(h) / step)) return nullptr;
     const int ow = static_cast<int>(w / step);
@@ -609,6 +615,9 @@ Image Image::fromFile(const std::string& path) {
 }
 
 Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeight) {
+    // At least a pixel a side: a smaller bound would take no block of the picture as enough.
+    minWidth = std::max(minWidth, 1);
+    minHeight = std::max(minHeight, 1);
     const FileHandle file = openPictureFile(path);
     if (!file) return {};
     cairo_surface_t* s = nullptr;
@@ -616,19 +625,18 @@ Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeigh
     switch (sniff(file.get())) {
         case FileKind::Jpeg:
             s = decodeJpegFrom([&file](j_decompress_ptr cinfo) { jpeg_stdio_src(cinfo, file.get()); }, &orientation,
-                               std::max(minWidth, 1), std::max(minHeight, 1));
+                               minWidth, minHeight);
             break;
         case FileKind::Png: {
             bool interlaced = false;
-            s = decodePngSampled(file.get(), std::max(minWidth, 1), std::max(minHeight, 1), &interlaced);
+            s = decodePngSampled(file.get(), minWidth, minHeight, &interlaced);
             if (interlaced) {
                 // Its passes need the whole picture: decoded whole, then let go for its reduction.
                 const Image whole = fromFile(path);
                 if (whole.isNull()) return {};
                 const int w = whole.pixelWidth();
                 const int h = whole.pixelHeight();
-                int step = 1;
-                while (w / (step + 1) >= minWidth && h / (step + 1) >= minHeight) ++step;
+                const long long step = sampleStep(w, h, minWidth, minHeight);
                 return whole.withScaleAndOrientation(1.0, ImageOrientation::Up)
                     .resized({static_cast<double>(w / step), static_cast<double>(h / step)}, 1.0);
             }

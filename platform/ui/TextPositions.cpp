@@ -68,10 +68,12 @@ std::size_t breakStart(const std::string& text, std::size_t newline) {
 
 // [from, to) of `text` cut into blocks of whole paragraphs, each cut at a line break that
 // neither block keeps. No block is empty: a break at `to`'s side stays in its block, which
-// Pango then ends with an empty line, as it does the whole text.
-void splitParagraphs(const std::string& text, std::size_t from, std::size_t to, std::vector<Span>& out) {
+// Pango then ends with an empty line, as it does the whole text. Whether it cuts at all; with
+// no `out` for the blocks, it stops at the first cut.
+bool splitParagraphs(const std::string& text, std::size_t from, std::size_t to, std::vector<Span>* out) {
     std::size_t start = from;
     int paragraphs = 0;
+    bool cuts = false;
     for (std::size_t at = from; at < to; ++at) {
         const void* found = std::memchr(text.data() + at, '\n', to - at);
         if (found == nullptr) break;
@@ -79,26 +81,15 @@ void splitParagraphs(const std::string& text, std::size_t from, std::size_t to, 
         const std::size_t cut = breakStart(text, at);
         ++paragraphs;
         if ((cut - start >= kBlockBytes || paragraphs >= kBlockParagraphs) && cut > start && at + 1 < to) {
-            out.push_back({start, cut});
+            if (out == nullptr) return true;
+            cuts = true;
+            out->push_back({start, cut});
             start = at + 1;
             paragraphs = 0;
         }
     }
-    out.push_back({start, to});
-}
-
-// Whether splitParagraphs cuts `text` at all: where it would first, and no further.
-bool splitsIntoBlocks(const std::string& text) {
-    int paragraphs = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
-        if (found == nullptr) return false;
-        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const std::size_t cut = breakStart(text, at);
-        ++paragraphs;
-        if ((cut >= kBlockBytes || paragraphs >= kBlockParagraphs) && cut > 0 && at + 1 < text.size()) return true;
-    }
-    return false;
+    if (out != nullptr) out->push_back({start, to});
+    return cuts;
 }
 
 }  // namespace
@@ -118,7 +109,7 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     const bool unbounded = !(size.height > 0 && std::isfinite(size.height));
     if (!bullets && (attributed == nullptr || out.text_->empty()) && style.numberOfLines == 0 && unbounded &&
         out.text_->size() > kBlockBytes / 4) {
-        if (splitsIntoBlocks(*out.text_)) {
+        if (splitParagraphs(*out.text_, 0, out.text_->size(), nullptr)) {
             out.layOutBlocks(style, size, before);
             return out;
         }
@@ -191,7 +182,7 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         }
     }
     std::vector<Span> spans;
-    splitParagraphs(text, middleFrom, middleTo, spans);
+    splitParagraphs(text, middleFrom, middleTo, &spans);
     for (const Span& span : spans) {
         Block block;
         block.byte = span.from;

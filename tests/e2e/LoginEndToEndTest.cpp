@@ -41,18 +41,19 @@ constexpr const char* kLoginEndToEndPassword = "demo1234";
 
 class LoginEndToEndTest : public tolvane::test::EndToEndTest {
   protected:
-    // Signs in as `phone` the way another phone would; the session's token.
-    std::string signInElsewhere(const std::string& phone, const std::string& password) {
+    // The server's reply to a sign-in as `phone` from the device `imei`, sent past the app.
+    Value signInReply(const std::string& phone, const std::string& password, const std::string& imei) {
         net::HttpRequest login;
         login.method = "POST";
         login.url = server->baseUrl() + "user/login.do";
-        login.parameters = Value{{"phone", Value(phone)},
-                                 {"password", Value(password)},
-                                 {"imei", Value("other-phone")},
-                                 {"source", Value(1)}};
-        Value reply = tolvane::test::sendAndWait(std::move(login),
-                                                 [this](const std::function<bool()>& done) { return pump(done); });
-        return reply["accessToken"].description();
+        login.parameters =
+            Value{{"phone", Value(phone)}, {"password", Value(password)}, {"imei", Value(imei)}, {"source", Value(1)}};
+        return tolvane::test::sendAndWait(std::move(login),
+                                          [this](const std::function<bool()>& done) { return pump(done); });
+    }
+    // Signs in as `phone` the way another phone would; the session's token.
+    std::string signInElsewhere(const std::string& phone, const std::string& password) {
+        return signInReply(phone, password, "other-phone")["accessToken"].description();
     }
     // The teacher changes her password on another phone: every other session of hers ends.
     void changePasswordElsewhere(const std::string& newPassword) {
@@ -116,13 +117,7 @@ TEST_F(LoginEndToEndTest, AWrongPasswordShowsTheServersRefusalAndStaysOnTheLogin
 
 TEST_F(LoginEndToEndTest, ALaterLaunchWithTheStoredSessionSignsInSilently) {
     // A first run signed in and left its session behind.
-    net::HttpRequest login;
-    login.method = "POST";
-    login.url = server->baseUrl() + "user/login.do";
-    login.parameters = Value{
-        {"phone", kLoginEndToEndTeacherPhone}, {"password", kLoginEndToEndPassword}, {"imei", "e2e"}, {"source", 1}};
-    Value reply =
-        tolvane::test::sendAndWait(std::move(login), [this](const std::function<bool()>& done) { return pump(done); });
+    Value reply = signInReply(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword, "e2e");
     ASSERT_TRUE(SessionStore::storeSignIn(reply));
     Value stale = SessionStore::storedUser();
     stale.set("nickName", Value("旧名字"));  // what the server says replaces it
@@ -208,13 +203,7 @@ TEST_F(LoginEndToEndTest, ASessionEndedOverTheFeedLeavesNoQuestionOfItOnTheLandi
 // A launch with a session the server has ended since: the silent sign-in is refused, and the
 // landing view comes back with the server's words.
 TEST_F(LoginEndToEndTest, ALaterLaunchWhoseSessionTheServerEndedShowsTheLandingView) {
-    net::HttpRequest login;
-    login.method = "POST";
-    login.url = server->baseUrl() + "user/login.do";
-    login.parameters = Value{
-        {"phone", kLoginEndToEndTeacherPhone}, {"password", kLoginEndToEndPassword}, {"imei", "e2e"}, {"source", 1}};
-    Value reply =
-        tolvane::test::sendAndWait(std::move(login), [this](const std::function<bool()>& done) { return pump(done); });
+    Value reply = signInReply(kLoginEndToEndTeacherPhone, kLoginEndToEndPassword, "e2e");
     ASSERT_TRUE(SessionStore::storeSignIn(reply));
     foundation::UserDefaults::standard().setObject(SessionStore::kNewVersionTasteKey, foundation::Config::version());
     ASSERT_NO_FATAL_FAILURE(changePasswordElsewhere("fresh5678"));

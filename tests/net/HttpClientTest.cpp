@@ -596,6 +596,14 @@ TEST_F(HttpClientTest, AbsoluteUrlsGoWhereLibcurlResolvesThem) {
                       op.value()->url() + (op.value()->url().find('?') == std::string::npos ? "?" : "&") + "k=v");
         }
     }
+    // A short address whose query takes it past that length is refused as well, on each road.
+    net::HttpClient api({.baseUrl = "http://example.org/api/"});
+    for (const char* url : {"list.do", "http://example.com/list.do", "http://EXAMPLE.com/list.do?a=1"}) {
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(api.prepare({.url = url, .parameters = Value{{"k", "v"}}}, {}).ok());
+        EXPECT_FALSE(
+            api.prepare({.url = url, .parameters = Value{{"k", Value(std::string(8'000'000, 'a'))}}}, {}).ok());
+    }
 }
 
 // A text read where it lies in the spill file's mapping leaves the process as the reader

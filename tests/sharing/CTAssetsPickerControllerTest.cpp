@@ -58,12 +58,6 @@ class CTAssetsPickerControllerTest : public phototest::PhotoTest {
         ui::test::tapBarButtonItem(screen->navigationItem()->rightBarButtonItem());
         settle();
     }
-    // The library's work on the background queue (its read of the folder, the thumbnails),
-    // taken on the main loop.
-    static void readPictures() {
-        foundation::BackgroundQueue::runPending();
-        settle();
-    }
     // A picture of the folder, its time `seconds` after the tests' fixed now.
     static void writePicture(const std::filesystem::path& file, const ui::Color& color, long seconds) {
         ASSERT_TRUE(solid(color).writePng(file.string()));
@@ -140,7 +134,7 @@ TEST_F(CTAssetsPickerControllerTest, AFolderAlbumNamesItsFolderAndOffersPictures
     library().loadFolder(folder);
 
     auto picker = openPicker(spy);
-    readPictures();
+    showThumbnails();
     ASSERT_EQ(picker->viewControllers().size(), 1u);
     EXPECT_TRUE(ui::test::isTextShown("没有照片或视频"));
     EXPECT_TRUE(ui::test::isTextShown("把照片放进 " + folder.string() + "，即可在这里选用。"));
@@ -149,7 +143,7 @@ TEST_F(CTAssetsPickerControllerTest, AFolderAlbumNamesItsFolderAndOffersPictures
 
     ASSERT_TRUE(solid(ui::Color::red()).writePng((folder / "beach.png").string()));
     picker = openPicker(spy);
-    readPictures();
+    showThumbnails();
     ASSERT_TRUE(grid(picker));
     ASSERT_EQ(grid(picker)->assets().size(), 1u);
     EXPECT_EQ(grid(picker)->assets().front()->defaultRepresentation().filename(), "beach.png");
@@ -326,7 +320,7 @@ TEST_F(CTAssetsPickerControllerTest, OneOrderNewestFirstAtEveryOpening) {
         SCOPED_TRACE(opening);
         auto s = std::make_shared<PickerSpy>();
         auto picker = openPicker(s);
-        readPictures();
+        showThumbnails();
         EXPECT_EQ(gridFiles(picker), order);
         ASSERT_TRUE(tapItem(picker, 0));
         ui::test::tap(grid(picker)->finishButton());
@@ -351,7 +345,7 @@ TEST_F(CTAssetsPickerControllerTest, PicturesFoundWhileThePickerIsUpAreShown) {
 
     auto picker = openPicker(spy);
     EXPECT_EQ(picker->viewControllers().size(), 1u) << "nothing is known before the folder is read";
-    readPictures();
+    showThumbnails();
     ASSERT_TRUE(grid(picker));
     EXPECT_EQ(gridFiles(picker), (std::vector<std::string>{"b.png", "a.png"}));
     ASSERT_TRUE(tapItem(picker, 1));  // a.png
@@ -359,7 +353,7 @@ TEST_F(CTAssetsPickerControllerTest, PicturesFoundWhileThePickerIsUpAreShown) {
 
     writePicture(folder / "c.png", ui::Color::green(), 300);
     library().refreshInBackground();
-    readPictures();
+    showThumbnails();
     EXPECT_EQ(picker->viewControllers().size(), 2u) << "no second grid is pushed";
     EXPECT_EQ(gridFiles(picker), (std::vector<std::string>{"c.png", "b.png", "a.png"}));
     EXPECT_EQ(ticked(picker), std::vector<int>{2});
@@ -394,7 +388,7 @@ TEST_F(CTAssetsPickerControllerTest, ThumbnailsAreMadeOffTheMainLoopAndShownWhen
     auto picker = openPicker(spy);
     ASSERT_TRUE(grid(picker));
     for (int item = 0; item < 3; ++item) EXPECT_FALSE(cell(picker, item)->image()) << item;
-    readPictures();
+    showThumbnails();
     for (int item = 0; item < 3; ++item) {
         SCOPED_TRACE(item);
         auto c = cell(picker, item);
@@ -425,7 +419,7 @@ TEST_F(CTAssetsPickerControllerTest, ACellReboundBeforeItsThumbnailCameShowsItsN
     auto c = ui::make<CTAssetsViewCell>(ui::Rect{0, 0, 78, 78});
     c->bind(first);
     c->bind(second);
-    readPictures();
+    showThumbnails();
     EXPECT_EQ(c->asset(), second);
     EXPECT_EQ(c->image(), second->readyThumbnail());
     EXPECT_FALSE(first->readyThumbnail()) << "the first request was let go before its decode";
@@ -660,7 +654,7 @@ TEST_F(CTAssetsPickerControllerTest, AlbumRowsShowPosterNameAndCount) {
     EXPECT_EQ(row->detailTextLabel()->text(), "（3）");
     EXPECT_FALSE(row->imageView()->image()) << "nothing decoded on the main loop";
     EXPECT_EQ(row->accessibilityLabel(), services::PhotoLibrary::cameraRollName() + "3 张照片");
-    readPictures();
+    showThumbnails();
     ASSERT_EQ(row->imageView()->image(), group->posterAsset()->readyThumbnail().withScaleAndOrientation(
                                              services::Asset::kThumbnailPixels / 78.0, ui::ImageOrientation::Up));
     EXPECT_EQ(row->imageView()->image().size().height, 78);
@@ -685,7 +679,7 @@ TEST_F(CTAssetsPickerControllerTest, ARowReboundBeforeItsPosterCameShowsItsNewAl
     auto row = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, "Cell");
     row->bind(roll);
     row->bind(tripGroup);
-    readPictures();
+    showThumbnails();
     EXPECT_EQ(row->textLabel()->text(), "旅行");
     const ui::Image poster = tripGroup->posterAsset()->readyThumbnail();
     ASSERT_TRUE(poster);
@@ -719,7 +713,7 @@ TEST_F(CTAssetsPickerControllerTest, GridSnapshot) {
     tapItem(picker, 0);
     tapItem(picker, 4);
     tapItem(picker, 10);
-    readPictures();
+    showThumbnails();
     snapshot("photo_picker_grid");
     EXPECT_EQ(ticked(picker).size(), 3u);
 }

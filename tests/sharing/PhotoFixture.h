@@ -98,7 +98,8 @@ class PhotoTest : public tolvane::test::AppScreenTest {
         return ids;
     }
 
-    // The grid's thumbnails, made on the background queue, handed to their cells.
+    // The library's work on the background queue (its read of the folder, the thumbnails),
+    // taken on the main loop and handed to the cells.
     static void showThumbnails() {
         foundation::BackgroundQueue::runPending();
         settle();
