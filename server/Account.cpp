@@ -6,6 +6,7 @@
 
 #include "Crypto.h"
 #include "Guards.h"
+#include "Input.h"
 #include "Limits.h"
 #include "Model.h"
 #include "Rights.h"
@@ -18,9 +19,7 @@ namespace {
 std::optional<json> userByPhone(Ctx& c, const std::string& phone) { return c.db.first("user", "phone", phone); }
 
 void checkPhone(const std::string& phone) {
-    bool digits =
-        !phone.empty() && std::all_of(phone.begin(), phone.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-    if (!digits || phone.size() != 11) refuse(codes::badParams, "请输入正确的手机号码");
+    if (!isPhoneNumber(phone)) refuse(codes::badParams, "请输入正确的手机号码");
 }
 
 void checkPassword(const std::string& password) {

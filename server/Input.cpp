@@ -40,6 +40,10 @@ bool strictUtf8(std::string_view text) {
     return true;
 }
 
+bool isPhoneNumber(std::string_view text) {
+    return text.size() == 11 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 size_t utf16Length(std::string_view text) {
     size_t units = 0;
     for (unsigned char byte : text) {

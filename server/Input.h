@@ -30,6 +30,8 @@ json readParams(const HttpRequest& req, std::vector<Upload>& files);
 bool strictUtf8(std::string_view text);
 // The length of a text as the app counts it (UTF-16 units); the text must be valid UTF-8.
 size_t utf16Length(std::string_view text);
+// Whether a text is a mobile number as accounts and classes hold them: 11 digits.
+bool isPhoneNumber(std::string_view text);
 
 // Refuses (10001) a request whose texts are not valid UTF-8, hold a NUL byte, or are longer
 // than their field allows. The JSON texts some requests carry in one field are checked inside.

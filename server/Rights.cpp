@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Guards.h"
+#include "Input.h"
 #include "Model.h"
 
 namespace tolvane_server {
@@ -62,7 +63,7 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
     json& me = c.me;
     // What is given for the head teacher's phone becomes the class's phone when staff confirm
     // it: "x" would open the class to nobody who knows the real one.
-    if (!phone.empty() && (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos)) {
+    if (!phone.empty() && !isPhoneNumber(phone)) {
         refuse(codes::badParams, "请输入正确的班主任手机号码");
     }
     bool staff = schoolStaff(c, me, schoolId);
