@@ -171,44 +171,31 @@ bool mayKnowClassPhone(Ctx& c, const json& cls) {
     return schoolStaff(c, c.me, str(cls, "schoolId"));
 }
 
-int dropGoneClasses(Store& store, int64_t now) {
-    std::vector<std::string> gone = transaction(
-        store,
-        [&] {
-            std::vector<std::string> ids;
-            for (auto& cls : store.all("class")) {
-                if (goneClass(cls, now)) ids.push_back(str(cls, "id"));
-            }
-            return ids;
-        },
-        true);
-    // Only a server that has some to erase writes.
-    if (!gone.empty()) {
-        transaction(store, [&] {
-            for (auto& id : gone) store.erase("class", id);
-        });
-    }
-    return static_cast<int>(gone.size());
-}
-
-int openConfirmedClasses(Store& store) {
+ClassesSettled settleClasses(Store& store, int64_t now) {
     // A class someone made in the app and staff confirmed; the seed's own classes, which name
     // no maker, keep the flag they were given.
     auto closed = [](const json& cls) {
         return confirmedClass(cls) && !str(cls, "madeBy").empty() && !cls.value("isActive", false);
     };
-    std::vector<std::string> ids = transaction(
+    struct Found {
+        std::vector<std::string> gone, closed;
+    };
+    // One read of the classes finds both; only a server that has some to change writes.
+    Found found = transaction(
         store,
         [&] {
-            std::vector<std::string> found;
-            for (auto& cls : store.all("class"))
-                if (closed(cls)) found.push_back(str(cls, "id"));
-            return found;
+            Found ids;
+            for (auto& cls : store.all("class")) {
+                if (goneClass(cls, now)) ids.gone.push_back(str(cls, "id"));
+                else if (closed(cls)) ids.closed.push_back(str(cls, "id"));
+            }
+            return ids;
         },
         true);
-    if (!ids.empty()) {
+    if (!found.gone.empty() || !found.closed.empty()) {
         transaction(store, [&] {
-            for (auto& id : ids) {
+            for (auto& id : found.gone) store.erase("class", id);
+            for (auto& id : found.closed) {
                 if (auto cls = store.get("class", id); cls && closed(*cls)) {
                     (*cls)["isActive"] = true;
                     store.put("class", *cls);
@@ -216,7 +203,7 @@ int openConfirmedClasses(Store& store) {
             }
         });
     }
-    return static_cast<int>(ids.size());
+    return {static_cast<int>(found.gone.size()), static_cast<int>(found.closed.size())};
 }
 
 std::string refuseClass(Store& store, const std::string& id) {

@@ -21,11 +21,13 @@ bool goneClass(const json& cls, int64_t now);
 // Who is shown a class in lists and may file a child under it: a confirmed class is for
 // everyone, a waiting one only for its maker and its school's staff.
 bool mayListClass(Ctx& c, const json& cls);
-// Erases the classes that waited too long (in transactions of its own); answers how many.
-int dropGoneClasses(Store& store, int64_t now);
-// Opens the classes made in the app that staff confirmed while confirming left a class closed
-// (in transactions of its own, writing only when there are some); answers how many.
-int openConfirmedClasses(Store& store);
+// At start-up: erases the classes that waited too long, and opens the classes made in the app
+// that staff confirmed while confirming left a class closed (in transactions of its own,
+// writing only when there are some); answers how many of each.
+struct ClassesSettled {
+    int dropped = 0, opened = 0;
+};
+ClassesSettled settleClasses(Store& store, int64_t now);
 // The operator refuses a waiting class: it is erased (a confirmed one is not). Answers what was
 // done; throws std::invalid_argument for an unknown or confirmed class.
 std::string refuseClass(Store& store, const std::string& id);

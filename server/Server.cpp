@@ -387,9 +387,8 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
             std::cerr << "tolvane-server: the database in " << s.dataDir.string()
                       << " holds no data; it is not seeded (--seed demo seeds it)\n";
         }
-        dropGoneClasses(*impl_->store, s.clock ? s.clock() : nowMs());
+        settleClasses(*impl_->store, s.clock ? s.clock() : nowMs());
         hashStoredDevices(*impl_->store, s.clock ? s.clock() : nowMs());
-        openConfirmedClasses(*impl_->store);
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));
