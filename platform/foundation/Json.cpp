@@ -990,7 +990,8 @@ class MemberCheck {
     // Past white space; false at the end of the text. Every blank is a byte up to the space,
     // and a reply's text is compact: most calls stand at a token already.
     bool white() {
-        if (p_<end_&& static_cast<unsigned char>(*p_)> ' ') return true;
+        if (p_ == end_) return false;
+        if (static_cast<unsigned char>(*p_) > ' ') return true;
         while (p_ < end_ && is(*p_, kWhite)) ++p_;
         return p_ < end_;
     }
