@@ -580,42 +580,13 @@ class Stretches {
     std::size_t at_ = 0;  // the end of the current stretch
 };
 
-// The members of a top-level object whose texts a check notes on its way, each as it stands
-// in the text: for a caller that keeps part of a reply as it came, and only of a reply that
-// reads whole. Of a repeated key the last one counts, as in the tree.
-struct MemberTexts {
-    std::span<const std::string_view> keys;
-    std::vector<std::optional<std::string_view>>& found;
-    std::size_t reading = 0;  // the index in `keys` of the member being read, or keys.size()
-    const char* valueStart = nullptr;
-
-    void key(std::string_view quoted, const char* value) {
-        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
-        // A key with escapes is compared as the reader decodes it.
-        Value decoded;
-        std::optional<std::string_view> name = raw;
-        if (raw.find('\\') != std::string_view::npos) {
-            decoded = parseJson(quoted);
-            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
-        }
-        reading = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
-        valueStart = value;
-    }
-    void valueEnd(const char* end) {
-        if (reading < keys.size()) found[reading] = std::string_view(valueStart, end);
-        reading = keys.size();
-    }
-};
-
 // Reads one JSON text from `Source`; building into a tree, or with kBuild false only checking
 // it, with the same answer. The nesting is kept on a stack of its own, not the C++ stack.
-// Tokens are read in place; one that runs over into the next piece is gathered first. A check
-// of a text in one run may note the texts of its top-level members (`members`).
+// Tokens are read in place; one that runs over into the next piece is gathered first.
 template <bool kBuild, class Source>
 class Reader {
   public:
-    Reader(Source& in, int maxDepth, MemberTexts* members = nullptr)
-        : in_(in), maxDepth_(maxDepth), out_(maxDepth), members_(members) {}
+    Reader(Source& in, int maxDepth) : in_(in), maxDepth_(maxDepth), out_(maxDepth) {}
 
     // True when the text is one JSON value within the depth cap, with white space around
     // it at most.
@@ -656,7 +627,6 @@ class Reader {
             }
             // After a value: a comma and the next one, the ends of containers, or the end.
             for (;;) {
-                if (noting() && open_.size() == 1) members_->valueEnd(in_.p);
                 if (open_.empty()) return !skipWhite();
                 if (!skipWhite()) return false;
                 const char c = *in_.p++;
@@ -680,8 +650,13 @@ class Reader {
         explicit NoTree(int) {}
     };
 
-    // Past white space, across pieces; false at the end of the text.
-    bool skipWhite() {
+    // Past white space, across pieces; false at the end of the text. A reply's text is
+    // compact: most calls stand at a token already, answered here without a call.
+    [[gnu::always_inline]] bool skipWhite() {
+        if (in_.p < in_.end && !is(*in_.p, kWhite)) return true;
+        return skipWhiteRun();
+    }
+    [[gnu::noinline]] bool skipWhiteRun() {
         for (;;) {
             while (in_.p < in_.end) {
                 if (!is(*in_.p, kWhite)) return true;
@@ -705,24 +680,14 @@ class Reader {
         if constexpr (kBuild) object ? out_.endObject() : out_.endArray();
     }
 
-    // Whether this read notes members: a check of a text in one run that was given where.
-    bool noting() const {
-        if constexpr (kBuild || !Source::kOneRun) return false;
-        return members_ != nullptr;
-    }
-
     // A key and its colon, up to the value's first character.
     bool readKey() {
         if (*in_.p != '"') return false;
-        const char* const quoted = in_.p;
         ++in_.p;
         if (!readLikelyKey() && !readString(true)) return false;
-        const char* const keyEnd = in_.p;
         if (!skipWhite() || *in_.p != ':') return false;
         ++in_.p;
-        if (!skipWhite()) return false;
-        if (noting() && open_.size() == 1) members_->key({quoted, keyEnd}, in_.p);
-        return true;
+        return skipWhite();
     }
 
     // Most keys are the one a record of the kind had there last time: that key's bytes and a
@@ -925,7 +890,200 @@ class Reader {
     std::vector<char> open_;  // per open container: whether it is an object (a byte, read often)
     std::string gathered_;    // a token that runs over into the next piece
     std::string decoded_;     // a text with escapes, decoded
-    MemberTexts* members_;
+};
+
+// The members of a top-level object whose texts a check notes on its way, each as it stands
+// in the text: for a caller that keeps part of a reply as it came, and only of a reply that
+// reads whole. Of a repeated key the last one counts, as in the tree.
+struct MemberTexts {
+    std::span<const std::string_view> keys;
+    std::vector<std::optional<std::string_view>>& found;
+    std::size_t reading = 0;  // the index in `keys` of the member being read, or keys.size()
+    const char* valueStart = nullptr;
+
+    void key(std::string_view quoted, const char* value) {
+        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
+        // A key with escapes is compared as the reader decodes it.
+        Value decoded;
+        std::optional<std::string_view> name = raw;
+        if (raw.find('\\') != std::string_view::npos) {
+            decoded = parseJson(quoted);
+            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
+        }
+        reading = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+        valueStart = value;
+    }
+    void valueEnd(const char* end) {
+        if (reading < keys.size()) found[reading] = std::string_view(valueStart, end);
+        reading = keys.size();
+    }
+};
+
+// The check of a text held in one run that notes its top-level members on its way: the
+// grammar the readers read, depth cap included, without the readers' general machinery (no
+// pieces, no tree, the nesting in one word), for it runs over a whole reply before the reply
+// is read again into a tree. Its UTF-8 is checked for the whole text at once: bytes beyond
+// ASCII stand only inside texts, and every run of them the readers check lies between ASCII
+// bytes (quotes, escapes), so the whole text well-formed is every run well-formed.
+class MemberCheck {
+  public:
+    static_assert(kJsonMaxDepth <= 64, "the nesting is kept in one 64-bit word");
+    MemberCheck(std::string_view text, MemberTexts& members)
+        : p_(text.data()), end_(text.data() + text.size()), members_(members) {}
+
+    bool read() {
+        if (!validUtf8(p_, end_) || !white()) return false;
+        for (;;) {
+            // At the first character of a value.
+            switch (*p_) {
+                case '[':
+                case '{': {
+                    const bool object = *p_++ == '{';
+                    if (depth_ >= kJsonMaxDepth) return false;
+                    objects_ = objects_ << 1 | static_cast<std::uint64_t>(object);
+                    ++depth_;
+                    if (!white()) return false;
+                    if (*p_ == (object ? '}' : ']')) {
+                        ++p_;
+                        close();
+                        break;
+                    }
+                    if (object && !key()) return false;
+                    continue;
+                }
+                case '"':
+                    ++p_;
+                    if (!text()) return false;
+                    break;
+                case 't':
+                case 'f':
+                case 'n':
+                    if (!literal()) return false;
+                    break;
+                default:
+                    if (!number()) return false;
+                    break;
+            }
+            // After a value: a comma and the next one, the ends of containers, or the end.
+            for (;;) {
+                if (depth_ == 1) members_.valueEnd(p_);
+                if (depth_ == 0) return !white();
+                if (!white()) return false;
+                const char c = *p_++;
+                const bool object = (objects_ & 1) != 0;
+                if (c == ',') {
+                    if (!white() || (object && !key())) return false;
+                    break;
+                }
+                if (c != (object ? '}' : ']')) return false;
+                close();
+            }
+        }
+    }
+
+  private:
+    void close() {
+        objects_ >>= 1;
+        --depth_;
+    }
+
+    // Past white space; false at the end of the text. Every blank is a byte up to the space,
+    // and a reply's text is compact: most calls stand at a token already.
+    bool white() {
+        if (p_ == end_) return false;
+        if (static_cast<unsigned char>(*p_) > ' ') return true;
+        while (p_ < end_ && is(*p_, kWhite)) ++p_;
+        return p_ < end_;
+    }
+
+    // A key and its colon, up to the value's first character.
+    bool key() {
+        if (*p_ != '"') return false;
+        const char* const quoted = p_++;
+        if (!text()) return false;
+        const char* const keyEnd = p_;
+        if (!white() || *p_ != ':') return false;
+        ++p_;
+        if (!white()) return false;
+        if (depth_ == 1) members_.key({quoted, keyEnd}, p_);
+        return true;
+    }
+
+    // A text, its opening quote passed, as Reader::scanString takes it.
+    bool text() {
+        for (;;) {
+            unsigned high = 0;  // checked with the whole text
+            p_ = skipText(p_, end_, high);
+            if (p_ == end_) return false;
+            if (*p_ == '"') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != '\\' || end_ - p_ < 2) return false;  // a raw control character, or cut short
+            switch (p_[1]) {
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't': p_ += 2; break;
+                case 'u': {
+                    unsigned unit = 0;
+                    if (end_ - p_ < 6 || !hex4(p_ + 2, unit)) return false;
+                    p_ += 6;
+                    // A surrogate counts only as the first of a pair.
+                    if (unit >= 0xD800 && unit < 0xDC00) {
+                        unsigned second = 0;
+                        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u' || !hex4(p_ + 2, second) ||
+                            second < 0xDC00 || second >= 0xE000)
+                            return false;
+                        p_ += 6;
+                    } else if (unit >= 0xDC00 && unit < 0xE000) {
+                        return false;
+                    }
+                    break;
+                }
+                default: return false;
+            }
+        }
+    }
+
+    // The characters of class `cls` from here on.
+    std::string_view token(std::uint8_t cls) {
+        const char* const begin = p_;
+        while (p_ < end_ && is(*p_, cls)) ++p_;
+        return {begin, p_};
+    }
+
+    bool literal() {
+        const std::string_view word = token(kLetter);
+        return word == "true" || word == "false" || word == "null";
+    }
+
+    // As Reader::readNumber: a plain integer here, any other number by the reader of every
+    // number.
+    bool number() {
+        if (end_ - p_ > 20) {
+            const char* p = p_ + (*p_ == '-');
+            const char* const digits = p;
+            while (p - digits < 19 && static_cast<unsigned char>(*p) - unsigned{'0'} < 10) ++p;
+            const auto length = p - digits;
+            if (length > 0 && length < 19 && !is(*p, kNumber) && (*digits != '0' || length == 1)) {
+                p_ = p;
+                return true;
+            }
+        }
+        Value v;
+        return readNumberText(token(kNumber), v);
+    }
+
+    const char* p_;
+    const char* const end_;
+    MemberTexts& members_;
+    int depth_ = 0;
+    std::uint64_t objects_ = 0;  // per open container, innermost lowest: whether it is an object
 };
 
 }  // namespace stream
@@ -1184,12 +1342,10 @@ std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view te
     std::vector<std::optional<std::string_view>> found(keys.size());
     const std::size_t first = text.find_first_not_of(" \t\n\r");
     if (first == std::string_view::npos || text[first] != '{') return found;
-    // The whole text is checked by the reader that reads it into a tree, so that what is
-    // answered is what that read takes: a text it refuses answers nothing.
+    // The whole text is checked as the readers that read it into a tree check it, so that
+    // what is answered is what that read takes: a text they refuse answers nothing.
     stream::MemberTexts members{keys, found, keys.size()};
-    stream::Run run(text);
-    if (!stream::Reader<false, stream::Run>(run, kJsonMaxDepth, &members).read())
-        return std::vector<std::optional<std::string_view>>(keys.size());
+    if (!stream::MemberCheck(text, members).read()) return std::vector<std::optional<std::string_view>>(keys.size());
     return found;
 }
 

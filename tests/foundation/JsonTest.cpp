@@ -805,5 +805,79 @@ TEST(JsonMemberText, LongValuesEndWhereTheyEndInTheText) {
     }
 }
 
+// Whether a member is answered is whether the readers take the whole text: each value below,
+// good or hostile, stands after the member, and its verdict is the tree readers' own.
+TEST(JsonMemberText, AnswersExactlyWhenTheReadersTakeTheText) {
+    const std::string_view values[] = {
+        // Texts: escapes of every kind, surrogate pairs, and what breaks them.
+        R"("a\"b\\c\/d\b\f\n\r\t")",
+        R"("\u4e2d\u6587")",
+        R"("\ud83d\ude00")",
+        R"("\ud83d")",
+        R"("\ude00")",
+        R"("\ud83d\u0041")",
+        R"("\ud83dx")",
+        R"("\u12")",
+        R"("\u12g4")",
+        R"("\x41")",
+        R"("\)",
+        R"("a)",
+        "\"tab\there\"",
+        std::string_view("\"nul\0here\"", 10),
+        // UTF-8: well formed, overlong, an encoded surrogate, past U+10FFFF, a stray continuation
+        // byte, a sequence cut by an escape or by the closing quote, and bytes outside any text.
+        "\"\xe4\xb8\xad\xf0\x9f\x98\x80\"",
+        "\"\xc0\xaf\"",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\x80\"",
+        "\"\xe4\xb8\\n\xad\"",
+        "\"\xe4\xb8\"",
+        "\xe4\xb8\xad",
+        "[1]\xe4",
+        // Numbers and words.
+        "0",
+        "-0",
+        "01",
+        "-",
+        "1.",
+        ".5",
+        "1e5",
+        "-1.25E-3",
+        "1e",
+        "+1",
+        "123456789012345678",
+        "12345678901234567890123",
+        "0x10",
+        "true",
+        "false",
+        "null",
+        "nul",
+        "truee",
+        "True",
+        // Containers and blanks.
+        "[]",
+        "{}",
+        "[ ]",
+        " { \"k\" : [ 1 , 2 ] } ",
+        "[1,]",
+        "[,1]",
+        "{\"k\"}",
+        "{\"k\":}",
+        "{k:1}",
+        "[1 2]",
+        "\f[]",
+        "[1]\n",
+        "[1]]",
+    };
+    for (const std::string_view value : values) {
+        const std::string text = R"({"status":[1],"d":)" + std::string(value) + "}";
+        const bool taken = !parseJsonStreaming(text).isNil();
+        EXPECT_EQ(taken, !parseJson(text).isNil()) << text;
+        EXPECT_EQ(jsonMemberText(text, "status"), taken ? std::optional<std::string_view>("[1]") : std::nullopt)
+            << text;
+    }
+}
+
 }  // namespace
 }  // namespace foundation
