@@ -1176,15 +1176,17 @@ bool read(V& v, TreeAssembler& out, int depth) {
             out.addString(s);
             return true;
         }
+        // The word itself, not only its start: a text that is one word ("falses", "false1")
+        // passes simdjson's check of a document that is a scalar.
         case od::json_type::boolean: {
             bool b = false;
-            if (v.get_bool().get(b) != simdjson::SUCCESS) return false;
+            if (v.get_bool().get(b) != simdjson::SUCCESS || rawToken(v) != (b ? "true" : "false")) return false;
             out.add(Value(b));
             return true;
         }
         case od::json_type::null: {
             bool isNull = false;
-            if (v.is_null().get(isNull) != simdjson::SUCCESS || !isNull) return false;
+            if (v.is_null().get(isNull) != simdjson::SUCCESS || !isNull || rawToken(v) != "null") return false;
             out.add(Value::null());
             return true;
         }
