@@ -459,23 +459,29 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr)
 // under clips on whole pixels and straight into the frame, where a copy sets each pixel wholly
 // or leaves it alone, as drawing would. A view is kept once seen unchanged from one frame to
 // the next, so one that changes every frame never pays for its copy. The pictures share a
-// fixed budget; the least recently shown go first.
+// fixed budget (a full frame and a little), the least recently shown going first.
 class KeptSubtrees {
   public:
-    static constexpr std::size_t kBudgetBytes = 8u << 20;
+    static constexpr std::size_t kBudgetBytes = 4u << 20;
     static constexpr long long kMinPixels = 240LL * 240;
     static constexpr std::size_t kMaxEntries = 48;
+    static constexpr std::uint64_t kFramesUnshown = 4;
 
     ~KeptSubtrees() {
         for (Entry& e : entries_) drop(e);
     }
 
+    // A picture not shown in the last few frames is let go: a screen left behind keeps none,
+    // while one drawn by turns with another (a picture of a view beside the window) keeps its.
     void startFrame() {
         ++frame_;
         std::erase_if(entries_, [&](Entry& e) {
-            if (!e.view.expired()) return false;
-            drop(e);
-            return true;
+            if (e.view.expired()) {
+                drop(e);
+                return true;
+            }
+            if (e.lastShown + kFramesUnshown < frame_) drop(e);
+            return false;
         });
     }
 
