@@ -10,9 +10,28 @@ namespace {
 // Set by the first change after a frame; later changes then skip the walk to the root.
 bool gChanged = true;
 
+std::uint64_t gStamp = 0;
+std::uint64_t gMarkedAt = 0;
+
 }  // namespace
 
+void stampChange(const View& view) {
+    const std::uint64_t stamp = ++gStamp;
+    std::shared_ptr<View> up;
+    for (const View* at = &view; at != nullptr; at = up.get()) {
+        if (at->changeStamp() > gMarkedAt) return;
+        at->setChangeStamp(stamp);
+        up = at->superview();
+    }
+}
+
+std::uint64_t markChangeStamps() {
+    gMarkedAt = ++gStamp;
+    return gMarkedAt;
+}
+
 void noteDisplayChange(const View& view) {
+    stampChange(view);
     if (gChanged) return;
     const View* root = &view;
     while (auto sup = root->superview()) root = sup.get();
@@ -20,7 +39,6 @@ void noteDisplayChange(const View& view) {
 }
 
 void noteDisplayChange(const Layer& layer) {
-    if (gChanged) return;
     for (const Layer* at = &layer; at != nullptr;) {
         if (at->view() != nullptr) return noteDisplayChange(*at->view());
         auto up = at->superlayer();

@@ -5,6 +5,8 @@
 // only then, so a timer whose work leaves the screen as it was costs no frame.
 // Main thread only, as the view tree.
 
+#include <cstdint>
+
 namespace ui {
 
 class Layer;
@@ -16,6 +18,15 @@ void noteDisplayChange(const View& view);
 // The same for a layer: where it is drawn, through the view it backs or the nearest
 // view-backed layer above it.
 void noteDisplayChange(const Layer& layer);
+// Stamps `view` and every view above it with a fresh change stamp, in a window or not.
+// Walks only as far as needed: a view already stamped since the latest picture was kept has
+// all above it stamped since then too (every change of who holds whom stamps the new holder).
+void stampChange(const View& view);
+// Answers a fresh stamp, and has every change from now on stamp all the way up again: taken
+// for a picture kept of a subtree before it is drawn (the picture is good while its view's
+// change stamp stays below it), and after each frame, so that a view's stamp tells whether
+// anything under it changed since.
+std::uint64_t markChangeStamps();
 // Counts a change of what windows show, wherever it is.
 void noteDisplayChange();
 // Whether a change was counted since the last call; starts counting afresh.

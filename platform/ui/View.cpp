@@ -280,6 +280,9 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow, false);
     view->didMoveToSuperview();
     didAddSubview(view.get());
+    // Who holds the view changed: both holders' kept pictures are stale.
+    if (oldSuper) stampChange(*oldSuper);
+    stampChange(*this);
     view->setNeedsLayout();
     setNeedsLayout();
 }
@@ -308,6 +311,7 @@ void View::detachFromSuperview(bool notify) {
     auto& s = sup->subviews_;
     s.erase(std::remove_if(s.begin(), s.end(), [&](auto& v) { return v.get() == this; }), s.end());
     superview_.reset();
+    stampChange(*sup);
     if (notify) {
         if (oldWindow) notifyWindowChange(oldWindow, nullptr, false);
         didMoveToSuperview();

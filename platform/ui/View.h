@@ -7,6 +7,7 @@
 // the object is owned by a shared_ptr and has its frame; plain std::make_shared works for
 // views that need no set-up.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,6 +107,10 @@ class View : public Responder {
     void sendSubviewToBack(const View* view);
     void exchangeSubviews(std::size_t index1, std::size_t index2);
     bool isDescendantOf(const View* view) const;  // self counts
+    // Raised on this view and on every view above it by each change of what it shows or
+    // holds: a picture kept of its subtree stays good while the stamp is older than it.
+    std::uint64_t changeStamp() const { return changeStamp_; }
+    void setChangeStamp(std::uint64_t stamp) const { changeStamp_ = stamp; }
     // Depth-first, self first.
     std::shared_ptr<View> viewWithTag(int tag);
     // Shared pointer to this view (nullptr when it is not owned by a shared_ptr).
@@ -263,6 +268,7 @@ class View : public Responder {
     unsigned autoresizingMask_ = Autoresizing::None;
     int tag_ = 0;
     int displayRequests_ = 0;
+    mutable std::uint64_t changeStamp_ = 0;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;

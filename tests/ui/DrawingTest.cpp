@@ -1290,6 +1290,147 @@ TEST_F(DrawingTest, DISABLED_AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundH
 
 namespace {
 
+// A view that draws a colour it holds, told to draw again when it changes.
+class Swatch : public View {
+  public:
+    Color colour = Color::rgb255(30, 144, 255);
+    void setColour(const Color& c) {
+        colour = c;
+        setNeedsDisplay();
+    }
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ctx.setFillColor(colour);
+        ctx.fillEllipseInRect(bounds().insetBy(2.5, 2.5));
+    }
+};
+
+// The views of a screen whose still parts frames keep pictures of: a clipping list with a block
+// of rows, a panel that does not clip, and a card over the dimmed list.
+struct StillScreen {
+    std::shared_ptr<View> root, list, block, panel, dim, card;
+    std::shared_ptr<Label> row, title;
+    std::shared_ptr<Swatch> swatch;
+
+    StillScreen() {
+        root = make<View>(Rect{0, 0, 160, 240});
+        root->setBackgroundColor(Color::white());
+        list = make<View>(Rect{0, 0, 160, 240});
+        list->setBackgroundColor(Color{0.92, 0.92, 0.92, 1});
+        list->setClipsToBounds(true);
+        root->addSubview(list);
+        block = make<View>(Rect{5, 10, 150, 100});
+        block->setBackgroundColor(Color::white());
+        block->setClipsToBounds(true);
+        list->addSubview(block);
+        block->addSubview(make<Shades>(Rect{0, 60, 150, 40}));
+        row = make<Label>(Rect{8.5, 4.5, 120, 18});
+        row->setText("第 1 条 notice");
+        block->addSubview(row);
+        swatch = make<Swatch>(Rect{120, 30, 24, 24});
+        block->addSubview(swatch);
+        panel = make<View>(Rect{5, 120, 150, 100});
+        panel->setBackgroundColor(Color::rgb255(250, 240, 230));
+        list->addSubview(panel);
+        auto note = make<Label>(Rect{6, 6, 130, 18});
+        note->setText("置顶 · 精华");
+        panel->addSubview(note);
+        dim = make<View>(Rect{0, 0, 160, 240});
+        dim->setBackgroundColor(Color::black().withAlpha(0.4));
+        root->addSubview(dim);
+        card = make<View>(Rect{20, 150, 120, 80});
+        card->setBackgroundColor(Color::white());
+        dim->addSubview(card);
+        title = make<Label>(Rect{6, 4, 100, 16});
+        title->setText("圈子介绍");
+        card->addSubview(title);
+    }
+};
+
+}  // namespace
+
+// A still subtree is drawn from a picture kept from earlier frames; any change under it, or to
+// how it is placed, must show in the next frame as drawing everything afresh does, and in the
+// frames after it, drawn from a picture kept anew.
+TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
+    struct Case {
+        const char* what;
+        std::function<void(StillScreen&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](StillScreen&) {}},
+        {"a row's text", [](StillScreen& s) { s.row->setText("第 2 条 notice"); }},
+        {"a row's colour", [](StillScreen& s) { s.row->setTextColor(Color::red()); }},
+        {"a drawing told to draw again", [](StillScreen& s) { s.swatch->setColour(Color::green()); }},
+        {"a row hidden", [](StillScreen& s) { s.row->setHidden(true); }},
+        {"a row moved",
+         [](StillScreen& s) {
+             s.row->setFrame({20, 30, 120, 18});
+         }},
+        {"a row removed", [](StillScreen& s) { s.row->removeFromSuperview(); }},
+        {"a row moved to the panel", [](StillScreen& s) { s.panel->addSubview(s.row); }},
+        {"a row added",
+         [](StillScreen& s) {
+             auto more = make<Label>(Rect{8.5, 40, 100, 18});
+             more->setText("new");
+             s.block->addSubview(more);
+         }},
+        {"a row turned", [](StillScreen& s) { s.row->setTransform(AffineTransform::makeRotation(0.1)); }},
+        {"a row faded", [](StillScreen& s) { s.row->setAlpha(0.5); }},
+        {"a sublayer added to a row",
+         [](StillScreen& s) {
+             auto sub = std::make_shared<Layer>();
+             sub->setFrame({2, 2, 30, 10});
+             sub->setBackgroundColor(Color::yellow());
+             s.row->layer().addSublayer(sub);
+         }},
+        {"the block's background", [](StillScreen& s) { s.block->setBackgroundColor(Color::rgb255(0, 200, 200)); }},
+        {"the block with a border", [](StillScreen& s) { s.block->layer().setBorderWidth(2); }},
+        {"the list scrolled by whole pixels",
+         [](StillScreen& s) {
+             s.list->setBounds({0, 7, 160, 240});
+         }},
+        {"the list scrolled between pixels",
+         [](StillScreen& s) {
+             s.list->setBounds({0, 3.3, 160, 240});
+         }},
+        {"the block moved",
+         [](StillScreen& s) {
+             s.block->setCenter({90, 70});
+         }},
+        {"the panel's child reaching past it",
+         [](StillScreen& s) {
+             auto out = make<View>(Rect{-4, 80, 40, 40});
+             out->setBackgroundColor(Color::blue());
+             s.panel->addSubview(out);
+         }},
+        {"the card's title", [](StillScreen& s) { s.title->setText("简介"); }},
+        {"the card moved",
+         [](StillScreen& s) {
+             s.card->setFrame({10, 145, 120, 80});
+         }},
+        {"the dimming gone", [](StillScreen& s) { s.dim->setHidden(true); }},
+        {"the dimming lighter", [](StillScreen& s) { s.dim->setBackgroundColor(Color::black().withAlpha(0.2)); }},
+        {"the list brought over the dimming", [](StillScreen& s) { s.root->bringSubviewToFront(s.list.get()); }},
+        {"a tint set above", [](StillScreen& s) { s.root->setTintColor(Color::red()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillScreen screen;
+        expectFrameAsDrawnFresh(*screen.root);
+        for (int frame = 0; frame < 3; ++frame) (void)renderView(*screen.root, 2);
+        c.change(screen);
+        {
+            SCOPED_TRACE("the frame after the change");
+            expectFrameAsDrawnFresh(*screen.root);
+        }
+        for (int frame = 0; frame < 2; ++frame) (void)renderView(*screen.root, 2);
+        SCOPED_TRACE("frames later");
+        expectFrameAsDrawnFresh(*screen.root);
+    }
+}
+
+namespace {
+
 // A view whose drawing, once armed, changes the tree it is drawn in.
 class Meddler : public View {
   public:
