@@ -587,7 +587,7 @@ GlyphBlender::GlyphBlender(cairo_t* cr) {
     usable_ = data_ != nullptr;
 }
 
-bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count) {
+bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const Color* colour) {
     if (!usable_ || !font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     if (count <= 0) return true;
     cairo_matrix_t fontMatrix;
@@ -620,7 +620,8 @@ bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, 
         rightmost = placed.empty() ? p.box.x1 : std::max(rightmost, p.box.x1);
         placed.push_back(p);
     }
-    if (pixel_ == 0) return true;
+    const std::uint32_t pixel = colour ? keptSolidPixel(*colour) : pixel_;
+    if (pixel == 0) return true;
     PixelBox drawn{0, 0, 0, 0};
     for (const Placed& p : placed) {
         const int glyphWidth = p.box.width();
@@ -631,7 +632,7 @@ bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, 
             blendCoverage(
                 data_ + static_cast<std::ptrdiff_t>(b.y0) * stride_ + static_cast<std::ptrdiff_t>(b.x0) * 4, stride_,
                 kept.pixels.data() + p.at + static_cast<std::size_t>(b.y0 - p.box.y0) * glyphWidth + (b.x0 - p.box.x0),
-                glyphWidth, b.width(), b.height(), pixel_);
+                glyphWidth, b.width(), b.height(), pixel);
             if (drawn.x0 >= drawn.x1) drawn = b;
             else
                 drawn = {std::min(drawn.x0, b.x0), std::min(drawn.y0, b.y0), std::max(drawn.x1, b.x1),
