@@ -124,10 +124,11 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
     return out;
 }
 
-// a times b per 16-bit channel, rounded as above.
+// a times b per 16-bit channel, rounded as above: (t + (t >> 8)) >> 8 is (t * 257) >> 16 for
+// every 16-bit t, one high multiply instead of two shifts and an add.
 __attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x101));
 }
 
 // `s` over eight pixels from `at`, `m` the rest of its alpha in every 16-bit channel.
@@ -329,7 +330,7 @@ __attribute__((target("avx2"))) void blendCoverageRowWide(std::uint32_t* row, co
 // a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
     const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(0x80));
-    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+    return _mm512_mulhi_epu16(t, _mm512_set1_epi16(0x101));
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i alphaRest16(__m512i s) {
