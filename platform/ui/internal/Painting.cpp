@@ -158,6 +158,35 @@ __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::ui
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The same sixteen pixels at a time, the last few under a mask: a bar's fill is the widest
+// blend of a frame.
+__attribute__((target("avx512f,avx512bw"))) void blendRowWidest(std::uint32_t* row, int n, std::uint32_t src,
+                                                                std::uint16_t ia) {
+    const __m512i s = _mm512_set1_epi32(static_cast<int>(src));
+    const __m512i m = _mm512_set1_epi16(static_cast<short>(ia));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi16(0x80), by257 = _mm512_set1_epi16(0x101);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
+        const __m512i d = _mm512_maskz_loadu_epi32(lanes, row + i);
+        // Each channel times the rest of the alpha, rounded as timesRounded does.
+        const __m512i lo =
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), m), half), by257);
+        const __m512i hi =
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), m), half), by257);
+        _mm512_mask_storeu_epi32(row + i, lanes, _mm512_adds_epu8(_mm512_packus_epi16(lo, hi), s));
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // The premultiplied pixel Cairo makes of `color`: what it paints over a clear pixel.
 std::uint32_t solidPixel(const Color& color) {
     cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -222,6 +251,7 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
     std::vector<PixelBox> boxes;
     if (!plainFillBoxes(cr, rect, kMinBlendedPixels, boxes)) return false;
+    static const bool widest = __builtin_cpu_supports("avx512bw");
     const std::uint32_t src = keptSolidPixel(color);
     const auto ia = static_cast<std::uint16_t>(255 - (src >> 24));
     cairo_surface_t* target = cairo_get_target(cr);
@@ -229,9 +259,11 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
     for (const PixelBox& b : boxes) {
-        for (int y = b.y0; y < b.y1; ++y)
-            blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0, b.width(),
-                     src, ia);
+        for (int y = b.y0; y < b.y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0;
+            if (widest) blendRowWidest(row, b.width(), src, ia);
+            else blendRow(row, b.width(), src, ia);
+        }
         cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
     return true;
