@@ -537,18 +537,24 @@ GlyphCoverage takeCoverage(FontCoverages& font, unsigned long index) {
         return made;
     }
     const std::uint32_t tintPixel = keptSolidPixel(tint);
-    const auto pixelAt = [](cairo_surface_t* s, int x, int y) {
-        const unsigned char* row =
-            cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
-        std::uint32_t p;
-        std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
-        return p;
+    // Each surface's pixels and row length, asked of Cairo once: the scan visits every pixel.
+    struct Pixels {
+        const unsigned char* data;
+        std::ptrdiff_t stride;
+        std::uint32_t at(int x, int y) const {
+            std::uint32_t p;
+            std::memcpy(&p, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+                        sizeof p);
+            return p;
+        }
     };
+    const Pixels whitePixels{cairo_image_surface_get_data(white), cairo_image_surface_get_stride(white)};
+    const Pixels tintedPixels{cairo_image_surface_get_data(tinted), cairo_image_surface_get_stride(tinted)};
     int x0 = width, y0 = height, x1 = 0, y1 = 0;
     bool plain = true;
     for (int y = 0; plain && y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t w = pixelAt(white, x, y), t = pixelAt(tinted, x, y);
+            const std::uint32_t w = whitePixels.at(x, y), t = tintedPixels.at(x, y);
             const std::uint32_t a = w >> 24;
             if (w != a * 0x01010101u || t != timesCoverage(tintPixel, a)) {
                 plain = false;
@@ -575,7 +581,7 @@ GlyphCoverage takeCoverage(FontCoverages& font, unsigned long index) {
                                8);
             std::uint8_t* to = font.pixels.data() + made.at;
             for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) *to++ = static_cast<std::uint8_t>(pixelAt(white, x, y) >> 24);
+                for (int x = x0; x < x1; ++x) *to++ = static_cast<std::uint8_t>(whitePixels.at(x, y) >> 24);
             coverages().bytes += static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height);
         }
     }
