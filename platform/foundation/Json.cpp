@@ -1323,6 +1323,10 @@ Value readStreaming(std::string_view text, int maxDepth) {
 
 Value parseJson(std::string_view text, int maxDepth) {
     if (text.size() > kJsonIndexedReadBytes) return readStreaming(text, maxDepth);
+    // Blanks after the value mean nothing, and simdjson refuses some texts that are a word or
+    // a number alone with blanks after it ("null ", "true  ", "1" and a thousand spaces): it
+    // looks past the word, or copies the blanks into its room for the token. They are left out.
+    text = text.substr(0, text.find_last_not_of(" \t\n\r") + 1);
     // simdjson takes a NUL byte for the end of a string ("[1]\0junk"); JSON text never holds
     // a raw NUL, so any NUL makes the text invalid. The long reader refuses it as any other
     // stray byte.
