@@ -1323,10 +1323,12 @@ Value readStreaming(std::string_view text, int maxDepth) {
 
 Value parseJson(std::string_view text, int maxDepth) {
     if (text.size() > kJsonIndexedReadBytes) return readStreaming(text, maxDepth);
-    // Blanks after the value mean nothing, and simdjson refuses some texts that are a word or
-    // a number alone with blanks after it ("null ", "true  ", "1" and a thousand spaces): it
-    // looks past the word, or copies the blanks into its room for the token. They are left out.
-    text = text.substr(0, text.find_last_not_of(" \t\n\r") + 1);
+    // A word, a number or a text alone is read by the long reader: simdjson reads a lone
+    // scalar apart from values in containers, and refuses some that are JSON ("null ",
+    // "true  ", a number with a thousand blanks after it or of a thousand digits).
+    if (const std::size_t first = text.find_first_not_of(" \t\n\r");
+        first != std::string_view::npos && text[first] != '{' && text[first] != '[')
+        return readStreaming(text, maxDepth);
     // simdjson takes a NUL byte for the end of a string ("[1]\0junk"); JSON text never holds
     // a raw NUL, so any NUL makes the text invalid. The long reader refuses it as any other
     // stray byte.
