@@ -600,7 +600,7 @@ json assessment(Ctx& c) {
 
 json prebook(Ctx& c) {
     std::string phone = c.text("phone");
-    if (phone.size() != 11) refuse(codes::badParams, "请输入正确的手机号码");
+    if (!isPhoneNumber(phone)) refuse(codes::badParams, "请输入正确的手机号码");
     c.db.put("prebook", {{"id", c.uid()}, {"phone", phone}, {"time", c.now}});
     return json::object();
 }

@@ -3,6 +3,7 @@
 
 #include "Crypto.h"
 #include "Guards.h"
+#include "Input.h"
 #include "Model.h"
 #include "Rights.h"
 #include "Sessions.h"
@@ -203,7 +204,7 @@ json validateClass(Ctx& c) {
     std::string school = c.text("schoolId");
     if (!c.db.get("school", school)) refuse(codes::notFound, "学校不存在");
     std::string phone = c.text("teacherPhone");
-    if (phone.size() != 11) refuse(codes::badParams, "请输入正确的班主任手机号码");
+    if (!isPhoneNumber(phone)) refuse(codes::badParams, "请输入正确的班主任手机号码");
     int grade = gradeOrIndex(c, "grade"), index = gradeOrIndex(c, "index");
     json cls = nullptr;
     std::string id = c.opt("id");

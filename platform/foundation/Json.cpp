@@ -1323,6 +1323,12 @@ Value readStreaming(std::string_view text, int maxDepth) {
 
 Value parseJson(std::string_view text, int maxDepth) {
     if (text.size() > kJsonIndexedReadBytes) return readStreaming(text, maxDepth);
+    // A word, a number or a text alone is read by the long reader: simdjson reads a lone
+    // scalar apart from values in containers, and refuses some that are JSON ("null ",
+    // "true  ", a number with a thousand blanks after it or of a thousand digits).
+    if (const std::size_t first = text.find_first_not_of(" \t\n\r");
+        first != std::string_view::npos && text[first] != '{' && text[first] != '[')
+        return readStreaming(text, maxDepth);
     // simdjson takes a NUL byte for the end of a string ("[1]\0junk"); JSON text never holds
     // a raw NUL, so any NUL makes the text invalid. The long reader refuses it as any other
     // stray byte.

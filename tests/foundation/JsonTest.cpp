@@ -102,6 +102,24 @@ TEST(JsonParse, FragmentsAndSurroundingBlanks) {
     EXPECT_TRUE(parseJson("\"x\"").isEqualToString("x"));
     EXPECT_TRUE(parseJson("\n[1]\r\n").isArray());
     EXPECT_TRUE(parseJson("1e2").isDouble());
+    // A word or a number alone: blanks after it, few or many, and long numbers.
+    const std::pair<std::string, Value> alone[] = {
+        {"false  ", Value(false)},
+        {"true\n\r\n\t", Value(true)},
+        {"null ", Value::null()},
+        {"null" + std::string(40, ' '), Value::null()},
+        {"1" + std::string(2000, ' '), Value(1)},
+        {"-1.5e3" + std::string(2000, '\n'), Value(-1500.0)},
+        {"0.1" + std::string(1100, ' '), Value(0.1)},
+        {"1." + std::string(1200, '5'), Value(1.5555555555555556)},
+        {"0." + std::string(1200, '0') + "1", Value(0.0)},
+        {"1" + std::string(1100, '0') + "e-1100", Value(1.0)},
+    };
+    for (const auto& [text, value] : alone) {
+        const Value read = parseJson(text);
+        EXPECT_EQ(read.kind(), value.kind()) << text;
+        EXPECT_TRUE(read == value) << text;
+    }
 }
 
 TEST(JsonParse, UnsignedAboveSignedRangeBecomesDouble) {
@@ -237,6 +255,11 @@ TEST(JsonParse, LongTextsAnswerAsShortOnes) {
         "nul",
         "falses",
         "false1",
+        "false  ",
+        "true \n\t\r",
+        "1" + std::string(1100, ' '),
+        "1." + std::string(1200, '5'),
+        "[1." + std::string(1200, '5') + "]",
         "1 2",
         "[1]x",
         "01",

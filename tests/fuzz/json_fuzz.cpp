@@ -3,7 +3,8 @@
 // (a number too large for a double has none) writes back out and reads back the same. The
 // reader for long texts, reached with blanks in front, answers exactly as the fast one, read
 // in one run and from pieces cut every few bytes. Of an object, each member's own text, taken
-// without reading the tree, reads as the reader read that member; of a refused text none is.
+// without reading the tree, reads as the reader read that member; of a refused text none is,
+// and the input set as an object's member is found exactly when the readers take that object.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readLong(text, value);
     // Nothing of a text the readers refuse is taken as a member.
     if (value.isNil() && foundation::jsonMemberText(text, "status")) std::abort();
+    {
+        // The member check answers for any input only under a key it is asked for: set as
+        // one, the input is taken by the check exactly when the readers take the object.
+        static std::string wrapped;
+        wrapped.assign("{\"status\":").append(text).append("}");
+        const foundation::Value tree = foundation::parseJson(wrapped);
+        const auto own = foundation::jsonMemberText(wrapped, "status");
+        if (own.has_value() != !tree.isNil()) std::abort();
+        if (own && !sameAnswer(foundation::parseJson(*own), tree["status"])) std::abort();
+    }
     if (const foundation::Dictionary* members = value.asDictionary()) {
         for (const auto& [key, member] : *members) {
             const auto own = foundation::jsonMemberText(text, key);

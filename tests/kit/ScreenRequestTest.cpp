@@ -215,6 +215,22 @@ TEST_F(ScreenRequestTest, AListIsHandedOffTheMainLoopOnlyFromASuccess) {
         {"refusal", R"({"code":"10003","desc":"不行","status":)" + rows + "}", std::nullopt, "refusal"},
         {"success without the list", R"({"code":"00000","status":{"id":1}})", std::nullopt, "success"},
         {"broken after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":tru})", std::nullopt, "failure"},
+        // The code and the list as the envelope reads them, however spelled.
+        {"success code spelled with escapes", R"({"code":"0000\u0030","st\u0061tus":)" + rows + "}", rows, "success"},
+        {"success code overridden later", R"({"code":"00000","status":)" + rows + R"(,"c\u006fde":"10003"})",
+         std::nullopt, "refusal"},
+        // Broken where only a full reading sees it.
+        {"lone surrogate after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":"\ud83d"})", std::nullopt,
+         "failure"},
+        {"UTF-8 cut by an escape after the list",
+         R"({"code":"00000","status":)" + rows + ",\"desc\":\"\xe4\xb8\\n\xad\"}", std::nullopt, "failure"},
+        {"nesting too deep after the list",
+         R"({"code":"00000","status":)" + rows + R"(,"x":)" + std::string(64, '[') + std::string(64, ']') + "}",
+         std::nullopt, "failure"},
+        {"an ideographic space after the reply", R"({"code":"00000","status":)" + rows + "}\xe3\x80\x80", std::nullopt,
+         "failure"},
+        {"a NUL after the reply", R"({"code":"00000","status":)" + rows + std::string("}\0", 2), std::nullopt,
+         "failure"},
     };
     std::size_t sent = 0;
     for (const auto& c : cases) {

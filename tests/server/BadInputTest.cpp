@@ -1,4 +1,5 @@
 #include <fstream>
+#include <tuple>
 
 #include "ServerFixture.h"
 
@@ -92,6 +93,46 @@ TEST_F(ServerTest, SmsCodesAreRateLimitedAndChecked) {
         post("user/password/reset.do", {{"phone", kFather}, {"validCode", "0000"}, {"password", "newpass"}})["code"],
         "10001");
     EXPECT_FALSE(login(kFather).empty());  // the password is unchanged
+}
+
+// A mobile number is eleven ASCII digits wherever one is given: signing up, asking for a code,
+// inviting the other parent, naming a class's head teacher, booking an assessment. What only
+// looks like one is refused and kept nowhere.
+TEST_F(ServerTest, OddPhonesAreRefusedWhereverAPhoneIsGiven) {
+    const std::string mother = login(kMother), teacher = login(kTeacher);
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string phones[] = {
+        "",
+        "1351234567",    // ten digits
+        "135123456789",  // twelve
+        "\xef\xbc\x91\xef\xbc\x93\xef\xbc\x95"
+        "45",  // three full-width digits and two: eleven bytes
+        "\xef\xbc\x91\xef\xbc\x93\xef\xbc\x95\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\xef\xbc\x94\xef\xbc\x95\xef\xbc\x96"
+        "\xef\xbc\x97\xef\xbc\x98",  // eleven full-width digits
+        "135 1234 56",               // eleven characters with spaces
+        " 1351234567",
+        "1351234567 ",
+        "13512345678 ",
+        "+8613512345",
+        "1351234567\t",
+        "abcdefghijk",
+        "\xd9\xa1\xd9\xa3\xd9\xa5"
+        "1234567",  // Arabic-Indic digits in front
+    };
+    for (const std::string& phone : phones) {
+        SCOPED_TRACE(testing::PrintToString(phone));
+        const auto before = std::make_tuple(count("user"), count("class"), count("prebook"), count("sms"));
+        EXPECT_EQ(code(post("user/password/set.do",
+                            {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 1}})),
+                  "10001");
+        EXPECT_EQ(code(get("user/sendValidCode.do", {{"phone", phone}})), "10001");
+        EXPECT_EQ(code(get("user/regist/sendValidCode.do", {{"phone", phone}}, mother)), "10001");
+        EXPECT_EQ(code(post("user/class/valid.do",
+                            {{"schoolId", school}, {"grade", "9"}, {"index", "9"}, {"teacherPhone", phone}}, teacher)),
+                  "10001");
+        EXPECT_EQ(code(get("school/assessment/prebook.do", {{"phone", phone}}, mother)), "10001");
+        EXPECT_EQ(std::make_tuple(count("user"), count("class"), count("prebook"), count("sms")), before);
+    }
 }
 
 TEST_F(ServerTest, AMultipartPartWithoutANameIsRefused) {
