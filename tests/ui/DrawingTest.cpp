@@ -849,8 +849,8 @@ TEST_F(DrawingTest, ASeeThroughFillBlendedDirectlyMatchesCairosPixels) {
         {"opaque", Color::blue(), 1, {0, 0, kW, kH}, std::nullopt, false},
     };
     for (const RectFill& c : cases) expectCairosFill(background, kH, c, internal::blendSolidRect);
-    // Rows cut to every width short of eight pixels and past it, from even and odd columns:
-    // the tail of each row is blended apart from the runs of eight.
+    // Rows cut to every width short of sixteen pixels and past it, from even and odd columns:
+    // the tail of each row is blended apart from the runs of eight or sixteen.
     for (int width = 1; width <= 17; ++width)
         for (const int from : {0, 1, 3, 8, 13}) {
             const std::string what = "a strip " + std::to_string(width) + " wide from " + std::to_string(from);

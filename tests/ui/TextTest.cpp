@@ -820,6 +820,133 @@ TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
     }
 }
 
+TEST_F(TextTest, AttributedGlyphsDrawTheSamePixelsAsPango) {
+    // An attributed text whose runs differ only in colour has its glyphs blended straight in
+    // each run's colour; one with lines or a background beside its glyphs is drawn by Pango.
+    // Either way every pixel must be the one Pango's own drawing gives, over a backdrop that
+    // is not clear, at any origin, scale and placement.
+    auto picture = [](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
+        beginImageContext({300, 120}, false, scale);
+        cairo_t* cr = GraphicsContext::current()->cairo();
+        cairo_set_source_rgba(cr, 0.95, 0.9, 0.6, 0.7);
+        cairo_paint(cr);
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
+        if (turned) {
+            cairo_rotate(cr, 0.05);
+            cairo_scale(cr, 1.1, 0.93);
+        }
+        draw(cr);
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    auto with = [](std::string text, const std::function<void(AttributedString&)>& add) {
+        AttributedString as(std::move(text));
+        add(as);
+        return as;
+    };
+    struct Case {
+        const char* name;
+        AttributedString text;
+        TextStyle style;
+        Size constraint;
+    };
+    const Case cases[] = {
+        {"a name and a link",
+         with("王老师 回复 李明妈妈：周五见",
+              [](AttributedString& a) {
+                  a.addForegroundColor(Color{0.2, 0.4, 0.8, 1}, Range{0, 3});
+                  a.addForegroundColor(Color{0.2, 0.4, 0.8, 1}, Range{7, 4});
+              }),
+         style(15),
+         {0, 0}},
+        {"several colours, some translucent",
+         with("red green blue grey faint",
+              [](AttributedString& a) {
+                  a.addForegroundColor(Color::red(), Range{0, 3});
+                  a.addForegroundColor(Color{0, 0.6, 0.1, 0.5}, Range{4, 5});
+                  a.addForegroundColor(Color::blue(), Range{10, 4});
+                  a.addForegroundColor(Color{0.5, 0.5, 0.5, 0.8}, Range{15, 4});
+                  a.addForegroundColor(Color{0, 0, 0, 0.15}, Range{20, 5});
+              }),
+         style(13),
+         {0, 0}},
+        {"sizes and bold",
+         with("小 Big 中 bold",
+              [](AttributedString& a) {
+                  a.addFont(Font::systemFont(10), Range{0, 1});
+                  a.addFont(Font::systemFont(22), Range{2, 3});
+                  a.addForegroundColor(Color{0.8, 0.3, 0.1, 1}, Range{2, 3});
+                  a.addFont(Font::boldSystemFont(16), Range{8, 4});
+                  a.addForegroundColor(Color{0.3, 0.3, 0.9, 0.75}, Range{8, 4});
+              }),
+         style(15),
+         {0, 0}},
+        {"wrapped, coloured across lines",
+         with(kLong,
+              [](AttributedString& a) {
+                  a.addForegroundColor(Color{0.6, 0.1, 0.5, 1}, Range{10, 60});
+              }),
+         style(12),
+         {260, 0}},
+        {"kerned",
+         with("spaced out 间距",
+              [](AttributedString& a) {
+                  TextAttributes k;
+                  k.kern = 1.5;
+                  k.foregroundColor = Color{0.1, 0.5, 0.5, 1};
+                  a.addAttributes(k, Range{0, 6});
+              }),
+         style(15),
+         {0, 0}},
+        {"underlined link",
+         with("see the notice here",
+              [](AttributedString& a) {
+                  TextAttributes link;
+                  link.underlineStyle = 1;
+                  link.foregroundColor = Color::blue();
+                  a.addAttributes(link, Range{8, 6});
+              }),
+         style(15),
+         {0, 0}},
+        {"background",
+         with("marked word here",
+              [](AttributedString& a) {
+                  TextAttributes mark;
+                  mark.backgroundColor = Color{1, 1, 0, 0.6};
+                  a.addAttributes(mark, Range{7, 4});
+              }),
+         style(15),
+         {0, 0}},
+        {"emoji in colour",
+         with("好 😀 ok",
+              [](AttributedString& a) {
+                  a.addForegroundColor(Color::red(), Range{0, 1});
+              }),
+         style(16),
+         {0, 0}},
+    };
+    const Point origins[] = {{0, 0}, {3.3, 7.7}, {10.25, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto laid = internal::layoutText(c.text.string(), &c.text, c.style, c.constraint);
+        for (double scale : {1.0, 2.0}) {
+            for (Point origin : origins) {
+                const bool turned = origin.x > 5;
+                const Image kept = picture(scale, turned, [&](cairo_t* cr) {
+                    internal::showLines(cr, laid, origin);
+                    internal::showLines(cr, laid, {origin.x, origin.y + 60});
+                });
+                const Image pango = picture(scale, turned, [&](cairo_t* cr) {
+                    drawThroughPango(cr, laid, origin);
+                    drawThroughPango(cr, laid, {origin.x, origin.y + 60});
+                });
+                EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
+            }
+        }
+    }
+}
+
 TEST_F(TextTest, APlainLineShapedWithoutALayoutIsTheLineItsLayoutHas) {
     // A plain text that is one line at its width is shaped without a Pango layout. What it
     // measures, where its line and its ink lie and every pixel it draws must be what the

@@ -124,10 +124,11 @@ std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
     return out;
 }
 
-// a times b per 16-bit channel, rounded as above.
+// a times b per 16-bit channel, rounded as above: (t + (t >> 8)) >> 8 is (t * 257) >> 16 for
+// every 16-bit t, one high multiply instead of two shifts and an add.
 __attribute__((target("avx2"))) inline __m256i timesRounded(__m256i a, __m256i b) {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(0x80));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x101));
 }
 
 // `s` over eight pixels from `at`, `m` the rest of its alpha in every 16-bit channel.
@@ -156,6 +157,35 @@ __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::ui
         std::memcpy(row + i, tail, bytes);
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The same sixteen pixels at a time, the last few under a mask: a bar's fill is the widest
+// blend of a frame.
+__attribute__((target("avx512f,avx512bw"))) void blendRowWidest(std::uint32_t* row, int n, std::uint32_t src,
+                                                                std::uint16_t ia) {
+    const __m512i s = _mm512_set1_epi32(static_cast<int>(src));
+    const __m512i m = _mm512_set1_epi16(static_cast<short>(ia));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i half = _mm512_set1_epi16(0x80), by257 = _mm512_set1_epi16(0x101);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
+        const __m512i d = _mm512_maskz_loadu_epi32(lanes, row + i);
+        // Each channel times the rest of the alpha, rounded as timesRounded does.
+        const __m512i lo =
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), m), half), by257);
+        const __m512i hi =
+            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), m), half), by257);
+        _mm512_mask_storeu_epi32(row + i, lanes, _mm512_adds_epu8(_mm512_packus_epi16(lo, hi), s));
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The premultiplied pixel Cairo makes of `color`: what it paints over a clear pixel.
 std::uint32_t solidPixel(const Color& color) {
@@ -221,6 +251,7 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     if (!canBlend || color.a <= 0 || color.a >= 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
     std::vector<PixelBox> boxes;
     if (!plainFillBoxes(cr, rect, kMinBlendedPixels, boxes)) return false;
+    static const bool widest = __builtin_cpu_supports("avx512bw");
     const std::uint32_t src = keptSolidPixel(color);
     const auto ia = static_cast<std::uint16_t>(255 - (src >> 24));
     cairo_surface_t* target = cairo_get_target(cr);
@@ -228,9 +259,11 @@ bool blendSolidRect(cairo_t* cr, const Rect& rect, const Color& color) {
     unsigned char* data = cairo_image_surface_get_data(target);
     const int stride = cairo_image_surface_get_stride(target);
     for (const PixelBox& b : boxes) {
-        for (int y = b.y0; y < b.y1; ++y)
-            blendRow(reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0, b.width(),
-                     src, ia);
+        for (int y = b.y0; y < b.y1; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride) + b.x0;
+            if (widest) blendRowWidest(row, b.width(), src, ia);
+            else blendRow(row, b.width(), src, ia);
+        }
         cairo_surface_mark_dirty_rectangle(target, b.x0, b.y0, b.width(), b.height());
     }
     return true;
@@ -329,7 +362,7 @@ __attribute__((target("avx2"))) void blendCoverageRowWide(std::uint32_t* row, co
 // a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
 __attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
     const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(0x80));
-    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+    return _mm512_mulhi_epu16(t, _mm512_set1_epi16(0x101));
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i alphaRest16(__m512i s) {
@@ -504,18 +537,24 @@ GlyphCoverage takeCoverage(FontCoverages& font, unsigned long index) {
         return made;
     }
     const std::uint32_t tintPixel = keptSolidPixel(tint);
-    const auto pixelAt = [](cairo_surface_t* s, int x, int y) {
-        const unsigned char* row =
-            cairo_image_surface_get_data(s) + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
-        std::uint32_t p;
-        std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof p);
-        return p;
+    // Each surface's pixels and row length, asked of Cairo once: the scan visits every pixel.
+    struct Pixels {
+        const unsigned char* data;
+        std::ptrdiff_t stride;
+        std::uint32_t at(int x, int y) const {
+            std::uint32_t p;
+            std::memcpy(&p, data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+                        sizeof p);
+            return p;
+        }
     };
+    const Pixels whitePixels{cairo_image_surface_get_data(white), cairo_image_surface_get_stride(white)};
+    const Pixels tintedPixels{cairo_image_surface_get_data(tinted), cairo_image_surface_get_stride(tinted)};
     int x0 = width, y0 = height, x1 = 0, y1 = 0;
     bool plain = true;
     for (int y = 0; plain && y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t w = pixelAt(white, x, y), t = pixelAt(tinted, x, y);
+            const std::uint32_t w = whitePixels.at(x, y), t = tintedPixels.at(x, y);
             const std::uint32_t a = w >> 24;
             if (w != a * 0x01010101u || t != timesCoverage(tintPixel, a)) {
                 plain = false;
@@ -542,7 +581,7 @@ GlyphCoverage takeCoverage(FontCoverages& font, unsigned long index) {
                                8);
             std::uint8_t* to = font.pixels.data() + made.at;
             for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) *to++ = static_cast<std::uint8_t>(pixelAt(white, x, y) >> 24);
+                for (int x = x0; x < x1; ++x) *to++ = static_cast<std::uint8_t>(whitePixels.at(x, y) >> 24);
             coverages().bytes += static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height);
         }
     }
@@ -587,7 +626,7 @@ GlyphBlender::GlyphBlender(cairo_t* cr) {
     usable_ = data_ != nullptr;
 }
 
-bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count) {
+bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const Color* colour) {
     if (!usable_ || !font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
     if (count <= 0) return true;
     cairo_matrix_t fontMatrix;
@@ -620,7 +659,8 @@ bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, 
         rightmost = placed.empty() ? p.box.x1 : std::max(rightmost, p.box.x1);
         placed.push_back(p);
     }
-    if (pixel_ == 0) return true;
+    const std::uint32_t pixel = colour ? keptSolidPixel(*colour) : pixel_;
+    if (pixel == 0) return true;
     PixelBox drawn{0, 0, 0, 0};
     for (const Placed& p : placed) {
         const int glyphWidth = p.box.width();
@@ -631,7 +671,7 @@ bool GlyphBlender::show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, 
             blendCoverage(
                 data_ + static_cast<std::ptrdiff_t>(b.y0) * stride_ + static_cast<std::ptrdiff_t>(b.x0) * 4, stride_,
                 kept.pixels.data() + p.at + static_cast<std::size_t>(b.y0 - p.box.y0) * glyphWidth + (b.x0 - p.box.x0),
-                glyphWidth, b.width(), b.height(), pixel_);
+                glyphWidth, b.width(), b.height(), pixel);
             if (drawn.x0 >= drawn.x1) drawn = b;
             else
                 drawn = {std::min(drawn.x0, b.x0), std::min(drawn.y0, b.y0), std::max(drawn.x1, b.x1),

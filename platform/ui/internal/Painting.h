@@ -63,7 +63,8 @@ class GlyphBlender {
     GlyphBlender& operator=(const GlyphBlender&) = delete;
     // Draws `count` glyphs (user space of the context) of `font` as cairo_set_scaled_font and
     // cairo_show_glyphs would. False (nothing drawn) where that is left to Cairo.
-    bool show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count);
+    // `colour`, when given, is drawn instead of the source's (an attributed run's own).
+    bool show(cairo_scaled_font_t* font, const cairo_glyph_t* glyphs, int count, const Color* colour = nullptr);
 
   private:
     struct Placed;

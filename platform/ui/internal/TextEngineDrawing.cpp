@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/internal/Painting.h"
@@ -14,6 +15,9 @@ struct ShownGlyphs {
         cairo_scaled_font_t* font = nullptr;
         double x = 0;  // from the line's start
         size_t first = 0, count = 0;
+        // An attributed run's own colour and alpha (16-bit channels), as Pango sets them.
+        std::optional<PangoColor> colour;
+        guint16 alpha = 0;
     };
     struct Line {
         int x = 0;  // Pango units
@@ -50,6 +54,24 @@ bool plainRun(const PangoLayoutRun* run) {
 }
 
 namespace {
+
+// Whether an attributed run changes nothing in how its glyphs are drawn but their colour:
+// what moves glyphs is already in their places; anything drawn beside them (a background,
+// lines) or instead of them is left to Pango.
+bool onlyColoured(const PangoLayoutRun* run, std::optional<PangoColor>& colour, guint16& alpha) {
+    for (const GSList* a = run->item->analysis.extra_attrs; a; a = a->next) {
+        const auto* attr = static_cast<const PangoAttribute*>(a->data);
+        switch (attr->klass->type) {
+            case PANGO_ATTR_FOREGROUND: colour = reinterpret_cast<const PangoAttrColor*>(attr)->color; break;
+            case PANGO_ATTR_FOREGROUND_ALPHA: alpha = reinterpret_cast<const PangoAttrInt*>(attr)->value; break;
+            case PANGO_ATTR_LETTER_SPACING:
+            case PANGO_ATTR_LINE_HEIGHT:
+            case PANGO_ATTR_ABSOLUTE_LINE_HEIGHT: break;
+            default: return false;
+        }
+    }
+    return true;
+}
 
 // The drawn glyphs of a run, placed from its start.
 void appendGlyphs(const PangoGlyphString* glyphs, std::vector<cairo_glyph_t>& out) {
@@ -91,7 +113,6 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
         shown->drawnByPango = false;
         return shown;
     }
-    if (!laid.plain) return shown;
     // Sized once: the glyphs of a row's labels would otherwise grow their vectors a few times.
     size_t runs = 0, glyphs = 0, lines = 0;
     for (const GSList* l = pango_layout_get_lines_readonly(laid.layout.get()); l; l = l->next, ++lines) {
@@ -117,14 +138,14 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
         std::int64_t lineX = 0;
         for (GSList* l = pango_layout_iter_get_line_readonly(iter)->runs; l && plain; l = l->next) {
             const auto* run = static_cast<const PangoLayoutRun*>(l->data);
-            plain = plainRun(run);
+            ShownGlyphs::Run r;
+            plain = plainRun(run) && (laid.plain || onlyColoured(run, r.colour, r.alpha));
             if (!plain) break;
             cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
             if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
                 plain = false;
                 break;
             }
-            ShownGlyphs::Run r;
             r.font = cairo_scaled_font_reference(font);
             r.x = static_cast<double>(lineX) / PANGO_SCALE;
             r.first = shown->glyphs.size();
@@ -140,6 +161,21 @@ std::shared_ptr<const ShownGlyphs> gatherGlyphs(const LaidOutText& laid) {
     pango_layout_iter_free(iter);
     shown->drawnByPango = !plain;
     return shown;
+}
+
+// The colour Pango's Cairo renderer draws an attributed run in: the run's colour, opaque,
+// else the context's; the run's alpha over either.
+Color runColour(cairo_t* cr, const ShownGlyphs::Run& run) {
+    Color c{0, 0, 0, 1};
+    if (run.colour) {
+        c = {run.colour->red / 65535., run.colour->green / 65535., run.colour->blue / 65535., 1.};
+    } else {
+        cairo_pattern_t* source = cairo_get_source(cr);
+        if (source && cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_SOLID)
+            cairo_pattern_get_rgba(source, &c.r, &c.g, &c.b, &c.a);
+    }
+    if (run.alpha != 0) c.a = run.alpha / 65535.;
+    return c;
 }
 
 void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
@@ -212,9 +248,19 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
                 g.x = runX + g.x;
                 g.y = y + g.y;
             }
-            if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()))) continue;
+            if (!run.colour && run.alpha == 0) {
+                if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()))) continue;
+                cairo_set_scaled_font(cr, run.font);
+                cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+                continue;
+            }
+            const Color colour = runColour(cr, run);
+            if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()), &colour)) continue;
+            cairo_save(cr);
+            cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
             cairo_set_scaled_font(cr, run.font);
             cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+            cairo_restore(cr);
         }
     }
 }
