@@ -1,6 +1,7 @@
 // A circle's page as a user meets it: the first load with banner, experts and rows, paging
 // to the end of the list, the categories and orders, the empty texts, the footer, joining
-// from the description panel, the intro shown once, and leaving for each opener.
+// from the description panel, the intro shown once and the window's frames under it, and
+// leaving for each opener.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -27,9 +28,12 @@
 #include "me/GGMyViewController.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
+#include "ui/GraphicsContext.h"
 #include "ui/NavigationItem.h"
+#include "ui/Rendering.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/KeyDriver.h"
@@ -300,6 +304,51 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
 
     open();
     EXPECT_FALSE(screen->circleIntro());
+}
+
+// The window keeps pictures of what stays still between its frames (the list under the
+// intro's dimming, the intro's card): the list scrolled or emptied under the intro, a reply
+// that arrives while it is up, its strip scrolled and the intro going away must each show
+// in the next frames just as a drawing of the window from nothing shows them.
+TEST_F(GGGroup2ListViewControllerTest, WhatChangesUnderTheIntroShowsInTheWindowsFramesAsDrawnAfresh) {
+    serve({10, 10});
+    foundation::UserDefaults::standard().removeObject("c1345");
+    open();
+    advance(1);
+    settle();
+    ASSERT_TRUE(screen->circleIntro());
+    ASSERT_FALSE(screen->circleIntro()->isHidden());
+    auto expectFramesAsDrawnFresh = [&](const char* what) {
+        SCOPED_TRACE(what);
+        window->layoutIfNeeded();
+        auto freshContext = ui::GraphicsContext::bitmap(window->bounds().size, 2, false);
+        ui::renderViewInContext(*window, *freshContext);
+        const ui::Image fresh = freshContext->image();
+        // The first frames after the change, then those drawn from pictures kept anew.
+        for (int frame = 0; frame < 4; ++frame) {
+            const auto difference = tolvane::test::comparePictures(ui::renderView(*window, 2), fresh, {8, 0, 1});
+            EXPECT_EQ(difference.differing, 0) << "frame " << frame << " of " << difference.total << " pixels";
+        }
+    };
+    expectFramesAsDrawnFresh("the intro over the list");
+    table()->setContentOffset({0, 90});
+    settle();
+    expectFramesAsDrawnFresh("the list scrolled under the intro");
+    // Another category, asked for under the intro: the rows go, the reply brings others.
+    screen->listView()->header()->rcontentView()->buttons()[1]->sendActionsForControlEvents(
+        ui::ControlEvent::TouchUpInside);
+    settle();
+    expectFramesAsDrawnFresh("the list emptied under the intro");
+    waitFor(server.requests().size());
+    expectFramesAsDrawnFresh("a reply arrived under the intro");
+    screen->circleIntro()->scrollView()->setContentOffset({40, 0});
+    settle();
+    expectFramesAsDrawnFresh("the intro's strip scrolled");
+    ASSERT_TRUE(ui::test::pressEscape());
+    ui::test::finishAnimations();
+    settle();
+    ASSERT_TRUE(screen->circleIntro()->isHidden());
+    expectFramesAsDrawnFresh("the intro gone");
 }
 
 // Escape closes the intro as its close button does, and only while it shows; the page

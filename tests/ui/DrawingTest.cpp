@@ -1305,11 +1305,14 @@ class Swatch : public View {
 };
 
 // The views of a screen whose still parts frames keep pictures of: a clipping list with a block
-// of rows, a panel that does not clip, and a card over the dimmed list.
+// of rows and a picture still to come, a panel that does not clip with a badge drawn by layers
+// alone, and a card over the dimmed list.
 struct StillScreen {
     std::shared_ptr<View> root, list, block, panel, dim, card;
     std::shared_ptr<Label> row, title;
     std::shared_ptr<Swatch> swatch;
+    std::shared_ptr<ImageView> photo;
+    std::shared_ptr<Layer> badge, dot;
 
     StillScreen() {
         root = make<View>(Rect{0, 0, 160, 240});
@@ -1326,14 +1329,25 @@ struct StillScreen {
         row = make<Label>(Rect{8.5, 4.5, 120, 18});
         row->setText("第 1 条 notice");
         block->addSubview(row);
+        row->setHighlightedTextColor(Color::red());
         swatch = make<Swatch>(Rect{120, 30, 24, 24});
         block->addSubview(swatch);
+        photo = make<ImageView>(Rect{60, 30, 40, 24});
+        block->addSubview(photo);
         panel = make<View>(Rect{5, 120, 150, 100});
         panel->setBackgroundColor(Color::rgb255(250, 240, 230));
         list->addSubview(panel);
         auto note = make<Label>(Rect{6, 6, 130, 18});
         note->setText("置顶 · 精华");
         panel->addSubview(note);
+        badge = std::make_shared<Layer>();
+        badge->setFrame({96, 4, 48, 22});
+        badge->setBackgroundColor(Color::rgb255(255, 200, 0));
+        panel->layer().addSublayer(badge);
+        dot = std::make_shared<Layer>();
+        dot->setFrame({4, 4, 12, 12});
+        dot->setBackgroundColor(Color::blue());
+        badge->addSublayer(dot);
         dim = make<View>(Rect{0, 0, 160, 240});
         dim->setBackgroundColor(Color::black().withAlpha(0.4));
         root->addSubview(dim);
@@ -1412,6 +1426,22 @@ TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
         {"the dimming lighter", [](StillScreen& s) { s.dim->setBackgroundColor(Color::black().withAlpha(0.2)); }},
         {"the list brought over the dimming", [](StillScreen& s) { s.root->bringSubviewToFront(s.list.get()); }},
         {"a tint set above", [](StillScreen& s) { s.root->setTintColor(Color::red()); }},
+        {"a row pressed", [](StillScreen& s) { s.row->setHighlighted(true); }},
+        {"a picture arriving", [](StillScreen& s) { s.photo->setImage(halves(40, 24)); }},
+        {"the panel's layers shifted",
+         [](StillScreen& s) {
+             s.panel->layer().setSublayerTransform(Transform3D::makeAffine(AffineTransform::makeTranslation(0, 4)));
+         }},
+        {"the badge's corners rounded", [](StillScreen& s) { s.badge->setCornerRadius(8); }},
+        {"the badge with a border", [](StillScreen& s) { s.badge->setBorderWidth(2); }},
+        {"the badge with a shadow", [](StillScreen& s) { s.badge->setShadowOpacity(0.8); }},
+        {"the badge showing a picture", [](StillScreen& s) { s.badge->setContents(halves(20, 20)); }},
+        {"the badge anchored at its corner",
+         [](StillScreen& s) {
+             s.badge->setAnchorPoint({0, 0});
+         }},
+        {"the badge's dot recoloured", [](StillScreen& s) { s.dot->setBackgroundColor(Color::red()); }},
+        {"the badge's dot taken off", [](StillScreen& s) { s.dot->removeFromSuperlayer(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1426,6 +1456,51 @@ TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
         for (int frame = 0; frame < 2; ++frame) (void)renderView(*screen.root, 2);
         SCOPED_TRACE("frames later");
         expectFrameAsDrawnFresh(*screen.root);
+    }
+}
+
+// A picture is kept for where and how large its view was drawn: the same screen drawn at
+// another scale, resized, or a part of it drawn on its own (the list, the size of the frame,
+// so its rows land on the same pixels) and changed meanwhile, must not be shown a picture
+// kept for another of them.
+TEST_F(DrawingTest, AStillScreenDrawnAtAnotherScaleSizeOrAloneLooksAsDrawnAfresh) {
+    struct Step {
+        const char* what;
+        std::function<void(StillScreen&)> between;
+        double scale;
+    };
+    const Step steps[] = {
+        {"at scale 2", [](StillScreen&) {}, 2},
+        {"at scale 3", [](StillScreen&) {}, 3},
+        {"at scale 1, a title changed", [](StillScreen& s) { s.title->setText("简介"); }, 1},
+        {"at scale 2 again", [](StillScreen&) {}, 2},
+        {"after the list alone, its row changed then",
+         [](StillScreen& s) {
+             for (int frame = 0; frame < 3; ++frame) (void)renderView(*s.list, 2);
+             s.row->setText("第 9 条 notice");
+             for (int frame = 0; frame < 3; ++frame) (void)renderView(*s.list, 2);
+         },
+         2},
+        {"after the list alone, its rows moved between its frames",
+         [](StillScreen& s) {
+             (void)renderView(*s.list, 2);
+             s.block->setCenter({80, 64});
+             for (int frame = 0; frame < 3; ++frame) (void)renderView(*s.list, 2);
+         },
+         2},
+        {"wider",
+         [](StillScreen& s) {
+             s.root->setFrame({0, 0, 170, 240});
+         },
+         2},
+    };
+    StillScreen screen;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.between(screen);
+        expectFrameAsDrawnFresh(*screen.root, step.scale);
+        for (int frame = 0; frame < 3; ++frame) (void)renderView(*screen.root, step.scale);
+        expectFrameAsDrawnFresh(*screen.root, step.scale);
     }
 }
 
