@@ -70,6 +70,46 @@ void drawThroughPango(cairo_t* cr, const internal::LaidOutText& laid, Point orig
     pango_layout_iter_free(iter);
 }
 
+// A laid-out text drawn twice (a line apart) by the kept glyphs' road (`showLines`) and by
+// Pango's own drawing of the layout, at three origins, scales 1 and 2, turned where the origin
+// is off the grid, in a see-through colour (over a see-through backdrop where asked): every
+// pixel must be the same, with some ink.
+void expectShowLinesAsPango(const internal::LaidOutText& laid, bool backdrop) {
+    auto picture = [backdrop](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
+        beginImageContext({300, 120}, false, scale);
+        cairo_t* cr = GraphicsContext::current()->cairo();
+        if (backdrop) {
+            cairo_set_source_rgba(cr, 0.95, 0.9, 0.6, 0.7);
+            cairo_paint(cr);
+        }
+        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
+        if (turned) {
+            cairo_rotate(cr, 0.05);
+            cairo_scale(cr, 1.1, 0.93);
+        }
+        draw(cr);
+        Image img = imageFromCurrentImageContext();
+        endImageContext();
+        return img;
+    };
+    const Point origins[] = {{0, 0}, {3.3, 7.7}, {10.25, 0.5}};
+    for (double scale : {1.0, 2.0}) {
+        for (Point origin : origins) {
+            const bool turned = origin.x > 5;
+            const Image kept = picture(scale, turned, [&](cairo_t* cr) {
+                internal::showLines(cr, laid, origin);
+                internal::showLines(cr, laid, {origin.x, origin.y + 60});
+            });
+            const Image pango = picture(scale, turned, [&](cairo_t* cr) {
+                drawThroughPango(cr, laid, origin);
+                drawThroughPango(cr, laid, {origin.x, origin.y + 60});
+            });
+            EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
+            EXPECT_GT(darkPixels(kept), 20);
+        }
+    }
+}
+
 // Where the `lines`-th line of a text laid out with no height ends (all its lines: 0).
 double bottomOfLine(const std::string& text, const AttributedString* attributed, const TextStyle& style, double width,
                     int lines) {
@@ -746,19 +786,6 @@ TEST_F(TextTest, ALabelMeasuredBeforeDrawsWhatAnUnmeasuredOneDraws) {
 TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
     // A plain text's glyphs go to Cairo straight from the kept layout; every pixel must be the
     // one Pango's own drawing of the layout gives, at any origin, scale and line placement.
-    auto picture = [](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
-        beginImageContext({300, 120}, false, scale);
-        cairo_t* cr = GraphicsContext::current()->cairo();
-        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
-        if (turned) {
-            cairo_rotate(cr, 0.05);
-            cairo_scale(cr, 1.1, 0.93);
-        }
-        draw(cr);
-        Image img = imageFromCurrentImageContext();
-        endImageContext();
-        return img;
-    };
     struct Case {
         const char* name;
         std::string text;
@@ -798,25 +825,9 @@ TEST_F(TextTest, KeptGlyphsDrawTheSamePixelsAsPango) {
          }(),
          {220, 0}},
     };
-    const Point origins[] = {{0, 0}, {3.3, 7.7}, {10.25, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto laid = internal::layoutText(c.text, nullptr, c.style, c.constraint);
-        for (double scale : {1.0, 2.0}) {
-            for (Point origin : origins) {
-                const bool turned = origin.x > 5;
-                const Image kept = picture(scale, turned, [&](cairo_t* cr) {
-                    internal::showLines(cr, laid, origin);
-                    internal::showLines(cr, laid, {origin.x, origin.y + 60});
-                });
-                const Image pango = picture(scale, turned, [&](cairo_t* cr) {
-                    drawThroughPango(cr, laid, origin);
-                    drawThroughPango(cr, laid, {origin.x, origin.y + 60});
-                });
-                EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
-                EXPECT_GT(darkPixels(kept), 20);
-            }
-        }
+        expectShowLinesAsPango(internal::layoutText(c.text, nullptr, c.style, c.constraint), false);
     }
 }
 
@@ -825,21 +836,6 @@ TEST_F(TextTest, AttributedGlyphsDrawTheSamePixelsAsPango) {
     // each run's colour; one with lines or a background beside its glyphs is drawn by Pango.
     // Either way every pixel must be the one Pango's own drawing gives, over a backdrop that
     // is not clear, at any origin, scale and placement.
-    auto picture = [](double scale, bool turned, const std::function<void(cairo_t*)>& draw) {
-        beginImageContext({300, 120}, false, scale);
-        cairo_t* cr = GraphicsContext::current()->cairo();
-        cairo_set_source_rgba(cr, 0.95, 0.9, 0.6, 0.7);
-        cairo_paint(cr);
-        cairo_set_source_rgba(cr, 0.1, 0.2, 0.7, 0.9);
-        if (turned) {
-            cairo_rotate(cr, 0.05);
-            cairo_scale(cr, 1.1, 0.93);
-        }
-        draw(cr);
-        Image img = imageFromCurrentImageContext();
-        endImageContext();
-        return img;
-    };
     auto with = [](std::string text, const std::function<void(AttributedString&)>& add) {
         AttributedString as(std::move(text));
         add(as);
@@ -926,24 +922,9 @@ TEST_F(TextTest, AttributedGlyphsDrawTheSamePixelsAsPango) {
          style(16),
          {0, 0}},
     };
-    const Point origins[] = {{0, 0}, {3.3, 7.7}, {10.25, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto laid = internal::layoutText(c.text.string(), &c.text, c.style, c.constraint);
-        for (double scale : {1.0, 2.0}) {
-            for (Point origin : origins) {
-                const bool turned = origin.x > 5;
-                const Image kept = picture(scale, turned, [&](cairo_t* cr) {
-                    internal::showLines(cr, laid, origin);
-                    internal::showLines(cr, laid, {origin.x, origin.y + 60});
-                });
-                const Image pango = picture(scale, turned, [&](cairo_t* cr) {
-                    drawThroughPango(cr, laid, origin);
-                    drawThroughPango(cr, laid, {origin.x, origin.y + 60});
-                });
-                EXPECT_TRUE(samePixels(kept, pango)) << "scale " << scale << " at " << origin.x << "," << origin.y;
-            }
-        }
+        expectShowLinesAsPango(internal::layoutText(c.text.string(), &c.text, c.style, c.constraint), true);
     }
 }
 
