@@ -710,19 +710,14 @@ bool GraphicsContext::fillRoundedRectCrossInPlace(const Rect& rect, double radiu
     if (!clipped || !(clipped->rect == rect) || clipped->radius != radius) return false;
     cairo_matrix_t m;
     internal::PixelBox box;
-    if (!internal::scalesAndMovesOnly(cr_, m) || !internal::onWholePixels(m, rect, box)) return false;
+    if (!internal::onWholeBitmapPixels(cr_, rect, m, box)) return false;
     cairo_surface_t* target = cairo_get_target(cr_);
-    if (cairo_get_group_target(cr_) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-        return false;
-    double offsetX = 0, offsetY = 0;
-    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
     const int r = static_cast<int>(std::ceil(radius * std::max(m.xx, m.yy)));
     const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
     // The round clip was kept only where the clips around it leave the shape uncut; a shape
     // reaching past the bitmap is left to Cairo.
-    if (offsetX != 0 || offsetY != 0 || r < 0 || 2 * r >= box.width() || 2 * r >= box.height() || box.x0 < 0 ||
-        box.y0 < 0 || box.x1 > width || box.y1 > height)
+    if (r < 0 || 2 * r >= box.width() || 2 * r >= box.height() || box.x0 < 0 || box.y0 < 0 || box.x1 > width ||
+        box.y1 > height)
         return false;
     const std::uint32_t pixel = internal::keptSolidPixel(color);
     cairo_surface_flush(target);

@@ -508,14 +508,11 @@ class KeptSubtrees {
   private:
     bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover) {
         cairo_t* cr = ctx.cairo();
-        cairo_surface_t* target = cairo_get_target(cr);
-        if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
-            return false;
         cairo_matrix_t m;
         internal::PixelBox box;
         const Rect b = view.bounds();
-        if (!internal::scalesAndMovesOnly(cr, m) || m.xx != m.yy || m.xx <= 0 || !internal::onWholePixels(m, b, box))
-            return false;
+        if (!internal::onWholeBitmapPixels(cr, b, m, box) || m.xx != m.yy || m.xx <= 0) return false;
+        cairo_surface_t* target = cairo_get_target(cr);
         const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target),
                                        cairo_image_surface_get_height(target)};
         if (toCover) box = frame;
