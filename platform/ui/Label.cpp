@@ -46,6 +46,8 @@ void Label::forgetLayout() {
 }
 
 void Label::setText(const std::string& text) {
+    // A row given its text again keeps its layout and its kept picture.
+    if (!attributedText_ && text == text_) return;
     text_ = text;
     attributedText_.reset();
     changed();

@@ -561,7 +561,9 @@ void TableView::enqueueSectionView(const std::shared_ptr<View>& view) {
 void TableView::dropAllVisible(bool tellDelegate) {
     auto cells = std::move(visibleCells_);
     visibleCells_.clear();
-    for (auto& [ip, cell] : cells) enqueueCell(ip, cell, tellDelegate);
+    // Last in, first out: queued from the bottom row up, the rows asked for again from the top
+    // get back the cells they were shown in, which already hold what a same page shows.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) enqueueCell(it->first, it->second, tellDelegate);
     for (auto& [s, v] : visibleHeaders_) enqueueSectionView(v);
     for (auto& [s, v] : visibleFooters_) enqueueSectionView(v);
     visibleHeaders_.clear();

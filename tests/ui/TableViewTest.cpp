@@ -237,6 +237,16 @@ TEST_F(TableViewTest, CellsAreMadeForTheVisibleBandAndReused) {
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0}), nullptr);
 }
 
+TEST_F(TableViewTest, AReloadHandsEachShownRowTheCellItShowedItIn) {
+    // A pull that brings the same rows then finds each cell with what it already shows.
+    table->layoutIfNeeded();
+    std::vector<std::shared_ptr<ui::TableViewCell>> before;
+    for (int row = 0; row < 5; ++row) before.push_back(cellAt({0, row}));
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(cellAt({0, row}), before[static_cast<std::size_t>(row)]) << row;
+}
+
 TEST_F(TableViewTest, UpdatesKeepCellsWithTheirRowsAndCheckTheCounts) {
     source->rows = {5};
     table->reloadData();

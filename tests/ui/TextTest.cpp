@@ -11,6 +11,7 @@
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
 #include "ui/AttributedString.h"
+#include "ui/DisplayChanges.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
@@ -414,6 +415,11 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
              l.setMinimumScaleFactor(0.5);
          }},
         {"attributed", [&](Label& l) { l.setAttributedText(twoColours); }},
+        {"plain again, same string",
+         [&](Label& l) {
+             l.setAttributedText(twoColours);
+             l.setText(twoColours.string());
+         }},
         {"attributed shadow",
          [&](Label& l) {
              l.setAttributedText(twoColours);
@@ -437,6 +443,18 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
         EXPECT_TRUE(samePixels(again, made(false, c)));
         EXPECT_GT(darkPixels(again), 20);
     }
+}
+
+TEST_F(TextTest, ALabelGivenTheTextItShowsIsNotChanged) {
+    // A reused row is given its texts again: what it shows must not count as changed, or a
+    // still row's kept picture and layout would go at every reload.
+    auto label = make<Label>(Rect{0, 0, 200, 50});
+    label->setText("李明妈妈");
+    const std::uint64_t marked = markChangeStamps();
+    label->setText("李明妈妈");
+    EXPECT_LT(label->changeStamp(), marked);
+    label->setText("王老师");
+    EXPECT_GT(label->changeStamp(), marked);
 }
 
 namespace {
