@@ -260,12 +260,14 @@ void BM_FeedScreenLoad(benchmark::State& state) {
     scene.pullAndWaitForRows();
     bench::FeedScreenScene::settle();
     const bench::AppThreadsCpu threads;
-    double appCpu = 0;
+    double appCpu = 0, frameCpu = 0;
     const std::size_t requestsBefore = scene.server.requestCount();
     for (auto _ : state) {
         const double before = threads.atStart();
         scene.pullAndWaitForRows();
+        const double frameStart = bench::callingThreadCpu();
         ui::Image picture = scene.frame();
+        frameCpu += bench::callingThreadCpu() - frameStart;
         benchmark::DoNotOptimize(picture);
         state.PauseTiming();
         bench::FeedScreenScene::settle();
@@ -274,6 +276,8 @@ void BM_FeedScreenLoad(benchmark::State& state) {
     }
     state.counters["app_cpu"] = benchmark::Counter(appCpu, benchmark::Counter::kAvgIterations);
     state.counters["app_threads"] = static_cast<double>(threads.count());
+    // The first frame of the new rows alone: a share that does not shrink with the reply.
+    state.counters["frame_cpu"] = benchmark::Counter(frameCpu, benchmark::Counter::kAvgIterations);
     // What each load asked of the server: the page, and whatever else its rows ask for.
     state.counters["requests"] = benchmark::Counter(static_cast<double>(scene.server.requestCount() - requestsBefore),
                                                     benchmark::Counter::kAvgIterations);
@@ -418,6 +422,13 @@ int main(int argc, char** argv) {
          perRound(cpu, "FeedScreenLoad/1000", anchor), 0.50);
     line("feed screen load,   100 topics, main-loop CPU / nlohmann DOM CPU",
          perRound(cpu, "FeedScreenLoad/100", anchor100), 0);
+    auto frameCpu = [&](const std::string& n) {
+        return n.find("Anchor") == 0 ? cpu(n) : reporter.counter(n, "frame_cpu");
+    };
+    line("  of which its first frame, 1,000 topics, CPU / nlohmann DOM CPU",
+         perRound(frameCpu, "FeedScreenLoad/1000", anchor), 0);
+    line("  of which its first frame,   100 topics, CPU / nlohmann DOM CPU",
+         perRound(frameCpu, "FeedScreenLoad/100", anchor100), 0);
     // The wall time holds the round trip through the HTTP client and the stub server's own
     // work; on a shared machine it says more of the neighbours than of the client.
     line("feed screen load, 1,000 topics, wall / nlohmann DOM wall", perRound(wall, "FeedScreenLoad/1000", anchor), 0);
