@@ -176,6 +176,9 @@ void LinkLabel::resetLinksForNewText() {
     fills_.clear();
     activeLink_.reset();
     if (detectsLinks_) links_ = detectWebLinks(text());
+    // The links, fills and pressed link it drew are gone, even where the text is the one it
+    // had (which the plain label does not count as a change).
+    setNeedsDisplay();
 }
 
 void LinkLabel::setText(const std::string& text) {

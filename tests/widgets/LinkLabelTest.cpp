@@ -237,6 +237,24 @@ TEST_F(LinkLabelTest, AChangeAfterAFrameShowsInTheNext) {
     }
 }
 
+// What a label drew for its old text (a fill, a pressed link) goes when it is given a text,
+// the same one included, and the frames after show it gone, the kept picture of a still
+// screen among them.
+TEST_F(LinkLabelTest, TheSameTextGivenAgainClearsWhatWasAddedToTheOldOne) {
+    const std::string text = "第一行的文字 http://example.com";
+    auto shown = label<LinkLabel>(ui::Rect(10, 10, 200, 120));
+    shown->setText(text);
+    shown->addBackgroundFill({ui::Range(0, 2), ui::Color::rgb255(74, 218, 164), 3, {}});
+    for (int frame = 0; frame < 3; ++frame) (void)ui::renderView(*holder, 2);
+    shown->setText(text);
+    const ui::Image after = ui::renderView(*holder, 2);
+    shown->removeFromSuperview();
+
+    auto fresh = label<LinkLabel>(ui::Rect(10, 10, 200, 120));
+    fresh->setText(text);
+    EXPECT_TRUE(tolvane::test::samePixels(after, ui::renderView(*holder, 2)));
+}
+
 // --- The mark-up label ---
 
 TEST_F(LinkLabelTest, MarkupRunsBecomeLinksAndTheRestStaysLiteral) {
