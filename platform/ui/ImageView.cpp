@@ -21,6 +21,8 @@ ImageView::ImageView(Image image, Image highlightedImage) : ImageView(std::move(
 }
 
 void ImageView::setImage(Image image) {
+    // The same picture again (a row shown again with its author's face) changes nothing.
+    if (image == image_) return;
     image_ = std::move(image);
     setNeedsDisplay();
     setNeedsLayout();

@@ -277,12 +277,14 @@ void TableViewCell::updateSelectionLook(bool) {
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
+    if (editing == editing_) return;
     editing_ = editing;
     updateAccessory();
     setNeedsLayout();
 }
 
 void TableViewCell::setEditingStyle(TableViewCellEditingStyle style) {
+    if (style == editingStyle_) return;
     editingStyle_ = style;
     setNeedsLayout();
 }
@@ -306,6 +308,8 @@ void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset) {
 
 void TableViewCell::applyTableSeparator(TableViewCellSeparatorStyle style, const Color& color,
                                         const EdgeInsets& inset) {
+    // A table hands each cell its separator whenever it shows it: the same one again is no change.
+    if (style == separatorStyle_ && color == separatorColor_ && inset == tableSeparatorInset_) return;
     separatorStyle_ = style;
     separatorColor_ = color;
     tableSeparatorInset_ = inset;

@@ -78,9 +78,11 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
         if (it == heights.end()) return std::nullopt;
         return it->second;
     }
-    void willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) override {
+    void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& ip) override {
         displayed.push_back(ip);
-        EXPECT_EQ(cell.superview(), nullptr) << "told before the cell shows";
+        // Told before the cell is drawn in its row: a cell a reload left in the table is still
+        // a subview, but the table does not show it in the row yet.
+        EXPECT_NE(table.indexPathForCell(cell), std::optional<ui::IndexPath>(ip)) << "told before the cell shows";
     }
     std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("willSelect " + ip.description());
