@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScreenFixture.h"
+#include "ui/DisplayChanges.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
@@ -247,6 +248,32 @@ TEST_F(TableViewTest, AReloadHandsEachShownRowTheCellItShowedItIn) {
     table->reloadData();
     table->layoutIfNeeded();
     for (int row = 0; row < 5; ++row) EXPECT_EQ(cellAt({0, row}), before[static_cast<std::size_t>(row)]) << row;
+}
+
+TEST_F(TableViewTest, AReloadOfTheSameRowsLeavesItsCellsWhereTheyAreUnchanged) {
+    table->layoutIfNeeded();
+    const auto before = table->subviews();
+    const auto cells = table->visibleCells();
+    const std::uint64_t marked = ui::markChangeStamps();
+    table->reloadData();
+    for (auto& cell : cells) EXPECT_EQ(cell->superview(), table) << "a reload leaves its cells in the table";
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->subviews(), before) << "no cell taken out and put back";
+    for (int row = 0; row < 5; ++row) {
+        auto cell = cellAt({0, row});
+        EXPECT_LT(cell->changeStamp(), marked) << "row " << row << " changed: its pixels would be drawn anew";
+    }
+
+    // Cells no row takes after a reload leave the table, and wait to be reused.
+    source->rows = {2};
+    auto third = cellAt({0, 2});
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(third->superview(), nullptr);
+    int shown = 0;
+    for (auto& sub : table->subviews()) shown += dynamic_cast<ui::TableViewCell*>(sub.get()) != nullptr;
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(TableViewTest, UpdatesKeepCellsWithTheirRowsAndCheckTheCounts) {
