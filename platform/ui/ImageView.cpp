@@ -34,6 +34,8 @@ void ImageView::setHighlightedImage(Image image) {
 }
 
 void ImageView::setHighlighted(bool h) {
+    // A cell let go or handed out again unlights its picture whether or not it was lit.
+    if (h == highlighted_) return;
     highlighted_ = h;
     setNeedsDisplay();
 }

@@ -639,6 +639,7 @@ void TableView::updateVisibleViews() {
         if (del) del->willDisplayCell(*this, *cell, ip);
         // A parked cell handed out again is already where cells are.
         if (cell->superview().get() != this) insertSubview(cell, cellInsertIndex());
+        cell->layoutIfPartsChanged();
         cell->layoutIfNeeded();
         visibleCells_[ip] = cell;
     }

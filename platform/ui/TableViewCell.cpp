@@ -371,6 +371,7 @@ void TableViewCell::layoutSubviews() {
         imageView_->setFrame(Rect{});
     }
     double available = std::max(0.0, w - x - kTableMargin);
+    laidOutFor_ = partSizes();
     auto fitted = [](const std::shared_ptr<Label>& label) { return label ? label->sizeThatFits(Size{0, 0}) : Size{}; };
     switch (style_) {
         case TableViewCellStyle::Default:
@@ -407,6 +408,24 @@ void TableViewCell::layoutSubviews() {
             break;
         }
     }
+}
+
+TableViewCell::PartSizes TableViewCell::partSizes() const {
+    PartSizes sizes;
+    if (imageView_ && !imageView_->image().isNull()) sizes.image = imageView_->image().size();
+    // Only these styles place their labels by what the labels hold.
+    if (style_ == TableViewCellStyle::Value1 || style_ == TableViewCellStyle::Subtitle) {
+        if (textLabel_) sizes.text = textLabel_->sizeThatFits(Size{0, 0});
+        if (detailTextLabel_) {
+            sizes.detail = detailTextLabel_->sizeThatFits(Size{0, 0});
+            sizes.hasDetail = !detailTextLabel_->text().empty();
+        }
+    }
+    return sizes;
+}
+
+void TableViewCell::layoutIfPartsChanged() {
+    if (laidOutFor_ != partSizes()) setNeedsLayout();
 }
 
 }  // namespace ui

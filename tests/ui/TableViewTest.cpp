@@ -8,6 +8,7 @@
 #include "tests/support/ScreenFixture.h"
 #include "ui/DisplayChanges.h"
 #include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
@@ -274,6 +275,47 @@ TEST_F(TableViewTest, AReloadOfTheSameRowsLeavesItsCellsWhereTheyAreUnchanged) {
     int shown = 0;
     for (auto& sub : table->subviews()) shown += dynamic_cast<ui::TableViewCell*>(sub.get()) != nullptr;
     EXPECT_EQ(shown, 2);
+}
+
+// A reload that hands a row back its cell with other content (a picture that arrived, a longer
+// count) has the cell's parts laid out for what it shows now.
+TEST_F(TableViewTest, ACellHandedOutAgainLaysItsPartsOutForWhatItShowsNow) {
+    struct Counts : ui::TableViewDataSource {
+        std::vector<std::pair<std::string, ui::Image>> rows;
+        int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(rows.size()); }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                                 const ui::IndexPath& ip) override {
+            auto cell = table.dequeueReusableCellWithIdentifier("count");
+            if (!cell) cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Value1, "count");
+            const auto& [count, picture] = rows.at(static_cast<std::size_t>(ip.row));
+            cell->textLabel()->setText("Members");
+            cell->detailTextLabel()->setText(count);
+            cell->imageView()->setImage(picture);
+            return cell;
+        }
+    };
+    auto counts = std::make_shared<Counts>();
+    const ui::Image face = ui::Image::filled({20, 20}, ui::Color::red());
+    counts->rows.assign(5, {"1", ui::Image()});
+    table->setDataSource(counts);
+    table->reloadData();
+    table->layoutIfNeeded();
+    auto first = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(first, nullptr);
+    counts->rows[0] = {"12345 members", face};
+    table->reloadData();
+    table->layoutIfNeeded();
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 0}), first) << "the row gets its cell back";
+    EXPECT_EQ(first->imageView()->frame().size, (ui::Size{20, 20}));
+    EXPECT_GE(first->textLabel()->frame().x(), first->imageView()->frame().maxX());
+    EXPECT_EQ(first->detailTextLabel()->frame().width(), first->detailTextLabel()->sizeThatFits({0, 0}).width);
+
+    // The same rows again change nothing shown, the cells' pictures unlit again included.
+    table->layoutIfNeeded();
+    const std::uint64_t marked = ui::markChangeStamps();
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (auto& cell : table->visibleCells()) EXPECT_LT(cell->changeStamp(), marked) << "its pixels would be drawn anew";
 }
 
 TEST_F(TableViewTest, UpdatesKeepCellsWithTheirRowsAndCheckTheCounts) {
