@@ -21,6 +21,8 @@ ImageView::ImageView(Image image, Image highlightedImage) : ImageView(std::move(
 }
 
 void ImageView::setImage(Image image) {
+    // The same picture again (a row shown again with its author's face) changes nothing.
+    if (image == image_) return;
     image_ = std::move(image);
     setNeedsDisplay();
     setNeedsLayout();
@@ -32,6 +34,8 @@ void ImageView::setHighlightedImage(Image image) {
 }
 
 void ImageView::setHighlighted(bool h) {
+    // A cell let go or handed out again unlights its picture whether or not it was lit.
+    if (h == highlighted_) return;
     highlighted_ = h;
     setNeedsDisplay();
 }

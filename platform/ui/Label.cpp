@@ -64,6 +64,7 @@ void Label::setFont(const Font& font) {
     changed();
 }
 void Label::setTextColor(const Color& color) {
+    if (color == textColor_) return;
     textColor_ = color;
     setNeedsDisplay();
 }
@@ -72,10 +73,12 @@ void Label::setHighlightedTextColor(std::optional<Color> c) {
     setNeedsDisplay();
 }
 void Label::setHighlighted(bool h) {
+    if (h == highlighted_) return;
     highlighted_ = h;
     setNeedsDisplay();
 }
 void Label::setEnabled(bool e) {
+    if (e == enabled_) return;
     enabled_ = e;
     setNeedsDisplay();
 }

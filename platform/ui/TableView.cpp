@@ -257,7 +257,7 @@ void TableView::positionGeometry() {
 }
 
 void TableView::reloadData() {
-    dropAllVisible(true);
+    dropAllVisible(true, true);
     selected_.clear();
     press_.reset();
     batch_ = Batch{};
@@ -540,9 +540,16 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
     if (cell.isSelected() != selected) cell.setSelected(selected, false);
 }
 
-void TableView::enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate) {
+void TableView::enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate,
+                            bool park) {
     if (!cell) return;
-    if (cell->superview().get() == this) cell->removeFromSuperview();
+    if (cell->superview().get() == this) {
+        if (park) {
+            parkedCells_.push_back(cell);
+        } else {
+            cell->removeFromSuperview();
+        }
+    }
     if (!cell->reuseIdentifier().empty()) reuseQueue_[cell->reuseIdentifier()].push_back(cell);
     if (tellDelegate) {
         if (auto del = delegate()) del->didEndDisplayingCell(*this, *cell, ip);
@@ -558,12 +565,12 @@ void TableView::enqueueSectionView(const std::shared_ptr<View>& view) {
     }
 }
 
-void TableView::dropAllVisible(bool tellDelegate) {
+void TableView::dropAllVisible(bool tellDelegate, bool park) {
     auto cells = std::move(visibleCells_);
     visibleCells_.clear();
     // Last in, first out: queued from the bottom row up, the rows asked for again from the top
     // get back the cells they were shown in, which already hold what a same page shows.
-    for (auto it = cells.rbegin(); it != cells.rend(); ++it) enqueueCell(it->first, it->second, tellDelegate);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) enqueueCell(it->first, it->second, tellDelegate, park);
     for (auto& [s, v] : visibleHeaders_) enqueueSectionView(v);
     for (auto& [s, v] : visibleFooters_) enqueueSectionView(v);
     visibleHeaders_.clear();
@@ -630,9 +637,23 @@ void TableView::updateVisibleViews() {
         cell->setFrame(frame);
         configureCell(*cell, ip);
         if (del) del->willDisplayCell(*this, *cell, ip);
-        insertSubview(cell, cellInsertIndex());
+        // A parked cell handed out again is already where cells are.
+        if (cell->superview().get() != this) insertSubview(cell, cellInsertIndex());
+        cell->layoutIfPartsChanged();
         cell->layoutIfNeeded();
         visibleCells_[ip] = cell;
+    }
+    // Parked cells no row took leave; they wait in the reuse queue.
+    if (!parkedCells_.empty()) {
+        auto parked = std::move(parkedCells_);
+        parkedCells_.clear();
+        for (auto& weak : parked) {
+            auto cell = weak.lock();
+            if (!cell || cell->superview().get() != this) continue;
+            const bool shown = std::any_of(visibleCells_.begin(), visibleCells_.end(),
+                                           [&](const auto& entry) { return entry.second == cell; });
+            if (!shown) cell->removeFromSuperview();
+        }
     }
 
     // Section headers and footers.

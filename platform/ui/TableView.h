@@ -238,9 +238,12 @@ class TableView : public ScrollView {
     void loadGeometry();
     void positionGeometry();
     bool validIndexPath(const IndexPath& ip) const;
-    void enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate);
+    // `park`: the cell stays where it is shown until the next pass of the cells, which either
+    // hands it a row again or takes it away.
+    void enqueueCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell, bool tellDelegate,
+                     bool park = false);
     void enqueueSectionView(const std::shared_ptr<View>& view);
-    void dropAllVisible(bool tellDelegate);
+    void dropAllVisible(bool tellDelegate, bool park = false);
     std::shared_ptr<View> makeSectionView(int section, bool header);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
     void applyBatch();
@@ -272,6 +275,9 @@ class TableView : public ScrollView {
 
     std::vector<Section> sections_;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
+    // Cells a reload queued for reuse that are still subviews: a cell a row takes again is
+    // left in place (a reload of the same page moves, stamps and draws nothing anew).
+    std::vector<std::weak_ptr<TableViewCell>> parkedCells_;
     std::map<int, std::shared_ptr<View>> visibleHeaders_;
     std::map<int, std::shared_ptr<View>> visibleFooters_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reuseQueue_;

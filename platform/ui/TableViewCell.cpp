@@ -277,12 +277,14 @@ void TableViewCell::updateSelectionLook(bool) {
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
+    if (editing == editing_) return;
     editing_ = editing;
     updateAccessory();
     setNeedsLayout();
 }
 
 void TableViewCell::setEditingStyle(TableViewCellEditingStyle style) {
+    if (style == editingStyle_) return;
     editingStyle_ = style;
     setNeedsLayout();
 }
@@ -306,6 +308,8 @@ void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset) {
 
 void TableViewCell::applyTableSeparator(TableViewCellSeparatorStyle style, const Color& color,
                                         const EdgeInsets& inset) {
+    // A table hands each cell its separator whenever it shows it: the same one again is no change.
+    if (style == separatorStyle_ && color == separatorColor_ && inset == tableSeparatorInset_) return;
     separatorStyle_ = style;
     separatorColor_ = color;
     tableSeparatorInset_ = inset;
@@ -367,6 +371,7 @@ void TableViewCell::layoutSubviews() {
         imageView_->setFrame(Rect{});
     }
     double available = std::max(0.0, w - x - kTableMargin);
+    laidOutFor_ = partSizes();
     auto fitted = [](const std::shared_ptr<Label>& label) { return label ? label->sizeThatFits(Size{0, 0}) : Size{}; };
     switch (style_) {
         case TableViewCellStyle::Default:
@@ -403,6 +408,24 @@ void TableViewCell::layoutSubviews() {
             break;
         }
     }
+}
+
+TableViewCell::PartSizes TableViewCell::partSizes() const {
+    PartSizes sizes;
+    if (imageView_ && !imageView_->image().isNull()) sizes.image = imageView_->image().size();
+    // Only these styles place their labels by what the labels hold.
+    if (style_ == TableViewCellStyle::Value1 || style_ == TableViewCellStyle::Subtitle) {
+        if (textLabel_) sizes.text = textLabel_->sizeThatFits(Size{0, 0});
+        if (detailTextLabel_) {
+            sizes.detail = detailTextLabel_->sizeThatFits(Size{0, 0});
+            sizes.hasDetail = !detailTextLabel_->text().empty();
+        }
+    }
+    return sizes;
+}
+
+void TableViewCell::layoutIfPartsChanged() {
+    if (laidOutFor_ != partSizes()) setNeedsLayout();
 }
 
 }  // namespace ui

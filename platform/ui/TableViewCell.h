@@ -93,8 +93,22 @@ class TableViewCell : public View {
     void setTableView(std::weak_ptr<TableView> table) { table_ = std::move(table); }
 
     void layoutSubviews() override;
+    // Asks for a layout when the style's parts show something of another size than they were
+    // laid out for (the table calls it as it hands the cell to a row): a cell handed out again
+    // keeps its layout, and its kept picture, only while what it shows fits it.
+    void layoutIfPartsChanged();
 
   private:
+    // What the style's layout of the parts depends on besides the cell's own settings.
+    struct PartSizes {
+        Size image;
+        Size text;
+        Size detail;
+        bool hasDetail = false;
+        bool operator==(const PartSizes&) const = default;
+    };
+    PartSizes partSizes() const;
+
     void updateAccessory();
     void updateSelectionLook(bool animated);
     bool separatorShown() const;
@@ -124,6 +138,7 @@ class TableViewCell : public View {
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;
+    std::optional<PartSizes> laidOutFor_;
 };
 
 }  // namespace ui

@@ -93,6 +93,7 @@ void View::setFrame(const Rect& f0) {
     if (f0.isNull()) return;
     Rect f = f0.standardized();
     Size old = layer_->bounds_.size;
+    const Point oldPosition = layer_->position_;
     AffineTransform t = transform();
     Size size = f.size;
     if (!t.isIdentity()) {
@@ -113,7 +114,10 @@ void View::setFrame(const Rect& f0) {
         layer_->position_ = {f.midX(), f.midY()};
     }
     layer_->bounds_.size = size;
+    // Set again inside an animation block it is still the animation asked for; outside, the
+    // same frame is no change (a table placing its rows again where they stand).
     noteAnimatedChange(this, "frame");
+    if (old == size && oldPosition == layer_->position_) return;
     noteDisplayChange(*this);
     if (!(old == size)) boundsSizeChanged(old);
 }
@@ -321,7 +325,8 @@ void View::detachFromSuperview(bool notify) {
 
 void View::bringSubviewToFront(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
-    if (it == subviews_.end()) return;
+    // Already in front, it changes nothing drawn.
+    if (it == subviews_.end() || it + 1 == subviews_.end()) return;
     noteDisplayChange(*this);
     std::rotate(it, it + 1, subviews_.end());
 }
@@ -368,8 +373,10 @@ void View::willRemoveSubview(View*) {}
 
 bool View::isHidden() const { return layer_->hidden_; }
 void View::setHidden(bool hidden) {
+    const bool same = layer_->hidden_ == hidden;
     layer_->hidden_ = hidden;
     noteAnimatedChange(this, "hidden");
+    if (same) return;
     noteDisplayChange(*this);
 }
 double View::alpha() const { return layer_->opacity_; }
@@ -380,8 +387,10 @@ void View::setAlpha(double alpha) {
 }
 std::optional<Color> View::backgroundColor() const { return layer_->backgroundColor_; }
 void View::setBackgroundColor(std::optional<Color> color) {
+    const bool same = layer_->backgroundColor_ == color;
     layer_->backgroundColor_ = color;
     noteAnimatedChange(this, "backgroundColor");
+    if (same) return;
     setNeedsDisplay();
 }
 bool View::clipsToBounds() const { return layer_->masksToBounds_; }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ScreenFixture.h"
+#include "ui/DisplayChanges.h"
 #include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NibRegistry.h"
 #include "ui/Rendering.h"
@@ -78,9 +80,11 @@ class Source : public ui::TableViewDataSource, public ui::TableViewDelegate {
         if (it == heights.end()) return std::nullopt;
         return it->second;
     }
-    void willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath& ip) override {
+    void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& ip) override {
         displayed.push_back(ip);
-        EXPECT_EQ(cell.superview(), nullptr) << "told before the cell shows";
+        // Told before the cell is drawn in its row: a cell a reload left in the table is still
+        // a subview, but the table does not show it in the row yet.
+        EXPECT_NE(table.indexPathForCell(cell), std::optional<ui::IndexPath>(ip)) << "told before the cell shows";
     }
     std::optional<ui::IndexPath> willSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
         calls.push_back("willSelect " + ip.description());
@@ -245,6 +249,73 @@ TEST_F(TableViewTest, AReloadHandsEachShownRowTheCellItShowedItIn) {
     table->reloadData();
     table->layoutIfNeeded();
     for (int row = 0; row < 5; ++row) EXPECT_EQ(cellAt({0, row}), before[static_cast<std::size_t>(row)]) << row;
+}
+
+TEST_F(TableViewTest, AReloadOfTheSameRowsLeavesItsCellsWhereTheyAreUnchanged) {
+    table->layoutIfNeeded();
+    const auto before = table->subviews();
+    const auto cells = table->visibleCells();
+    const std::uint64_t marked = ui::markChangeStamps();
+    table->reloadData();
+    for (auto& cell : cells) EXPECT_EQ(cell->superview(), table) << "a reload leaves its cells in the table";
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->subviews(), before) << "no cell taken out and put back";
+    for (int row = 0; row < 5; ++row) {
+        auto cell = cellAt({0, row});
+        EXPECT_LT(cell->changeStamp(), marked) << "row " << row << " changed: its pixels would be drawn anew";
+    }
+
+    // Cells no row takes after a reload leave the table, and wait to be reused.
+    source->rows = {2};
+    auto third = cellAt({0, 2});
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(third->superview(), nullptr);
+    int shown = 0;
+    for (auto& sub : table->subviews()) shown += dynamic_cast<ui::TableViewCell*>(sub.get()) != nullptr;
+    EXPECT_EQ(shown, 2);
+}
+
+// A reload that hands a row back its cell with other content (a picture that arrived, a longer
+// count) has the cell's parts laid out for what it shows now.
+TEST_F(TableViewTest, ACellHandedOutAgainLaysItsPartsOutForWhatItShowsNow) {
+    struct Counts : ui::TableViewDataSource {
+        std::vector<std::pair<std::string, ui::Image>> rows;
+        int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(rows.size()); }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                                 const ui::IndexPath& ip) override {
+            auto cell = table.dequeueReusableCellWithIdentifier("count");
+            if (!cell) cell = ui::TableViewCell::withStyle(ui::TableViewCellStyle::Value1, "count");
+            const auto& [count, picture] = rows.at(static_cast<std::size_t>(ip.row));
+            cell->textLabel()->setText("Members");
+            cell->detailTextLabel()->setText(count);
+            cell->imageView()->setImage(picture);
+            return cell;
+        }
+    };
+    auto counts = std::make_shared<Counts>();
+    const ui::Image face = ui::Image::filled({20, 20}, ui::Color::red());
+    counts->rows.assign(5, {"1", ui::Image()});
+    table->setDataSource(counts);
+    table->reloadData();
+    table->layoutIfNeeded();
+    auto first = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(first, nullptr);
+    counts->rows[0] = {"12345 members", face};
+    table->reloadData();
+    table->layoutIfNeeded();
+    ASSERT_EQ(table->cellForRowAtIndexPath({0, 0}), first) << "the row gets its cell back";
+    EXPECT_EQ(first->imageView()->frame().size, (ui::Size{20, 20}));
+    EXPECT_GE(first->textLabel()->frame().x(), first->imageView()->frame().maxX());
+    EXPECT_EQ(first->detailTextLabel()->frame().width(), first->detailTextLabel()->sizeThatFits({0, 0}).width);
+
+    // The same rows again change nothing shown, the cells' pictures unlit again included.
+    table->layoutIfNeeded();
+    const std::uint64_t marked = ui::markChangeStamps();
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (auto& cell : table->visibleCells()) EXPECT_LT(cell->changeStamp(), marked) << "its pixels would be drawn anew";
 }
 
 TEST_F(TableViewTest, UpdatesKeepCellsWithTheirRowsAndCheckTheCounts) {

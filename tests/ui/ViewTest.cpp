@@ -8,10 +8,15 @@
 
 #include "foundation/RunLoop.h"
 #include "tests/ui/CoreUiFixture.h"
+#include "ui/Animation.h"
+#include "ui/AnimationLog.h"
 #include "ui/DisplayChanges.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
 #include "ui/ShapeLayer.h"
+#include "ui/TableViewCell.h"
 #include "ui/View.h"
 
 using namespace ui;
@@ -383,6 +388,64 @@ TEST_F(ViewTest, LayerSettersCountADisplayChangeOnlyWhenTheLookChanges) {
         c.set();
         EXPECT_FALSE(takeDisplayChange()) << "the same value again";
     }
+}
+
+TEST_F(ViewTest, ViewSettersStampNothingWhenGivenTheValueTheyHold) {
+    // A reload that shows the same rows sets each part again; a value it already holds must
+    // neither count as a change nor stamp the row, or its pixels are drawn again every time.
+    auto host = make<View>(Rect{0, 0, 200, 200});
+    window->addSubview(host);
+    auto front = make<View>(Rect{0, 0, 10, 10});
+    auto image = make<ImageView>(Rect{0, 0, 20, 20});
+    auto label = make<Label>(Rect{0, 20, 100, 20});
+    auto cell = make<TableViewCell>(Rect{0, 40, 200, 44});
+    for (const std::shared_ptr<View>& v : std::vector<std::shared_ptr<View>>{image, label, cell, front})
+        host->addSubview(v);
+    const Image picture = Image::filled({2, 2}, Color::red());
+    struct Case {
+        const char* setter;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"frame",
+         [&] {
+             host->setFrame({5, 5, 200, 200});
+         }},
+        {"hidden", [&] { front->setHidden(true); }},
+        {"background colour", [&] { host->setBackgroundColor(Color::green()); }},
+        {"image", [&] { image->setImage(picture); }},
+        {"text colour", [&] { label->setTextColor(Color::red()); }},
+        {"highlighted label", [&] { label->setHighlighted(true); }},
+        {"enabled label", [&] { label->setEnabled(false); }},
+        {"subview to front", [&] { host->bringSubviewToFront(image.get()); }},
+        {"cell editing", [&] { cell->setEditing(true); }},
+        {"cell editing style", [&] { cell->setEditingStyle(TableViewCellEditingStyle::Delete); }},
+        {"cell separator",
+         [&] {
+             cell->applyTableSeparator(TableViewCellSeparatorStyle::None, Color::red(), {0, 15, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        window->layoutIfNeeded();
+        takeDisplayChange();
+        std::uint64_t marked = markChangeStamps();
+        c.set();
+        window->layoutIfNeeded();
+        EXPECT_TRUE(takeDisplayChange());
+        EXPECT_GT(window->changeStamp(), marked);
+        marked = markChangeStamps();
+        c.set();
+        window->layoutIfNeeded();
+        EXPECT_FALSE(takeDisplayChange()) << "the same value again";
+        EXPECT_LT(window->changeStamp(), marked) << "the same value again";
+    }
+
+    // Inside an animation block the same frame is still the animation asked for.
+    animate(0.2, [&] { host->setFrame({5, 5, 200, 200}); });
+    const AnimationRecord* rec = AnimationLog::shared().last();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_TRUE(rec->touched(host.get(), "frame"));
 }
 
 TEST_F(ViewTest, LayerAnimationsAreRecordedByKey) {
