@@ -158,10 +158,18 @@ __attribute__((target("avx2"))) void blendRow(std::uint32_t* row, int n, std::ui
     }
 }
 
+// GCC 12 takes the undefined upper lanes its 512-bit intrinsics start from for uninitialised;
+// clang knows no such warning and would refuse the pragma under -Werror.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+// a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(0x80));
+    return _mm512_mulhi_epu16(t, _mm512_set1_epi16(0x101));
+}
 
 // The same sixteen pixels at a time, the last few under a mask: a bar's fill is the widest
 // blend of a frame.
@@ -170,15 +178,12 @@ __attribute__((target("avx512f,avx512bw"))) void blendRowWidest(std::uint32_t* r
     const __m512i s = _mm512_set1_epi32(static_cast<int>(src));
     const __m512i m = _mm512_set1_epi16(static_cast<short>(ia));
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i half = _mm512_set1_epi16(0x80), by257 = _mm512_set1_epi16(0x101);
     for (int i = 0; i < n; i += 16) {
         const __mmask16 lanes = n - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (n - i)) - 1);
         const __m512i d = _mm512_maskz_loadu_epi32(lanes, row + i);
-        // Each channel times the rest of the alpha, rounded as timesRounded does.
-        const __m512i lo =
-            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(d, zero), m), half), by257);
-        const __m512i hi =
-            _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(d, zero), m), half), by257);
+        // Each channel times the rest of the alpha.
+        const __m512i lo = timesRounded16(_mm512_unpacklo_epi8(d, zero), m);
+        const __m512i hi = timesRounded16(_mm512_unpackhi_epi8(d, zero), m);
         _mm512_mask_storeu_epi32(row + i, lanes, _mm512_adds_epu8(_mm512_packus_epi16(lo, hi), s));
     }
 }
@@ -352,18 +357,10 @@ __attribute__((target("avx2"))) void blendCoverageRowWide(std::uint32_t* row, co
     }
 }
 
-// GCC 12 takes the undefined upper lanes its 512-bit intrinsics start from for uninitialised;
-// clang knows no such warning and would refuse the pragma under -Werror.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-// a times b per 16-bit channel, rounded as above, sixteen pixels at a time.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i timesRounded16(__m512i a, __m512i b) {
-    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(0x80));
-    return _mm512_mulhi_epu16(t, _mm512_set1_epi16(0x101));
-}
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i alphaRest16(__m512i s) {
     return _mm512_sub_epi16(_mm512_set1_epi16(0xff), _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xff), 0xff));

@@ -248,19 +248,18 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
                 g.x = runX + g.x;
                 g.y = y + g.y;
             }
-            if (!run.colour && run.alpha == 0) {
-                if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()))) continue;
-                cairo_set_scaled_font(cr, run.font);
-                cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+            // An attributed run's own colour; a plain one is drawn in the context's source.
+            const std::optional<Color> colour =
+                run.colour || run.alpha != 0 ? std::optional<Color>(runColour(cr, run)) : std::nullopt;
+            if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()), colour ? &*colour : nullptr))
                 continue;
+            if (colour) {
+                cairo_save(cr);
+                cairo_set_source_rgba(cr, colour->r, colour->g, colour->b, colour->a);
             }
-            const Color colour = runColour(cr, run);
-            if (blender.show(run.font, placed.data(), static_cast<int>(placed.size()), &colour)) continue;
-            cairo_save(cr);
-            cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
             cairo_set_scaled_font(cr, run.font);
             cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
-            cairo_restore(cr);
+            if (colour) cairo_restore(cr);
         }
     }
 }
