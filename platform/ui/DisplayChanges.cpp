@@ -30,12 +30,35 @@ std::uint64_t markChangeStamps() {
     return gMarkedAt;
 }
 
-void noteDisplayChange(const View& view) {
-    stampChange(view);
+std::uint64_t latestChangeStamp() { return gStamp; }
+
+namespace {
+
+// A change of a view in a window asks the window for a frame.
+void countChange(const View& view) {
     if (gChanged) return;
     const View* root = &view;
     while (auto sup = root->superview()) root = sup.get();
     if (root->isWindow()) gChanged = true;
+}
+
+}  // namespace
+
+void noteDisplayChange(const View& view) {
+    stampChange(view);
+    view.setLookStamp(gStamp);
+    countChange(view);
+}
+
+void noteHoldingChange(const View& view) {
+    stampChange(view);
+    countChange(view);
+}
+
+void noteOrderChange(const View& view) {
+    stampChange(view);
+    view.setOrderStamp(gStamp);
+    countChange(view);
 }
 
 void noteDisplayChange(const Layer& layer) {

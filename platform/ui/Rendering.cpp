@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/DisplayChanges.h"
@@ -701,6 +702,228 @@ KeptSubtrees& keptSubtrees() {
     return kept;
 }
 
+// --- Frames drawn over the last one ---
+//
+// A frame drawn into the bitmap that still holds the last frame of the same view, at the same
+// size and scale, is drawn only where something changed. Every view is marked with where it
+// lies in the frame, the clips around it, its alpha and tint, and the pixels its own drawing
+// may touch. A view that is new or gone, whose mark differs, that changed what it draws itself
+// (its look stamp), or that came to be drawn in another order (its order stamp: it and all it
+// holds) adds to the damage the pixels it may touch, in the last frame and in this one. The
+// frame is then drawn as usual under a clip to the damage, passing over every subtree that
+// touches none of it: outside the damage, every pixel is what the last frame drew there. Every
+// doubt makes the damage larger: a view that may draw past its bounds touches all its clip.
+
+// The whole pixels `r` (in the bounds coordinates `m` maps to pixels) touches, grown by `grow`
+// of its points and one pixel more on every side (an edge's smoothing).
+internal::PixelBox pixelsTouched(const cairo_matrix_t& m, const Rect& r, double grow) {
+    const double xs[4] = {r.x() - grow, r.maxX() + grow, r.x() - grow, r.maxX() + grow};
+    const double ys[4] = {r.y() - grow, r.y() - grow, r.maxY() + grow, r.maxY() + grow};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const double x = m.xx * xs[i] + m.xy * ys[i] + m.x0, y = m.yx * xs[i] + m.yy * ys[i] + m.y0;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    constexpr double kLimit = 1 << 29;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return {-(1 << 29), -(1 << 29), 1 << 29, 1 << 29};
+    auto at = [&](double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+    return {at(std::floor(x0) - 1), at(std::floor(y0) - 1), at(std::ceil(x1) + 1), at(std::ceil(y1) + 1)};
+}
+
+internal::PixelBox commonPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+bool noPixels(const internal::PixelBox& a) { return a.x0 >= a.x1 || a.y0 >= a.y1; }
+internal::PixelBox joinedPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
+    if (noPixels(a)) return b;
+    if (noPixels(b)) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Whether what the view draws itself (not what it holds) may land past its bounds: a view that
+// does not clip and draws more than a plain view does (a background), or than an image view
+// does (a picture inside its bounds), and any layer that shows contents or sublayers.
+bool mayDrawPastBounds(const View& view) {
+    const Layer& layer = view.layer();
+    if (layer.masksToBounds()) return false;
+    if (layer.contents() || !layer.sublayers().empty()) return true;
+    if (typeid(view) == typeid(View)) return false;
+    if (typeid(view) == typeid(ImageView)) {
+        const auto& imageView = static_cast<const ImageView&>(view);
+        if (!imageView.displayedImage()) return false;
+        const Rect b = view.bounds(), at = imageView.imageRectForBounds(b);
+        return !(at.x() >= b.x() && at.y() >= b.y() && at.maxX() <= b.maxX() && at.maxY() <= b.maxY());
+    }
+    return true;
+}
+
+struct Mark {
+    const View* view = nullptr;
+    std::weak_ptr<const View> ref;
+    // Its bounds coordinates to the frame's pixels.
+    cairo_matrix_t at{};
+    // The clips around it, out to whole pixels, and what its own drawing may touch inside them.
+    internal::PixelBox clip, reach;
+    // What it and all it holds may touch.
+    internal::PixelBox tree;
+    // Its own alpha times that of every view above it.
+    double alpha = 1;
+    Color tint;
+    // Past the marks of all it holds.
+    std::size_t end = 0;
+
+    bool drawnAlike(const Mark& o) const {
+        return at.xx == o.at.xx && at.yx == o.at.yx && at.xy == o.at.xy && at.yy == o.at.yy && at.x0 == o.at.x0 &&
+               at.y0 == o.at.y0 && clip == o.clip && reach == o.reach && alpha == o.alpha && tint == o.tint;
+    }
+};
+
+// Marks `view` and all it holds, in drawing order, as paintTree draws them. Answers what they
+// may touch.
+internal::PixelBox markTree(const View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
+                            std::vector<Mark>& marks) {
+    if (view.isHidden() || view.alpha() <= 0) return {};
+    const std::size_t index = marks.size();
+    marks.emplace_back();
+    const Layer& layer = view.layer();
+    const Rect b = view.bounds();
+    internal::PixelBox own = clip;
+    if (!mayDrawPastBounds(view)) {
+        double grow = 0;
+        if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
+            const Size offset = layer.shadowOffset();
+            grow = std::fabs(offset.width) + std::fabs(offset.height) + 6 * std::max(0.0, layer.shadowRadius()) + 2;
+        }
+        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath()))
+            own = commonPixels(clip, pixelsTouched(m, b, grow));
+    }
+    alpha *= view.alpha();
+    const internal::PixelBox inner = layer.masksToBounds() ? commonPixels(clip, pixelsTouched(m, b, 0)) : clip;
+    internal::PixelBox tree = own;
+    for (const auto& sub : view.subviews()) {
+        const AffineTransform t = toSuperview(*sub);
+        cairo_matrix_t own2, at = m;
+        cairo_matrix_init(&own2, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        cairo_matrix_t check = own2;
+        // A transform that cannot be undone is left out, as the context leaves it out.
+        if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
+        tree = joinedPixels(tree, markTree(*sub, at, inner, alpha, marks));
+    }
+    Mark& mark = marks[index];
+    mark.view = &view;
+    mark.ref = view.self();
+    mark.at = m;
+    mark.clip = clip;
+    mark.reach = own;
+    mark.tree = tree;
+    mark.alpha = alpha;
+    mark.tint = view.tintColor();
+    mark.end = marks.size();
+    return tree;
+}
+
+// The last frame drawn on this thread: where, of what, and its views' marks.
+struct LastFrame {
+    bool valid = false;
+    // The bitmap it is in: one of the frame bitmaps (its serial), or a caller's pixels.
+    std::uint64_t serial = 0;
+    const unsigned char* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;
+    const View* root = nullptr;
+    std::weak_ptr<const View> rootRef;
+    double scale = 0;
+    // The latest change stamp when its marks were taken.
+    std::uint64_t since = 0;
+    std::vector<Mark> marks;
+    std::unordered_map<const View*, std::size_t> index;
+};
+
+LastFrame& lastFrame() {
+    thread_local LastFrame last;
+    return last;
+}
+
+// Where a frame is drawn: a frame bitmap's serial or the caller's pixels, and whether they
+// still hold what the last frame drawn into them left there, untouched since.
+struct FrameTarget {
+    std::uint64_t serial = 0;
+    const unsigned char* pixels = nullptr;
+    int stride = 0;
+    bool holdsLast = false;
+};
+
+// The damage of a frame drawn over the last one, which paintTree draws inside.
+struct Damage {
+    cairo_surface_t* surface = nullptr;
+    cairo_region_t* region = nullptr;
+    const std::vector<Mark>* marks = nullptr;
+    std::unordered_map<const View*, std::size_t> index;
+
+    // Whether all `view` and what it holds may touch lies outside the damage.
+    bool passesOver(const View& view, GraphicsContext& ctx) const {
+        if (cairo_get_target(ctx.cairo()) != surface) return false;
+        const auto it = index.find(&view);
+        if (it == index.end()) return false;
+        const internal::PixelBox& tree = (*marks)[it->second].tree;
+        if (noPixels(tree)) return true;
+        const cairo_rectangle_int_t r{tree.x0, tree.y0, tree.width(), tree.height()};
+        return cairo_region_contains_rectangle(region, &r) == CAIRO_REGION_OVERLAP_OUT;
+    }
+};
+
+thread_local const Damage* gDamage = nullptr;
+// Frames being drawn on this thread (a view's drawing may ask for a frame of another view).
+thread_local int gFramesOpen = 0;
+thread_local std::size_t gPixelsDrawn = 0;
+
+// The pixels that differ, or may, between the last frame's marks and `marks`; nullptr when the
+// whole frame is to be drawn.
+cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& marks, int w, int h) {
+    cairo_region_t* damage = cairo_region_create();
+    const internal::PixelBox frame{0, 0, w, h};
+    auto add = [&](const internal::PixelBox& box) {
+        const internal::PixelBox in = commonPixels(box, frame);
+        if (noPixels(in)) return;
+        const cairo_rectangle_int_t r{in.x0, in.y0, in.width(), in.height()};
+        cairo_region_union_rectangle(damage, &r);
+    };
+    std::vector<bool> seen(last.marks.size(), false);
+    std::size_t reorderedUntil = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Mark& mark = marks[i];
+        if (mark.view->orderStamp() > last.since) reorderedUntil = std::max(reorderedUntil, mark.end);
+        const Mark* old = nullptr;
+        if (const auto it = last.index.find(mark.view); it != last.index.end()) {
+            // Another view made where a gone one was is not that one.
+            if (!last.marks[it->second].ref.expired()) {
+                old = &last.marks[it->second];
+                seen[it->second] = true;
+            }
+        }
+        if (old && i >= reorderedUntil && mark.view->lookStamp() <= last.since && mark.drawnAlike(*old)) continue;
+        add(mark.reach);
+        if (old) add(old->reach);
+    }
+    for (std::size_t i = 0; i < last.marks.size(); ++i)
+        if (!seen[i]) add(last.marks[i].reach);
+    long long area = 0;
+    for (int i = 0, n = cairo_region_num_rectangles(damage); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(damage, i, &r);
+        area += static_cast<long long>(r.width) * r.height;
+    }
+    // Past half the frame, the clips and the walk cost more than they leave out.
+    if (2 * area > static_cast<long long>(w) * h) {
+        cairo_region_destroy(damage);
+        return nullptr;
+    }
+    return damage;
+}
+
 // Whether the layer's clip, just set, lets each pixel through wholly or not at all.
 bool clipsOnWholePixels(GraphicsContext& ctx, const Layer& layer) {
     cairo_matrix_t m;
@@ -726,6 +949,16 @@ void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
 // the state before to restore it after.
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (view.isHidden() || view.alpha() <= 0) return;
+    if (skip && gDamage && gDamage->passesOver(view, ctx)) {
+        // Its pixels stay as the last frame left them; what drawing it would have told is told.
+        if (skip->skipping()) {
+            const auto& ancestors = skip->cover->ancestors;
+            if (&view == skip->cover->view || std::find(ancestors.begin(), ancestors.end(), &view) != ancestors.end())
+                skip->cover = nullptr;
+        }
+        if (skip->occlusion) skip->occlusion->reachAllWithin(view);
+        return;
+    }
     if (skip && skip->skipping()) {
         if (&view == skip->cover->view) {
             skip->cover = nullptr;
@@ -817,6 +1050,10 @@ class FrameBitmaps {
         }
         cairo_surface_t* fresh = internal::newSurface(w, h);
         if (!fresh) return nullptr;
+        // Tells a bitmap from one made later where it was.
+        static std::uint64_t serials = 0;
+        cairo_surface_set_user_data(fresh, &serialKey, reinterpret_cast<void*>(static_cast<std::uintptr_t>(++serials)),
+                                    nullptr);
         // An empty place first, then one of another size, then the older one still held.
         auto place = std::find(kept_.begin(), kept_.end(), nullptr);
         if (place == kept_.end())
@@ -830,7 +1067,12 @@ class FrameBitmaps {
         return fresh;
     }
 
+    static std::uint64_t serialOf(cairo_surface_t* s) {
+        return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(cairo_surface_get_user_data(s, &serialKey)));
+    }
+
   private:
+    static inline cairo_user_data_key_t serialKey{};
     std::array<cairo_surface_t*, 2> kept_{};
     std::size_t next_ = 0;
 };
@@ -861,44 +1103,118 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 }
 
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on. The
-// surface must be clear when the cover asks to wipe it first.
-void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover) {
+// surface must be clear when the cover asks to wipe it first. `target`: which bitmap it is,
+// and whether it still holds the last frame drawn into it; drawn over the last frame of the
+// same view, only what changed is drawn.
+void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    // A frame asked for while one is drawn neither draws over nor counts as the last frame.
+    const bool outermost = gFramesOpen == 0;
+    struct Open {
+        Open() { ++gFramesOpen; }
+        ~Open() { --gFramesOpen; }
+    } open;
+    const bool keyboardOver = Keyboard::shared().window().get() == &view;
+    LastFrame& last = lastFrame();
+    std::vector<Mark> marks;
+    std::uint64_t since = 0;
+    cairo_region_t* damage = nullptr;
+    if (outermost) {
+        since = latestChangeStamp();
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
+        markTree(view, m, {0, 0, w, h}, 1, marks);
+        const bool over = target.holdsLast && last.valid && !cover.wipeFirst && !keyboardOver &&
+                          last.serial == target.serial && last.pixels == target.pixels && last.width == w &&
+                          last.height == h && last.stride == target.stride && last.root == &view &&
+                          !last.rootRef.expired() && last.scale == scale;
+        if (over) damage = damageSince(last, marks, w, h);
+        // Whatever happens below, the bitmap holds this frame only once it is drawn.
+        last.valid = false;
+    }
+    Damage within;
+    if (damage) {
+        within.surface = surface;
+        within.region = damage;
+        within.marks = &marks;
+        within.index.reserve(marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) within.index.emplace(marks[i].view, i);
+    }
+    const int damaged = damage ? cairo_region_num_rectangles(damage) : -1;
+    long long pixels = static_cast<long long>(w) * h;
+    if (damage) {
+        pixels = 0;
+        for (int i = 0; i < damaged; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(damage, i, &r);
+            pixels += static_cast<long long>(r.width) * r.height;
+        }
+    }
     Occlusion occlusion;
     occlusion.width = w;
     occlusion.height = h;
-    {
+    if (damaged != 0) {
         OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}, {}};
         cairo_matrix_t m;
         cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
         findOccluders(view, m, {0, 0, w, h}, search);
         occlusion.waiting = occlusion.occluders.size();
     }
-    auto paint = [&](Occlusion* within) {
+    auto paint = [&](Occlusion* occluded, const Damage* only) {
         cairo_t* cr = cairo_create(surface);
+        if (only) {
+            for (int i = 0, n = cairo_region_num_rectangles(only->region); i < n; ++i) {
+                cairo_rectangle_int_t r;
+                cairo_region_get_rectangle(only->region, i, &r);
+                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            }
+            cairo_clip(cr);
+        }
         cairo_scale(cr, scale, scale);
         GraphicsContext ctx(cr, b.size, scale);
         cairo_destroy(cr);
-        SkipUntilCover skip{&cover, true, within};
+        SkipUntilCover skip{&cover, true, occluded};
+        const Damage* outer = gDamage;
+        gDamage = only;
         ctx.saveGState();
         ctx.translate(-b.origin.x, -b.origin.y);
         paintTree(view, ctx, &skip);
         ctx.restoreGState();
+        gDamage = outer;
         drawKeyboardOver(view, ctx);
     };
-    paint(occlusion.occluders.empty() ? nullptr : &occlusion);
+    // Nothing changed: the bitmap already holds the frame.
+    if (damaged != 0) paint(occlusion.occluders.empty() ? nullptr : &occlusion, damage ? &within : nullptr);
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
     // that nothing set: the frame is drawn again in full.
-    if (occlusion.anyWaiting()) {
+    if (damaged != 0 && occlusion.anyWaiting()) {
         cairo_surface_flush(surface);
         if (cover.wipeFirst)
             std::memset(
                 cairo_image_surface_get_data(surface), 0,
                 static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h));
         cairo_surface_mark_dirty(surface);
-        paint(nullptr);
+        paint(nullptr, nullptr);
+        pixels = static_cast<long long>(w) * h;
     }
+    if (damage) cairo_region_destroy(damage);
+    if (!outermost) return;
+    gPixelsDrawn = static_cast<std::size_t>(pixels);
+    last.valid = !keyboardOver;
+    last.serial = target.serial;
+    last.pixels = target.pixels;
+    last.width = w;
+    last.height = h;
+    last.stride = target.stride;
+    last.root = &view;
+    last.rootRef = view.self();
+    last.scale = scale;
+    last.since = since;
+    last.marks = std::move(marks);
+    last.index.clear();
+    last.index.reserve(last.marks.size());
+    for (std::size_t i = 0; i < last.marks.size(); ++i) last.index.emplace(last.marks[i].view, i);
 }
 
 Cover coverOf(View& view, double scale, int w, int h) {
@@ -937,12 +1253,17 @@ Image renderView(View& view, double scale) {
         drawKeyboardOver(view, *ctx);
         return ctx->image();
     }
-    paintFrame(view, scale, surface, cover);
+    // A bitmap not wiped may still hold the last frame: FrameBitmaps hands one out again only
+    // once no picture shares it, and a picture is never drawn into.
+    paintFrame(view, scale, surface, cover,
+               {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
+                cairo_image_surface_get_stride(surface), !cover.wipeFirst});
     markChangeStamps();
     return Image::fromSurface(surface, scale);
 }
 
-bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, int height, int stride) {
+bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, int height, int stride,
+                    bool holdsLastFrame) {
     auto keep = view.self();
     view.layoutIfNeeded();
     if (scale <= 0) scale = Screen::main().scale();
@@ -958,12 +1279,14 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
     keptSubtrees().startFrame();
     const Cover cover = coverOf(view, scale, width, height);
     if (cover.wipeFirst) std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-    paintFrame(view, scale, surface, cover);
+    paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame && !cover.wipeFirst});
     markChangeStamps();
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
     return true;
 }
+
+std::size_t pixelsDrawnInLastFrame() { return gPixelsDrawn; }
 
 bool renderViewToPng(View& view, const std::string& path, double scale) {
     Image img = renderView(view, scale);

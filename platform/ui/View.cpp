@@ -230,7 +230,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         subviews_.erase(it);
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
-        noteDisplayChange(*this);
+        noteOrderChange(*view);
         return;
     }
     insertAt(view, index);
@@ -242,7 +242,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sib
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
         subviews_.insert(it == subviews_.end() ? subviews_.end() : it, view);
-        noteDisplayChange(*this);
+        noteOrderChange(*view);
         return;
     }
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
@@ -255,7 +255,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sib
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
         subviews_.insert(it == subviews_.end() ? subviews_.end() : it + 1, view);
-        noteDisplayChange(*this);
+        noteOrderChange(*view);
         return;
     }
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
@@ -284,9 +284,11 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
     if (oldWindow != newWindow) view->notifyWindowChange(oldWindow, newWindow, false);
     view->didMoveToSuperview();
     didAddSubview(view.get());
-    // Who holds the view changed: both holders' kept pictures are stale.
+    // Who holds the view changed: both holders' kept pictures are stale, and it may now be
+    // drawn before or after what it was drawn after or before.
     if (oldSuper) stampChange(*oldSuper);
     stampChange(*this);
+    noteOrderChange(*view);
     view->setNeedsLayout();
     setNeedsLayout();
 }
@@ -327,21 +329,22 @@ void View::bringSubviewToFront(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
     // Already in front, it changes nothing drawn.
     if (it == subviews_.end() || it + 1 == subviews_.end()) return;
-    noteDisplayChange(*this);
+    noteOrderChange(*view);
     std::rotate(it, it + 1, subviews_.end());
 }
 
 void View::sendSubviewToBack(const View* view) {
     auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
     if (it == subviews_.end()) return;
-    noteDisplayChange(*this);
+    noteOrderChange(*view);
     std::rotate(subviews_.begin(), it, it + 1);
 }
 
 void View::exchangeSubviews(std::size_t i, std::size_t j) {
     if (i >= subviews_.size() || j >= subviews_.size()) return;
     std::swap(subviews_[i], subviews_[j]);
-    noteDisplayChange(*this);
+    noteOrderChange(*subviews_[i]);
+    noteOrderChange(*subviews_[j]);
 }
 
 bool View::isDescendantOf(const View* view) const {
@@ -430,7 +433,7 @@ void View::layoutSubviews() {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
-    noteDisplayChange(*this);
+    noteHoldingChange(*this);
     scheduleLayoutPass();
 }
 

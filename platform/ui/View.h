@@ -111,6 +111,12 @@ class View : public Responder {
     // holds: a picture kept of its subtree stays good while the stamp is older than it.
     std::uint64_t changeStamp() const { return changeStamp_; }
     void setChangeStamp(std::uint64_t stamp) const { changeStamp_ = stamp; }
+    // The stamp of the latest change of what this view itself draws (not what it holds), and
+    // of the latest change of its place in the order of drawing (see ui/DisplayChanges.h).
+    std::uint64_t lookStamp() const { return lookStamp_; }
+    void setLookStamp(std::uint64_t stamp) const { lookStamp_ = stamp; }
+    std::uint64_t orderStamp() const { return orderStamp_; }
+    void setOrderStamp(std::uint64_t stamp) const { orderStamp_ = stamp; }
     // Depth-first, self first.
     std::shared_ptr<View> viewWithTag(int tag);
     // Shared pointer to this view (nullptr when it is not owned by a shared_ptr).
@@ -269,6 +275,8 @@ class View : public Responder {
     int tag_ = 0;
     int displayRequests_ = 0;
     mutable std::uint64_t changeStamp_ = 0;
+    mutable std::uint64_t lookStamp_ = 0;
+    mutable std::uint64_t orderStamp_ = 0;
     bool opaque_ = true;
     bool userInteractionEnabled_ = true;
     bool multipleTouchEnabled_ = false;

@@ -91,6 +91,14 @@ struct ScreenWindow::Impl {
     bool textInputOn = false;
     SDL_Rect textInputPlace{};
     std::uint64_t frames = 0;
+    // The surface the last frame was drawn straight into, as it was then: while SDL hands out
+    // the same one, its pixels still hold that frame, and the next is drawn over it.
+    struct DrawnInPlace {
+        SDL_Surface* surface = nullptr;
+        void* pixels = nullptr;
+        int w = 0, h = 0, pitch = 0;
+        bool operator==(const DrawnInPlace&) const = default;
+    } inPlace;
 
     // The press under way and the wheel: who takes them is the UI layer's rule.
     ui::DesktopPointer pointer;
@@ -125,9 +133,11 @@ struct ScreenWindow::Impl {
         const ui::Rect at = keyWindow.frame();
         if (std::lround(at.origin.x * scale) != 0 || std::lround(at.origin.y * scale) != 0) return false;
         if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+        const DrawnInPlace now{target, target->pixels, target->w, target->h, target->pitch};
         const bool drawn = ui::renderViewInto(keyWindow, scale, static_cast<unsigned char*>(target->pixels), target->w,
-                                              target->h, target->pitch);
+                                              target->h, target->pitch, inPlace == now);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        inPlace = drawn ? now : DrawnInPlace{};
         return drawn;
     }
 
@@ -138,6 +148,8 @@ struct ScreenWindow::Impl {
         bool drawn = false;  // the key window's picture is on the surface
         auto keyWindow = ui::Window::keyWindow();
         if (keyWindow) drawn = drawInPlace(*keyWindow, target);
+        // Drawn any other way, the surface holds no frame to draw over.
+        if (!drawn) inPlace = {};
         if (keyWindow && !drawn) {
             ui::Image frame = ui::renderView(*keyWindow, scale);
             cairo_surface_t* pixels = frame.surface();

@@ -54,11 +54,13 @@ TEST_F(QVLabelTest, LabelDrawsItsTextInsideItsInsets) {
     EXPECT_GE(ink.y(), 5);
     EXPECT_LE(ink.y() + ink.height(), 35);
 
-    // New insets wait for the next redraw, which they do not ask for.
+    // New insets wait for the next redraw, which they do not ask for: a frame drawn over the
+    // last one leaves the label as it was until something asks for one.
     const int requests = inset->displayRequestCount();
     inset->setEdgeInsets({0, 30, 0, 30});
     EXPECT_EQ(inset->displayRequestCount(), requests);
     EXPECT_EQ(inset->edgeInsets(), ui::EdgeInsets(0, 30, 0, 30));
+    inset->setNeedsDisplay();
     EXPECT_GE(inkBox(*inset).x(), 30);
 }
 
