@@ -712,7 +712,10 @@ KeptSubtrees& keptSubtrees() {
 // holds) adds to the damage the pixels it may touch, in the last frame and in this one. The
 // frame is then drawn as usual under a clip to the damage, passing over every subtree that
 // touches none of it: outside the damage, every pixel is what the last frame drew there. Every
-// doubt makes the damage larger: a view that may draw past its bounds touches all its clip.
+// doubt makes the damage larger: a view that may draw past its bounds touches all its clip. The
+// damage is made of whole rows of pixels: Cairo works a gradient's or a scaled picture's pixels
+// out stepping along a row from where it starts drawing, and a clip that starts it elsewhere
+// may give them another level.
 
 // The whole pixels `r` (in the bounds coordinates `m` maps to pixels) touches, grown by `grow`
 // of its points and one pixel more on every side (an edge's smoothing).
@@ -888,7 +891,7 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
     auto add = [&](const internal::PixelBox& box) {
         const internal::PixelBox in = commonPixels(box, frame);
         if (noPixels(in)) return;
-        const cairo_rectangle_int_t r{in.x0, in.y0, in.width(), in.height()};
+        const cairo_rectangle_int_t r{0, in.y0, w, in.height()};  // whole rows
         cairo_region_union_rectangle(damage, &r);
     };
     std::vector<bool> seen(last.marks.size(), false);
@@ -1033,18 +1036,14 @@ class FrameBitmaps {
             if (s) cairo_surface_destroy(s);
     }
 
-    // A clear bitmap of w x h pixels (owned by the keeper), or nullptr when none can be made.
-    // `clear`: wiped first; else it may still hold an earlier frame (the caller draws over
-    // every pixel).
-    cairo_surface_t* take(int w, int h, bool clear) {
+    // A bitmap of w x h pixels (owned by the keeper), or nullptr when none can be made. It may
+    // still hold an earlier frame: the frame drawn into it wipes what it does not draw over.
+    cairo_surface_t* take(int w, int h) {
         for (cairo_surface_t* s : kept_) {
             if (!s || cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h ||
                 cairo_surface_get_reference_count(s) != 1)
                 continue;
             cairo_surface_flush(s);
-            if (clear)
-                std::memset(cairo_image_surface_get_data(s), 0,
-                            static_cast<std::size_t>(cairo_image_surface_get_stride(s)) * static_cast<std::size_t>(h));
             cairo_surface_mark_dirty(s);
             return s;
         }
@@ -1102,10 +1101,9 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
     Keyboard::drawPanel(ctx, panel);
 }
 
-// Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on. The
-// surface must be clear when the cover asks to wipe it first. `target`: which bitmap it is,
-// and whether it still holds the last frame drawn into it; drawn over the last frame of the
-// same view, only what changed is drawn.
+// Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
+// first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
+// frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
 void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
@@ -1125,10 +1123,10 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         cairo_matrix_t m;
         cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
         markTree(view, m, {0, 0, w, h}, 1, marks);
-        const bool over = target.holdsLast && last.valid && !cover.wipeFirst && !keyboardOver &&
-                          last.serial == target.serial && last.pixels == target.pixels && last.width == w &&
-                          last.height == h && last.stride == target.stride && last.root == &view &&
-                          !last.rootRef.expired() && last.scale == scale;
+        const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
+                          last.pixels == target.pixels && last.width == w && last.height == h &&
+                          last.stride == target.stride && last.root == &view && !last.rootRef.expired() &&
+                          last.scale == scale;
         if (over) damage = damageSince(last, marks, w, h);
         // Whatever happens below, the bitmap holds this frame only once it is drawn.
         last.valid = false;
@@ -1161,7 +1159,28 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         findOccluders(view, m, {0, 0, w, h}, search);
         occlusion.waiting = occlusion.occluders.size();
     }
+    // What the frame leaves of the bitmap, where it draws, is clear: the cover's backgrounds
+    // may leave some of it.
+    auto wipe = [&](const Damage* only) {
+        if (!cover.wipeFirst) return;
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+        if (!only) {
+            std::memset(data, 0, stride * static_cast<std::size_t>(h));
+        } else {
+            for (int i = 0, n = cairo_region_num_rectangles(only->region); i < n; ++i) {
+                cairo_rectangle_int_t r;
+                cairo_region_get_rectangle(only->region, i, &r);
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    std::memset(data + stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(r.x) * 4, 0,
+                                static_cast<std::size_t>(r.width) * 4);
+            }
+        }
+        cairo_surface_mark_dirty(surface);
+    };
     auto paint = [&](Occlusion* occluded, const Damage* only) {
+        wipe(only);
         cairo_t* cr = cairo_create(surface);
         if (only) {
             for (int i = 0, n = cairo_region_num_rectangles(only->region); i < n; ++i) {
@@ -1189,12 +1208,6 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
     // that nothing set: the frame is drawn again in full.
     if (damaged != 0 && occlusion.anyWaiting()) {
-        cairo_surface_flush(surface);
-        if (cover.wipeFirst)
-            std::memset(
-                cairo_image_surface_get_data(surface), 0,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h));
-        cairo_surface_mark_dirty(surface);
         paint(nullptr, nullptr);
         pixels = static_cast<long long>(w) * h;
     }
@@ -1246,18 +1259,18 @@ Image renderView(View& view, double scale) {
     const int w = framePixels(b.size.width, scale), h = framePixels(b.size.height, scale);
     keptSubtrees().startFrame();
     const Cover cover = coverOf(view, scale, w, h);
-    cairo_surface_t* surface = bitmaps.take(w, h, cover.wipeFirst);
+    cairo_surface_t* surface = bitmaps.take(w, h);
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
         drawKeyboardOver(view, *ctx);
         return ctx->image();
     }
-    // A bitmap not wiped may still hold the last frame: FrameBitmaps hands one out again only
-    // once no picture shares it, and a picture is never drawn into.
+    // A kept bitmap may still hold the last frame: FrameBitmaps hands one out again only once
+    // no picture shares it, and a picture is never drawn into.
     paintFrame(view, scale, surface, cover,
                {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
-                cairo_image_surface_get_stride(surface), !cover.wipeFirst});
+                cairo_image_surface_get_stride(surface), true});
     markChangeStamps();
     return Image::fromSurface(surface, scale);
 }
@@ -1278,8 +1291,7 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
     }
     keptSubtrees().startFrame();
     const Cover cover = coverOf(view, scale, width, height);
-    if (cover.wipeFirst) std::memset(pixels, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-    paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame && !cover.wipeFirst});
+    paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame});
     markChangeStamps();
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -1362,15 +1362,25 @@ struct StillScreen {
 
 }  // namespace
 
-// A still subtree is drawn from a picture kept from earlier frames; any change under it, or to
-// how it is placed, must show in the next frame as drawing everything afresh does, and in the
-// frames after it, drawn from a picture kept anew.
-TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
-    struct Case {
-        const char* what;
-        std::function<void(StillScreen&)> change;
-    };
-    const Case cases[] = {
+// Changes anywhere in a still screen, and to how its parts are placed, held together and drawn.
+struct StillScreenChange {
+    const char* what;
+    std::function<void(StillScreen&)> change;
+    // Made before the first frame.
+    std::function<void(StillScreen&)> before = {};
+};
+
+// A patch over the left of the block's first row, drawn after it.
+void patchOverTheRow(StillScreen& s) {
+    auto patch = make<View>(Rect{0, 0, 60, 30});
+    patch->setBackgroundColor(Color::rgb255(120, 200, 120));
+    patch->setTag(77);
+    s.block->addSubview(patch);
+}
+View& rowPatch(StillScreen& s) { return *s.block->viewWithTag(77); }
+
+const std::vector<StillScreenChange>& stillScreenChanges() {
+    static const std::vector<StillScreenChange> cases = {
         {"nothing", [](StillScreen&) {}},
         {"a row's text", [](StillScreen& s) { s.row->setText("第 2 条 notice"); }},
         {"a row's colour", [](StillScreen& s) { s.row->setTextColor(Color::red()); }},
@@ -1442,10 +1452,67 @@ TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
          }},
         {"the badge's dot recoloured", [](StillScreen& s) { s.dot->setBackgroundColor(Color::red()); }},
         {"the badge's dot taken off", [](StillScreen& s) { s.dot->removeFromSuperlayer(); }},
+        {"a row's text grown past it",
+         [](StillScreen& s) {
+             s.row->setNumberOfLines(0);
+             s.row->setText("第 1 条 notice, much longer than its row, wrapped over several lines");
+         }},
+        {"the patch over a row sent back", [](StillScreen& s) { s.block->sendSubviewToBack(&rowPatch(s)); },
+         patchOverTheRow},
+        {"the row under a patch brought over it", [](StillScreen& s) { s.block->bringSubviewToFront(s.row.get()); },
+         patchOverTheRow},
+        {"the row under a patch swapped with it",
+         [](StillScreen& s) {
+             const auto& subs = s.block->subviews();
+             const auto at = [&](const View* v) {
+                 return static_cast<std::size_t>(
+                     std::find_if(subs.begin(), subs.end(), [&](auto& sub) { return sub.get() == v; }) - subs.begin());
+             };
+             s.block->exchangeSubviews(at(s.row.get()), at(&rowPatch(s)));
+         },
+         patchOverTheRow},
+        {"the patch over a row taken off and put back under it",
+         [](StillScreen& s) {
+             auto patch = rowPatch(s).self();
+             patch->removeFromSuperview();
+             s.block->insertSubview(patch, 0);
+         },
+         patchOverTheRow},
+        {"the row under a patch moved to a holder over it at the same place",
+         [](StillScreen& s) {
+             auto same = make<View>(s.block->bounds());
+             s.block->addSubview(same);
+             same->addSubview(s.row);
+         },
+         patchOverTheRow},
+        {"a row replaced by a new one where it was",
+         [](StillScreen& s) {
+             const Rect at = s.row->frame();
+             s.row->removeFromSuperview();
+             s.row = make<Label>(at);
+             s.row->setText("第 3 条 notice");
+             s.block->addSubview(s.row);
+         }},
+        {"the list faded", [](StillScreen& s) { s.list->setAlpha(0.6); }},
+        {"the block's shadow",
+         [](StillScreen& s) {
+             s.block->setClipsToBounds(false);
+             s.block->layer().setShadowOpacity(0.9);
+             s.block->layer().setShadowRadius(6);
+         }},
+        {"the card turned", [](StillScreen& s) { s.card->setTransform(AffineTransform::makeRotation(0.3)); }},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+// A still subtree is drawn from a picture kept from earlier frames; any change under it, or to
+// how it is placed, must show in the next frame as drawing everything afresh does, and in the
+// frames after it, drawn from a picture kept anew.
+TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
+    for (const StillScreenChange& c : stillScreenChanges()) {
         SCOPED_TRACE(c.what);
         StillScreen screen;
+        if (c.before) c.before(screen);
         expectFrameAsDrawnFresh(*screen.root);
         for (int frame = 0; frame < 3; ++frame) (void)renderView(*screen.root, 2);
         c.change(screen);
@@ -1457,6 +1524,99 @@ TEST_F(DrawingTest, AFrameOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
         SCOPED_TRACE("frames later");
         expectFrameAsDrawnFresh(*screen.root);
     }
+}
+
+// Draws `root` afresh and, straight after a frame of it at the same scale, into the bitmap that
+// still holds that frame: through renderView, or into `pixels` (a window's surface) when given.
+// The frame drawn over the last one must agree with the fresh drawing to the pixel.
+void expectFrameOverTheLastAsDrawnFresh(View& root, std::vector<std::uint32_t>* pixels, double scale = 2) {
+    auto fresh = GraphicsContext::bitmap(root.bounds().size, scale, false);
+    renderViewInContext(root, *fresh);
+    const Image expected = fresh->image();
+    const int w = expected.pixelWidth(), h = expected.pixelHeight();
+    Image drawn;
+    if (pixels) {
+        ASSERT_EQ(pixels->size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        ASSERT_TRUE(renderViewInto(root, scale, reinterpret_cast<unsigned char*>(pixels->data()), w, h, w * 4, true));
+        auto copy = GraphicsContext::bitmap(root.bounds().size, scale, false);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels->data()),
+                                                                       CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        cairo_t* cr = copy->cairo();
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(surface);
+        drawn = copy->image();
+    } else {
+        drawn = renderView(root, scale);
+    }
+    if (drawn.pixelWidth() != w || drawn.pixelHeight() != h)
+        ADD_FAILURE() << "the frame is " << drawn.pixelWidth() << "x" << drawn.pixelHeight();
+    else EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+}
+
+// A frame drawn into the bitmap that still holds the last frame draws only where something
+// changed: every change of the still screen, through the frame bitmaps and into a window's own
+// pixels, must show as drawing everything afresh does, in the frame after it and later ones.
+TEST_F(DrawingTest, AFrameDrawnOverTheLastOfAStillScreenChangedAnywhereLooksAsDrawnAfresh) {
+    for (const bool intoPixels : {false, true}) {
+        SCOPED_TRACE(intoPixels ? "into a window's pixels" : "into the frame bitmaps");
+        for (const StillScreenChange& c : stillScreenChanges()) {
+            SCOPED_TRACE(c.what);
+            StillScreen screen;
+            if (c.before) c.before(screen);
+            std::vector<std::uint32_t> pixels(320 * 480);
+            std::vector<std::uint32_t>* into = intoPixels ? &pixels : nullptr;
+            for (int frame = 0; frame < 3; ++frame) expectFrameOverTheLastAsDrawnFresh(*screen.root, into);
+            c.change(screen);
+            {
+                SCOPED_TRACE("the frame after the change");
+                expectFrameOverTheLastAsDrawnFresh(*screen.root, into);
+            }
+            SCOPED_TRACE("frames later");
+            for (int frame = 0; frame < 2; ++frame) expectFrameOverTheLastAsDrawnFresh(*screen.root, into);
+        }
+    }
+}
+
+// What a frame drawn over the last one draws: nothing when nothing changed, a part when a part
+// did; the whole frame when the bitmap does not hold the last frame of the same view at the same
+// scale and size.
+TEST_F(DrawingTest, AFrameDrawnOverTheLastDrawsOnlyWhatChanged) {
+    StillScreen screen;
+    const std::size_t whole = 320 * 480;
+    (void)renderView(*screen.root, 2);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), whole);
+    (void)renderView(*screen.root, 2);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 0u) << "a still screen";
+    screen.photo->setImage(halves(40, 24));
+    (void)renderView(*screen.root, 2);
+    EXPECT_GT(pixelsDrawnInLastFrame(), 0u);
+    EXPECT_LT(pixelsDrawnInLastFrame(), whole / 4) << "the rows of pixels of the picture";
+    (void)renderView(*screen.root, 3);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 480u * 720) << "another scale";
+    (void)renderView(*screen.list, 3);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 480u * 720) << "another view";
+    const Image held = renderView(*screen.root, 3);
+    (void)renderView(*screen.root, 3);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 480u * 720) << "the last frame's bitmap still held by its picture";
+
+    std::vector<std::uint32_t> pixels(whole);
+    auto* data = reinterpret_cast<unsigned char*>(pixels.data());
+    ASSERT_TRUE(renderViewInto(*screen.root, 2, data, 320, 480, 320 * 4, true));
+    EXPECT_EQ(pixelsDrawnInLastFrame(), whole) << "pixels that held another frame";
+    ASSERT_TRUE(renderViewInto(*screen.root, 2, data, 320, 480, 320 * 4, true));
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 0u);
+    ASSERT_TRUE(renderViewInto(*screen.root, 2, data, 320, 480, 320 * 4, false));
+    EXPECT_EQ(pixelsDrawnInLastFrame(), whole) << "pixels their owner does not say still hold it";
+    screen.root->setFrame({0, 0, 160, 200});
+    std::vector<std::uint32_t> smaller(320 * 400);
+    ASSERT_TRUE(
+        renderViewInto(*screen.root, 2, reinterpret_cast<unsigned char*>(smaller.data()), 320, 400, 320 * 4, true));
+    EXPECT_EQ(pixelsDrawnInLastFrame(), smaller.size()) << "another size";
 }
 
 // A picture is kept for where and how large its view was drawn: the same screen drawn at

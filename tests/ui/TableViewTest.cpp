@@ -253,6 +253,7 @@ TEST_F(TableViewTest, AReloadHandsEachShownRowTheCellItShowedItIn) {
 
 TEST_F(TableViewTest, AReloadOfTheSameRowsLeavesItsCellsWhereTheyAreUnchanged) {
     table->layoutIfNeeded();
+    (void)ui::renderView(*window, 2);
     const auto before = table->subviews();
     const auto cells = table->visibleCells();
     const std::uint64_t marked = ui::markChangeStamps();
@@ -264,6 +265,8 @@ TEST_F(TableViewTest, AReloadOfTheSameRowsLeavesItsCellsWhereTheyAreUnchanged) {
         auto cell = cellAt({0, row});
         EXPECT_LT(cell->changeStamp(), marked) << "row " << row << " changed: its pixels would be drawn anew";
     }
+    (void)ui::renderView(*window, 2);
+    EXPECT_EQ(ui::pixelsDrawnInLastFrame(), 0u) << "the frame over the last one draws nothing of the same rows";
 
     // Cells no row takes after a reload leave the table, and wait to be reused.
     source->rows = {2};
