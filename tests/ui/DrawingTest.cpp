@@ -30,6 +30,7 @@
 #include "ui/Snapshot.h"
 #include "ui/TableViewIndex.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/Toolbar.h"
 #include "ui/internal/ImagePaint.h"
 #include "ui/internal/Painting.h"
@@ -2018,6 +2019,17 @@ TEST_F(DrawingTest, AControlChangedAfterItIsShownIsDrawnAgainOverTheLastFrame) {
              return std::static_pointer_cast<View>(index);
          },
          [](View& v) { static_cast<TableViewIndex&>(v).setTrackingBackgroundColor(Color::red()); }},
+        {"a text view's lines cut to one",
+         [] {
+             auto text = make<TextView>(Rect{0, 0, 200, 120});
+             text->setText("one line\nand another\nand a third");
+             return std::static_pointer_cast<View>(text);
+         },
+         [](View& v) {
+             auto* container = static_cast<TextView&>(v).textContainer();
+             ASSERT_NE(container, nullptr);
+             container->setMaximumNumberOfLines(1);
+         }},
         {"a field's text set to the top", field(TextAlignment::Left, [](TextField&) {}),
          [](View& v) { static_cast<TextField&>(v).setContentVerticalAlignment(ContentVerticalAlignment::Top); }},
         {"a field given a left view",
