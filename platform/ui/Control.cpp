@@ -50,6 +50,8 @@ void Control::setContentHorizontalAlignment(ContentHorizontalAlignment a) {
 void Control::setContentVerticalAlignment(ContentVerticalAlignment a) {
     vAlign_ = a;
     setNeedsLayout();
+    // A control may draw by it itself (a text field's line), not only lay its parts out.
+    setNeedsDisplay();
 }
 
 Control::ActionId Control::addTarget(unsigned events, Action action) {

@@ -63,6 +63,17 @@ void DatePicker::setMaximumDate(std::optional<foundation::Date> date) {
     setNeedsDisplay();
 }
 
+// The minute wheel's neighbours are the interval apart.
+void DatePicker::setMinuteInterval(int minutes) {
+    minuteInterval_ = minutes < 1 ? 1 : minutes;
+    setNeedsDisplay();
+}
+
+void DatePicker::setCountDownDuration(double seconds) {
+    countDownDuration_ = seconds < 0 ? 0 : seconds;
+    setNeedsDisplay();
+}
+
 void DatePicker::setTimeZone(std::string zone) {
     timeZone_ = std::move(zone);
     setNeedsDisplay();

@@ -40,10 +40,10 @@ class DatePicker : public Control, public Wheel {
     std::optional<foundation::Date> maximumDate() const { return maximumDate_; }
     void setMaximumDate(std::optional<foundation::Date> date);
     int minuteInterval() const { return minuteInterval_; }
-    void setMinuteInterval(int minutes) { minuteInterval_ = minutes < 1 ? 1 : minutes; }
+    void setMinuteInterval(int minutes);
     // Count-down mode: seconds.
     double countDownDuration() const { return countDownDuration_; }
-    void setCountDownDuration(double seconds) { countDownDuration_ = seconds < 0 ? 0 : seconds; }
+    void setCountDownDuration(double seconds);
     // IANA id; empty: the main loop's zone.
     const std::string& timeZone() const { return timeZone_; }
     void setTimeZone(std::string zone);

@@ -27,6 +27,8 @@ void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> dataSource) {
     dataSource_ = std::move(dataSource);
     needsReload_ = true;
     setNeedsLayout();
+    // The wheels drawn next are read from it.
+    setNeedsDisplay();
 }
 
 void PickerView::setDelegate(std::weak_ptr<PickerViewDelegate> delegate) {

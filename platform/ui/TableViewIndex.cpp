@@ -30,6 +30,12 @@ void TableViewIndex::setColor(std::optional<Color> c) {
     setNeedsDisplay();
 }
 
+// Shown at once when a finger is on the index.
+void TableViewIndex::setTrackingBackgroundColor(std::optional<Color> c) {
+    trackingBackgroundColor_ = c;
+    setNeedsDisplay();
+}
+
 double TableViewIndex::rowHeight() const {
     if (titles_.empty()) return 0;
     return std::min(kTitleHeight, bounds().height() / static_cast<double>(titles_.size()));

@@ -23,7 +23,7 @@ class TableViewIndex : public View {
     std::optional<Color> color() const { return color_; }
     void setColor(std::optional<Color> c);
     std::optional<Color> trackingBackgroundColor() const { return trackingBackgroundColor_; }
-    void setTrackingBackgroundColor(std::optional<Color> c) { trackingBackgroundColor_ = c; }
+    void setTrackingBackgroundColor(std::optional<Color> c);
 
     // The title under `p` (own coordinates), or -1.
     int indexAtPoint(Point p) const;

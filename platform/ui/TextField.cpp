@@ -131,31 +131,38 @@ void TextField::setSecureTextEntry(bool on) {
 
 // --- Side views ---
 
+// Each setter below may show or hide a view beside the text, which moves the text drawn.
+
 void TextField::setClearButtonMode(TextFieldViewMode mode) {
     clearButtonMode_ = mode;
     updateSideViews();
+    setNeedsDisplay();
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view) {
     if (leftView_ && leftView_->superview().get() == this) leftView_->removeFromSuperview();
     leftView_ = std::move(view);
     updateSideViews();
+    setNeedsDisplay();
 }
 
 void TextField::setLeftViewMode(TextFieldViewMode mode) {
     leftViewMode_ = mode;
     updateSideViews();
+    setNeedsDisplay();
 }
 
 void TextField::setRightView(std::shared_ptr<View> view) {
     if (rightView_ && rightView_->superview().get() == this) rightView_->removeFromSuperview();
     rightView_ = std::move(view);
     updateSideViews();
+    setNeedsDisplay();
 }
 
 void TextField::setRightViewMode(TextFieldViewMode mode) {
     rightViewMode_ = mode;
     updateSideViews();
+    setNeedsDisplay();
 }
 
 bool TextField::showsFor(TextFieldViewMode mode) const {

@@ -13,7 +13,11 @@
 
 namespace ui {
 
-TextView::TextView() { setBackgroundColor(Color::white()); }
+TextView::TextView() {
+    setBackgroundColor(Color::white());
+    // The container is the view's own: it goes with the view.
+    container_.onChange_ = [this] { setNeedsDisplay(); };
+}
 TextView::~TextView() = default;
 
 // --- Text ---

@@ -31,6 +31,12 @@ void Toolbar::setBarStyle(BarStyle style) {
     setNeedsDisplay();
 }
 
+// The bar's own fill is see-through or not.
+void Toolbar::setTranslucent(bool on) {
+    translucent_ = on;
+    setNeedsDisplay();
+}
+
 void Toolbar::setBarTintColor(std::optional<Color> c) {
     barTintColor_ = c;
     setNeedsDisplay();

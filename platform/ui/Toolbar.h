@@ -29,7 +29,7 @@ class Toolbar : public View {
     BarStyle barStyle() const { return barStyle_; }
     void setBarStyle(BarStyle style);
     bool isTranslucent() const { return translucent_; }
-    void setTranslucent(bool on) { translucent_ = on; }
+    void setTranslucent(bool on);
     std::optional<Color> barTintColor() const { return barTintColor_; }
     void setBarTintColor(std::optional<Color> c);
     const Image& backgroundImage() const { return backgroundImage_; }

@@ -419,7 +419,11 @@ void ProgressPrompt::layoutSubviews() {
     double panelH = contentHeight + 2 * kMargin;
     panelW = std::max(panelW, minSize_.width);
     panelH = std::max(panelH, minSize_.height);
+    const ui::Rect drawnPanel = panel_;
     panel_ = ui::Rect(std::round((b.width() - panelW) / 2), std::round((b.height() - panelH) / 2), panelW, panelH);
+    // The panel is the overlay's own drawing: a new text or indicator that resizes it asks
+    // for nothing else of the overlay.
+    if (!(panel_ == drawnPanel)) setNeedsDisplay();
 
     double y = panel_.y() + std::round((panelH - contentHeight) / 2);
     auto place = [&](const std::shared_ptr<ui::View>& v, ui::Size s) {

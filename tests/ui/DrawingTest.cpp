@@ -13,17 +13,25 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DrawnOver.h"
+#include "tests/support/NumberedWheel.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/ui/CoreUiFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
+#include "ui/PickerView.h"
 #include "ui/Rendering.h"
 #include "ui/ShapeLayer.h"
 #include "ui/Snapshot.h"
+#include "ui/TableViewIndex.h"
+#include "ui/TextField.h"
+#include "ui/TextView.h"
+#include "ui/Toolbar.h"
 #include "ui/internal/ImagePaint.h"
 #include "ui/internal/Painting.h"
 
@@ -2109,4 +2117,100 @@ TEST_F(DrawingTest, APictureWithCapsKeptDrawnLooksAsItsPiecesDrawnInPlace) {
     const Image small = ctx->image();
     EXPECT_TRUE(near(small.pixelAt(40, 8), Color::blue(), 0.05));
     EXPECT_TRUE(small.pixelAt(60, 8).isClear());
+}
+
+// A frame is drawn over the last one, redrawing only views that asked: each setter that
+// changes what a control draws after it is on screen must ask, or the old look stays.
+TEST_F(DrawingTest, AControlChangedAfterItIsShownIsDrawnAgainOverTheLastFrame) {
+    auto wheel = std::make_shared<tolvane::test::NumberedWheel>();
+    auto field = [](TextAlignment alignment, const std::function<void(TextField&)>& setUp) {
+        return [=] {
+            auto f = make<TextField>(Rect{10, 20, 180, 60});
+            f->setText("hello");
+            f->setTextAlignment(alignment);
+            setUp(*f);
+            return std::static_pointer_cast<View>(f);
+        };
+    };
+    auto side = [] {
+        auto v = make<View>(Rect{0, 0, 40, 30});
+        v->setBackgroundColor(Color::blue());
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<View>()> make;
+        std::function<void(View&)> change;
+    };
+    const Case cases[] = {
+        {"a dark toolbar made opaque",
+         [] {
+             auto bar = make<Toolbar>(Rect{0, 0, 200, 44});
+             bar->setBarStyle(BarStyle::Black);
+             return std::static_pointer_cast<View>(bar);
+         },
+         [](View& v) { static_cast<Toolbar&>(v).setTranslucent(false); }},
+        {"a picker given its rows",
+         [wheel] {
+             auto picker = make<PickerView>(Rect{0, 0, 200, 120});
+             picker->setDelegate(wheel);
+             return std::static_pointer_cast<View>(picker);
+         },
+         [wheel](View& v) { static_cast<PickerView&>(v).setDataSource(wheel); }},
+        {"a count-down given its time",
+         [] {
+             auto picker = make<DatePicker>(Rect{0, 0, 200, 120});
+             picker->setDatePickerMode(DatePickerMode::CountDownTimer);
+             return std::static_pointer_cast<View>(picker);
+         },
+         [](View& v) { static_cast<DatePicker&>(v).setCountDownDuration(3 * 3600); }},
+        {"a minute wheel turning by quarters",
+         [] {
+             auto picker = make<DatePicker>(Rect{0, 0, 200, 120});
+             picker->setDatePickerMode(DatePickerMode::Time);
+             return std::static_pointer_cast<View>(picker);
+         },
+         [](View& v) { static_cast<DatePicker&>(v).setMinuteInterval(15); }},
+        {"an index under a finger given its fill",
+         [] {
+             auto index = make<TableViewIndex>(Rect{180, 0, 20, 120});
+             index->setTitles({"A", "B", "C"});
+             index->touchesBegan({}, nullptr);
+             return std::static_pointer_cast<View>(index);
+         },
+         [](View& v) { static_cast<TableViewIndex&>(v).setTrackingBackgroundColor(Color::red()); }},
+        {"a text view's lines cut to one",
+         [] {
+             auto text = make<TextView>(Rect{0, 0, 200, 120});
+             text->setText("one line\nand another\nand a third");
+             return std::static_pointer_cast<View>(text);
+         },
+         [](View& v) {
+             auto* container = static_cast<TextView&>(v).textContainer();
+             ASSERT_NE(container, nullptr);
+             container->setMaximumNumberOfLines(1);
+         }},
+        {"a field's text set to the top", field(TextAlignment::Left, [](TextField&) {}),
+         [](View& v) { static_cast<TextField&>(v).setContentVerticalAlignment(ContentVerticalAlignment::Top); }},
+        {"a field given a left view",
+         field(TextAlignment::Left, [](TextField& f) { f.setLeftViewMode(TextFieldViewMode::Always); }),
+         [side](View& v) { static_cast<TextField&>(v).setLeftView(side()); }},
+        {"a field's left view shown", field(TextAlignment::Left, [side](TextField& f) { f.setLeftView(side()); }),
+         [](View& v) { static_cast<TextField&>(v).setLeftViewMode(TextFieldViewMode::Always); }},
+        {"a field given a right view",
+         field(TextAlignment::Right, [](TextField& f) { f.setRightViewMode(TextFieldViewMode::Always); }),
+         [side](View& v) { static_cast<TextField&>(v).setRightView(side()); }},
+        {"a field's right view shown", field(TextAlignment::Right, [side](TextField& f) { f.setRightView(side()); }),
+         [](View& v) { static_cast<TextField&>(v).setRightViewMode(TextFieldViewMode::Always); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 200, 120});
+        root->setBackgroundColor(Color::white());
+        auto view = c.make();
+        root->addSubview(view);
+        const tolvane::test::DrawnOver drawn = tolvane::test::drawOverAfter(*root, [&] { c.change(*view); });
+        EXPECT_GT(drawn.changed, 0) << "the change shows";
+        EXPECT_EQ(drawn.stale, 0);
+    }
 }

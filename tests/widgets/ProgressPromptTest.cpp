@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Queues.h"
+#include "tests/support/DrawnOver.h"
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
@@ -255,6 +256,18 @@ TEST_F(ProgressPromptTest, PanelFitsItsContentWithinTheMinimumSizeAndIsCentred) 
     EXPECT_TRUE(panel.contains(hud->detailsLabel()->frame()));
     EXPECT_LT(hud->indicator()->frame().maxY(), hud->label()->frame().minY());
     EXPECT_LT(hud->label()->frame().maxY(), hud->detailsLabel()->frame().minY());
+}
+
+// The panel is the overlay's own drawing, placed by its layout: a frame drawn over the last
+// one shows it at its new size even where nothing inside it moved.
+TEST_F(ProgressPromptTest, APanelResizedByItsLayoutIsDrawnAgain) {
+    auto hud = ProgressPrompt::forView(host);
+    host->addSubview(hud);
+    hud->show(false);
+    const tolvane::test::DrawnOver drawn = tolvane::test::drawOverAfter(*host, [&] { hud->setMinSize({200, 160}); });
+    EXPECT_EQ(hud->panelRect().size, ui::Size(200, 160));
+    EXPECT_GT(drawn.changed, 0);
+    EXPECT_EQ(drawn.stale, 0);
 }
 
 TEST_F(ProgressPromptTest, OverlayKeepsTouchesOffItsHostUntilHidden) {
