@@ -11,6 +11,10 @@ namespace ui {
 
 class TextContainer {
   public:
+    TextContainer() = default;
+    // It tells the view that holds it of its changes: a copy would tell that view too.
+    TextContainer(const TextContainer&) = delete;
+    TextContainer& operator=(const TextContainer&) = delete;
     double lineFragmentPadding() const { return lineFragmentPadding_; }
     void setLineFragmentPadding(double p) {
         lineFragmentPadding_ = p;
