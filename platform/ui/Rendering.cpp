@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "ui/DisplayChanges.h"
@@ -829,6 +828,23 @@ internal::PixelBox markTree(const View& view, const cairo_matrix_t& m, const int
     return tree;
 }
 
+// Where each view's mark is, by the view's address.
+struct MarkIndex {
+    std::vector<std::pair<const View*, std::size_t>> entries;
+
+    void build(const std::vector<Mark>& marks) {
+        entries.clear();
+        entries.reserve(marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) entries.emplace_back(marks[i].view, i);
+        std::sort(entries.begin(), entries.end());
+    }
+    // The mark of `view`, or SIZE_MAX.
+    std::size_t find(const View* view) const {
+        const auto it = std::lower_bound(entries.begin(), entries.end(), std::pair<const View*, std::size_t>{view, 0});
+        return it != entries.end() && it->first == view ? it->second : SIZE_MAX;
+    }
+};
+
 // The last frame drawn on this thread: where, of what, and its views' marks.
 struct LastFrame {
     bool valid = false;
@@ -842,7 +858,7 @@ struct LastFrame {
     // The latest change stamp when its marks were taken.
     std::uint64_t since = 0;
     std::vector<Mark> marks;
-    std::unordered_map<const View*, std::size_t> index;
+    MarkIndex index;
 };
 
 LastFrame& lastFrame() {
@@ -864,14 +880,14 @@ struct Damage {
     cairo_surface_t* surface = nullptr;
     cairo_region_t* region = nullptr;
     const std::vector<Mark>* marks = nullptr;
-    std::unordered_map<const View*, std::size_t> index;
+    MarkIndex index;
 
     // Whether all `view` and what it holds may touch lies outside the damage.
     bool passesOver(const View& view, GraphicsContext& ctx) const {
         if (cairo_get_target(ctx.cairo()) != surface) return false;
-        const auto it = index.find(&view);
-        if (it == index.end()) return false;
-        const internal::PixelBox& tree = (*marks)[it->second].tree;
+        const std::size_t at = index.find(&view);
+        if (at == SIZE_MAX) return false;
+        const internal::PixelBox& tree = (*marks)[at].tree;
         if (noPixels(tree)) return true;
         const cairo_rectangle_int_t r{tree.x0, tree.y0, tree.width(), tree.height()};
         return cairo_region_contains_rectangle(region, &r) == CAIRO_REGION_OVERLAP_OUT;
@@ -888,10 +904,14 @@ thread_local std::size_t gPixelsDrawn = 0;
 cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& marks, int w, int h) {
     cairo_region_t* damage = cairo_region_create();
     const internal::PixelBox frame{0, 0, w, h};
+    // Past half the frame, the clips and the walk cost more than they leave out.
+    const long long most = static_cast<long long>(w) * h / 2;
+    bool whole = false;
     auto add = [&](const internal::PixelBox& box) {
         const internal::PixelBox in = commonPixels(box, frame);
         if (noPixels(in)) return;
         const cairo_rectangle_int_t r{0, in.y0, w, in.height()};  // whole rows
+        if (static_cast<long long>(r.width) * r.height > most) whole = true;
         cairo_region_union_rectangle(damage, &r);
     };
     std::vector<bool> seen(last.marks.size(), false);
@@ -900,18 +920,17 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
         const Mark& mark = marks[i];
         if (mark.view->orderStamp() > last.since) reorderedUntil = std::max(reorderedUntil, mark.end);
         const Mark* old = nullptr;
-        if (const auto it = last.index.find(mark.view); it != last.index.end()) {
-            // Another view made where a gone one was is not that one.
-            if (!last.marks[it->second].ref.expired()) {
-                old = &last.marks[it->second];
-                seen[it->second] = true;
-            }
+        // Another view made where a gone one was is not that one.
+        if (const std::size_t at = last.index.find(mark.view); at != SIZE_MAX && !last.marks[at].ref.expired()) {
+            old = &last.marks[at];
+            seen[at] = true;
         }
         if (old && i >= reorderedUntil && mark.view->lookStamp() <= last.since && mark.drawnAlike(*old)) continue;
         add(mark.reach);
         if (old) add(old->reach);
+        if (whole) break;
     }
-    for (std::size_t i = 0; i < last.marks.size(); ++i)
+    for (std::size_t i = 0; i < last.marks.size() && !whole; ++i)
         if (!seen[i]) add(last.marks[i].reach);
     long long area = 0;
     for (int i = 0, n = cairo_region_num_rectangles(damage); i < n; ++i) {
@@ -919,8 +938,7 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
         cairo_region_get_rectangle(damage, i, &r);
         area += static_cast<long long>(r.width) * r.height;
     }
-    // Past half the frame, the clips and the walk cost more than they leave out.
-    if (2 * area > static_cast<long long>(w) * h) {
+    if (whole || area > most) {
         cairo_region_destroy(damage);
         return nullptr;
     }
@@ -1136,8 +1154,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         within.surface = surface;
         within.region = damage;
         within.marks = &marks;
-        within.index.reserve(marks.size());
-        for (std::size_t i = 0; i < marks.size(); ++i) within.index.emplace(marks[i].view, i);
+        within.index.build(marks);
     }
     const int damaged = damage ? cairo_region_num_rectangles(damage) : -1;
     long long pixels = static_cast<long long>(w) * h;
@@ -1225,9 +1242,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     last.scale = scale;
     last.since = since;
     last.marks = std::move(marks);
-    last.index.clear();
-    last.index.reserve(last.marks.size());
-    for (std::size_t i = 0; i < last.marks.size(); ++i) last.index.emplace(last.marks[i].view, i);
+    last.index.build(last.marks);
 }
 
 Cover coverOf(View& view, double scale, int w, int h) {
