@@ -11,11 +11,13 @@ namespace {
 bool gChanged = true;
 
 std::uint64_t gStamp = 0;
+std::uint64_t gChanges = 0;
 std::uint64_t gMarkedAt = 0;
 
 }  // namespace
 
 void stampChange(const View& view) {
+    ++gChanges;
     const std::uint64_t stamp = ++gStamp;
     std::shared_ptr<View> up;
     for (const View* at = &view; at != nullptr; at = up.get()) {
@@ -31,6 +33,8 @@ std::uint64_t markChangeStamps() {
 }
 
 std::uint64_t latestChangeStamp() { return gStamp; }
+
+std::uint64_t changesStamped() { return gChanges; }
 
 namespace {
 

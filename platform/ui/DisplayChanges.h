@@ -33,6 +33,8 @@ void noteDisplayChange(const Layer& layer);
 void stampChange(const View& view);
 // The stamp the latest change was given: a change after it has a larger one.
 std::uint64_t latestChangeStamp();
+// How many changes were stamped so far (taking a fresh stamp is none).
+std::uint64_t changesStamped();
 // Answers a fresh stamp, and has every change from now on stamp all the way up again: taken
 // for a picture kept of a subtree before it is drawn (the picture is good while its view's
 // change stamp stays below it), and after each frame, so that a view's stamp tells whether

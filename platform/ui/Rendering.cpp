@@ -1221,10 +1221,12 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         drawKeyboardOver(view, ctx);
     };
     // Nothing changed: the bitmap already holds the frame.
+    const std::uint64_t changesBefore = changesStamped();
     if (damaged != 0) paint(occlusion.occluders.empty() ? nullptr : &occlusion, damage ? &within : nullptr);
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
-    // that nothing set: the frame is drawn again in full.
-    if (damaged != 0 && occlusion.anyWaiting()) {
+    // that nothing set, and a view passed over by what the tree was may have changed: the
+    // frame is drawn again in full.
+    if (damaged != 0 && (occlusion.anyWaiting() || (damage && changesStamped() != changesBefore))) {
         paint(nullptr, nullptr);
         pixels = static_cast<long long>(w) * h;
     }

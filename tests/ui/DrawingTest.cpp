@@ -1707,6 +1707,7 @@ TEST_F(DrawingTest, AFrameWhoseDrawingChangesALaterBackgroundLooksAsDrawingItInF
         {"the card turned see-through", [](View& c) { c.setBackgroundColor(Color::white().withAlpha(0.5)); }},
         {"the card faded", [](View& c) { c.setAlpha(0.5); }},
         {"the card turned", [](View& c) { c.setTransform(AffineTransform::makeRotation(0.1)); }},
+        {"the card's title", [](View& c) { static_cast<Label&>(*c.subviews().front()).setText("简介"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1729,6 +1730,18 @@ TEST_F(DrawingTest, AFrameWhoseDrawingChangesALaterBackgroundLooksAsDrawingItInF
         auto root = build();
         const Image drawn = renderView(*root, 2);
         EXPECT_EQ(differingPixels(drawn, expected, 0), 0);
+
+        // Drawn over the last frame, where only the meddler's own pixels (clipped to its
+        // bounds, above the card) were to be drawn.
+        SCOPED_TRACE("drawn over the last frame");
+        auto over = build();
+        meddler->setClipsToBounds(true);
+        auto armed = std::exchange(meddler->once, nullptr);
+        for (int frame = 0; frame < 2; ++frame) (void)renderView(*over, 2);
+        meddler->once = armed;
+        meddler->setNeedsDisplay();
+        const Image drawnOver = renderView(*over, 2);
+        EXPECT_EQ(differingPixels(drawnOver, expected, 0), 0);
     }
 }
 
