@@ -1,5 +1,7 @@
 #include "ui/Label.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -260,5 +262,24 @@ void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
 }
 
 void Label::drawRect(GraphicsContext& ctx, const Rect&) { drawTextInRect(ctx, bounds()); }
+
+std::optional<Rect> Label::drawnInk() {
+    if (text_.empty()) return Rect{};
+    // A context that draws glyphs as a bitmap does, which is all inkBox asks of it.
+    thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    thread_local cairo_t* probe = cairo_create(surface);
+    const Rect rect = bounds();
+    DrawnText& drawn = drawnText(rect);
+    // Where drawTextInRect puts the text block.
+    const Point origin{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - drawn.height) / 2)};
+    Rect ink;
+    if (!internal::inkBox(probe, drawn.text, origin, ink)) return std::nullopt;
+    if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0})) {
+        // An attributed text's shadow is laid out apart.
+        if (attributedText_) return std::nullopt;
+        ink = ink.unionWith(ink.offsetBy(shadowOffset_.width, shadowOffset_.height));
+    }
+    return ink;
+}
 
 }  // namespace ui

@@ -71,6 +71,10 @@ class Label : public View {
     // Draws the text in `rect` (vertically centred). Subclasses inset the rect.
     virtual void drawTextInRect(GraphicsContext& ctx, const Rect& rect);
     void drawRect(GraphicsContext& ctx, const Rect& rect) override;
+    // Where the ink of what the label draws in its bounds as it stands lands, its shadow's
+    // too, in its bounds coordinates (empty when it draws no text); nothing when it cannot
+    // tell (a text Pango draws itself). A frame drawn over the last one asks it.
+    std::optional<Rect> drawnInk();
 
     // The measured text size within `size` (0 = unbounded), each side rounded up.
     Size sizeThatFits(const Size& size) const override;

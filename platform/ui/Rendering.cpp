@@ -14,6 +14,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
+#include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
@@ -786,7 +787,7 @@ struct Mark {
 
 // Marks `view` and all it holds, in drawing order, as paintTree draws them. Answers what they
 // may touch.
-internal::PixelBox markTree(const View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
+internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
                             std::vector<Mark>& marks) {
     if (view.isHidden() || view.alpha() <= 0) return {};
     const std::size_t index = marks.size();
@@ -794,7 +795,15 @@ internal::PixelBox markTree(const View& view, const cairo_matrix_t& m, const int
     const Layer& layer = view.layer();
     const Rect b = view.bounds();
     internal::PixelBox own = clip;
-    if (!mayDrawPastBounds(view)) {
+    if (typeid(view) == typeid(Label) && !layer.contents() && layer.sublayers().empty() &&
+        !(layer.shadowOpacity() > 0 && layer.shadowColor())) {
+        // A label's text may land past its bounds; where, its laid-out glyphs tell.
+        if (const std::optional<Rect> ink = static_cast<Label&>(view).drawnInk()) {
+            own = pixelsTouched(m, b, 0);
+            if (!ink->isEmpty()) own = joinedPixels(own, pixelsTouched(m, *ink, 1));
+            own = commonPixels(clip, own);
+        }
+    } else if (!mayDrawPastBounds(view)) {
         double grow = 0;
         if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
             const Size offset = layer.shadowOffset();

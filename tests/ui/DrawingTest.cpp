@@ -1502,6 +1502,10 @@ const std::vector<StillScreenChange>& stillScreenChanges() {
              s.block->addSubview(s.row);
          }},
         {"the list faded", [](StillScreen& s) { s.list->setAlpha(0.6); }},
+        {"a row's text with marks stacked past it",
+         [](StillScreen& s) { s.row->setText("Z\u0302\u0302\u0302\u0302\u0302 a\u0327\u0327\u0327\u0327 notice"); }},
+        {"a row's marks stacked past it taken off", [](StillScreen& s) { s.row->setText("plain"); },
+         [](StillScreen& s) { s.row->setText("Z\u0302\u0302\u0302\u0302\u0302 a\u0327\u0327\u0327\u0327 notice"); }},
         {"the block's shadow",
          [](StillScreen& s) {
              s.block->setClipsToBounds(false);
@@ -1604,6 +1608,10 @@ TEST_F(DrawingTest, AFrameDrawnOverTheLastDrawsOnlyWhatChanged) {
     (void)renderView(*screen.root, 2);
     EXPECT_GT(pixelsDrawnInLastFrame(), 0u);
     EXPECT_LT(pixelsDrawnInLastFrame(), whole / 4) << "the rows of pixels of the picture";
+    screen.title->setText("简介");
+    (void)renderView(*screen.root, 2);
+    EXPECT_GT(pixelsDrawnInLastFrame(), 0u);
+    EXPECT_LT(pixelsDrawnInLastFrame(), whole / 4) << "the rows of pixels of the card's title";
     (void)renderView(*screen.root, 3);
     EXPECT_EQ(pixelsDrawnInLastFrame(), 480u * 720) << "another scale";
     (void)renderView(*screen.list, 3);
