@@ -313,8 +313,13 @@ struct ScreenWindow::Impl {
                     case SDL_WINDOWEVENT_FOCUS_LOST: cancelPress(); break;
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: dirty = true; break;
+                    case SDL_WINDOWEVENT_RESTORED: dirty = true; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // SDL makes the surface anew for the next frame, holding nothing drawn,
+                        // and it may lie where the last one did: it is not drawn over.
+                        inPlace = {};
+                        dirty = true;
+                        break;
                     default: break;
                 }
                 break;

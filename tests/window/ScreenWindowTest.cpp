@@ -157,6 +157,34 @@ class ScreenWindowTest : public tolvane::test::ScreenTest {
         return {r, g, b};
     }
 
+    // How many of the window's pixels differ from the key window's picture drawn afresh
+    // (-1 when the sizes differ).
+    int pixelsUnlikeThePicture(View& key) const {
+        Image picture = renderView(key, screen->shownScale());
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(screen->windowId()));
+        if (surface == nullptr || surface->format->BytesPerPixel != 4 || picture.pixelWidth() != surface->w ||
+            picture.pixelHeight() != surface->h)
+            return -1;
+        cairo_surface_t* drawn = picture.surface();
+        cairo_surface_flush(drawn);
+        // XRGB8888 leaves its top byte unused.
+        const std::uint32_t used = surface->format->Amask != 0 ? 0xffffffffu : 0x00ffffffu;
+        int differing = 0;
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* want = cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn);
+            const auto* got = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w; ++x) {
+                std::uint32_t a = 0, b = 0;
+                std::memcpy(&a, want + x * 4, 4);
+                std::memcpy(&b, got + x * 4, 4);
+                if ((a & used) != (b & used)) ++differing;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        return differing;
+    }
+
     std::unique_ptr<window::ScreenWindow> screen;
     std::string openError;
     std::shared_ptr<View> host;
@@ -211,30 +239,7 @@ TEST_F(ScreenWindowTest, TheWindowShowsExactlyTheKeyWindowsPicture) {
         SCOPED_TRACE(what);
         settle();
         screen->processEvents();
-        Image picture = renderView(*key, screen->shownScale());
-        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(screen->windowId()));
-        ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(surface->format->BytesPerPixel, 4);
-        ASSERT_EQ(picture.pixelWidth(), surface->w);
-        ASSERT_EQ(picture.pixelHeight(), surface->h);
-        cairo_surface_t* drawn = picture.surface();
-        cairo_surface_flush(drawn);
-        // XRGB8888 leaves its top byte unused.
-        const std::uint32_t used = surface->format->Amask != 0 ? 0xffffffffu : 0x00ffffffu;
-        int differing = 0;
-        SDL_LockSurface(surface);
-        for (int y = 0; y < surface->h; ++y) {
-            const auto* want = cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn);
-            const auto* got = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            for (int x = 0; x < surface->w; ++x) {
-                std::uint32_t a = 0, b = 0;
-                std::memcpy(&a, want + x * 4, 4);
-                std::memcpy(&b, got + x * 4, 4);
-                if ((a & used) != (b & used)) ++differing;
-            }
-        }
-        SDL_UnlockSurface(surface);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixelsUnlikeThePicture(*key), 0);
     };
     sameAsPicture("a white view covering the window");
     host->setBackgroundColor(Color::clear());
@@ -243,6 +248,32 @@ TEST_F(ScreenWindowTest, TheWindowShowsExactlyTheKeyWindowsPicture) {
     veil->setFrame({60, 300, 150, 90});
     label->setText("moved");
     sameAsPicture("the same after a change");
+}
+
+// A frame is drawn over the last one only while the window's surface still holds it: resized
+// away and back before the next frame, the window has a new surface of the old size, which
+// holds nothing drawn, wherever it lies.
+TEST_F(ScreenWindowTest, AWindowResizedAndBackBetweenFramesIsDrawnWhole) {
+    auto label = make<Label>(Rect{20, 40, 260, 30});
+    label->setText("三年级二班 notice 12");
+    host->addSubview(label);
+    auto key = Window::keyWindow();
+    ASSERT_TRUE(key);
+    settle();
+    screen->processEvents();
+    screen->processEvents();
+    SDL_Window* window = SDL_GetWindowFromID(screen->windowId());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SDL_SetWindowSize(window, w + 40, h + 40);
+        SDL_SetWindowSize(window, w, h);
+        label->setText(round % 2 == 0 ? "moved" : "back");
+        settle();
+        screen->processEvents();
+        EXPECT_EQ(pixelsUnlikeThePicture(*key), 0);
+    }
 }
 
 TEST_F(ScreenWindowTest, AnIdleWindowDrawsNothing) {
