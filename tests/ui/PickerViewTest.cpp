@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RunLoop.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/TestFixture.h"
+#include "ui/GraphicsContext.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
+#include "ui/Rendering.h"
 #include "ui/TouchDelivery.h"
 #include "ui/test/InputDriver.h"
 
@@ -46,6 +49,23 @@ TEST_F(PickerViewTest, ComponentsRowsAndTitlesComeFromTheDataSource) {
     EXPECT_EQ(picker->titleForRow(1, 0), "二年级");
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
     EXPECT_EQ(picker->selectedRowInComponent(5), -1);
+}
+
+// The wheels are drawn from what the data source holds: another one shows in the next frame,
+// drawn over the last one as afresh.
+TEST_F(PickerViewTest, AnotherDataSourceShowsInTheNextFrame) {
+    auto screen = ui::make<ui::View>(ui::Rect{0, 0, 320, 216});
+    screen->setBackgroundColor(ui::Color::white());
+    screen->addSubview(picker);
+    for (int frame = 0; frame < 2; ++frame) (void)ui::renderView(*screen, 2);
+    auto oneColumn = std::make_shared<Wheels>();
+    oneColumn->columns = {{"一年级", "二年级", "三年级"}};
+    picker->setDataSource(oneColumn);
+    const ui::Image drawn = ui::renderView(*screen, 2);
+    auto fresh = ui::GraphicsContext::bitmap(screen->bounds().size, 2, false);
+    ui::renderViewInContext(*screen, *fresh);
+    EXPECT_EQ(picker->numberOfComponents(), 1);
+    EXPECT_TRUE(tolvane::test::samePixels(drawn, fresh->image()));
 }
 
 TEST_F(PickerViewTest, SelectingByCodeIsSilentAndTheUsersChoiceIsTold) {
