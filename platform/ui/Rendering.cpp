@@ -787,8 +787,9 @@ struct Mark {
 
 // Marks `view` and all it holds, in drawing order, as paintTree draws them. Answers what they
 // may touch.
+// `scale`: the frame's pixels a point.
 internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
-                            std::vector<Mark>& marks) {
+                            double scale, std::vector<Mark>& marks) {
     if (view.isHidden() || view.alpha() <= 0) return {};
     const std::size_t index = marks.size();
     marks.emplace_back();
@@ -804,13 +805,18 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
             own = commonPixels(clip, own);
         }
     } else if (!mayDrawPastBounds(view)) {
-        double grow = 0;
+        internal::PixelBox box = pixelsTouched(m, b, 0);
         if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
+            // A shadow is moved and blurred in the frame's pixels, whatever turns or scales
+            // the view: a view shrunk by its holder casts it as far as one drawn at full size.
             const Size offset = layer.shadowOffset();
-            grow = std::fabs(offset.width) + std::fabs(offset.height) + 6 * std::max(0.0, layer.shadowRadius()) + 2;
+            const double points =
+                std::fabs(offset.width) + std::fabs(offset.height) + 6 * std::max(0.0, layer.shadowRadius()) + 2;
+            const double grow = std::min(points * scale, static_cast<double>(1 << 28));
+            const int by = std::isfinite(grow) ? static_cast<int>(std::ceil(grow)) : 1 << 28;
+            box = {box.x0 - by, box.y0 - by, box.x1 + by, box.y1 + by};
         }
-        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath()))
-            own = commonPixels(clip, pixelsTouched(m, b, grow));
+        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath())) own = commonPixels(clip, box);
     }
     alpha *= view.alpha();
     const internal::PixelBox inner = layer.masksToBounds() ? commonPixels(clip, pixelsTouched(m, b, 0)) : clip;
@@ -822,7 +828,7 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
         cairo_matrix_t check = own2;
         // A transform that cannot be undone is left out, as the context leaves it out.
         if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
-        tree = joinedPixels(tree, markTree(*sub, at, inner, alpha, marks));
+        tree = joinedPixels(tree, markTree(*sub, at, inner, alpha, scale, marks));
     }
     Mark& mark = marks[index];
     mark.view = &view;
@@ -1149,7 +1155,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         since = latestChangeStamp();
         cairo_matrix_t m;
         cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
-        markTree(view, m, {0, 0, w, h}, 1, marks);
+        markTree(view, m, {0, 0, w, h}, 1, scale, marks);
         const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
                           last.pixels == target.pixels && last.width == w && last.height == h &&
                           last.stride == target.stride && last.root == &view && !last.rootRef.expired() &&

@@ -1635,6 +1635,107 @@ TEST_F(DrawingTest, AFrameDrawnOverTheLastDrawsOnlyWhatChanged) {
     EXPECT_EQ(pixelsDrawnInLastFrame(), smaller.size()) << "another size";
 }
 
+namespace {
+
+// Draws `root` over the last frame drawn of it, the picture of that frame dropped, and expects
+// what drawing it afresh gives. Answers how many pixels the frame drew.
+std::size_t expectDrawnOverAsDrawnFresh(View& root, double scale = 2) {
+    const Image drawn = renderView(root, scale);
+    const std::size_t pixels = pixelsDrawnInLastFrame();
+    auto fresh = GraphicsContext::bitmap(root.bounds().size, scale, false);
+    renderViewInContext(root, *fresh);
+    EXPECT_EQ(differingPixels(drawn, fresh->image(), 0), 0);
+    return pixels;
+}
+
+}  // namespace
+
+// What a changed view drew or draws may lie far from its bounds, or be drawn in another order
+// at the very same place: a frame drawn over the last one must still draw all of it again.
+TEST_F(DrawingTest, AFrameDrawnOverTheLastDrawsAgainAllAChangedViewDrewOrDraws) {
+    struct Scene {
+        std::shared_ptr<View> root, holder, other, view;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> build, change;
+    };
+    // A square that casts a long shadow, in a holder that shrinks all it holds to a quarter.
+    auto shrunkShadow = [](Scene& s) {
+        s.holder = make<View>(Rect{0, 0, 200, 200});
+        s.holder->setTransform(AffineTransform::makeScale(0.25, 0.25));
+        s.root->addSubview(s.holder);
+        s.view = make<View>(Rect{60, 60, 40, 40});
+        s.view->setBackgroundColor(Color::blue());
+        s.view->layer().setShadowColor(Color::black());
+        s.view->layer().setShadowOpacity(1);
+        s.view->layer().setShadowOffset({0, 20});
+        s.view->layer().setShadowRadius(1);
+        s.holder->addSubview(s.view);
+    };
+    // Two squares at the same place, in one holder or in two.
+    auto stacked = [](Scene& s) {
+        s.holder = make<View>(Rect{20, 20, 120, 60});
+        s.root->addSubview(s.holder);
+        s.other = make<View>(Rect{20, 20, 120, 60});
+        s.root->addSubview(s.other);
+        s.view = make<View>(Rect{10, 10, 40, 40});
+        s.view->setBackgroundColor(Color::red());
+        s.holder->addSubview(s.view);
+        auto under = make<View>(Rect{10, 10, 40, 40});
+        under->setBackgroundColor(Color::green());
+        s.holder->insertSubview(under, 0);
+        auto over = make<View>(Rect{10, 10, 40, 40});
+        over->setBackgroundColor(Color::yellow().withAlpha(0.5));
+        s.other->addSubview(over);
+    };
+    const Case cases[] = {
+        {"a shadow cast by a shrunk view, moved", shrunkShadow,
+         [](Scene& s) {
+             s.view->setCenter({s.view->center().x + 200, s.view->center().y});
+         }},
+        {"a shadow cast by a shrunk view, taken off", shrunkShadow,
+         [](Scene& s) { s.view->layer().setShadowOpacity(0); }},
+        {"a shadow cast by a view shrunk by its own transform, hidden",
+         [](Scene& s) {
+             s.view = make<View>(Rect{40, 20, 40, 40});
+             s.view->setBackgroundColor(Color::blue());
+             s.view->layer().setShadowColor(Color::black());
+             s.view->layer().setShadowOpacity(1);
+             s.view->layer().setShadowOffset({0, 24});
+             s.view->setTransform(AffineTransform::makeScale(0.2, 0.2));
+             s.root->addSubview(s.view);
+         },
+         [](Scene& s) { s.view->setHidden(true); }},
+        {"two siblings at the same place exchanged", stacked, [](Scene& s) { s.holder->exchangeSubviews(0, 1); }},
+        {"a square sent under its sibling", stacked, [](Scene& s) { s.holder->sendSubviewToBack(s.view.get()); }},
+        {"a square moved to a holder at the same place drawn later", stacked,
+         [](Scene& s) { s.other->insertSubview(s.view, 0); }},
+        {"a square moved over a see-through one at the same place", stacked,
+         [](Scene& s) { s.other->addSubview(s.view); }},
+        {"a holder faded", stacked, [](Scene& s) { s.holder->setAlpha(0.4); }},
+        {"a square mostly past the frame moved in",
+         [](Scene& s) {
+             s.view = make<View>(Rect{-70, 30, 80, 40});
+             s.view->setBackgroundColor(Color::red());
+             s.root->addSubview(s.view);
+         },
+         [](Scene& s) {
+             s.view->setCenter({s.view->center().x + 20, s.view->center().y});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.root = make<View>(Rect{0, 0, 200, 200});
+        scene.root->setBackgroundColor(Color::white());
+        c.build(scene);
+        for (int frame = 0; frame < 2; ++frame) (void)renderView(*scene.root, 2);
+        c.change(scene);
+        EXPECT_LT(expectDrawnOverAsDrawnFresh(*scene.root), 400u * 400u / 2) << "drawn over the last frame";
+    }
+}
+
 // A picture is kept for where and how large its view was drawn: the same screen drawn at
 // another scale, resized, or a part of it drawn on its own (the list, the size of the frame,
 // so its rows land on the same pixels) and changed meanwhile, must not be shown a picture
@@ -1750,6 +1851,43 @@ TEST_F(DrawingTest, AFrameWhoseDrawingChangesALaterBackgroundLooksAsDrawingItInF
         meddler->setNeedsDisplay();
         const Image drawnOver = renderView(*over, 2);
         EXPECT_EQ(differingPixels(drawnOver, expected, 0), 0);
+    }
+}
+
+// A view's drawing may move, hide or recolour a view drawn after it that covers nothing (a
+// see-through square): a frame drawn over the last one, where only the drawing view changed,
+// must still show the later view as it stands once drawn, not where its last frame left it.
+TEST_F(DrawingTest, AFrameDrawnOverTheLastWhoseDrawingChangesALaterViewShowsItAsItStands) {
+    struct Case {
+        const char* what;
+        std::function<void(View& square)> change;
+    };
+    const Case cases[] = {
+        {"moved",
+         [](View& v) {
+             v.setFrame({20, 150, 40, 40});
+         }},
+        {"hidden", [](View& v) { v.setHidden(true); }},
+        {"recoloured", [](View& v) { v.setBackgroundColor(Color::green().withAlpha(0.5)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 200, 200});
+        root->setBackgroundColor(Color::white());
+        auto meddler = make<Meddler>(Rect{0, 0, 10, 10});
+        meddler->setClipsToBounds(true);
+        root->addSubview(meddler);
+        auto square = make<View>(Rect{100, 100, 40, 40});
+        square->setBackgroundColor(Color::blue().withAlpha(0.5));
+        root->addSubview(square);
+        for (int frame = 0; frame < 2; ++frame) (void)renderView(*root, 2);
+        View* target = square.get();
+        meddler->once = [&c, target] { c.change(*target); };
+        meddler->setNeedsDisplay();
+        const Image drawn = renderView(*root, 2);
+        auto fresh = GraphicsContext::bitmap(root->bounds().size, 2, false);
+        renderViewInContext(*root, *fresh);
+        EXPECT_EQ(differingPixels(drawn, fresh->image(), 0), 0);
     }
 }
 
