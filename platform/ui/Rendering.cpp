@@ -778,6 +778,8 @@ struct Mark {
     Color tint;
     // Past the marks of all it holds.
     std::size_t end = 0;
+    // What it draws itself is resampled: a picture drawn at another size, or turned.
+    bool resampled = false;
 
     bool drawnAlike(const Mark& o) const {
         return at.xx == o.at.xx && at.yx == o.at.yx && at.xy == o.at.xy && at.yy == o.at.yy && at.x0 == o.at.x0 &&
@@ -840,6 +842,9 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
     mark.alpha = alpha;
     mark.tint = view.tintColor();
     mark.end = marks.size();
+    const bool picture = layer.contents() || (dynamic_cast<const ImageView*>(&view) &&
+                                              static_cast<const ImageView&>(view).displayedImage());
+    mark.resampled = picture || m.xy != 0 || m.yx != 0;
     return tree;
 }
 
@@ -947,6 +952,22 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
     }
     for (std::size_t i = 0; i < last.marks.size() && !whole; ++i)
         if (!seen[i]) add(last.marks[i].reach);
+    // A resampled picture or a turned edge drawn in part gets other levels here and there than
+    // drawn whole (Pixman takes another way through a part of it): the damage takes all the
+    // rows of one it cuts, until it cuts none: the rows taken may cut another.
+    for (bool grew = true; grew && !whole;) {
+        grew = false;
+        for (const Mark& mark : marks) {
+            if (!mark.resampled) continue;
+            const internal::PixelBox in = commonPixels(mark.reach, frame);
+            if (noPixels(in)) continue;
+            const cairo_rectangle_int_t rows{0, in.y0, w, in.height()};
+            if (cairo_region_contains_rectangle(damage, &rows) != CAIRO_REGION_OVERLAP_PART) continue;
+            add(mark.reach);
+            grew = true;
+            if (whole) break;
+        }
+    }
     long long area = 0;
     for (int i = 0, n = cairo_region_num_rectangles(damage); i < n; ++i) {
         cairo_rectangle_int_t r;

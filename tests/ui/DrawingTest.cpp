@@ -2373,3 +2373,48 @@ TEST_F(DrawingTest, AControlChangedAfterItIsShownIsDrawnAgainOverTheLastFrame) {
         EXPECT_EQ(drawn.stale, 0);
     }
 }
+
+// A picture drawn at another size that the rows a frame draws over the last one cut through: its
+// rows drawn apart must get the levels it gets drawn whole.
+TEST_F(DrawingTest, AFrameDrawnOverTheLastThatCutsAResampledPictureLooksAsDrawnAfresh) {
+    // Detail everywhere: rows of a gradient and a light stripe down it.
+    auto striped = [](int side) {
+        const double s = side;
+        ImageContext ctx({s, s}, false, 1);
+        for (int y = 0; y < side; ++y) {
+            ctx.context().setFillColor(Color{y / s, 0.4, 1 - y / s, 1});
+            ctx.context().fillRect({0, static_cast<double>(y), s, 1});
+        }
+        ctx.context().setFillColor(Color{0.8, 0.9, 0.9, 1});
+        ctx.context().fillRect({s / 3, 0, s / 7, s});
+        return ctx.image();
+    };
+    struct Case {
+        const char* what;
+        double scale;
+        int side;    // the picture's, in pixels
+        double top;  // of its view, off a whole point
+    };
+    const Case cases[] = {
+        {"a picture shrunk to a list row's, a third of a point down", 1, 200, 0.3},
+        {"a small picture grown, at twice the pixels", 2, 97, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = make<View>(Rect{0, 0, 320, 568});
+        root->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+        auto view = make<ImageView>(Rect{10, 346 + c.top, 100, 130});
+        view->setContentMode(ContentMode::ScaleAspectFill);
+        view->setClipsToBounds(true);
+        view->setImage(striped(c.side));
+        root->addSubview(view);
+        // A strip beside it, across some of its rows, whose colour changes.
+        auto strip = make<View>(Rect{120, 446, 180, 26});
+        strip->setBackgroundColor(Color::blue());
+        root->addSubview(strip);
+        for (int frame = 0; frame < 2; ++frame) (void)expectDrawnOverAsDrawnFresh(*root, c.scale);
+        strip->setBackgroundColor(Color::red());
+        const std::size_t drawn = expectDrawnOverAsDrawnFresh(*root, c.scale);
+        EXPECT_LT(drawn, static_cast<std::size_t>(320 * 568 * c.scale * c.scale / 2)) << "drawn over the last";
+    }
+}
