@@ -288,6 +288,13 @@ TEST_F(GGGroup2ListViewControllerTest, TheIntroShowsOncePerCircleAndUser) {
     open();
     EXPECT_EQ(screen->introKey(), "c1345");
     ASSERT_TRUE(screen->circleIntro());
+    // The intro shows with the circle's details: the server has the request, but on a busy
+    // machine its reply may still be on the way.
+    ASSERT_TRUE(pump([&] {
+        advance(0.1);
+        settle();
+        return !screen->circleIntro()->isHidden();
+    }));
     advance(1);
     settle();
     EXPECT_FALSE(screen->circleIntro()->isHidden());
