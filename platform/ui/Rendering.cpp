@@ -919,6 +919,17 @@ thread_local const Damage* gDamage = nullptr;
 thread_local int gFramesOpen = 0;
 thread_local std::size_t gPixelsDrawn = 0;
 
+// How many pixels the rectangles of `region` cover.
+long long pixelsIn(const cairo_region_t* region) {
+    long long area = 0;
+    for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        area += static_cast<long long>(r.width) * r.height;
+    }
+    return area;
+}
+
 // The pixels that differ, or may, between the last frame's marks and `marks`; nullptr when the
 // whole frame is to be drawn.
 cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& marks, int w, int h) {
@@ -968,13 +979,7 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
             if (whole) break;
         }
     }
-    long long area = 0;
-    for (int i = 0, n = cairo_region_num_rectangles(damage); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(damage, i, &r);
-        area += static_cast<long long>(r.width) * r.height;
-    }
-    if (whole || area > most) {
+    if (whole || pixelsIn(damage) > most) {
         cairo_region_destroy(damage);
         return nullptr;
     }
@@ -1172,11 +1177,12 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     std::vector<Mark> marks;
     std::uint64_t since = 0;
     cairo_region_t* damage = nullptr;
+    // The view's bounds coordinates to the frame's pixels.
+    cairo_matrix_t rootPixels;
+    cairo_matrix_init(&rootPixels, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
     if (outermost) {
         since = latestChangeStamp();
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
-        markTree(view, m, {0, 0, w, h}, 1, scale, marks);
+        markTree(view, rootPixels, {0, 0, w, h}, 1, scale, marks);
         const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
                           last.pixels == target.pixels && last.width == w && last.height == h &&
                           last.stride == target.stride && last.root == &view && !last.rootRef.expired() &&
@@ -1193,23 +1199,13 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         within.index.build(marks);
     }
     const int damaged = damage ? cairo_region_num_rectangles(damage) : -1;
-    long long pixels = static_cast<long long>(w) * h;
-    if (damage) {
-        pixels = 0;
-        for (int i = 0; i < damaged; ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(damage, i, &r);
-            pixels += static_cast<long long>(r.width) * r.height;
-        }
-    }
+    long long pixels = damage ? pixelsIn(damage) : static_cast<long long>(w) * h;
     Occlusion occlusion;
     occlusion.width = w;
     occlusion.height = h;
     if (damaged != 0) {
         OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}, {}};
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
-        findOccluders(view, m, {0, 0, w, h}, search);
+        findOccluders(view, rootPixels, {0, 0, w, h}, search);
         occlusion.waiting = occlusion.occluders.size();
     }
     // What the frame leaves of the bitmap, where it draws, is clear: the cover's backgrounds
@@ -1222,12 +1218,12 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         if (!only) {
             std::memset(data, 0, stride * static_cast<std::size_t>(h));
         } else {
+            // The damage is whole rows, one run of the bitmap each.
             for (int i = 0, n = cairo_region_num_rectangles(only->region); i < n; ++i) {
                 cairo_rectangle_int_t r;
                 cairo_region_get_rectangle(only->region, i, &r);
-                for (int y = r.y; y < r.y + r.height; ++y)
-                    std::memset(data + stride * static_cast<std::size_t>(y) + static_cast<std::size_t>(r.x) * 4, 0,
-                                static_cast<std::size_t>(r.width) * 4);
+                std::memset(data + stride * static_cast<std::size_t>(r.y), 0,
+                            stride * static_cast<std::size_t>(r.height));
             }
         }
         cairo_surface_mark_dirty(surface);
