@@ -38,7 +38,7 @@ constexpr int kCodesPerDay = 20;
 // signed in from, with this many wrong tries a day per place.
 constexpr int kCodesPerKnownPlace = 3;
 // Wrong head teachers' phones a day: per account and per class. Once a class's are spent, the
-// accounts and networks that failed with it that day are held; others still try.
+// accounts that failed with it that day are held; others still try.
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
 // Wrong answers' counters a try from a device the account signed in from may still make once
@@ -319,18 +319,20 @@ bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
     if (countedBefore(c, guess)) return right;
     Limits& limits = requestLimits(c);
     std::string account = "classfail:" + c.uid(), ofClass = "classfail#" + id;
-    std::string accountMissed = "classmiss:" + id + ":" + c.uid(),
-                networkMissed = "classmiss:" + id + "@" + networkOf(c);
+    std::string accountMissed = "classmiss:" + id + ":" + c.uid();
     bool held = limits.spent(account, kGuardDay, c.now) >= kClassPhonesPerAccount;
-    // A class whose wrong phones of the day are spent still opens to whoever did not fail with it.
+    // A class whose wrong phones of the day are spent still opens to whoever did not fail with
+    // it. Only accounts are held, never their network: a school's Wi-Fi or a carrier's shared
+    // address puts the guesser beside the class's own newcomers, and the routes that take the
+    // phone name no device to tell them apart (a session is one device of one account).
     if (!held && limits.spent(ofClass, kGuardDay, c.now) >= kClassPhonesPerClass) {
-        held = limits.spent(accountMissed, kGuardDay, c.now) > 0 || limits.spent(networkMissed, kGuardDay, c.now) > 0;
+        held = limits.spent(accountMissed, kGuardDay, c.now) > 0;
     }
     if (held) refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
-    if (!limits.canCount({account, ofClass, accountMissed, networkMissed}, false, c.now, payerOf(c))) refuseBusy();
+    if (!limits.canCount({account, ofClass, accountMissed}, false, c.now, payerOf(c))) refuseBusy();
     markCounted(c, guess);
     if (!right) {
-        for (auto& key : {account, ofClass, accountMissed, networkMissed}) limits.spend(key, c.now, payerOf(c));
+        for (auto& key : {account, ofClass, accountMissed}) limits.spend(key, c.now, payerOf(c));
     }
     return right;
 }

@@ -72,8 +72,8 @@ bool wrongCode(Ctx& c, const std::string& pool, const json* sms);
 json askedFrom(Ctx& c);
 
 // Whether `phone` is the head teacher's phone of a confirmed class. A wrong one counts against
-// the account, its network and the class; the account's spent budget refuses the request, and
-// so does the class's for the accounts and networks that failed with it that day (others may
+// the account and the class; the account's spent budget refuses the request, and so does the
+// class's for the accounts that failed with it that day (others, on the same network too, may
 // still give the right phone). An empty phone guesses nothing, and a class still waiting for
 // its school's confirmation opens to no phone.
 bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone);

@@ -280,10 +280,13 @@ TEST_F(ServerTest, WrongHeadTeachersPhonesAreBudgetedPerAccountAndPerClass) {
     EXPECT_TRUE(get("user/myInfo.do", {}, parent)["user"]["student"].empty()) << "nothing stored";
 
     std::string teacher = signUp("13612347001", 1);
-    for (int i = 10; i < 20; ++i) EXPECT_EQ(validate(teacher, guess(i))["flag"], 2) << i;
+    for (int i = 10; i < 19; ++i) EXPECT_EQ(validate(teacher, guess(i))["flag"], 2) << i;
     std::string another = signUp("13612347002", 0);
-    EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "10005") << "the class's budget is spent";
+    EXPECT_EQ(code(addChild(another, 7, 3, guess(19))), "10003") << "the class's 20th";
+    EXPECT_EQ(code(validate(teacher, kHeadTeacher)), "10005") << "the class's budget is spent";
+    EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "10005") << "for each account that failed with it";
     EXPECT_EQ(code(addChild(another, 8, 1, kClass2Head)), "00000") << "another class";
+    EXPECT_EQ(code(addChild(signUp("13612347003", 0), 7, 3, kHeadTeacher)), "00000") << "an account that did not";
 
     advance(kDay);
     EXPECT_EQ(code(addChild(another, 7, 3, kHeadTeacher)), "00000") << "a day later";
@@ -377,9 +380,10 @@ TEST_F(ServerTest, AWaitingClassIsForItsMakerAndTheSchoolsStaffUntilItGoes) {
     EXPECT_FALSE(server->store().get("class", waiting).has_value()) << "erased";
 }
 
-// Wrong head teachers' phones that spend a class's day hold those who guessed: their accounts
-// and their network. Anyone else still gives the right phone and is in, on every road,
-// verifying later included (that too takes the phone).
+// Wrong head teachers' phones that spend a class's day hold the accounts that guessed, the
+// right phone too. Anyone else still gives the right phone and is in, on every road, verifying
+// later included (that too takes the phone), and so does a newcomer behind the guessing address
+// (a school's Wi-Fi, a carrier's shared address).
 TEST_F(ServerTest, AClassWhosePhonesWereGuessedStillOpensToTheRightPhone) {
     std::string school = find("class", "name", "初一(3)班")["schoolId"];
     auto validate = [&](const char* address, const std::string& token, const std::string& phone) {
@@ -392,14 +396,24 @@ TEST_F(ServerTest, AClassWhosePhonesWereGuessedStillOpensToTheRightPhone) {
                         token);
     };
     const char* guessing = "127.0.0.5";
+    std::vector<std::string> throwaways;
     for (int n = 0; n < 2; ++n) {
-        std::string throwaway = signUp("1361235000" + std::to_string(n), 1, guessing);
+        throwaways.push_back(signUp("1361235000" + std::to_string(n), 1, guessing));
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(validate(guessing, throwaway, "1350000" + std::to_string(1000 + 10 * n + i))["flag"], 2);
+            EXPECT_EQ(validate(guessing, throwaways.back(), "1350000" + std::to_string(1000 + 10 * n + i))["flag"], 2);
         }
     }
-    std::string third = signUp("13612350002", 1, guessing);
-    EXPECT_EQ(code(validate(guessing, third, kHeadTeacher)), "10005") << "the guessing network is held";
+    throwaways.push_back(signUp("13612350002", 1, guessing));
+    EXPECT_EQ(validate(guessing, throwaways.back(), "13500009999")["flag"], 2) << "one more with a fresh account";
+    for (size_t n = 0; n < throwaways.size(); ++n) {
+        EXPECT_EQ(code(validate(n ? guessing : "127.0.0.9", throwaways[n], kHeadTeacher)), "10005")
+            << "a guesser, on any network: " << n;
+    }
+    std::string beside = signUp("13612350006", 1, guessing);
+    EXPECT_EQ(validate(guessing, beside, kHeadTeacher)["flag"], 1) << "a newcomer behind the guessing address";
+    json besideParent = addChild(guessing, signUp("13612350007", 0, guessing), kHeadTeacher);
+    EXPECT_EQ(code(besideParent), "00000") << besideParent.dump();
+    EXPECT_TRUE(besideParent["user"]["classFail"].empty()) << "a parent behind the guessing address";
 
     std::string teacher = signUp("13612350003", 1, "127.0.0.6");
     EXPECT_EQ(validate("127.0.0.6", teacher, kHeadTeacher)["flag"], 1) << "a teacher with the right phone";
