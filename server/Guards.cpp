@@ -124,13 +124,13 @@ std::string payerOf(Ctx& c) { return tolvane_server::payerOf(c.clientAddress); }
 // from; "" when neither may.
 std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
     Limits& limits = requestLimits(c);
-    std::string pair = pairKey(c, phone, user), pwfail = "pwfail:" + phone, spread = "pwspread@" + networkOf(c);
+    // The account's own count of wrong passwords is kept with it, and always has room.
+    std::string pair = pairKey(c, phone, user), spread = "pwspread@" + networkOf(c);
     bool own = user && knownPlace(c, *user);
     std::string network = payerOf(c);
-    if (limits.canCount({pair, pwfail, spread}, own, c.now, network)) return network;
+    if (limits.canCount({pair, spread}, own, c.now, network)) return network;
     std::string account = "device@" + phone;
-    if (!knownDevice(c, user).empty() &&
-        limits.canCount({pair, pwfail, spread}, own, c.now, account, kDeviceCounters)) {
+    if (!knownDevice(c, user).empty() && limits.canCount({pair, spread}, own, c.now, account, kDeviceCounters)) {
         return account;
     }
     return "";
@@ -248,14 +248,15 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
     // with one account counts once here.
     std::string payer = passwordPayer(c, phone, user);
     if (payer.empty()) payer = payerOf(c);
-    if (limits.failed(pair, kPasswordsFromAddress, c.now, payer) == 1) {
+    bool own = knownPlace(c, *user);
+    if (limits.failed(pair, kPasswordsFromAddress, c.now, payer, own) == 1) {
         std::string spread = "pwspread@" + networkOf(c);
-        limits.spend(spread, c.now, payer);
+        limits.spend(spread, c.now, payer, own);
         if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
-            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now, payer);
+            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now, payer, own);
         }
     }
-    limits.spend("pwfail:" + phone, c.now, payer);
+    limits.spendOwned("pwfail:" + phone, c.now);
 }
 
 void rightPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -281,15 +282,13 @@ void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* use
     if (countedBefore(c, codePool(pool))) return;
     Limits& limits = requestLimits(c);
     bool own = user && knownPlace(c, *user);
-    if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) {
-        if (!limits.canCount({codePool(pool)}, own, c.now, payerOf(c))) refuseBusy();
-        return;
-    }
+    // The pool's count is kept with the code it counts for, and always has room.
+    if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) return;
     // The pool is spent: only the place that asked for this code, one the account knows.
     if (!fromAsker(c, sms) || !own || limits.spent(codeLane(c, pool), kGuardDay, c.now) >= kCodesPerKnownPlace) {
         refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
     }
-    if (!limits.canCount({codePool(pool), codeLane(c, pool)}, own, c.now, payerOf(c))) refuseBusy();
+    if (!limits.canCount({codeLane(c, pool)}, own, c.now, payerOf(c))) refuseBusy();
 }
 
 bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
@@ -297,10 +296,11 @@ bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
     if (countedBefore(c, codePool(pool))) return asker;
     markCounted(c, codePool(pool));
     Limits& limits = requestLimits(c);
+    // Past the pool only the asker's own place tries (see guardCode).
     if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) {
-        limits.spend(codeLane(c, pool), c.now, payerOf(c));
+        limits.spend(codeLane(c, pool), c.now, payerOf(c), true);
     }
-    limits.spend(codePool(pool), c.now, payerOf(c));
+    limits.spendOwned(codePool(pool), c.now);
     return asker;
 }
 
@@ -329,10 +329,10 @@ bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
         held = limits.spent(accountMissed, kGuardDay, c.now) > 0;
     }
     if (held) refuse(codes::tooSoon, "班主任手机号码错误次数过多，请明天再试或联系班主任");
-    if (!limits.canCount({account, ofClass, accountMissed}, false, c.now, payerOf(c))) refuseBusy();
     markCounted(c, guess);
+    // Each counts against something that exists (the account, the class), kept with it.
     if (!right) {
-        for (auto& key : {account, ofClass, accountMissed}) limits.spend(key, c.now, payerOf(c));
+        for (auto& key : {account, ofClass, accountMissed}) limits.spendOwned(key, c.now);
     }
     return right;
 }

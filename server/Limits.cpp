@@ -45,11 +45,13 @@ size_t Limits::dropSpent(int64_t now) {
         drop(kept_.front());
         ++dropped;
     }
+    // Beside the table: they take no room in it, and go when they no longer count.
+    while (!owned_.empty() && now - owned_.front()->second.lastWrite >= kLongestWindow) drop(owned_.front());
     return dropped;
 }
 
 bool Limits::makeRoom(size_t count, int64_t now) {
-    while (table_.size() + count > ceiling_) {
+    while (inTable() + count > ceiling_) {
         if (dropSpent(now) > 0) continue;
         release(now);
         // Every window of what is asked for is at most a day, so the one written longest ago
@@ -79,6 +81,26 @@ Limits::Counter* Limits::written(const std::string& key, bool kept, int64_t now,
     }
     it->second.lastWrite = now;
     return &it->second;
+}
+
+size_t Limits::placeShare(bool ownPlace) const {
+    return std::max<size_t>(ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2, 1);
+}
+
+Limits::Counter* Limits::failure(const std::string& key, bool owned, bool ownPlace, int64_t now,
+                                 const std::string& payer) {
+    auto it = table_.find(key);
+    if (it != table_.end()) return written(key, it->second.kept, now, it->second.payer);
+    if (owned) {
+        it = table_.emplace(key, Counter{}).first;
+        it->second.kept = it->second.owned = true;
+        it->second.age = owned_.insert(owned_.end(), it);
+        it->second.lastWrite = now;
+        return &it->second;
+    }
+    dropSpent(now);
+    if (kept_.size() >= placeShare(ownPlace)) return nullptr;
+    return written(key, true, now, payer);
 }
 
 void Limits::dropOlder(std::vector<int64_t>& times, int64_t window, int64_t now) {
@@ -130,9 +152,10 @@ int64_t Limits::wait(const std::string& key, const Policy& policy, int64_t now) 
     return std::max<int64_t>(0, until - now);
 }
 
-int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer) {
+int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer,
+                   bool ownPlace) {
     std::lock_guard lock(mutex_);
-    Counter* counter = written(key, true, now, payer);
+    Counter* counter = failure(key, false, ownPlace, now, payer);
     if (!counter) return 0;
     if (counter->failures > 0 && now - counter->lastFailure > policy.forgiveAfter) counter->failures = 0;
     ++counter->failures;
@@ -156,9 +179,14 @@ int Limits::spent(const std::string& key, int64_t window, int64_t now) {
         std::count_if(it->second.times.begin(), it->second.times.end(), [&](int64_t t) { return now - t < window; }));
 }
 
-void Limits::spend(const std::string& key, int64_t now, const std::string& payer) {
+void Limits::spend(const std::string& key, int64_t now, const std::string& payer, bool ownPlace) {
     std::lock_guard lock(mutex_);
-    if (Counter* counter = written(key, true, now, payer)) record(counter->times, now);
+    if (Counter* counter = failure(key, false, ownPlace, now, payer)) record(counter->times, now);
+}
+
+void Limits::spendOwned(const std::string& key, int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (Counter* counter = failure(key, true, true, now, "")) record(counter->times, now);
 }
 
 size_t Limits::payerShare() {
@@ -174,15 +202,19 @@ bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, in
     if (missing == 0) return true;
     dropSpent(now);
     release(now);
-    size_t share = ownPlace ? ceiling_ - ceiling_ / 4 : ceiling_ / 2;
-    // The new ones must also find room beside what may not be pushed out, or they would go
-    // uncounted.
+    auto found = payer.empty() ? paid_.end() : paid_.find(payer);
+    size_t paid = found == paid_.end() ? 0 : found->second;
     if (!payer.empty()) {
-        auto paid = paid_.find(payer);
         size_t most = payerMost > 0 ? payerMost : std::max<size_t>(ceiling_ / 400, 64);
-        if ((paid == paid_.end() ? 0 : paid->second) + missing > most) return false;
+        if (paid + missing > most) return false;
     }
-    return kept_.size() + missing <= std::max<size_t>(share, 1) && kept_.size() + held_.size() + missing <= ceiling_;
+    // The new ones must also find room beside what may not be pushed out.
+    if (kept_.size() + missing <= placeShare(ownPlace) && kept_.size() + held_.size() + missing <= ceiling_) {
+        return true;
+    }
+    // The share is full: those who filled it wait; anyone else's try is counted against what
+    // it guesses, and its place is not.
+    return !payer.empty() && paid == 0;
 }
 
 void Limits::forget(const std::string& prefix) {
@@ -192,7 +224,12 @@ void Limits::forget(const std::string& prefix) {
 
 size_t Limits::size() {
     std::lock_guard lock(mutex_);
-    return table_.size();
+    return inTable();
+}
+
+size_t Limits::owned() {
+    std::lock_guard lock(mutex_);
+    return owned_.size();
 }
 
 size_t Limits::kept() {

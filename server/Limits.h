@@ -16,22 +16,27 @@ namespace tolvane_server {
 // logins per account and address. They live in memory for as long as the server runs; every
 // request consults them before it does the work being limited.
 //
-// Two kinds share one table of at most `ceiling` counters:
+// Three kinds, the first two in one table of at most `ceiling` counters:
 //  - what was asked for (`allow`: codes and registrations per phone and network). Strangers
 //    choose these keys freely (any number, any address of their network), so the one written
 //    longest ago makes room for a new one: a flood of them only pushes out its own kind, and
 //    never one that is refusing (a phone sent its codes of the hour): that one stays until its
 //    window lets a request through again (while such counters take at most a quarter of the
 //    table), and when only such counters are left a request needing a new one is refused.
-//  - what wrong answers spent (`spend`, `failed`: passwords, codes, class phones). These are
-//    counted only against what exists (an account, a code sent, a confirmed class), whose
-//    own budgets bound how many a day can make; a counter of this kind is never pushed out
-//    while it may still count, that is until kLongestWindow after its last write, so no
-//    stream of requests gives a spent budget back. New ones take at most three quarters of
-//    the table (see `canCount`), so the other kind always keeps room.
-// Each wrong answer's counter is paid for by the network whose try made it (`payer`): one network
-// makes at most a 400th of the table (and at least 64) of those that may still count, so that
-// a few networks, whatever accounts they sign in with, never fill the shares above.
+//  - what wrong answers spent from a place (`spend`, `failed` with a payer: a network's or a
+//    device's failures with an account, a code or a class). New ones take at most half of the
+//    table from places an account never signed in from, three quarters from its own (see
+//    `canCount`), so the first kind always keeps room; each is paid for by the network whose
+//    try made it (`payer`): one network makes at most a 400th of the table (and at least 64) of
+//    those that may still count, so that a few networks, whatever accounts they sign in with,
+//    never fill the shares above. A full share refuses only the tries of networks that hold
+//    counters in it: another network's try goes on, counted against what it guessed alone.
+//  - what wrong answers spent from something that exists (`spendOwned`: an account, a code
+//    sent, a class, an account with a class). These are kept with it, beside the table: as many
+//    as there are such things, which their own budgets and sign-ups bound, and nothing a
+//    stranger makes up adds one.
+// A wrong answer's counter is never pushed out while it may still count, that is until
+// kLongestWindow after its last write, so no stream of requests gives a spent budget back.
 // Each counter keeps at most kMostTimes times, so the table's memory has a fixed bound whatever
 // stream of requests comes (bench/guard_memory.cpp measures it).
 class Limits {
@@ -66,22 +71,27 @@ class Limits {
     // Milliseconds to wait before the next try under `key` (0: go ahead).
     int64_t wait(const std::string& key, const Policy& policy, int64_t now);
     // Counts a failure; answers how many are counted now.
-    int failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer = "");
+    int failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer = "",
+               bool ownPlace = true);
     void succeeded(const std::string& key);
 
     // A budget: how many were recorded under `key` within `window` milliseconds before `now`
-    // (at most a day), and recording one more.
+    // (at most a day), and recording one more. A new counter of a place is made only within
+    // the share of such a place (see canCount); past it the try counts against what exists
+    // alone.
     int spent(const std::string& key, int64_t window, int64_t now);
-    void spend(const std::string& key, int64_t now, const std::string& payer = "");
+    void spend(const std::string& key, int64_t now, const std::string& payer = "", bool ownPlace = true);
+    // Records one under the counter of something that exists, kept beside the table.
+    void spendOwned(const std::string& key, int64_t now);
 
-    // Whether a wrong answer could be counted under every one of these keys: each holds a
-    // counter already, or the wrong answers' counters that may still count stay within their
-    // share of the table with the missing ones added: half for a try from a place the account
-    // never signed in from, three quarters from one of its own places, so that what is asked
-    // for always keeps a quarter. A guard asks before it checks an answer and refuses the try
-    // when not: a wrong answer is never let through uncounted.
-    // The new ones must also fit in what `payer` may still make: `payerMost` counters, or the
-    // payer share when 0.
+    // Whether a try may go on that would count a wrong answer under these places' keys: each
+    // holds a counter already, or the new ones fit in what `payer` may still make
+    // (`payerMost` counters, or the payer share when 0) and either in the places' share of the
+    // table (half for a try from a place the account never signed in from, three quarters from
+    // one of its own places, so that what is asked for always keeps a quarter) or, that share
+    // being full, `payer` holds none in it: strangers who filled it are refused, and nobody
+    // else is (their places go uncounted; what they guess counts against what exists, which
+    // always has room). A guard asks before it checks an answer and refuses the try when not.
     bool canCount(std::initializer_list<std::string> keys, bool ownPlace, int64_t now, const std::string& payer = "",
                   size_t payerMost = 0);
     // The most wrong answers' counters one payer holds at once.
@@ -90,10 +100,12 @@ class Limits {
     // Drops every failure and budget whose key starts with `prefix`.
     void forget(const std::string& prefix);
 
-    // Counters held now, those of wrong answers among them, and the most the table holds.
+    // Counters held in the table now, those of places' wrong answers among them, and the most
+    // the table holds; and the counters kept beside it with what exists.
     size_t size();
     size_t kept();
     size_t ceiling();
+    size_t owned();
 
   private:
     struct Counter;
@@ -104,15 +116,22 @@ class Limits {
         int failures = 0;
         int64_t lastFailure = 0;
         int64_t lastWrite = 0;
-        bool kept = false;  // a wrong answer's: never pushed out while it may count
+        bool kept = false;   // a wrong answer's: never pushed out while it may count
+        bool owned = false;  // kept with something that exists, beside the table
         // What was asked for that refuses until then; never pushed out before it.
         int64_t heldUntil = 0;
         std::string payer;   // a wrong answer's: the network whose try made it
-        Ages::iterator age;  // its place in `asked_`, `held_` or `kept_`
+        Ages::iterator age;  // its place in `asked_`, `held_`, `kept_` or `owned_`
     };
     // The counter under `key` (made when there is room, of the kind `kept`), marked as written
     // now; null when the table is full of counters that may not go.
     Counter* written(const std::string& key, bool kept, int64_t now, const std::string& payer = "");
+    // The counter of a wrong answer under `key`; a new one is made for something that exists
+    // (`owned`), or for a place while the share of `ownPlace` has room. Null when none is.
+    Counter* failure(const std::string& key, bool owned, bool ownPlace, int64_t now, const std::string& payer);
+    size_t placeShare(bool ownPlace) const;
+    // Counters in the table, those kept beside it left out.
+    size_t inTable() const { return table_.size() - owned_.size(); }
     // Drops wrong answers' counters that can no longer count; answers how many went.
     size_t dropSpent(int64_t now);
     // Room for `count` new counters, pushing out what may go; false when there is none.
@@ -126,10 +145,12 @@ class Limits {
     Table table_;
     // Each kind's counters from the one written longest ago to the latest; what was asked for
     // and refuses waits in `held_` until it lets a request through.
-    Ages asked_, held_, kept_;
+    Ages asked_, held_, kept_, owned_;
     // Wrong answers' counters each payer made that are still held.
     std::map<std::string, size_t, std::less<>> paid_;
-    Ages& agesOf(const Counter& counter) { return counter.kept ? kept_ : counter.heldUntil ? held_ : asked_; }
+    Ages& agesOf(const Counter& counter) {
+        return counter.owned ? owned_ : counter.kept ? kept_ : counter.heldUntil ? held_ : asked_;
+    }
     // Moves counters whose refusal has ended back among those that may be pushed out.
     void release(int64_t now);
 };

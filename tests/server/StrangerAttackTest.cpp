@@ -40,12 +40,115 @@ TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
         advance(kSecond);
     }
     EXPECT_TRUE(refused) << "the network's own tries were refused";
-    EXPECT_LE(server->limits().kept(), server->limits().payerShare() + 2);
+    // Its own share, and the few an account pays for the devices it signed in from.
+    EXPECT_LE(server->limits().kept(), server->limits().payerShare() + 3);
 
     json father = post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}});
     EXPECT_EQ(code(father), "00000") << "where he signed in before: " << father.dump();
     json mother = postFrom("127.0.0.60", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
     EXPECT_EQ(code(mother), "00000") << "on a new network: " << mother.dump();
+}
+
+// What a person does with the right answer from a network new to her account, each answered
+// without "10005" while strangers fill the counters (the codes are the test server's).
+class StrangerShareTest : public ServerTest {
+  protected:
+    struct RightAnswer {
+        const char* what;
+        std::function<json()> run;
+    };
+    std::vector<RightAnswer> rightAnswersFromNewNetworks() {
+        std::string school = find("class", "name", "初一(3)班")["schoolId"];
+        return {
+            {"a sign-in",
+             [this] {
+                 return postFrom("127.0.0.60", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+             }},
+            {"a reset",
+             [this] {
+                 json asked = postFrom("127.0.0.61", "user/sendValidCode.do", {{"phone", kFather}});
+                 if (code(asked) != "00000") return asked;
+                 return postFrom("127.0.0.61", "user/password/reset.do",
+                                 {{"phone", kFather}, {"validCode", "2468"}, {"password", "fresh12"}});
+             }},
+            {"an invitation",
+             [this] {
+                 std::string mother = login(kChenMum);
+                 json asked =
+                     postFrom("127.0.0.62", "user/regist/sendValidCode.do", {{"phone", "13612347700"}}, mother);
+                 if (code(asked) != "00000") return asked;
+                 return postFrom("127.0.0.62", "user/invite/password/set.do",
+                                 {{"phone", "13612347700"}, {"validCode", "2468"}, {"password", "papa12"}}, mother);
+             }},
+            {"a class join",
+             [this, school] {
+                 std::string teacher = signUp("13612347701", 1, "127.0.0.63");
+                 json joined = postFrom(
+                     "127.0.0.63", "user/class/valid.do",
+                     {{"schoolId", school}, {"grade", "7"}, {"index", "3"}, {"teacherPhone", kHeadTeacher}}, teacher);
+                 if (joined.value("flag", 0) != 1) joined["code"] = "flag " + joined.value("flag", json()).dump();
+                 return joined;
+             }},
+        };
+    }
+};
+
+// Free sign-ups from a few networks each give a class a wrong head teacher's phone: what they
+// spend is counted against the accounts and the class, which exist, and fills no share of the
+// strangers' table; everyone else, from networks new to their accounts, still gets in with the
+// right answer.
+TEST_F(StrangerShareTest, SignUpsGuessingClassPhonesShutNobodyOut) {
+    constexpr size_t kCeiling = 400;
+    useCounterCeiling(kCeiling);
+    std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    for (int n = 0; n < 6; ++n) {
+        std::string network = "127.0.1." + std::to_string(n);
+        for (int a = 0; a < 20; ++a) {
+            std::string throwaway = signUp("136" + std::to_string(40000000 + 100 * n + a), 1, network);
+            json guessed = postFrom(network, "user/class/valid.do",
+                                    {{"schoolId", school}, {"grade", "7"}, {"index", "3"},
+                                     {"teacherPhone", "135" + std::to_string(10000000 + 100 * n + a)}},
+                                    throwaway);
+            ASSERT_TRUE(guessed.value("flag", 0) == 2 || code(guessed) == "10005") << guessed.dump();
+        }
+    }
+    EXPECT_GE(server->limits().owned(), 240u) << "each account's and the class's own";
+    for (auto& answer : rightAnswersFromNewNetworks()) {
+        json got = answer.run();
+        EXPECT_EQ(code(got), "00000") << answer.what << ": " << got.dump();
+    }
+}
+
+// Strangers on many networks fail with every demo account until the table's share for places
+// is full: the networks that filled it are refused their next guesses; a network that holds no
+// counter there is not, and the owners with the right answer come in from new networks.
+TEST_F(StrangerShareTest, AFullShareHoldsOnlyTheNetworksThatFilledIt) {
+    constexpr size_t kCeiling = 400;
+    useCounterCeiling(kCeiling);
+    const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
+                            kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
+    int refused = 0;
+    for (int n = 0; n < 20 && refused == 0; ++n) {
+        for (const char* phone : phones) {
+            json wrong = postFrom("127.0.2." + std::to_string(n), "user/login.do",
+                                  {{"phone", phone}, {"password", "guess12"}});
+            if (code(wrong) == "10005") ++refused;
+            else ASSERT_EQ(code(wrong), "10003") << wrong.dump();
+        }
+    }
+    ASSERT_GT(refused, 0) << "the share is full";
+    const char* fresh = "13612347702";
+    signUp(fresh, 0, "127.0.3.2");
+    EXPECT_EQ(code(postFrom("127.0.2.0", "user/login.do", {{"phone", fresh}, {"password", "guess12"}})), "10005")
+        << "a network that filled it, guessing an account new to it";
+    EXPECT_EQ(code(postFrom("127.0.2.0", "user/login.do", {{"phone", kExpert}, {"password", "guess13"}})), "10003")
+        << "and one it holds a counter for";
+    json other = postFrom("127.0.3.1", "user/login.do", {{"phone", fresh}, {"password", "guess12"}});
+    EXPECT_EQ(code(other), "10003") << "a network that holds nothing there: " << other.dump();
+    for (auto& answer : rightAnswersFromNewNetworks()) {
+        json got = answer.run();
+        EXPECT_EQ(code(got), "00000") << answer.what << ": " << got.dump();
+    }
 }
 
 // A throwaway parent invites a number he does not hold and guesses its code from networks
