@@ -239,11 +239,14 @@ void NavigationBar::layoutSubviews() {
     double right = b.width() - edgeMargin();
 
     if (!backButton_->isHidden()) {
+        // The button reaches the bar's edge, its title where the margin puts it: a finger
+        // going back lands on the edge as often as on the word.
+        backButton_->setContentEdgeInsets({0, left, 0, 0});
         backButton_->sizeToFit();
         Size s = backButton_->frame().size;
         s.height = std::max(s.height, 30.0);
-        backButton_->setFrame({left, midY - s.height / 2, s.width, s.height});
-        left += s.width + kItemGap;
+        backButton_->setFrame({0, midY - s.height / 2, s.width, s.height});
+        left = s.width + kItemGap;
     }
     auto top = topItem();
     if (top) {

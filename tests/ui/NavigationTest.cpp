@@ -314,6 +314,25 @@ TEST_F(NavigationTest, BarShowsTheTopItemAndKeepsItsTitleAttributes) {
     EXPECT_FALSE(ui::test::tapBackButton());
 }
 
+// The back button answers from the bar's left edge (where a phone draws its chevron), not
+// only on its word, which stays 16 points in.
+TEST_F(NavigationTest, TheBackButtonAnswersFromTheBarsEdge) {
+    auto a = controller("设置");
+    auto nav = ui::make<ui::NavigationController>(a);
+    show(nav);
+    auto bar = nav->navigationBar();
+    for (double x : {1.0, 6.0, 15.0, 30.0}) {
+        SCOPED_TRACE(x);
+        nav->pushViewController(controller("页面"), false);
+        ASSERT_TRUE(bar->showsBackButton());
+        auto title = bar->backButton()->titleLabel();
+        EXPECT_DOUBLE_EQ(title->convertRectToView(title->bounds(), bar.get()).x(), 16);
+        ui::test::tapAt(bar->convertPointToView({x, bar->bounds().height() / 2}, nullptr));
+        ui::test::finishAnimations();
+        EXPECT_EQ(nav->topViewController(), a);
+    }
+}
+
 TEST_F(NavigationTest, TheSystemsOwnTextsSpeakTheAppsLanguage) {
     auto a = controller("");
     auto nav = ui::make<ui::NavigationController>(a);
