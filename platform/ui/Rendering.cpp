@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/DisplayChanges.h"
+#include "ui/FrameCheck.h"
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Keyboard.h"
@@ -496,7 +497,7 @@ class KeptSubtrees {
     // Draws `view` (ctx set up in its bounds coordinates) from its kept picture, keeping one
     // first when it has been still since the last frame. False: draw it as usual.
     bool paint(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
-        if (drawingPicture_ || !skip.wholePixelClip || view.alpha() < 1) return false;
+        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip || view.alpha() < 1) return false;
         const Layer& layer = view.layer();
         const auto bg = layer.backgroundColor();
         if (!bg || bg->a < 1 || layer.cornerRadius() > 0 || layer.borderWidth() > 0 || layer.shadowOpacity() > 0)
@@ -507,11 +508,14 @@ class KeptSubtrees {
     // Draws a view on the way to the frame's cover from its kept picture: all it draws from
     // the cover on, which sets every pixel of the frame, whatever the view's own background.
     bool paintToCover(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
-        if (drawingPicture_ || !skip.wholePixelClip) return false;
+        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip) return false;
         if (!paintKept(view, ctx, skip, true)) return false;
         skip.cover = nullptr;
         return true;
     }
+
+    // How many times a kept picture was copied into a frame so far.
+    std::uint64_t copies() const { return copies_; }
 
   private:
     bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover) {
@@ -587,6 +591,7 @@ class KeptSubtrees {
         cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
         cairo_fill(cr);
         cairo_restore(cr);
+        ++copies_;
         if (skip.occlusion) skip.occlusion->reachAllWithin(view);
         return true;
     }
@@ -700,6 +705,7 @@ class KeptSubtrees {
     std::uint64_t frame_ = 0;
     std::uint64_t stampTaken_ = 0;
     std::size_t bytes_ = 0;
+    std::uint64_t copies_ = 0;
     bool drawingPicture_ = false;
 };
 
@@ -1245,11 +1251,15 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
 // first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
 // frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
-void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover, const FrameTarget& target) {
+// True when the frame took pixels from an earlier one: drawn over the last frame, or copied in
+// part from kept pictures.
+bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-    // A frame asked for while one is drawn neither draws over nor counts as the last frame.
-    const bool outermost = gFramesOpen == 0;
+    // A frame asked for while one is drawn, or drawn afresh, neither draws over nor counts as
+    // the last frame.
+    const bool outermost = gFramesOpen == 0 && !drawingAfresh();
+    const std::uint64_t copiesBefore = keptSubtrees().copies();
     struct Open {
         Open() { ++gFramesOpen; }
         ~Open() { --gFramesOpen; }
@@ -1362,8 +1372,9 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         pixels = static_cast<long long>(w) * h;
     }
     gRecord = outerRecord;
+    const bool fromEarlier = damage != nullptr || keptSubtrees().copies() != copiesBefore;
     if (damage) cairo_region_destroy(damage);
-    if (!outermost) return;
+    if (!outermost) return fromEarlier;
     // What a view passed over drew is what it drew in the last frame of the same view.
     if (last.root == &view && !last.rootRef.expired() && last.scale == scale && last.width == w &&
         last.height == h)
@@ -1387,6 +1398,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     last.since = since;
     last.marks = std::move(marks);
     last.index = std::move(index);
+    return fromEarlier;
 }
 
 Cover coverOf(View& view, double scale, int w, int h) {
@@ -1416,21 +1428,34 @@ Image renderView(View& view, double scale) {
     // Drawing code runs on the UI thread; a frame drawn elsewhere keeps its own bitmaps.
     thread_local FrameBitmaps bitmaps;
     const int w = framePixels(b.size.width, scale), h = framePixels(b.size.height, scale);
-    keptSubtrees().startFrame();
+    const bool afresh = drawingAfresh();
+    if (!afresh) keptSubtrees().startFrame();
     const Cover cover = coverOf(view, scale, w, h);
-    cairo_surface_t* surface = bitmaps.take(w, h);
+    // Drawn afresh, a frame takes no kept bitmap: the next real frame may count on what it holds.
+    cairo_surface_t* surface = afresh ? internal::newSurface(w, h) : bitmaps.take(w, h);
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
         drawKeyboardOver(view, *ctx);
         return ctx->image();
     }
+    if (afresh) {
+        paintFrame(view, scale, surface, cover, {0, nullptr, 0, false});
+        Image frame = Image::fromSurface(surface, scale);
+        cairo_surface_destroy(surface);
+        return frame;
+    }
     // A kept bitmap may still hold the last frame: FrameBitmaps hands one out again only once
     // no picture shares it, and a picture is never drawn into.
-    paintFrame(view, scale, surface, cover,
-               {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
-                cairo_image_surface_get_stride(surface), true});
+    const bool fromEarlier = paintFrame(view, scale, surface, cover,
+                                        {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
+                                         cairo_image_surface_get_stride(surface), true});
     markChangeStamps();
+    if (fromEarlier && gFramesOpen == 0 && frameCheckOn()) {
+        cairo_surface_flush(surface);
+        internal::checkFrame(view, scale, cairo_image_surface_get_data(surface), w, h,
+                             cairo_image_surface_get_stride(surface));
+    }
     return Image::fromSurface(surface, scale);
 }
 
@@ -1448,12 +1473,15 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
         cairo_surface_destroy(surface);
         return false;
     }
-    keptSubtrees().startFrame();
+    const bool afresh = drawingAfresh();
+    if (!afresh) keptSubtrees().startFrame();
     const Cover cover = coverOf(view, scale, width, height);
-    paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame});
-    markChangeStamps();
+    const bool fromEarlier = paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame && !afresh});
+    if (!afresh) markChangeStamps();
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    if (fromEarlier && !afresh && gFramesOpen == 0 && frameCheckOn())
+        internal::checkFrame(view, scale, pixels, width, height, stride);
     return true;
 }
 

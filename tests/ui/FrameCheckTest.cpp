@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/ui/CoreUiFixture.h"
+#include "ui/FrameCheck.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Rendering.h"
+
+using namespace ui;
+using uitest::CoreUiTest;
+
+namespace {
+
+// A view whose shade changes what it draws without asking to be drawn again: the fault the
+// check is there to catch in any control.
+class ForgetfulSwatch : public View {
+  public:
+    void setShade(const Color& shade) { shade_ = shade; }
+    void drawRect(GraphicsContext& ctx, const Rect&) override { ctx.fillRect(bounds(), shade_); }
+
+  private:
+    Color shade_ = Color::red();
+};
+
+class FrameCheckTest : public CoreUiTest {
+  protected:
+    FrameCheckTest() {
+        setFrameCheck(true);
+        setFrameCheckFailureHandler([this](const std::string& report) { reports.push_back(report); });
+        root = make<View>(Rect{0, 0, 100, 100});
+        root->setBackgroundColor(Color::white());
+        swatch = make<ForgetfulSwatch>(Rect{10, 20, 30, 10});
+        // Its drawing then reaches no further than its bounds, nor does a frame drawing it again.
+        swatch->setClipsToBounds(true);
+        root->addSubview(swatch);
+    }
+
+    std::vector<std::string> reports;
+    std::shared_ptr<View> root;
+    std::shared_ptr<ForgetfulSwatch> swatch;
+};
+
+}  // namespace
+
+// A change drawn over the last frame that a view did not tell of is found on either road a
+// frame takes (the frame bitmaps, a window's own pixels), named by its rows, its count of
+// pixels and the view that drew there; with the check off nothing is said.
+TEST_F(FrameCheckTest, AFrameDrawnOverTheLastThatLeftAChangeOutIsReportedWithItsRowsAndView) {
+    std::vector<std::uint32_t> pixels(200 * 200);
+    auto draw = [&](bool intoPixels) {
+        if (intoPixels)
+            ASSERT_TRUE(
+                renderViewInto(*root, 2, reinterpret_cast<unsigned char*>(pixels.data()), 200, 200, 200 * 4, true));
+        else (void)renderView(*root, 2);
+    };
+    for (const bool intoPixels : {false, true}) {
+        SCOPED_TRACE(intoPixels ? "into a window's pixels" : "into the frame bitmaps");
+        reports.clear();
+        swatch->setShade(Color::red());
+        root->setNeedsDisplay();
+        for (int frame = 0; frame < 2; ++frame) draw(intoPixels);
+        EXPECT_TRUE(reports.empty());
+        swatch->setShade(Color::blue());
+        draw(intoPixels);
+        ASSERT_EQ(reports.size(), 1u);
+        const std::string& report = reports.front();
+        EXPECT_NE(report.find("1200 pixels"), std::string::npos) << report;
+        EXPECT_NE(report.find("rows 40-59 (columns 20-79)"), std::string::npos) << report;
+        EXPECT_NE(report.find("ForgetfulSwatch (10 20; 30 10)"), std::string::npos) << report;
+    }
+
+    reports.clear();
+    setFrameCheck(false);
+    swatch->setShade(Color::green());
+    (void)renderView(*root, 2);
+    EXPECT_TRUE(reports.empty());
+}
+
+// Drawing afresh, for the check or inside a DrawAfresh, leaves what the next real frame counts
+// on as the last real frame left it: the next frame of a still view is still drawn over the last
+// one, with nothing to draw, and the pixels reported are the real frame's.
+TEST_F(FrameCheckTest, DrawingAfreshLeavesTheNextFrameDrawnOverTheLastOne) {
+    for (int frame = 0; frame < 2; ++frame) (void)renderView(*root, 2);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 0u);
+    {
+        DrawAfresh afresh;
+        EXPECT_TRUE(drawingAfresh());
+        const Image drawn = renderView(*root, 2);
+        EXPECT_EQ(drawn.pixelAt(20 * 2, 25 * 2), Color::red());
+        std::vector<std::uint32_t> pixels(200 * 200);
+        ASSERT_TRUE(renderViewInto(*root, 2, reinterpret_cast<unsigned char*>(pixels.data()), 200, 200, 200 * 4, true));
+    }
+    EXPECT_FALSE(drawingAfresh());
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 0u);
+    (void)renderView(*root, 2);
+    EXPECT_EQ(pixelsDrawnInLastFrame(), 0u) << "the frame drawn afresh was taken for the last one";
+    swatch->setNeedsDisplay();
+    (void)renderView(*root, 2);
+    EXPECT_GT(pixelsDrawnInLastFrame(), 0u);
+    EXPECT_LT(pixelsDrawnInLastFrame(), 200u * 200 / 2) << "drawn over the last frame";
+    EXPECT_TRUE(reports.empty());
+}
