@@ -8,8 +8,11 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/RunLoop.h"
+#include "ui/FrameCheck.h"
 #include "ui/Rendering.h"
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
@@ -81,6 +84,13 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
     for (const TourStep& step : steps)
         if (!step.sameAs.empty()) references.insert(step.sameAs);
     std::map<std::string, ui::Image> pictures;
+    // Each step's picture is drawn over the last step's; it must be what drawing it afresh gives.
+    std::vector<std::string> frameDifferences;
+    ui::setFrameCheck(true);
+    ui::setFrameCheckFailureHandler([&](const std::string& report) { frameDifferences.push_back(report); });
+    struct CheckHandlerBack {
+        ~CheckHandlerBack() { ui::setFrameCheckFailureHandler(nullptr); }
+    } handlerBack;
     for (const TourStep& step : steps) {
         ++number;
         try {
@@ -107,6 +117,10 @@ bool runTour(const std::filesystem::path& dir, const std::vector<TourStep>& step
         window->layoutIfNeeded();
         const auto file = dir / fmt::format("{:02}-{}.png", number, step.name);
         const ui::Image picture = ui::renderView(*window);
+        if (!frameDifferences.empty()) {
+            reportFailure(step, frameDifferences.front());
+            return false;
+        }
         if (!picture.writePng(file.string())) {
             reportFailure(step, "cannot write " + file.string());
             return false;

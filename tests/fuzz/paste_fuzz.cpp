@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "foundation/Strings.h"
+#include "ui/FrameCheck.h"
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/TextField.h"
@@ -30,6 +32,12 @@ std::string& clipboard() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool desktop = [] {
         ui::Pasteboard::setDesktopClipboard({[] { return clipboard(); }, [](const std::string&) {}});
+        // Each frame is drawn over the last one: it must be what drawing it afresh gives.
+        ui::setFrameCheck(true);
+        ui::setFrameCheckFailureHandler([](const std::string& report) {
+            std::fprintf(stderr, "%s\n", report.c_str());
+            std::abort();
+        });
         return true;
     }();
     (void)desktop;

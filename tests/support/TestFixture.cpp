@@ -20,6 +20,9 @@
 #include "foundation/test/UserDefaultsAccess.h"
 #include "net/Reachability.h"
 #include "net/test/ReachabilityAccess.h"
+#if TOLVANE_TESTS_DRAW
+#include "ui/FrameCheck.h"
+#endif
 
 namespace tolvane::test {
 
@@ -63,6 +66,11 @@ TolvaneTest::TolvaneTest() : tempDir_(makeTempDir()) {
     loop.setTimeZone(kTestTimeZone);
     foundation::BackgroundQueue::setManual(true);
     setNetworkReachable(true);
+#if TOLVANE_TESTS_DRAW
+    // Every frame a test draws over the last one is drawn afresh too; a difference fails it.
+    ui::setFrameCheck(true);
+    ui::setFrameCheckFailureHandler([](const std::string& report) { ADD_FAILURE() << report; });
+#endif
 }
 
 TolvaneTest::~TolvaneTest() {

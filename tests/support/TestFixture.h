@@ -2,7 +2,9 @@
 // The base fixture of every test: each test gets a fresh temporary app home and keychain
 // file, an empty main loop on the manual clock at a fixed wall time in Asia/Shanghai, the
 // background queue stepped by hand, the network forced reachable, and fresh shared
-// instances. Everything is reset again when the test ends and the folder is removed.
+// instances; every frame drawn over the last one is checked against the same frame drawn
+// afresh, a difference failing the test (ui/FrameCheck.h). Everything is reset again when
+// the test ends and the folder is removed.
 //
 // The set-up runs in the constructor and the clean-up in the destructor, so a derived
 // fixture's members (clients, servers, screens) are made after the set-up and gone before
