@@ -176,7 +176,7 @@ void GGCircleDetailViewController::buildHeaderViews() {
 
     replyView_ = ui::make<ui::View>(ui::Rect(0, 0, width, 30));
     replyView_->setBackgroundColor(ui::Color::rgb255(242, 242, 242));
-    commentCountLabel_ = plainLabel(ui::Rect(10, 0, 200, 30), 13, ui::Color::rgb255(136, 136, 136));
+    commentCountLabel_ = plainLabel(ui::Rect(10, 0, width - 20, 30), 13, ui::Color::rgb255(136, 136, 136));
     replyView_->addSubview(commentCountLabel_);
     headerView_->addSubview(replyView_);
 }

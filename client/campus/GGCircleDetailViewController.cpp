@@ -254,6 +254,12 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
         .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();
         })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            using Kind = ScreenRequest::Failure::Kind;
+            auto self = weak.lock();
+            if (self && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded)
+                self->showPartialTopic();
+        })
         .onRefusal([weak](const ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self || !reply.hasCode(kDeletedCode)) return;
@@ -277,6 +283,13 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
                 if (auto d = self->delegate()) d->didSuccessfullyReplyTopic(*topic, self->topicIndex_);
             }
         });
+}
+
+void GGCircleDetailViewController::showPartialTopic() {
+    // The praise and the replies may be missing or old; a pull asks again.
+    if (!replyView_ || !commentCountLabel_) return;
+    commentCountLabel_->setText(kPartialText);
+    replyView_->setHidden(false);
 }
 
 void GGCircleDetailViewController::loadMoreComment() {
@@ -352,6 +365,12 @@ void GGCircleDetailViewController::replyTopicWithContent(const std::string& cont
         kReplyPath,
         Value{{"content", content}, {"topicId", parameterText(topicId)}, {"parentId", parameterText(replyId)}})
         .spinner()
+        .onFailure([](const ScreenRequest::Failure& failure) {
+            // Offline, the engine has said so.
+            using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Transfer || failure.kind == Kind::NoEnvelope)
+                widgets::ProgressPrompt::showWarning(kSendFailedWarning);
+        })
         .send(*this, [self, content, answered](ReplyEnvelope& reply) {
             self->textView_->setText("");
             self->setupSendButtonEnable(false);

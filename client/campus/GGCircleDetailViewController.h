@@ -56,6 +56,11 @@ class GGCircleDetailViewController : public SubBaseViewController,
     static constexpr int kPageSize = 15;
     static constexpr double kBarHeight = 50;
     static constexpr const char* kRepostGoneText = "原话题已被屏蔽或删除";
+    // Over the replies of a topic whose load never came: what shows is what the opener
+    // had, in the feed's words for rows kept from before.
+    static constexpr const char* kPartialText = "网络不给力，这是上次保存的内容";
+    // A reply the server never had, as the chat says it; the text stays for another try.
+    static constexpr const char* kSendFailedWarning = "发送失败，请重试";
     static constexpr const char* kRemainFavorFormat = "等{}人赞";
     // Praise names shown while the list is collapsed.
     static constexpr std::size_t kFavorNames = 3;
@@ -195,6 +200,9 @@ class GGCircleDetailViewController : public SubBaseViewController,
     bool keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows);
     void setupCommentView();
     void setCountText(const char* format, std::size_t count);
+    // A load of the topic that brought nothing: the reply heading says that what shows is
+    // partial, until a load comes.
+    void showPartialTopic();
     void endLoading();
     bool canInteract() const;
     void leave();

@@ -719,6 +719,8 @@ void GGCircleViewController::insertTopic(const std::shared_ptr<GGTopicItem>& top
         return;
     }
     if (topics_.empty()) {
+        // The feed's empty state said there was nothing: the row shows in its place.
+        GGLoadingView::hideAllLoadingViews(view());
         topics_.push_back(topic);
         if (tableView_) tableView_->reloadData();
         return;

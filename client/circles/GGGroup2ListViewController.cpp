@@ -242,6 +242,7 @@ bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2Li
 }
 
 std::string GGGroup2ListViewController::gGGroup2ListViewNoneMess() {
+    if (listFailed_) return kListFailedText;
     if (viewType_ == 2) return "暂无精华话题";
     if (viewType_ == 0 || viewType_ == 1) {
         switch (listType_) {
@@ -357,25 +358,36 @@ void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& 
 void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDelegate::Completion completion) {
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
     // The page did not load (no id, offline, a failed transfer): the next load-more asks for
-    // it again, and the load ends at once.
-    auto notLoaded = [weak, completion] {
+    // it again, and the load ends at once. A first page that did not come leaves the rows
+    // shown before, and an empty list says that it could not be had rather than that the
+    // circle has no posts.
+    auto notLoaded = [weak, completion](bool firstPageFailed) {
         auto screen = weak.lock();
         if (!screen) return;
         if (screen->pageNo_ > 1) --screen->pageNo_;
+        if (firstPageFailed) screen->listFailed_ = true;
         screen->loadComplete_ = true;
         if (completion) completion();
     };
     if (circleId_.empty()) {
-        notLoaded();
+        notLoaded(false);
         return;
     }
     auto loaded = [weak, completion](const ReplyEnvelope& reply) {
         auto screen = weak.lock();
         if (!screen) return;
+        screen->listFailed_ = false;
         screen->dataLoadCompleteWith(reply.reply());
         if (completion) completion();
     };
-    ScreenRequest::get(kListPath, listParameters()).onRefusal(loaded).onFailure(notLoaded).send(*this, loaded);
+    const bool firstPage = pageNo_ == 1;
+    ScreenRequest::get(kListPath, listParameters())
+        .onRefusal(loaded)
+        .onFailure([notLoaded, firstPage](const ScreenRequest::Failure& failure) {
+            using Kind = ScreenRequest::Failure::Kind;
+            notLoaded(firstPage && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded);
+        })
+        .send(*this, loaded);
 }
 
 void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& reply) {

@@ -41,6 +41,9 @@ class GGGroup2ListViewController : public QVAFViewController,
     static constexpr const char* kFromPlatformAlert = "GGGROUP2LISTVIEWALERTTYPEFROMXXT";
     static constexpr const char* kNotMember = "您还没加入圈子呢!";
     static constexpr const char* kLoading = "加载中..";
+    // The empty row of a list that could not be had, in the words of the kit's placeholder
+    // for a failed load: the circle's own empty text would say it has no posts.
+    static constexpr const char* kListFailedText = "服务器君开小差了，暂时没有数据！";
     static constexpr int kPageSize = 25;
     // A page shorter than this ends the list.
     static constexpr int kShortPage = 10;
@@ -148,6 +151,8 @@ class GGGroup2ListViewController : public QVAFViewController,
     int pageNo_ = 1;
     bool listNotAnyMore_ = false;
     bool loadComplete_ = false;
+    // The last first page asked for never came (offline, the server out of reach).
+    bool listFailed_ = false;
     std::vector<std::shared_ptr<GGCircleListItem>> circleListArray_;
     std::shared_ptr<GGCircleItem> circleItem_;
     std::shared_ptr<GGGroupCDItem> circleIntroItem_;

@@ -6,6 +6,7 @@
 
 #include "foundation/Value.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -219,9 +220,16 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
         .onEnd([weak] {
             if (auto self = weak.lock()) self->finishLoading();
         })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            using Kind = ScreenRequest::Failure::Kind;
+            auto self = weak.lock();
+            if (!self || failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
+            self->showFailedLoad();
+        })
         .send(*this, [weak, reset](ReplyEnvelope& envelope) {
             auto self = weak.lock();
             if (!self) return;
+            if (self->tableView_) GGLoadingView::hideAllLoadingViews(self->tableView_);
             const Value& reply = envelope.reply();
             self->joinMetting();
             self->unjoinMeeting();
@@ -247,6 +255,13 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
             }
             if (self->tableView_) self->tableView_->reloadData();
         });
+}
+
+void GGMyMeetingViewController::showFailedLoad() {
+    // Rows had before stay; a list that never came is not shown as a person without
+    // meetings. The placeholder lies in the table, so the pull that asks again reaches it.
+    const bool nothing = (!joinMetting_ || joinMetting_->empty()) && (!unjoinMeeting_ || unjoinMeeting_->empty());
+    if (nothing && tableView_) GGLoadingView::showLoadingEmptyData1To(tableView_);
 }
 
 void GGMyMeetingViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -396,17 +396,12 @@ void GGPostMeetingViewController::okItemAction(ui::Control*) {
     const foundation::Date picked = picker->date();
     const double ms = picked.secondsSince1970 * 1000;
     if (timeType_ == 0) {
-        // A start that breaks the order or the span is refused like an end: a meeting
-        // that ends before it starts, or runs over a week, is never taken. The picker stays
-        // open with its wheels as they were turned, so that one of them can be put right
-        // without turning the others again.
+        // The start's alerts only warn: a meeting more than a week ahead is entered start
+        // first, then its end. Publishing refuses a start still after the end.
         if (endTime_ > 0 && ms > endTime_) {
             GGUtil::showAlert(kOrderStartText, "");
-            return;
-        }
-        if (endTime_ - ms > kMaxSpanMs) {
+        } else if (endTime_ - ms > kMaxSpanMs) {
             GGUtil::showAlert(kSpanText, "");
-            return;
         }
         dismissWithAnimation();
         startTime_ = ms;
@@ -414,7 +409,8 @@ void GGPostMeetingViewController::okItemAction(ui::Control*) {
         if (auto l = outlets_.startTimelabel.lock()) l->setText(timeText(picked));
         return;
     }
-    dismissWithAnimation();
+    // A refused end leaves the picker open with its wheels as they were turned, so that one
+    // of them can be put right without turning the others again.
     if (startTime_ > 0 && ms < startTime_) {
         GGUtil::showAlert(kOrderEndText, "");
         return;
@@ -423,6 +419,7 @@ void GGPostMeetingViewController::okItemAction(ui::Control*) {
         GGUtil::showAlert(kSpanText, "");
         return;
     }
+    dismissWithAnimation();
     endTime_ = ms;
     endDate_ = picked;
     if (auto l = outlets_.endTimeLabel.lock()) l->setText(timeText(picked));
@@ -728,7 +725,8 @@ void GGPostMeetingViewController::postAction() {
         widgets::ProgressPrompt::showWarning("请添加家长会主题");
         return;
     }
-    // The pickers refuse these already; checked again so that nothing else sends them.
+    // A start taken after the end (its picker only warns) is refused here, and so is a span
+    // over a week, whatever the pickers let through.
     if (startTime_ > endTime_) {
         GGUtil::showAlert(kOrderStartText, "");
         return;

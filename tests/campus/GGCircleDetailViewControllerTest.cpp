@@ -136,6 +136,73 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyIsKeptUnlessTheServerTookIt) {
     EXPECT_EQ(detail->commentCountLabel()->text(), "全部2条评论");
 }
 
+// A topic whose load never came shows what its opener had and says that it is partial over
+// the replies; back online, a pull brings the praise and the replies that were missing.
+TEST_F(GGCircleDetailViewControllerTest, APartialTopicSaysSoAndAPullBringsWhatWasMissing) {
+    signIn(kParent);
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "error status");
+        server.clearRequests();
+        server.on("GET", kGet, StubReply::text("", 502));
+        setNetworkReachable(!offline);
+        openDetail(R"({"id":"t1","content":"今天的春游活动圆满结束","type":0,"canInteracts":"1","isPraise":0})");
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return detail->commentCountLabel()->text() == GGCircleDetailViewController::kPartialText;
+        }));
+        settle();
+        EXPECT_EQ(server.requestsTo(kGet).size(), offline ? 0u : 1u);
+        EXPECT_FALSE(detail->replyView()->isHidden());
+        EXPECT_TRUE(ui::test::isTextShown(GGCircleDetailViewController::kPartialText, detail->view()));
+        EXPECT_EQ(detail->contentLabel()->text(), "今天的春游活动圆满结束") << "what the opener had stays";
+        EXPECT_TRUE(detail->comments().empty());
+        if (!offline) snapshot("GGCircleDetailViewController_partial");
+
+        setNetworkReachable(true);
+        server.on("GET", kGet, StubReply::json(parseJson(topicJson(true, 2))));
+        ASSERT_TRUE(ui::test::dragScroll(*detail->tableView(), {{0, -30}, {0, -80}}));
+        waitForDetail(kGet, offline ? 1 : 2);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return detail->comments().size() == 2;
+        }));
+        EXPECT_EQ(detail->commentCountLabel()->text(), "全部2条回复");
+        EXPECT_TRUE(detail->praiseButton()->isSelected());
+        EXPECT_FALSE(ui::test::isTextShown(GGCircleDetailViewController::kPartialText, detail->view()));
+    }
+}
+
+// A reply that never reached the server, or whose answer was broken, says that the send
+// failed; the text stays for another try.
+TEST_F(GGCircleDetailViewControllerTest, AReplyTheServerNeverHadSaysItFailedAndKeepsTheText) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 1))));
+    openDetail();
+    waitForDetail(kGet, 1);
+    StubReply broken = StubReply::json(parseJson(R"({"code":"00000","reply":{"id":"r50"}})"));
+    broken.truncateAfter = 4;
+    const StubReply failures[] = {StubReply::text("", 502), broken};
+    std::size_t sent = 0;
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.status);
+        server.on("POST", kReply, failure);
+        detail->textView()->setText("谢谢老师");
+        detail->growingTextViewDidChange(*detail->textView());
+        auto failedSays = [] {
+            std::size_t n = 0;
+            for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
+                n += prompt.text == GGCircleDetailViewController::kSendFailedWarning;
+            return n;
+        };
+        const std::size_t said = failedSays();
+        ui::test::tap(detail->sendButton());
+        waitForDetail(kReply, ++sent);
+        ASSERT_TRUE(pump([&] { return failedSays() == said + 1; }));
+        EXPECT_EQ(detail->textView()->text(), "谢谢老师");
+        EXPECT_EQ(detail->comments().size(), 1u);
+    }
+}
+
 TEST_F(GGCircleDetailViewControllerTest, TheReplyBarRidesOnTheKeyboardAndSendsWhatWasTyped) {
     signIn(kParent);
     server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 1))));

@@ -431,6 +431,25 @@ TEST_F(GGCircleViewControllerTest, PublishingOverARecommendedFirstRowRefreshesIn
     EXPECT_NE(screen->topics().front(), topic);
 }
 
+// A topic published into an empty class feed takes the empty state's place at once: the
+// row is not drawn under "班里静悄悄！快来发布吧!" and its picture.
+TEST_F(GGCircleViewControllerTest, APublishedTopicTakesTheEmptyStatesPlaceAtOnce) {
+    signIn(R"({"uId":"u1","name":"李老师","role":1,"isRegist":"1",
+        "classObj":[{"id":"c1","name":"初一(1)班","isActive":1,"isJoined":1}]})");
+    server.on("GET", "/pm/list.do", page("[]", "pm"));
+    server.on("GET", kFeed, page("[]"));
+    openTab();
+    waitFor(kFeed, 1);
+    ASSERT_TRUE(ui::test::isTextShown(GGCircleViewController::kQuietPostText, screen->view()));
+    auto topic = GGTopicItem::createByParameter(parseJson(R"({"id":"new","title":"新话题","type":0})"));
+    foundation::NotificationCenter::defaultCenter().post(NOTI_SUCCEES_POST_TOPIC, Value(),
+                                                         Value{{"TOPIC", Value(topic)}});
+    settle();
+    ASSERT_EQ(rowTitles(), std::vector<std::string>{"新话题"});
+    EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+    EXPECT_FALSE(ui::test::isTextShown(GGCircleViewController::kQuietPostText, screen->view()));
+}
+
 TEST_F(GGCircleViewControllerTest, TappedRowClearsItsCountAndADeleteFindsTheRowByItsId) {
     signIn(kParent);
     server.on("GET", kFeed,

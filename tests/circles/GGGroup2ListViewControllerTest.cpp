@@ -94,11 +94,23 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
         screen->setCircleId(circleId);
         push(nav, screen);
         waitFor(2);
+        waitForCircle();
     }
     void waitFor(std::size_t requests) {
         ASSERT_TRUE(pump([&] {
             settle();
             return server.requests().size() >= requests && !table()->isInLazyEvent();
+        }));
+        settle();
+        advance(1);
+        settle();
+    }
+    // The circle's details read and shown: their request having reached the server is not
+    // enough, the list's reply may come first.
+    void waitForCircle() {
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return screen->circleIntroItem() != nullptr;
         }));
         settle();
         advance(1);
@@ -239,6 +251,54 @@ TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory
     ASSERT_TRUE(none);
     EXPECT_EQ(none->noneLabel()->text(), "暂无精华话题");
     EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), 130);
+}
+
+// A first page that could not be had (offline, the server failing) says so in the empty row,
+// not that the circle has no posts; the next pull that reaches the server shows its rows.
+TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmptyCircle) {
+    struct Case {
+        const char* name;
+        bool offline;
+    };
+    for (const Case& c : {Case{"offline", true}, Case{"error status", false}}) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", kGroup2ListPath, StubReply::text("", 502));
+        setNetworkReachable(!c.offline);
+        root = QVViewController::controller<QVViewController>();
+        nav = showInNavigation(root);
+        screen = QVViewController::controller<GGGroup2ListViewController>();
+        screen->setCircleId("c1");
+        push(nav, screen);
+        auto emptyRowText = [&]() -> std::string {
+            if (table()->numberOfRowsInSection(0) != 1) return "";
+            auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+            return none ? none->noneLabel()->text() : "";
+        };
+        ASSERT_TRUE(pump([&] {
+            settle();
+            advance(0.2);
+            return !table()->isInLazyEvent() && !emptyRowText().empty();
+        }));
+        settle();
+        EXPECT_EQ(emptyRowText(), GGGroup2ListViewController::kListFailedText);
+        EXPECT_FALSE(ui::test::isTextShown("你发现了一个新圈子，发表一下感想呗", screen->view()));
+        if (!c.offline) snapshot("GGGroup2ListViewController_list_failed");
+
+        setNetworkReachable(true);
+        serve({25, 10});
+        // What the table asks of the list when it is pulled.
+        auto done = std::make_shared<bool>(false);
+        screen->listView()->qvTableRefreshChokeAction([done] { *done = true; });
+        ASSERT_TRUE(pump([&] { return *done; }));
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return table()->numberOfRowsInSection(0) == 25;
+        }));
+        settle();
+        EXPECT_FALSE(ui::test::isTextShown(GGGroup2ListViewController::kListFailedText, screen->view()));
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGGroup2ListViewControllerTest, TheFooterAsksNonMembersToJoinFirst) {
@@ -387,8 +447,6 @@ TEST_F(GGGroup2ListViewControllerTest, AnOwnersPictureInTheIntroOpensFullScreen)
     serve({1});
     foundation::UserDefaults::standard().removeObject("c1345");
     open();
-    advance(1);
-    settle();
     const auto intro = screen->circleIntro();
     ASSERT_TRUE(intro);
     const auto page = ui::test::find<ZJCircleIntroCell>(intro);

@@ -9,6 +9,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
 #include "meetings/GGMyMeetingViewController.h"
@@ -18,6 +19,7 @@
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -145,6 +147,44 @@ TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     waitForRequests(5);
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "无权查看");
+}
+
+// A list that could not be had (offline, the server failing) is not a blank page: the
+// placeholder says so over the empty table, and a pull that reaches the server shows the rows.
+TEST_F(GGMyMeetingViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "error status");
+        server.on("GET", "/status/listByUId.do", StubReply::text("", 502));
+        setNetworkReachable(!offline);
+        const auto before = server.requestCount();
+        screen = ui::make<GGMyMeetingViewController>();
+        screen->setUserType(3);
+        screen->setUserId("u9");
+        push(nav, screen);
+        auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(screen->tableView()); };
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return !placeholders().empty() && !widgets::ProgressPrompt::promptForView(*screen->view());
+        }));
+        EXPECT_EQ(server.requestCount(), before + (offline ? 0 : 1));
+        EXPECT_EQ(rows(), 0);
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        if (!offline) snapshot("GGMyMeetingViewController_list_failed");
+
+        setNetworkReachable(true);
+        server.on("GET", "/status/listByUId.do",
+                  StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", myMeetingTopics(1, 3)))));
+        ASSERT_TRUE(ui::test::dragScroll(*screen->tableView(), {{0, -30}, {0, -70}}));
+        waitForRequests(before + (offline ? 1 : 2));
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return rows() == 3;
+        }));
+        EXPECT_TRUE(placeholders().empty());
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGMyMeetingViewControllerTest, AParentsListHasNoNextPage) {

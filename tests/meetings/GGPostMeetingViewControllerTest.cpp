@@ -248,9 +248,9 @@ TEST_F(GGPostMeetingViewControllerTest, AddingOpensTheChooserWithTheHeldSubjects
     EXPECT_FALSE(holder->presentedViewController());
 }
 
-// The order and the 7-day span: an end that breaks them is refused, and so is a start, whose
-// picker then stays open.
-TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
+// The order and the 7-day span: an end that breaks them is refused and its picker stays open;
+// a start that breaks them is taken after its alert, and its picker closes.
+TEST_F(GGPostMeetingViewControllerTest, AnEndOutOfOrderOrOverAWeekIsRefusedAStartOnlyWarned) {
     open(theme("A"));
     const double start = composer->startTime() / 1000;
     const double week = 7 * 24 * 3600;
@@ -258,15 +258,17 @@ TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
         int picker;
         double offset;  // seconds after the start as the composer opened
         const char* alert;
+        bool taken;
     };
     const Case cases[] = {
-        {0, 3 * 3600, GGPostMeetingViewController::kOrderStartText},  // after the end (now + 2 h)
-        {1, 4 * 3600, ""},
-        {1, week, ""},  // exactly 7 days
-        {1, week + 0.001, GGPostMeetingViewController::kSpanText},
-        {0, 3600, ""},
-        {1, 1800, GGPostMeetingViewController::kOrderEndText},
-        {1, 3600, ""},  // start equal to end
+        {0, 3 * 3600, GGPostMeetingViewController::kOrderStartText, true},  // after the end (now + 2 h)
+        {1, 4 * 3600, "", true},
+        {1, 3 * 3600 + week, "", true},  // exactly 7 days
+        {1, 3 * 3600 + week + 0.001, GGPostMeetingViewController::kSpanText, false},
+        {0, 3 * 3600 - 0.001, GGPostMeetingViewController::kSpanText, true},  // a week and 1 ms before
+        {0, 3600, GGPostMeetingViewController::kSpanText, true},
+        {1, 1800, GGPostMeetingViewController::kOrderEndText, false},
+        {1, 3600, "", true},  // start equal to end
     };
     double expectStart = start, expectEnd = start + 7200;
     for (const auto& c : cases) {
@@ -274,62 +276,106 @@ TEST_F(GGPostMeetingViewControllerTest, TimesOutOfOrderOrOverAWeekAreRefused) {
         pick(c.picker, start + c.offset);
         EXPECT_EQ(alertMessage(), c.alert);
         closeAlert();
-        if (*c.alert == 0) (c.picker == 0 ? expectStart : expectEnd) = start + c.offset;
+        if (c.taken) (c.picker == 0 ? expectStart : expectEnd) = start + c.offset;
         EXPECT_DOUBLE_EQ(composer->startTime(), expectStart * 1000);
         EXPECT_DOUBLE_EQ(composer->endTime(), expectEnd * 1000);
-        const bool refusedStart = c.picker == 0 && *c.alert != 0;
-        EXPECT_EQ(overlayShown(), refusedStart);
-        if (refusedStart) cancelPicker();
+        EXPECT_EQ(overlayShown(), !c.taken);
+        if (!c.taken) cancelPicker();
     }
+    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(),
+              GGPostMeetingViewController::timeText(foundation::Date{expectStart}));
     EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(),
               GGPostMeetingViewController::timeText(foundation::Date{expectEnd}));
-    // A start a week and a millisecond before the end.
-    pick(1, start + 3600 + week);
-    pick(0, start + 3600 - 0.001);
-    EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kSpanText);
-    closeAlert();
-    EXPECT_DOUBLE_EQ(composer->startTime(), (start + 3600) * 1000);
-    EXPECT_TRUE(overlayShown());
 }
 
-// A start turned past the end on the three wheels: the alert says so, the start stays as it
-// was, and the picker stays open with the wheels as turned, so that one wheel turned back
-// puts it right.
-TEST_F(GGPostMeetingViewControllerTest, ARefusedStartLeavesThePickerOpenWithItsWheelsAsTurned) {
+// A meeting 10 days ahead: its end cannot come first (over a week from the start), so the
+// start is entered first, warned of as after the end, and then the end is taken.
+TEST_F(GGPostMeetingViewControllerTest, AMeetingTenDaysAheadIsEnteredStartFirst) {
     open(theme("A"));
-    const double start = composer->startTime();
-    const std::string shownStart = composer->outlets().startTimelabel.lock()->text();
-    ASSERT_EQ(composer->outlets().endTimeLabel.lock()->text(), "03月18日周三 12:00");
-    ui::test::tap(composer->outlets().startTimeButton.lock());
-    settle();
-    auto picker = composer->outlets().timePicker.lock();
-    ASSERT_EQ(picker->displayedText(), "2015-03-18 10:00");
-    // The day, the hour and the minute wheels, each turned on by a tap below its middle row.
-    const double middle = 108, row = 32;
-    ui::test::tapWheel(*picker, {80, middle + row});
-    ui::test::tapWheel(*picker, {200, middle + 2 * row});
-    ui::test::tapWheel(*picker, {280, middle + row});
-    ASSERT_EQ(picker->displayedText(), "2015-03-19 12:01");
-    ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
+    const double start = composer->startTime() / 1000;
+    const double day = 24 * 3600;
+    pick(1, start + 10 * day + 7200);
+    EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kSpanText);
+    closeAlert();
+    cancelPicker();
+
+    pick(0, start + 10 * day);
+    EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kOrderStartText);
+    closeAlert();
+    EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(),
+              GGPostMeetingViewController::timeText(foundation::Date{start + 10 * day}));
+    pick(1, start + 10 * day + 7200);
+    EXPECT_EQ(alertMessage(), "");
+    EXPECT_FALSE(overlayShown());
+    EXPECT_DOUBLE_EQ(composer->startTime(), (start + 10 * day) * 1000);
+    EXPECT_DOUBLE_EQ(composer->endTime(), (start + 10 * day + 7200) * 1000);
+    EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(),
+              GGPostMeetingViewController::timeText(foundation::Date{start + 10 * day + 7200}));
+
+    fill("期末家长会", "请准时参加");
+    server.on("POST", "/pm/publish.do", StubReply::json(parseJson(R"({"code":"00000","pm":{"id":"pm8"}})")));
+    const auto sent = publish();
+    ASSERT_TRUE(sent);
+    const Value pm = parseJson(part(*sent, "pm")->bytes);
+    EXPECT_DOUBLE_EQ(pm["startTime"].doubleValue(), (start + 10 * day) * 1000);
+    EXPECT_DOUBLE_EQ(pm["endTime"].doubleValue(), (start + 10 * day + 7200) * 1000);
+}
+
+// A start taken after its end is not sent: publishing says so and the form stays.
+TEST_F(GGPostMeetingViewControllerTest, PublishingRefusesAStartAfterTheEnd) {
+    open(theme("A"));
+    fill("标题", "内容");
+    const double start = composer->startTime() / 1000;
+    pick(0, start + 3 * 3600);
+    closeAlert();
+    ASSERT_DOUBLE_EQ(composer->startTime(), (start + 3 * 3600) * 1000);
+    composer->onClickRight();
     settle();
     EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kOrderStartText);
-    snapshot("meeting_composer_start_refused");
     closeAlert();
-    EXPECT_DOUBLE_EQ(composer->startTime(), start);
-    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(), shownStart);
-    ASSERT_TRUE(overlayShown());
-    EXPECT_EQ(picker->displayedText(), "2015-03-19 12:01") << "the wheels as turned";
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(composer->view()->isUserInteractionEnabled());
+    EXPECT_EQ(titleText(), "标题");
+}
 
-    // The day turned back alone is still after the end; the hour turned back too is taken.
-    for (const double wheel : {80, 200}) {
-        ui::test::tapWheel(*picker, {wheel, middle - row});
-        ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
-        settle();
-        closeAlert();
-    }
+// An end turned before the start on the wheels: the alert says so, the end stays as it was,
+// and the picker stays open with the wheels as turned, so that one wheel turned on puts it
+// right.
+TEST_F(GGPostMeetingViewControllerTest, ARefusedEndLeavesThePickerOpenWithItsWheelsAsTurned) {
+    open(theme("A"));
+    pick(0, composer->startTime() / 1000 + 5400);
+    ASSERT_EQ(composer->outlets().startTimelabel.lock()->text(), "03月18日周三 11:30");
+    const double end = composer->endTime();
+    const std::string shownEnd = composer->outlets().endTimeLabel.lock()->text();
+    ASSERT_EQ(shownEnd, "03月18日周三 12:00");
+    ui::test::tap(composer->outlets().endTimeButton.lock());
+    settle();
+    auto picker = composer->outlets().timePicker.lock();
+    ASSERT_EQ(picker->displayedText(), "2015-03-18 12:00");
+    // The hour wheel turned back a row by a tap above its middle row.
+    const double middle = 108, row = 32;
+    ui::test::tapWheel(*picker, {200, middle - row});
+    ASSERT_EQ(picker->displayedText(), "2015-03-18 11:00");
+    ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
+    settle();
+    EXPECT_EQ(alertMessage(), GGPostMeetingViewController::kOrderEndText);
+    snapshot("meeting_composer_end_refused");
+    closeAlert();
+    EXPECT_DOUBLE_EQ(composer->endTime(), end);
+    EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(), shownEnd);
+    ASSERT_TRUE(overlayShown());
+    EXPECT_EQ(picker->displayedText(), "2015-03-18 11:00") << "the wheels as turned";
+
+    // The hour turned on by two rows from there is taken.
+    ui::test::tapWheel(*picker, {200, middle + 2 * row});
+    ui::test::tap(ui::test::findByText("确定", composer->outlets().datePickerView.lock()));
+    settle();
+    EXPECT_EQ(alertMessage(), "");
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(composer->outlets().startTimelabel.lock()->text(), "03月18日周三 11:01");
-    EXPECT_DOUBLE_EQ(composer->startTime(), start + (60 + 1) * 60 * 1000.0);
+    EXPECT_EQ(composer->outlets().endTimeLabel.lock()->text(), "03月18日周三 13:00");
+    EXPECT_DOUBLE_EQ(composer->endTime(), end + 3600 * 1000.0);
 }
 
 // With no zone set, the composer keeps the desktop's clock: on a desktop in New York the
