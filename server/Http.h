@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,8 +111,9 @@ struct HttpOptions {
 // for the processor, so that it never holds every worker.
 enum class WorkLane { ordinary, hashing, pictures };
 
-// Where a request goes, and on the pictures' lane, who sent it: the account its token names
-// (empty: none). The lane takes turns by sender: by that account and by the client's network.
+// Where a request goes, and on the hashing and pictures' lanes, who sent it: the account it
+// speaks for (empty: none). Those lanes take turns by sender: by that account and by the
+// client's network.
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;
@@ -139,6 +141,11 @@ class HttpServer {
     // Blocks until stop().
     void wait();
     int workerCount() const;
+    // A network that has just signed an account up: on the hashing and pictures' lanes it owes
+    // kNewcomerDebt, as though it had used them that long (fading as use does), so that
+    // throwaway accounts made there go behind the people already using the lanes.
+    static constexpr std::chrono::seconds kNewcomerDebt{30};
+    void newcomer(const std::string& network);
     // The connections answered at once, as start() settled it within the open-file limit.
     int connectionLimit() const;
     // How often the thread that cuts overdue connections has woken: with nothing to cut, it

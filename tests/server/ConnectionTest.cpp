@@ -717,14 +717,20 @@ TEST_F(ServerTest, ReadersRunSideBySideEachOnItsOwnConnection) {
     std::string teacher = login(kTeacher);
     std::string t1 =
         idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    // Accounts of their own: the demo accounts share one stored hash, which the teacher's
+    // sign-in has just been found right for, and a pair found right is not hashed again soon.
+    const char* first = "13612340001";
+    const char* second = "13612340002";
+    signUp(first, 0);
+    signUp(second, 0);
     // The sign-ins wait for the hash: the watch goes (and lets them on) before them.
     std::future<json> mother, father;
     HashWatch held(true);
     mother = std::async(std::launch::async, [&] {
-        return post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+        return post("user/login.do", {{"phone", first}, {"password", "abc123"}});
     });
     father = std::async(std::launch::async, [&] {
-        return post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}});
+        return post("user/login.do", {{"phone", second}, {"password", "abc123"}});
     });
     ASSERT_TRUE(held.waitHeld(2)) << "two readers at once";
 
