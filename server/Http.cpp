@@ -321,6 +321,7 @@ struct Exchange {
     bool dispatched = false;
     bool answered = false;  // refused before its body; what still comes of it is dropped
     std::string share;      // whose part of the disk it spends: its client's network
+    std::string sender;     // and of its network's, its sender's (see knowSender); empty until asked
     MHD_Connection* connection = nullptr;
     size_t size = 0;    // bytes of its body so far
     OpenFile spill;     // where its body goes once it outgrows memory
@@ -450,9 +451,12 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, int> perAddress;  // connections served, by address
     int served = 0;                                   // connections served in all
     int connectionLimit = 0;
-    // Bytes of bodies on disk, and of answers waiting in memory, by network; an entry only
-    // while it holds bytes.
+    // Bytes of bodies on disk, by network and by sender (their keys never meet), and of
+    // answers waiting in memory, by network; an entry only while it holds bytes.
     std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
+    size_t diskUsed = 0;   // bytes of bodies on disk in all
+    size_t poolBytes = 0;  // what they may hold in all, settled at start
+    AccountOf accountOf;
     std::condition_variable sweepWake;
     std::thread sweeper;
     bool sweeperStop = false;
@@ -594,24 +598,59 @@ struct HttpServer::Impl {
         return it != tracked.end() && it->second.overflow;
     }
 
-    // Whether `bytes` more of a body may go to disk for this network: within its part, and
-    // leaving the disk its reserve. Caller holds trackMutex.
-    bool fitsOnDisk(const std::string& share, size_t bytes) const {
-        auto held = diskBytesOf.find(share);
-        size_t own = held == diskBytesOf.end() ? 0 : held->second;
-        if (bytes > options.bodyDiskPerAddress - std::min(options.bodyDiskPerAddress, own)) return false;
+    // Bytes `holders` holds under `key`; 0 for none.
+    static size_t heldBy(const std::unordered_map<std::string, size_t>& holders, const std::string& key) {
+        auto held = holders.find(key);
+        return held == holders.end() ? 0 : held->second;
+    }
+
+    // Whether `bytes` more of the exchange's body may go to disk. Each holder stays within its
+    // part: the sender within bodyDiskPerSender, its network within bodyDiskPerAddress, all
+    // networks within the pool; and the last room of a part goes to those holding none of it:
+    // a network that holds other bodies may take bytes only while the pool keeps as much room
+    // as it holds, and so may a sender within its network's part. A first body finds the room
+    // that every holder of more has to leave. The disk keeps its reserve besides. Caller holds
+    // trackMutex.
+    bool fitsOnDisk(const Exchange& exchange, size_t bytes) const {
+        size_t network = heldBy(diskBytesOf, exchange.share), sender = heldBy(diskBytesOf, exchange.sender);
+        size_t networkElse = network - std::min(network, exchange.onDisk);
+        size_t senderElse = sender - std::min(sender, exchange.onDisk);
+        auto leaves = [bytes](size_t part, size_t used, size_t keep) {
+            return used <= part && bytes <= part - used && part - used - bytes >= keep;
+        };
+        if (!leaves(options.bodyDiskPerSender, sender, 0) ||
+            !leaves(options.bodyDiskPerAddress, network, senderElse) || !leaves(poolBytes, diskUsed, networkElse)) {
+            return false;
+        }
+        uint64_t free = 0;
+        if (!freeOnDisk(free)) return true;  // the write itself will tell
+        return free >= options.diskReserve && free - options.diskReserve >= bytes;
+    }
+
+    // The bytes free on the spill folder's disk; false when it cannot be told.
+    bool freeOnDisk(uint64_t& free) const {
         struct statvfs disk {};
         std::error_code error;
         std::string folder =
             options.spillFolder.empty() ? std::filesystem::temp_directory_path(error).string() : options.spillFolder;
-        if (statvfs(folder.c_str(), &disk) != 0) return true;  // the write itself will tell
-        uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
-        return free >= options.diskReserve && free - options.diskReserve >= bytes;
+        if (statvfs(folder.c_str(), &disk) != 0) return false;
+        free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        return true;
     }
 
-    bool roomOnDiskFor(const Exchange& exchange, size_t bytes) {
+    // Who sends a body that may go to disk, within its network: the account its token names,
+    // or without one the network's requests that name none, together. Asked once, outside
+    // trackMutex (it may read the database).
+    void knowSender(Exchange& exchange) {
+        if (!exchange.sender.empty()) return;
+        std::string account = accountOf ? accountOf(exchange.request) : "";
+        exchange.sender = (account.empty() ? "anonymous" : "account " + account) + " on " + exchange.share;
+    }
+
+    bool roomOnDiskFor(Exchange& exchange, size_t bytes) {
+        knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        return fitsOnDisk(exchange.share, bytes);
+        return fitsOnDisk(exchange, bytes);
     }
 
     // Counts bytes that arrived toward the connection's rate. Caller holds trackMutex.
@@ -624,12 +663,14 @@ struct HttpServer::Impl {
         countArrived(connection, bytes);
     }
 
-    // Takes `bytes` of the network's part of the disk for a body, as they arrive; false when
-    // they do not fit.
+    // Takes `bytes` of the disk for a body, as they arrive; false when they do not fit.
     bool takeDisk(Exchange& exchange, size_t bytes) {
+        knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        if (!fitsOnDisk(exchange.share, bytes)) return false;
+        if (!fitsOnDisk(exchange, bytes)) return false;
         diskBytesOf[exchange.share] += bytes;
+        diskBytesOf[exchange.sender] += bytes;
+        diskUsed += bytes;
         exchange.onDisk += bytes;
         return true;
     }
@@ -639,10 +680,13 @@ struct HttpServer::Impl {
         exchange.spill = OpenFile();
         if (exchange.onDisk == 0) return;
         std::lock_guard lock(trackMutex);
-        auto held = diskBytesOf.find(exchange.share);
-        if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
-            diskBytesOf.erase(held);
+        for (auto* key : {&exchange.share, &exchange.sender}) {
+            auto held = diskBytesOf.find(*key);
+            if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
+                diskBytesOf.erase(held);
+            }
         }
+        diskUsed -= std::min(diskUsed, exchange.onDisk);
         exchange.onDisk = 0;
     }
 
@@ -927,10 +971,12 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow) : impl_(std::make_unique<Impl>()) {
+HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow, AccountOf accountOf)
+    : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->handler = std::move(handler);
     impl_->slow = std::move(slow);
+    impl_->accountOf = std::move(accountOf);
 }
 
 HttpServer::~HttpServer() { stop(); }
@@ -962,6 +1008,13 @@ int HttpServer::start() {
     // Nor may pictures, and however many come at once they take only their own lane's threads.
     s.pictureLane.start(s.options.pictureWorkers, s.options.workers + s.options.slowWorkers, 10, runJob);
     s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
+    // Spilled bodies may take at most half of what the disk has free above its reserve at
+    // start, whatever the pool asked for: what is left stays for the pictures they bring.
+    s.poolBytes = s.options.bodyDiskTotal;
+    if (uint64_t free = 0; s.freeOnDisk(free)) {
+        uint64_t half = (free - std::min<uint64_t>(free, s.options.diskReserve)) / 2;
+        s.poolBytes = static_cast<size_t>(std::min<uint64_t>(s.poolBytes, half));
+    }
     // Past the soft limits a connection is still let in, to be answered 503; past these it is
     // cut at once.
     auto hardTotal = static_cast<unsigned>(s.connectionLimit + s.connectionLimit / 8 + 1);

@@ -448,7 +448,10 @@ int Server::start() {
     options.connectionsPerAddress = s.connectionsPerAddress;
     options.maxConnections = s.maxConnections;
     options.silentTimeoutMs = s.silentTimeoutMs;
+    // Every part holds at least one whole body.
     options.bodyDiskPerAddress = std::max(s.bodyDiskPerAddress, s.bodyCap);
+    options.bodyDiskPerSender = std::min(std::max(s.bodyDiskPerSender, s.bodyCap), options.bodyDiskPerAddress);
+    options.bodyDiskTotal = std::max(s.bodyDiskTotal, options.bodyDiskPerAddress);
     options.spillFolder = s.dataDir.string();
     options.bodyGraceMs = s.bodyGraceMs;
     options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
@@ -469,7 +472,8 @@ int Server::start() {
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
-        [impl](const HttpRequest& req) { return impl->lane(req); });
+        [impl](const HttpRequest& req) { return impl->lane(req); },
+        [impl](const HttpRequest& req) { return impl->accountOf(req.header("accessToken")); });
     impl_->port = impl_->http->start();
     if (impl_->port <= 0) impl_->http.reset();
     return impl_->port;
