@@ -481,7 +481,7 @@ int64_t groupUnread(Ctx& c, const json& group) { return unreadIn(c, group, c.uid
 
 void addAccountRoutes(Routes& routes) {
     routes["user/login.do"] = {login, true};
-    routes["user/password/set.do"] = {registerUser, true};
+    routes["user/password/set.do"] = {registerUser, true, nullptr, 0, true};
     routes["user/sendValidCode.do"] = {sendResetCode, true};
     routes["user/password/reset.do"] = {resetPassword, true};
     routes["user/regist/sendValidCode.do"] = {sendInviteCode};

@@ -98,6 +98,9 @@ struct Route {
     // or more, is refused before a picture is decoded.
     const char* filePart = nullptr;
     size_t maxFiles = 0;
+    // Made an account when answered with success: the network it came from owes the slow
+    // lanes a while (see HttpServer::newcomer).
+    bool signsUp = false;
 };
 using Routes = std::map<std::string, Route>;
 

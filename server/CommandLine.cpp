@@ -93,7 +93,7 @@ void printUsage(std::ostream& out) {
            "  --cert/--key   serve HTTPS with this certificate and key (PEM)\n"
            "  --body-cap     the largest request body (default 8 MiB)\n"
            "  --body-disk    bytes of unfinished request bodies one address may hold on disk\n"
-           "                 (default 64 MiB); beyond: 503\n"
+           "                 (default 32 MiB); beyond: 503\n"
            "  --max-connections          connections served at once (default 1000, less when the\n"
            "                             open-file limit is lower); beyond: 503 with Retry-After\n"
            "  --connections-per-address  connections from one address (default 32); beyond: 503\n"

@@ -2,9 +2,13 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <chrono>
+#include <deque>
 #include <mutex>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -74,6 +78,58 @@ std::string randomDigits(int digits) {
 
 namespace {
 thread_local HashMemo* currentMemo = nullptr;
+
+// Passwords checked right in the last kLife, so that an account signing in again and again
+// with its own password costs one hash in that time, not one a request. Only right ones are
+// kept: every wrong guess still pays its hash. An entry names its pair by a keyed digest, the
+// key drawn at start and never stored, so the table tells nothing about any password; a
+// changed password has another stored hash, and its old entry matches nothing.
+class RecentlyRight {
+  public:
+    static constexpr std::chrono::seconds kLife{30};
+    static constexpr size_t kMost = 4096;
+
+    std::string name(const std::string& password, const std::string& stored) const {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned size = 0;
+        std::string message = stored + '\0' + password;
+        HMAC(EVP_sha256(), key_.data(), static_cast<int>(key_.size()),
+             reinterpret_cast<const unsigned char*>(message.data()), message.size(), out, &size);
+        return std::string(reinterpret_cast<const char*>(out), size);
+    }
+    bool holds(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        dropExpired(Clock::now());
+        return seen_.contains(name);
+    }
+    void add(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        auto now = Clock::now();
+        dropExpired(now);
+        if (seen_.contains(name)) return;
+        if (order_.size() == kMost) {
+            seen_.erase(order_.front().second);
+            order_.pop_front();
+        }
+        seen_.insert(name);
+        order_.emplace_back(now + kLife, name);
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void dropExpired(Clock::time_point now) {
+        while (!order_.empty() && order_.front().first <= now) {
+            seen_.erase(order_.front().second);
+            order_.pop_front();
+        }
+    }
+    std::vector<unsigned char> key_ = randomBytes(32);
+    std::mutex mutex_;
+    std::deque<std::pair<Clock::time_point, std::string>> order_;  // oldest first
+    std::unordered_set<std::string> seen_;
+};
+
+RecentlyRight recentlyRight;
 }  // namespace
 
 HashMemo::HashMemo() : outer_(currentMemo) { currentMemo = this; }
@@ -103,6 +159,8 @@ bool verifyPassword(const std::string& password, const std::string& stored) {
         currentMemo = memo;
         return memo->checked_[key] = matches;
     }
+    std::string seen = recentlyRight.name(password, stored);
+    if (recentlyRight.holds(seen)) return true;
     auto first = stored.find('$');
     auto second = stored.find('$', first + 1);
     auto third = stored.find('$', second + 1);
@@ -117,7 +175,9 @@ bool verifyPassword(const std::string& password, const std::string& stored) {
     if (iterations <= 0 || iterations > 10'000'000) return false;
     std::string expected = stored.substr(third + 1);
     std::string actual = derive(password, stored.substr(second + 1, third - second - 1), iterations);
-    return expected.size() == actual.size() && CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
+    bool right = expected.size() == actual.size() && CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0;
+    if (right) recentlyRight.add(seen);
+    return right;
 }
 
 }  // namespace tolvane_server

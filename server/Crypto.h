@@ -13,6 +13,8 @@ std::string randomHex(size_t bytes);
 std::string randomDigits(int digits);
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>": salted and slow, never the password.
 std::string hashPassword(const std::string& password, int iterations);
+// A pair found right within the last half minute is answered again without a hash: one
+// account's repeated sign-ins cost one.
 bool verifyPassword(const std::string& password, const std::string& stored);
 
 // Runs on the hashing thread before each password hash or check is worked out; empty: nothing.

@@ -139,9 +139,17 @@ class Lane : public Workers {
 // the two has used more: many accounts on one network share its turns, and so do many
 // networks of one account. The time a job takes (kept or refused, whatever it did) is
 // charged to both, and fades by half every kHalfLife.
+//
+// A sender with nothing waiting or running comes in no lower than the median use of the
+// senders waiting: a stream of fresh accounts and networks queues behind the people already
+// waiting, not before them, while one heavy sender (an account on many networks) is a single
+// voice in that median and cannot lift newcomers to his own level. What a network owes
+// besides (see owe) counts toward its place in line but not toward that median.
 class FairLane : public Workers {
   public:
     static constexpr std::chrono::seconds kHalfLife{60};
+    // Senders remembered at most; past it the idle ones that are lightest go first.
+    static constexpr size_t kMaxShares = 1 << 16;
 
     void start(int threads, int firstWorker, int niceness,
                const std::function<void(std::function<void(int)>&, int)>& run) {
@@ -169,8 +177,8 @@ class FairLane : public Workers {
                 for (auto& key : job.keys) {
                     auto& share = shares_[key];
                     --share.running;
-                    share.spent = spentNow(share, ended) + took;
-                    share.at = ended;
+                    fade(share, ended);
+                    share.spent += took;
                 }
                 forget(ended);
             }
@@ -179,11 +187,31 @@ class FairLane : public Workers {
     // `account` may be empty (a request that names none); `network` is the client's.
     bool submit(const std::string& account, const std::string& network, std::function<void(int)> run) {
         return enqueue([&] {
+            auto now = Clock::now();
             Job job{next_++, {"n " + network}, std::move(run)};
             if (!account.empty()) job.keys.push_back("a " + account);
-            for (auto& key : job.keys) ++shares_[key].waiting;
+            double floor = -1;
+            for (auto& key : job.keys) {
+                auto& share = shares_[key];
+                if (share.waiting == 0 && share.running == 0) {
+                    if (floor < 0) floor = medianWaiting(now, job.keys);
+                    fade(share, now);
+                    share.spent = std::max(share.spent, floor);
+                }
+                ++share.waiting;
+            }
             jobs_.push_back(std::move(job));
         });
+    }
+    // Puts `seconds` of the lane on a network's account, as though it had used them: it fades
+    // like use, but lifts no newcomer's start.
+    void owe(const std::string& network, double seconds) {
+        std::lock_guard lock(mutex_);
+        auto now = Clock::now();
+        auto& share = shares_["n " + network];
+        fade(share, now);
+        share.owed += seconds;
+        forget(now);
     }
 
   private:
@@ -193,49 +221,89 @@ class FairLane : public Workers {
         std::function<void(int)> run;
     };
     struct Share {
-        double spent = 0;  // seconds of the lane, as of `at`
+        double spent = 0;  // seconds of the lane it used, as of `at`
+        double owed = 0;   // seconds it owes besides, as of `at`
         Clock::time_point at;
         int waiting = 0, running = 0;
     };
 
-    static double spentNow(const Share& share, Clock::time_point now) {
-        if (share.spent == 0) return 0;
+    static double faded(double seconds, const Share& share, Clock::time_point now) {
+        if (seconds == 0) return 0;
         double halves = std::chrono::duration<double>(now - share.at) / kHalfLife;
-        return share.spent * std::exp2(-halves);
+        return seconds * std::exp2(-halves);
+    }
+    static void fade(Share& share, Clock::time_point now) {
+        share.spent = faded(share.spent, share, now);
+        share.owed = faded(share.owed, share, now);
+        share.at = now;
+    }
+    static double levelOf(const Share& share, Clock::time_point now) {
+        return faded(share.spent + share.owed, share, now);
+    }
+
+    // The median use of the senders with a job waiting, but for `except` (the lower of the two
+    // middle ones); 0 when there are none. Caller holds mutex_.
+    double medianWaiting(Clock::time_point now, const std::vector<std::string>& except) {
+        std::vector<double> used;
+        for (auto& [key, share] : shares_) {
+            if (share.waiting == 0) continue;
+            if (std::find(except.begin(), except.end(), key) != except.end()) continue;
+            used.push_back(faded(share.spent, share, now));
+        }
+        if (used.empty()) return 0;
+        auto middle = used.begin() + static_cast<std::ptrdiff_t>((used.size() - 1) / 2);
+        std::nth_element(used.begin(), middle, used.end());
+        return *middle;
     }
 
     // Caller holds mutex_; jobs_ is not empty.
     std::list<Job>::iterator pick(Clock::time_point now) {
         auto best = jobs_.end();
         int bestRunning = 0;
-        double bestSpent = 0;
+        double bestLevel = 0;
         for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
             int running = 0;
-            double spent = 0;
+            double level = 0;
             for (auto& key : it->keys) {
                 const Share& share = shares_[key];
                 running = std::max(running, share.running);
-                spent = std::max(spent, spentNow(share, now));
+                level = std::max(level, levelOf(share, now));
             }
-            // Jobs are kept in arrival order: on a tie the older one stays chosen.
+            // Jobs are kept in arrival order: on a tie the older one stays chosen. Levels a
+            // microsecond apart tie: a newcomer started at a waiting sender's level is not put
+            // before her by the rounding of their fading.
             if (best == jobs_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
-                (std::min(running, 1) == std::min(bestRunning, 1) && spent < bestSpent)) {
+                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel)) {
                 best = it;
                 bestRunning = running;
-                bestSpent = spent;
+                bestLevel = level;
             }
         }
         return best;
     }
 
     // Lets go of the senders with nothing waiting or running whose use has faded away, once
-    // they outnumber the ones at work. Caller holds mutex_.
+    // they outnumber the ones at work; past kMaxShares, of the idle ones the lightest. A
+    // sender let go comes back as a newcomer, at the median of those at work. Caller holds
+    // mutex_.
     void forget(Clock::time_point now) {
         if (shares_.size() < 64 + 4 * jobs_.size()) return;
+        auto idle = [](const Share& share) { return share.waiting == 0 && share.running == 0; };
         for (auto it = shares_.begin(); it != shares_.end();) {
-            const Share& share = it->second;
-            bool idle = share.waiting == 0 && share.running == 0 && spentNow(share, now) < 0.001;
-            it = idle ? shares_.erase(it) : std::next(it);
+            bool gone = idle(it->second) && levelOf(it->second, now) < 0.001;
+            it = gone ? shares_.erase(it) : std::next(it);
+        }
+        if (shares_.size() < kMaxShares) return;
+        std::vector<double> levels;
+        for (auto& [key, share] : shares_) {
+            if (idle(share)) levels.push_back(levelOf(share, now));
+        }
+        if (levels.empty()) return;
+        auto cut = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+        std::nth_element(levels.begin(), cut, levels.end());
+        for (auto it = shares_.begin(); it != shares_.end();) {
+            bool gone = idle(it->second) && levelOf(it->second, now) <= *cut;
+            it = gone ? shares_.erase(it) : std::next(it);
         }
     }
 
@@ -253,6 +321,7 @@ struct Exchange {
     bool dispatched = false;
     bool answered = false;  // refused before its body; what still comes of it is dropped
     std::string share;      // whose part of the disk it spends: its client's network
+    std::string sender;     // and of its network's, its sender's (see knowSender); empty until asked
     MHD_Connection* connection = nullptr;
     size_t size = 0;    // bytes of its body so far
     OpenFile spill;     // where its body goes once it outgrows memory
@@ -370,8 +439,8 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast, slowLane;
-    FairLane pictureLane;
+    Lane fast;
+    FairLane slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
 
@@ -382,9 +451,12 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, int> perAddress;  // connections served, by address
     int served = 0;                                   // connections served in all
     int connectionLimit = 0;
-    // Bytes of bodies on disk, and of answers waiting in memory, by network; an entry only
-    // while it holds bytes.
+    // Bytes of bodies on disk, by network and by sender (their keys never meet), and of
+    // answers waiting in memory, by network; an entry only while it holds bytes.
     std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
+    size_t diskUsed = 0;   // bytes of bodies on disk in all
+    size_t poolBytes = 0;  // what they may hold in all, settled at start
+    AccountOf accountOf;
     std::condition_variable sweepWake;
     std::thread sweeper;
     bool sweeperStop = false;
@@ -526,24 +598,59 @@ struct HttpServer::Impl {
         return it != tracked.end() && it->second.overflow;
     }
 
-    // Whether `bytes` more of a body may go to disk for this network: within its part, and
-    // leaving the disk its reserve. Caller holds trackMutex.
-    bool fitsOnDisk(const std::string& share, size_t bytes) const {
-        auto held = diskBytesOf.find(share);
-        size_t own = held == diskBytesOf.end() ? 0 : held->second;
-        if (bytes > options.bodyDiskPerAddress - std::min(options.bodyDiskPerAddress, own)) return false;
+    // Bytes `holders` holds under `key`; 0 for none.
+    static size_t heldBy(const std::unordered_map<std::string, size_t>& holders, const std::string& key) {
+        auto held = holders.find(key);
+        return held == holders.end() ? 0 : held->second;
+    }
+
+    // Whether `bytes` more of the exchange's body may go to disk. Each holder stays within its
+    // part: the sender within bodyDiskPerSender, its network within bodyDiskPerAddress, all
+    // networks within the pool; and the last room of a part goes to those holding none of it:
+    // a network that holds other bodies may take bytes only while the pool keeps as much room
+    // as it holds, and so may a sender within its network's part. A first body finds the room
+    // that every holder of more has to leave. The disk keeps its reserve besides. Caller holds
+    // trackMutex.
+    bool fitsOnDisk(const Exchange& exchange, size_t bytes) const {
+        size_t network = heldBy(diskBytesOf, exchange.share), sender = heldBy(diskBytesOf, exchange.sender);
+        size_t networkElse = network - std::min(network, exchange.onDisk);
+        size_t senderElse = sender - std::min(sender, exchange.onDisk);
+        auto leaves = [bytes](size_t part, size_t used, size_t keep) {
+            return used <= part && bytes <= part - used && part - used - bytes >= keep;
+        };
+        if (!leaves(options.bodyDiskPerSender, sender, 0) ||
+            !leaves(options.bodyDiskPerAddress, network, senderElse) || !leaves(poolBytes, diskUsed, networkElse)) {
+            return false;
+        }
+        uint64_t free = 0;
+        if (!freeOnDisk(free)) return true;  // the write itself will tell
+        return free >= options.diskReserve && free - options.diskReserve >= bytes;
+    }
+
+    // The bytes free on the spill folder's disk; false when it cannot be told.
+    bool freeOnDisk(uint64_t& free) const {
         struct statvfs disk {};
         std::error_code error;
         std::string folder =
             options.spillFolder.empty() ? std::filesystem::temp_directory_path(error).string() : options.spillFolder;
-        if (statvfs(folder.c_str(), &disk) != 0) return true;  // the write itself will tell
-        uint64_t free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
-        return free >= options.diskReserve && free - options.diskReserve >= bytes;
+        if (statvfs(folder.c_str(), &disk) != 0) return false;
+        free = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+        return true;
     }
 
-    bool roomOnDiskFor(const Exchange& exchange, size_t bytes) {
+    // Who sends a body that may go to disk, within its network: the account its token names,
+    // or without one the network's requests that name none, together. Asked once, outside
+    // trackMutex (it may read the database).
+    void knowSender(Exchange& exchange) {
+        if (!exchange.sender.empty()) return;
+        std::string account = accountOf ? accountOf(exchange.request) : "";
+        exchange.sender = (account.empty() ? "anonymous" : "account " + account) + " on " + exchange.share;
+    }
+
+    bool roomOnDiskFor(Exchange& exchange, size_t bytes) {
+        knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        return fitsOnDisk(exchange.share, bytes);
+        return fitsOnDisk(exchange, bytes);
     }
 
     // Counts bytes that arrived toward the connection's rate. Caller holds trackMutex.
@@ -556,12 +663,14 @@ struct HttpServer::Impl {
         countArrived(connection, bytes);
     }
 
-    // Takes `bytes` of the network's part of the disk for a body, as they arrive; false when
-    // they do not fit.
+    // Takes `bytes` of the disk for a body, as they arrive; false when they do not fit.
     bool takeDisk(Exchange& exchange, size_t bytes) {
+        knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        if (!fitsOnDisk(exchange.share, bytes)) return false;
+        if (!fitsOnDisk(exchange, bytes)) return false;
         diskBytesOf[exchange.share] += bytes;
+        diskBytesOf[exchange.sender] += bytes;
+        diskUsed += bytes;
         exchange.onDisk += bytes;
         return true;
     }
@@ -571,10 +680,13 @@ struct HttpServer::Impl {
         exchange.spill = OpenFile();
         if (exchange.onDisk == 0) return;
         std::lock_guard lock(trackMutex);
-        auto held = diskBytesOf.find(exchange.share);
-        if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
-            diskBytesOf.erase(held);
+        for (auto* key : {&exchange.share, &exchange.sender}) {
+            auto held = diskBytesOf.find(*key);
+            if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
+                diskBytesOf.erase(held);
+            }
         }
+        diskUsed -= std::min(diskUsed, exchange.onDisk);
         exchange.onDisk = 0;
     }
 
@@ -831,7 +943,7 @@ struct HttpServer::Impl {
             MHD_resume_connection(connection);
         };
         LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
-        bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(job)
+        bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(chosen.account, exchange->share, job)
                       : chosen.lane == WorkLane::pictures
                           ? self->pictureLane.submit(chosen.account, exchange->share, job)
                           : self->fast.submit(job);
@@ -859,16 +971,23 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow) : impl_(std::make_unique<Impl>()) {
+HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow, AccountOf accountOf)
+    : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->handler = std::move(handler);
     impl_->slow = std::move(slow);
+    impl_->accountOf = std::move(accountOf);
 }
 
 HttpServer::~HttpServer() { stop(); }
 
 int HttpServer::workerCount() const {
     return impl_->options.workers + impl_->options.slowWorkers + impl_->options.pictureWorkers;
+}
+
+void HttpServer::newcomer(const std::string& network) {
+    impl_->slowLane.owe(network, kNewcomerDebt.count());
+    impl_->pictureLane.owe(network, kNewcomerDebt.count());
 }
 
 int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
@@ -889,6 +1008,13 @@ int HttpServer::start() {
     // Nor may pictures, and however many come at once they take only their own lane's threads.
     s.pictureLane.start(s.options.pictureWorkers, s.options.workers + s.options.slowWorkers, 10, runJob);
     s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
+    // Spilled bodies may take at most half of what the disk has free above its reserve at
+    // start, whatever the pool asked for: what is left stays for the pictures they bring.
+    s.poolBytes = s.options.bodyDiskTotal;
+    if (uint64_t free = 0; s.freeOnDisk(free)) {
+        uint64_t half = (free - std::min<uint64_t>(free, s.options.diskReserve)) / 2;
+        s.poolBytes = static_cast<size_t>(std::min<uint64_t>(s.poolBytes, half));
+    }
     // Past the soft limits a connection is still let in, to be answered 503; past these it is
     // cut at once.
     auto hardTotal = static_cast<unsigned>(s.connectionLimit + s.connectionLimit / 8 + 1);

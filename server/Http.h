@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,14 +89,21 @@ struct HttpOptions {
     int connectionsPerAddress = 32;
     int maxConnections = 0;
     // A body up to bodyInMemory bytes is held in memory; a larger one goes to a file in
-    // spillFolder (empty: the system's temporary folder) as it arrives, and one address (an
-    // IPv6 /64) may hold bodyDiskPerAddress bytes of such files at once, counted as the bytes
-    // come. A body announced larger than its address's room is answered 503 with Retry-After on
-    // its headers; one that outgrows it is read, dropped and answered 503; so is one that would
-    // leave the folder's disk with less than diskReserve bytes free. A body's bytes are given
-    // back as soon as its request ends or its connection closes.
+    // spillFolder (empty: the system's temporary folder) as it arrives. Such files hold at
+    // most bodyDiskTotal bytes at once (and no more than half of what the disk had free above
+    // diskReserve at start), of which one network (an IPv6 /64) may hold bodyDiskPerAddress,
+    // and one sender there (the account its token names; without one, the network's requests
+    // that name none, together) bodyDiskPerSender, counted as the bytes come. The last room of the pool, and
+    // of a network's part, goes to those who hold none of it: a network or sender that holds
+    // other bodies takes bytes only while as much room as it holds stays free. A body
+    // announced larger than its room is answered 503 with Retry-After on its headers; one that
+    // outgrows it is read, dropped and answered 503; so is one that would leave the folder's
+    // disk with less than diskReserve bytes free. A body's bytes are given back as soon as its
+    // request ends or its connection closes.
     size_t bodyInMemory = 64 * 1024;
-    size_t bodyDiskPerAddress = 64 * 1024 * 1024;
+    size_t bodyDiskTotal = 256 * 1024 * 1024;
+    size_t bodyDiskPerAddress = 32 * 1024 * 1024;
+    size_t bodyDiskPerSender = 16 * 1024 * 1024;
     std::string spillFolder;
     uint64_t diskReserve = 256 * 1024 * 1024;
     // Answers waiting for their client in memory, by address: past this, the address's next
@@ -110,8 +118,9 @@ struct HttpOptions {
 // for the processor, so that it never holds every worker.
 enum class WorkLane { ordinary, hashing, pictures };
 
-// Where a request goes, and on the pictures' lane, who sent it: the account its token names
-// (empty: none). The lane takes turns by sender: by that account and by the client's network.
+// Where a request goes, and on the hashing and pictures' lanes, who sent it: the account it
+// speaks for (empty: none). Those lanes take turns by sender: by that account and by the
+// client's network.
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;
@@ -128,7 +137,11 @@ class HttpServer {
     // body has come, though a body that waits in a file is not in `request.body` yet.
     using LaneChooser = std::function<LaneChoice(const HttpRequest&)>;
 
-    HttpServer(HttpOptions options, Handler handler, LaneChooser slow);
+    // The account a request's token names (empty: none), asked on the event thread on the
+    // headers of a body that may go to disk.
+    using AccountOf = std::function<std::string(const HttpRequest&)>;
+
+    HttpServer(HttpOptions options, Handler handler, LaneChooser slow, AccountOf accountOf = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -139,6 +152,11 @@ class HttpServer {
     // Blocks until stop().
     void wait();
     int workerCount() const;
+    // A network that has just signed an account up: on the hashing and pictures' lanes it owes
+    // kNewcomerDebt, as though it had used them that long (fading as use does), so that
+    // throwaway accounts made there go behind the people already using the lanes.
+    static constexpr std::chrono::seconds kNewcomerDebt{30};
+    void newcomer(const std::string& network);
     // The connections answered at once, as start() settled it within the open-file limit.
     int connectionLimit() const;
     // How often the thread that cuts overdue connections has woken: with nothing to cut, it

@@ -185,19 +185,37 @@ struct Server::Impl {
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
     LaneChoice lane(const HttpRequest& req);
+    std::string passwordOwner(const HttpRequest& req);
     std::string accountOf(const std::string& token);
 };
 
 LaneChoice Server::Impl::lane(const HttpRequest& req) {
     std::string path = req.path.empty() ? "" : req.path.substr(1);
+    bool hashes = false;
     {
         std::lock_guard lock(hashingMutex);
-        if (hashing.contains(path)) return {WorkLane::hashing, ""};
+        hashes = hashing.contains(path);
     }
+    if (hashes) return {WorkLane::hashing, passwordOwner(req)};
     auto route = routes.find(path);
     bool takesPictures = route != routes.end() && route->second.filePart;
     if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
     return {WorkLane::pictures, accountOf(req.header("accessToken"))};
+}
+
+// Whose password a request hashes, for the hashing lane's turns: the phone it names (a
+// sign-in, a sign-up, a reset), else the account its token names. A body that waits in a file
+// is not read here: its network alone says who sent it.
+std::string Server::Impl::passwordOwner(const HttpRequest& req) {
+    try {
+        std::vector<Upload> files;
+        json params = readParams(req, files);
+        if (auto phone = params.find("phone"); phone != params.end() && phone->is_string()) {
+            return "phone " + phone->get<std::string>();
+        }
+    } catch (const std::exception&) {
+    }
+    return accountOf(req.header("accessToken"));
 }
 
 // The account a token was given to, whether or not its session still holds: the pictures'
@@ -297,6 +315,7 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         for (auto& [key, value] : reply.items()) {
             if (key != "__code" && key != "__desc") body[key] = value;
         }
+        if (route->second.signsUp && body["code"] == codes::ok && http) http->newcomer(networkOf(req.clientAddress));
         serverAnswer(res, body);
     } catch (const Refusal& refusal) {
         serverAnswer(res, envelope(refusal.code, refusal.what()));
@@ -429,7 +448,10 @@ int Server::start() {
     options.connectionsPerAddress = s.connectionsPerAddress;
     options.maxConnections = s.maxConnections;
     options.silentTimeoutMs = s.silentTimeoutMs;
+    // Every part holds at least one whole body.
     options.bodyDiskPerAddress = std::max(s.bodyDiskPerAddress, s.bodyCap);
+    options.bodyDiskPerSender = std::min(std::max(s.bodyDiskPerSender, s.bodyCap), options.bodyDiskPerAddress);
+    options.bodyDiskTotal = std::max(s.bodyDiskTotal, options.bodyDiskPerAddress);
     options.spillFolder = s.dataDir.string();
     options.bodyGraceMs = s.bodyGraceMs;
     options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
@@ -450,7 +472,8 @@ int Server::start() {
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
-        [impl](const HttpRequest& req) { return impl->lane(req); });
+        [impl](const HttpRequest& req) { return impl->lane(req); },
+        [impl](const HttpRequest& req) { return impl->accountOf(req.header("accessToken")); });
     impl_->port = impl_->http->start();
     if (impl_->port <= 0) impl_->http.reset();
     return impl_->port;

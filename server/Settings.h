@@ -46,9 +46,13 @@ struct Settings {
     // open-file limit allows, at most 1000) a request is answered 503 with Retry-After.
     int silentTimeoutMs = 5000;
     int maxConnections = 0;
-    // Bytes of unfinished and waiting request bodies one address may hold at once, counted as
-    // they arrive. A body past 64 KiB waits in a file of the data folder, not in memory.
-    size_t bodyDiskPerAddress = 64 * 1024 * 1024;
+    // Bytes of unfinished and waiting request bodies held at once, counted as they arrive: in
+    // all (at most half of what the disk has free above 256 MiB at start), by one address, and
+    // by one sender (an account, or an address's requests without one). A body past 64 KiB
+    // waits in a file of the data folder, not in memory.
+    size_t bodyDiskTotal = 256 * 1024 * 1024;
+    size_t bodyDiskPerAddress = 32 * 1024 * 1024;
+    size_t bodyDiskPerSender = 16 * 1024 * 1024;
     bool quiet = false;
     // The most counters of attempts held in memory (codes asked for, wrong passwords, ...).
     size_t counterCeiling = 200000;

@@ -380,17 +380,18 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
 
 // An address's unfinished bodies hold at most its part of the disk, counted by the bytes that
 // have come and not by the lengths announced: its request whose body would not fit beside
-// them is asked to come back before it is read, and its others go on.
+// them is asked to come back before it is read, and its others go on. (Ten people behind the
+// address: one person's bodies leave room for the others.)
 TEST_F(ServerTest, UnfinishedBodiesOfOneAddressHoldItsBoundedShare) {
     Settings settings = fourBodyShare(dir);
     restart(settings);
-    std::string teacher = login(kTeacher);
-    const std::string headers = replyHeaders(teacher, settings.bodyCap);
+    const std::vector<std::string> people = manySenders(10);
     std::vector<std::unique_ptr<RawConnection>> senders;
     int waiting = 0, toldToWait = 0;
     for (int i = 0; i < 10; ++i) {
         senders.push_back(std::make_unique<RawConnection>(server->port()));
-        senders.back()->send(headers + std::string(settings.bodyCap / 2, ' '));
+        senders.back()->send(replyHeaders(people[static_cast<size_t>(i)], settings.bodyCap) +
+                             std::string(settings.bodyCap / 2, ' '));
         std::string reply = senders.back()->receive(std::chrono::milliseconds(1000));
         if (reply.empty()) ++waiting;
         if (reply.rfind("HTTP/1.1 503", 0) == 0 && reply.find("Retry-After: ") != std::string::npos) ++toldToWait;
@@ -476,14 +477,14 @@ TEST_F(ServerTest, BodiesSlowerThanTheFloorAreCut) {
 TEST_F(ServerTest, AClosedConnectionGivesItsBodyBudgetBackAtOnce) {
     Settings settings = fourBodyShare(dir);
     restart(settings);
-    std::string teacher = login(kTeacher);
-    const std::string headers = replyHeaders(teacher, settings.bodyCap);
+    const std::vector<std::string> people = manySenders(4);
+    const std::string headers = replyHeaders(people[0], settings.bodyCap);
     for (int round = 0; round < 3; ++round) {
         {
             std::vector<std::unique_ptr<RawConnection>> leaving;
-            for (int i = 0; i < 4; ++i) {
+            for (auto& person : people) {
                 leaving.push_back(std::make_unique<RawConnection>(server->port()));
-                leaving.back()->send(headers + std::string(settings.bodyCap - 1, ' '));
+                leaving.back()->send(replyHeaders(person, settings.bodyCap) + std::string(settings.bodyCap - 1, ' '));
             }
             for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(300)), "");
         }
@@ -529,21 +530,75 @@ TEST_F(ServerTest, StrangersHoldingBodiesOpenTurnNoOneElseAway) {
     EXPECT_EQ(served.rfind("HTTP/1.1 200", 0), 0u) << served.substr(0, 80);
 }
 
+// Strangers hold bodies open, each all but a byte of a whole body in chunks that never end,
+// more than the room there is: on her own address (without an account, and with one of their
+// own besides), and from networks in number against a pool that holds eight bodies. Each
+// holder keeps to its part, and the last room of the pool and of her network's part goes to
+// whoever holds none: her photo finds room.
+TEST_F(ServerTest, BodiesHeldOpenLeaveTheLastRoomToThoseHoldingNone) {
+    Settings settings = testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyDiskTotal = 8 * settings.bodyCap;
+    settings.bodyDiskPerAddress = 4 * settings.bodyCap;
+    settings.bodyDiskPerSender = 2 * settings.bodyCap;
+    settings.bodyGraceMs = 120000;
+    settings.idleTimeoutSeconds = 120;
+    char chunkSize[16];
+    std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", settings.bodyCap - 1);
+    auto unending = [&](const std::string& token) {
+        return "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + token +
+               "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkSize +
+               std::string(settings.bodyCap - 1, ' ') + "\r\n";
+    };
+    struct Case {
+        const char* what;
+        // Where each holder sends from, and whether with the stranger's own account.
+        std::vector<std::pair<const char*, bool>> holders;
+        const char* hers;
+    };
+    std::vector<Case> cases = {
+        {"on her address", std::vector<std::pair<const char*, bool>>(8, {"127.0.0.2", false}), "127.0.0.2"},
+        {"on her address, with an account", {}, "127.0.0.2"},
+        {"networks in number", {}, "127.0.0.9"},
+    };
+    for (int i = 0; i < 8; ++i) cases[1].holders.emplace_back("127.0.0.2", i % 2 == 0);
+    for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+        for (int i = 0; i < 3; ++i) cases[2].holders.emplace_back(from, false);
+    }
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart(settings);
+        const std::string stranger = login(kFather), victim = login(kMother);
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (auto& [from, account] : c.holders) {
+            held.push_back(std::make_unique<RawConnection>(server->port(), from));
+            held.back()->send(unending(account ? stranger : ""));
+        }
+        // Their last bytes arrive, or are refused.
+        for (auto& connection : held) connection->receive(std::chrono::milliseconds(200));
+        RawConnection hers(server->port(), c.hers);
+        hers.send(replyHeaders(victim, settings.bodyCap / 2) + std::string(settings.bodyCap / 2, ' '));
+        std::string reply = hers.receive(std::chrono::seconds(10));
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+    }
+}
+
 // Bodies abandoned a byte short of their end give their part of the disk back as their
 // connections close: a whole body sent right after, from another address or from one of
 // theirs, finds room on its first try.
 TEST_F(ServerTest, AbandonedBodiesLeaveRoomAtOnce) {
     Settings settings = fourBodyShare(dir);
     restart(settings);
-    std::string teacher = login(kTeacher);
-    const std::string headers = replyHeaders(teacher, settings.bodyCap);
+    const std::vector<std::string> people = manySenders(4);
+    const std::string headers = replyHeaders(people[0], settings.bodyCap);
     for (int round = 0; round < 3; ++round) {
         {
             std::vector<std::unique_ptr<RawConnection>> leaving;
             for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-                for (int i = 0; i < 4; ++i) {
+                for (auto& person : people) {
                     leaving.push_back(std::make_unique<RawConnection>(server->port(), from));
-                    leaving.back()->send(headers + std::string(settings.bodyCap - 1, ' '));
+                    leaving.back()->send(replyHeaders(person, settings.bodyCap) +
+                                         std::string(settings.bodyCap - 1, ' '));
                 }
             }
             for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(50)), "");
@@ -717,14 +772,20 @@ TEST_F(ServerTest, ReadersRunSideBySideEachOnItsOwnConnection) {
     std::string teacher = login(kTeacher);
     std::string t1 =
         idOf("topic", "content", "今天的春游活动圆满结束，孩子们在植物园认识了二十多种植物，感谢各位家长的支持！");
+    // Accounts of their own: the demo accounts share one stored hash, which the teacher's
+    // sign-in has just been found right for, and a pair found right is not hashed again soon.
+    const char* first = "13612340001";
+    const char* second = "13612340002";
+    signUp(first, 0);
+    signUp(second, 0);
     // The sign-ins wait for the hash: the watch goes (and lets them on) before them.
     std::future<json> mother, father;
     HashWatch held(true);
     mother = std::async(std::launch::async, [&] {
-        return post("user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+        return post("user/login.do", {{"phone", first}, {"password", "abc123"}});
     });
     father = std::async(std::launch::async, [&] {
-        return post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}});
+        return post("user/login.do", {{"phone", second}, {"password", "abc123"}});
     });
     ASSERT_TRUE(held.waitHeld(2)) << "two readers at once";
 

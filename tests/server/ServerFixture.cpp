@@ -215,6 +215,15 @@ std::string ServerTest::login(const std::string& phone, const std::string& passw
     return answer.value("accessToken", "");
 }
 
+std::vector<std::string> ServerTest::manySenders(size_t count) {
+    const char* phones[] = {kTeacher,     kHeadTeacher, kPrincipal, kGradeHead, kClass2Head,
+                            kOtherTeacher, kCounsellor,  kMother,    kFather,    kChenMum,
+                            kHuangDad,    kChildless,   kNewcomer,  kExpert};
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < count && i < std::size(phones); ++i) tokens.push_back(login(phones[i]));
+    return tokens;
+}
+
 std::string ServerTest::signUp(const std::string& phone, int role, const std::string& address) {
     json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", role}};
     json answer =

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "Server.h"
 
@@ -62,6 +63,8 @@ class ServerTest : public ::testing::Test {
     json multipartFrom(const std::string& address, const std::string& path,
                        const httplib::MultipartFormDataItems& items, const std::string& token);
     std::string login(const std::string& phone, const std::string& password = "demo1234");
+    // Tokens of `count` different demo accounts (at most 14), each its own sender.
+    std::vector<std::string> manySenders(size_t count);
     // Registers an account of `role` for `phone` with the test server's code, from `address` when
     // one is given; expects it to be made and answers its token.
     std::string signUp(const std::string& phone, int role, const std::string& address = "");

@@ -1,0 +1,179 @@
+// The slow lanes take turns between senders: a stranger's numbers (his connections, his
+// networks, his throwaway accounts) buy him no place before other people.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+
+#include "Decode.h"
+#include "ServerFixture.h"
+
+namespace tolvane_server::test {
+
+// One account signs in with its own right password again and again: it pays one hash in that
+// while, not one a request, and a wrong password is never answered from what was remembered.
+// (The demo accounts share one stored hash: an account of its own shows what one costs.)
+TEST_F(ServerTest, AnAccountSigningInAgainAndAgainPaysOneHash) {
+    const char* phone = "13612349999";
+    signUp(phone, 0);
+    HashWatch hashes(false);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(login(phone, "abc123").empty());
+    EXPECT_EQ(hashes.started(), 1);
+    auto refused = [&](const char* password) {
+        return code(post("user/login.do", {{"phone", phone}, {"password", password}, {"imei", "t"}}));
+    };
+    EXPECT_EQ(refused("abc1234"), "10003");
+    EXPECT_EQ(hashes.started(), 2) << "a wrong password paid its hash";
+    // A changed password has another stored hash: what was remembered of the old one opens
+    // nothing.
+    std::string session = login(phone, "abc123");
+    EXPECT_EQ(code(post("user/password/update.do", {{"password", "abc123"}, {"newPassword", "fresh12"}}, session)),
+              "00000");
+    EXPECT_EQ(refused("abc123"), "10003");
+    EXPECT_FALSE(login(phone, "fresh12").empty());
+}
+
+// A stranger signs in to his own account from many connections on four networks, more than
+// the hashing lane has threads; another person's sign-in from elsewhere goes before his
+// queue, not after it.
+TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
+    login(kTeacher);  // sign-ins are known to hash from here on
+    // His account is his own (the demo accounts share one stored hash: hers must not be his).
+    const char* stranger = "13612349999";
+    signUp(stranger, 0, "127.0.3.1");
+    auto signIn = [this](const std::string& from, const char* phone, const char* password) {
+        return postFrom(from, "user/login.do", {{"phone", phone}, {"password", password}, {"imei", "t"}});
+    };
+    constexpr int kTheirs = 40;
+    std::atomic<int> theirsDone{0};
+    std::vector<std::future<json>> theirs;
+    std::future<json> hers;
+    {
+        // His first two hold both threads of the lane while the rest queue behind them.
+        HashWatch held(true);
+        for (int i = 0; i < kTheirs; ++i) {
+            theirs.push_back(std::async(std::launch::async, [&, i] {
+                json answer = signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123");
+                ++theirsDone;
+                return answer;
+            }));
+        }
+        ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        hers = std::async(std::launch::async, [&] {
+            json answer = signIn("127.0.0.9", kMother, "demo1234");
+            answer["theirsBefore"] = theirsDone.load();
+            return answer;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    json answer = hers.get();
+    EXPECT_EQ(code(answer), "00000");
+    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+    for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
+}
+
+// Senders in number, each new to the pictures' lane, take no place before a person already
+// waiting there: neither fresh networks that come after her (they start behind the ones
+// waiting), nor accounts just signed up on their own networks that came before her (a network
+// that signs an account up owes the lane a while). Two pictures hold both threads; when one
+// is let through, the next picture checked is hers, and none of theirs was answered first.
+TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0, passed = 0, permits = 0;
+    };
+    auto upload = [this](const std::string& from, const std::string& token, bool picture) {
+        httplib::MultipartFormDataItems items = {{"type", "1", "", ""}};
+        if (picture) items.push_back({"image", samplePicture(), "picture.jpg", "image/jpeg"});
+        return multipartFrom(from, "image/upload.do", items, token);
+    };
+    // Senders: where each sends from, and its token (empty: none).
+    using Senders = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        // Their uploads (without a picture) queued before hers and after it.
+        std::function<Senders()> before, after;
+    };
+    int signedUp = 0;
+    const auto newcomers = [&] {
+        Senders made;
+        for (int i = 0; i < 6; ++i, ++signedUp) {
+            std::string from = "127.0.2." + std::to_string(1 + signedUp);
+            made.emplace_back(from, signUp("1361234" + std::to_string(1000 + signedUp), 0, from));
+        }
+        return made;
+    };
+    const auto strangers = [] {
+        Senders fresh;
+        for (int i = 0; i < 12; ++i) fresh.emplace_back("127.0.1." + std::to_string(1 + i), "");
+        return fresh;
+    };
+    const auto none = [] { return Senders{}; };
+    const Case cases[] = {
+        {"fresh networks after her", none, strangers},
+        {"accounts just signed up before her", newcomers, none},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();  // no turns remembered from the case before
+        const std::string victim = login(kTeacher);
+        // She has used the lane a little before.
+        ASSERT_EQ(code(upload("127.0.0.9", victim, true)), "00000");
+        const Senders early = c.before();
+        auto gate = std::make_shared<Gate>();
+        setDecodeWatcher([gate] {
+            std::unique_lock lock(gate->mutex);
+            const int ticket = gate->arrived++;
+            gate->changed.notify_all();
+            gate->changed.wait(lock, [&] { return gate->permits > 0 && gate->passed == ticket; });
+            --gate->permits;
+            ++gate->passed;
+            gate->changed.notify_all();
+        });
+        auto waitArrived = [&](int n) {
+            std::unique_lock lock(gate->mutex);
+            return gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->arrived >= n; });
+        };
+        std::vector<std::future<json>> holders;
+        holders.push_back(std::async(std::launch::async, upload, "127.0.0.2", login(kFather), true));
+        holders.push_back(std::async(std::launch::async, upload, "127.0.0.3", login(kChenMum), true));
+        ASSERT_TRUE(waitArrived(2));
+        std::atomic<int> theirsDone{0};
+        std::vector<std::future<json>> theirs;
+        auto queue = [&](const Senders& senders) {
+            for (auto& [from, token] : senders) {
+                theirs.push_back(std::async(std::launch::async, [&, from, token] {
+                    json answer = upload(from, token, false);
+                    ++theirsDone;
+                    return answer;
+                }));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        };
+        queue(early);
+        auto hers = std::async(std::launch::async, upload, "127.0.0.9", victim, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        queue(c.after());
+        {
+            std::lock_guard lock(gate->mutex);
+            ++gate->permits;
+            gate->changed.notify_all();
+        }
+        EXPECT_TRUE(waitArrived(3)) << "her picture was not checked next";
+        EXPECT_EQ(theirsDone.load(), 0) << "of theirs answered before her picture was checked";
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->permits += 100;
+            gate->changed.notify_all();
+        }
+        EXPECT_EQ(code(hers.get()), "00000");
+        for (auto& holder : holders) EXPECT_EQ(code(holder.get()), "00000");
+        for (auto& one : theirs) one.get();
+        setDecodeWatcher(nullptr);
+    }
+}
+
+}  // namespace tolvane_server::test
