@@ -35,6 +35,24 @@ constexpr int kClassesByStaff = 200;
 // Classes are numbered 1 to 30, then the special classes 51 and 52.
 constexpr int kLastClassIndex = 52;
 
+// The notices that told staff a class waits say, once it is open, that it is and who opened it:
+// whoever followed one next would confirm it again. Each is rewritten where it stands, not
+// erased: a reader's messages are paged by how many she already holds, so a notice gone
+// between two pages would hide another.
+void tellStaffClassOpened(Ctx& c, const json& cls) {
+    const std::string id = str(cls, "id"), name = str(cls, "name");
+    auto maker = c.db.get("user", str(cls, "madeBy"));
+    std::string makerName = maker ? str(*maker, "name") : "";
+    if (makerName.empty()) makerName = "一位老师";
+    std::string by = str(c.me, "name");
+    const std::string content = makerName + "新建的" + name + "已" + (by.empty() ? "" : "由" + by) + "确认开通，无需再确认。";
+    for (auto& notice : c.db.find("notice", "contentId", id)) {
+        if (notice.value("type", 0) != kClassWaitsNotice || str(notice, "content") == content) continue;
+        notice["content"] = content;
+        c.db.put("notice", notice);
+    }
+}
+
 // Staff confirm a waiting class with the head teacher's phone they give. Its maker said a phone
 // when making it, before anyone knew the class's: the same phone puts the maker in, another
 // leaves the maker failed like anyone who gave a wrong one.
@@ -47,6 +65,7 @@ void confirmClass(Ctx& c, json& cls, const std::string& phone) {
     cls["isActive"] = true;
     cls.erase("makerPhone");
     c.db.put("class", cls);
+    tellStaffClassOpened(c, cls);
     std::string id = str(cls, "id"), maker = str(cls, "madeBy");
     if (maker.empty() || maker == c.uid()) return;
     auto user = c.db.get("user", maker);

@@ -37,7 +37,8 @@ std::string refuseClass(Store& store, const std::string& id);
 // with the phone they give, and join it. `cls` is the class found, or null: then the new one.
 int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index, const std::string& phone);
 // The notice that tells the school's staff a class waits for them: a system notice whose tap
-// opens the profile editor, where staff confirm a class.
+// opens the profile editor, where staff confirm a class. Once the class is confirmed it says
+// who opened it, and that nothing is left to do.
 constexpr int kClassWaitsNotice = 12;
 // Tells the staff who confirm classes (the school's principal and counsellors, the grade heads
 // of its grade) that `cls`, made by the teacher named `makerName`, waits, and how it is

@@ -30,7 +30,7 @@ const std::map<std::string, IndexedKind, std::less<>>& indexedKinds() {
         {"tquestion", {"time", {"themeId"}}},
         {"chat", {"time", {"gId", "senderId", "to"}}},
         {"group", {"time", {"members", "creatorId", "students"}}},
-        {"notice", {"time", {"toUid"}}},
+        {"notice", {"time", {"toUid", "contentId"}}},
         {"token", {"time", {"uid"}}},
         {"user", {nullptr, {"phone", "follows", "classes", "schoolId"}}},
         {"student", {"time", {"classId", "fatherId", "motherId"}}},
@@ -43,7 +43,7 @@ const std::map<std::string, IndexedKind, std::less<>>& indexedKinds() {
 }
 
 // Raised when the layout of the index changes: an older database is indexed again on open.
-constexpr int kIndexVersion = 3;
+constexpr int kIndexVersion = 4;
 
 using Key = std::pair<std::string, std::string>;
 // Each key of a document with the order it is walked in.

@@ -1,6 +1,7 @@
 // The road of a class from the teacher who names it to the school's staff who confirm it, and
 // the classes a parent meeting reaches.
 #include <algorithm>
+#include <map>
 
 #include "Rights.h"
 #include "ServerFixture.h"
@@ -142,6 +143,44 @@ TEST_F(ServerTest, TheStaffWhoConfirmClassesAreToldOfAWaitingClassInTheirMessage
         return n["contentId"] == demoWaiting &&
                n.value("content", "").find("李老师新建的初一(5)班") != std::string::npos;
     }));
+}
+
+// Once a staff member confirms a waiting class, the notices that told the staff of it say it is
+// open and who opened it, for the one who confirmed it too: none still asks anyone to confirm
+// it. They stay where they were in each one's messages.
+TEST_F(ServerTest, TheNoticesOfAConfirmedClassSayItIsOpen) {
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string maker = signUp("13612349110", 1);
+    ASSERT_EQ(code(post("user/teacher/setInfo.do",
+                        {{"sex", "0"}, {"schoolId", school}, {"name", "钱老师"}, {"subjectCode", "02"}}, maker)),
+              "00000");
+    json made = post("user/class/valid.do", classAsk(school, 7, 9, "13612349111"), maker);
+    ASSERT_EQ(made["flag"], 0) << made.dump();
+    const std::string classId = made["classObjId"];
+    auto noticesOfClass = [&](const std::string& phone) {
+        std::vector<json> out;
+        for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, login(phone))))
+            if (n.value("contentId", "") == classId) out.push_back(n);
+        return out;
+    };
+    const char* staff[] = {kCounsellor, kPrincipal, kGradeHead};
+    std::map<std::string, std::string> told;
+    for (const char* phone : staff) {
+        auto notices = noticesOfClass(phone);
+        ASSERT_EQ(notices.size(), 1u) << phone;
+        told[phone] = notices[0]["id"];
+    }
+    ASSERT_EQ(post("user/class/valid.do", classAsk(school, 7, 9, "13612349112"), login(kCounsellor))["flag"], 1);
+
+    for (const char* phone : staff) {
+        SCOPED_TRACE(phone);
+        auto notices = noticesOfClass(phone);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0]["id"], told[phone]) << "the same notice";
+        const std::string content = notices[0]["content"];
+        EXPECT_EQ(content.find("等待学校确认"), std::string::npos) << content;
+        EXPECT_NE(content.find("钱老师新建的初一(9)班已由孙辅导员确认开通"), std::string::npos) << content;
+    }
 }
 
 // Another school's counsellor is not the staff of this one: she is not told of its waiting class,
