@@ -1110,3 +1110,34 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
         view->removeFromSuperview();
     }
 }
+
+// A field laid out a part at a time around its caret, holding one character longer than three
+// parts (a letter with thousands of marks, as a paste may bring): a tap puts the caret before or
+// after the character, never inside it, and what is typed there leaves it whole.
+TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
+    const std::string cluster = "e" + repeated("\u0301", 5000);
+    for (const std::string& text : {cluster, "ab" + cluster + "cd"}) {
+        for (bool fromEnd : {false, true}) {
+        SCOPED_TRACE(fromEnd ? "from the end" : "from the start");
+        auto field = addField(text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({fromEnd ? foundation::utf16Length(text) : 0, 0});
+        const ui::Rect f = field->frame();
+        // Taps across the field, each apart from the one before (not a double tap); each moves
+        // the caret, and with it the part laid out.
+        for (double x = f.x() + 1; x < f.maxX(); x += 6) {
+            advance(1);
+            ui::test::tapAt({x, f.midY()});
+            const std::size_t at = field->selectedRange().location;
+            EXPECT_EQ(field->selectedRange().length, 0u) << "a tap at " << x - f.x() << " selects nothing";
+            EXPECT_TRUE(at == 0 || ui::nextCharacterBoundary(text, ui::previousCharacterBoundary(text, at)) == at)
+                << "the caret at " << at << " after a tap at " << x - f.x();
+            ui::test::typeText(*field, "x");
+            EXPECT_NE(field->text().find(cluster), std::string::npos) << "the long character is whole";
+            ui::test::pressKey(TextKey::Backspace);
+            ASSERT_EQ(field->text(), text);
+        }
+        field->removeFromSuperview();
+        }
+    }
+}
