@@ -32,7 +32,10 @@
 // 9.65, 3.0 layouts of the text a typed key (10.4 ms); the field holding the page was left out
 // (seconds a key). After (5 rounds): Right 1.50 (1.21 ms), Shift+Right 1.39, 1.0 layout a typed
 // key (4.44 ms), the field holding the page 4.44 ms a key against 0.82 ms holding 100
-// characters.
+// characters. One paragraph of "W": before it was laid out in pieces, one Pango layout of
+// 32,000 of them took 3.9 s (each key as long), and 256 KB overflowed Pango's widths onto one
+// line; after (5 rounds), a typed key in 256 KB 4.59 ms against 5.62 ms at 5,000 characters
+// (0.82), the paste of 256 KB 962 ms against 127 ms for 32 KB (8.07).
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -168,38 +171,56 @@ double fieldRound(Keys& keys, std::size_t bytes) {
     return cost;
 }
 
+// A text view being edited in a window of its own, `text` pasted into it with Ctrl+V through
+// the window's keys.
+struct PastedView {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TextView> view;
+    double paste = 0;  // the paste's main-thread CPU with its frame (ms)
+    void close() {
+        view->resignFirstResponder();
+        window->setHidden(true);
+    }
+};
+
+PastedView pasteIntoTextView(Keys& keys, const std::string& text) {
+    PastedView pasted;
+    pasted.window = ui::make<ui::Window>();
+    pasted.window->setBackgroundColor(ui::Color::white());
+    pasted.window->makeKeyAndVisible();
+    pasted.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    pasted.view->setFont(ui::Font::systemFont(16));
+    pasted.window->addSubview(pasted.view);
+    pasted.view->becomeFirstResponder();
+    keys.frame();
+    ui::Pasteboard::general().setString(text);
+    const double start = bench::callingThreadCpu();
+    keys.key(SDLK_v, KMOD_LCTRL);
+    keys.frame();
+    pasted.paste = (bench::callingThreadCpu() - start) * 1e3;
+    if (pasted.view->text() != text) std::fprintf(stderr, "the paste of %zu bytes did not land\n", text.size());
+    return pasted;
+}
+
 struct PastedLinesRound {
     double paste = 0, right = 0, typed = 0;
 };
 
-// Short lines pasted into a text view through the window's keys, then keys in their middle.
+// Short lines pasted into a text view, then keys in their middle.
 PastedLinesRound pastedLinesRound(Keys& keys, int lines) {
-    auto window = ui::make<ui::Window>();
-    window->setBackgroundColor(ui::Color::white());
-    window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    window->addSubview(view);
-    view->becomeFirstResponder();
-    keys.frame();
     std::string text;
     text.reserve(2 * static_cast<std::size_t>(lines));
     for (int i = 0; i < lines; ++i) text += "a\n";
-    ui::Pasteboard::general().setString(text);
+    PastedView pasted = pasteIntoTextView(keys, text);
     PastedLinesRound round;
-    const double start = bench::callingThreadCpu();
-    keys.key(SDLK_v, KMOD_LCTRL);
-    keys.frame();
-    round.paste = (bench::callingThreadCpu() - start) * 1e3;
-    if (view->text() != text) std::fprintf(stderr, "the paste of %d lines did not land\n", lines);
+    round.paste = pasted.paste;
     // An "a" of the middle line (its start, its end in turn as Right moves).
     const ui::Range middle{static_cast<std::size_t>(lines / 2) * 2, 0};
-    view->setSelectedRange(middle);
+    pasted.view->setSelectedRange(middle);
     round.right = perKey(keys, Step::Right);
-    view->setSelectedRange(middle);
+    pasted.view->setSelectedRange(middle);
     round.typed = perKey(keys, Step::Typed);
-    view->resignFirstResponder();
-    window->setHidden(true);
+    pasted.close();
     return round;
 }
 
@@ -207,31 +228,16 @@ struct PastedParagraphRound {
     double paste = 0, typed = 0;
 };
 
-// One paragraph of "W" pasted into a text view through the window's keys, then keys in its
-// middle (with `typing`).
+// One paragraph of "W" pasted into a text view, then (with `typing`) keys in its middle.
 PastedParagraphRound pastedParagraphRound(Keys& keys, std::size_t bytes, bool typing) {
-    auto window = ui::make<ui::Window>();
-    window->setBackgroundColor(ui::Color::white());
-    window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    window->addSubview(view);
-    view->becomeFirstResponder();
-    keys.frame();
-    const std::string text(bytes, 'W');
-    ui::Pasteboard::general().setString(text);
+    PastedView pasted = pasteIntoTextView(keys, std::string(bytes, 'W'));
     PastedParagraphRound round;
-    const double start = bench::callingThreadCpu();
-    keys.key(SDLK_v, KMOD_LCTRL);
-    keys.frame();
-    round.paste = (bench::callingThreadCpu() - start) * 1e3;
-    if (view->text() != text) std::fprintf(stderr, "the paste of %zu bytes did not land\n", bytes);
+    round.paste = pasted.paste;
     if (typing) {
-        view->setSelectedRange({bytes / 2, 0});
+        pasted.view->setSelectedRange({bytes / 2, 0});
         round.typed = perKey(keys, Step::Typed);
     }
-    view->resignFirstResponder();
-    window->setHidden(true);
+    pasted.close();
     return round;
 }
 
