@@ -15,12 +15,16 @@
 //   Ctrl+V, against one with 100 and one with 16,384 of them: the paste with its frame, then
 //   Right and a typed character (with its Backspace) in the middle of the text, each with its
 //   frame.
+// - A text view one paragraph of a letter without a place to break ("W") was pasted into with
+//   Ctrl+V, the clipboard's most (256 KB) against 32 KB: the paste with its frame, then a typed
+//   character (with its Backspace) in the middle of the 256 KB, with its frame.
 //
 // Targets: an arrow key and Shift+arrow at 5,000 characters within 2x of the same at 100; a
 // typed key at most 2 layouts of the text; a key in the field holding the page within a 60 Hz
 // frame (16.7 ms); Right among 131,072 lines within 2x of the same among 100, a typed key there
 // within a 60 Hz frame, and the paste of 131,072 lines at most 12x that of 16,384 (8x the text:
-// its cost grows with the text, not faster).
+// its cost grows with the text, not faster); a typed key in the 256 KB paragraph within 2x of
+// one at 5,000 characters, and its paste at most 12x that of 32 KB.
 // Usage: bench_text_editing [--rounds N]
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
@@ -28,7 +32,10 @@
 // 9.65, 3.0 layouts of the text a typed key (10.4 ms); the field holding the page was left out
 // (seconds a key). After (5 rounds): Right 1.50 (1.21 ms), Shift+Right 1.39, 1.0 layout a typed
 // key (4.44 ms), the field holding the page 4.44 ms a key against 0.82 ms holding 100
-// characters.
+// characters. One paragraph of "W": before it was laid out in pieces, one Pango layout of
+// 32,000 of them took 3.9 s (each key as long), and 256 KB overflowed Pango's widths onto one
+// line; after (5 rounds), a typed key in 256 KB 4.59 ms against 5.62 ms at 5,000 characters
+// (0.82), the paste of 256 KB 962 ms against 127 ms for 32 KB (8.07).
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -164,38 +171,73 @@ double fieldRound(Keys& keys, std::size_t bytes) {
     return cost;
 }
 
+// A text view being edited in a window of its own, `text` pasted into it with Ctrl+V through
+// the window's keys.
+struct PastedView {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TextView> view;
+    double paste = 0;  // the paste's main-thread CPU with its frame (ms)
+    void close() {
+        view->resignFirstResponder();
+        window->setHidden(true);
+    }
+};
+
+PastedView pasteIntoTextView(Keys& keys, const std::string& text) {
+    PastedView pasted;
+    pasted.window = ui::make<ui::Window>();
+    pasted.window->setBackgroundColor(ui::Color::white());
+    pasted.window->makeKeyAndVisible();
+    pasted.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    pasted.view->setFont(ui::Font::systemFont(16));
+    pasted.window->addSubview(pasted.view);
+    pasted.view->becomeFirstResponder();
+    keys.frame();
+    ui::Pasteboard::general().setString(text);
+    const double start = bench::callingThreadCpu();
+    keys.key(SDLK_v, KMOD_LCTRL);
+    keys.frame();
+    pasted.paste = (bench::callingThreadCpu() - start) * 1e3;
+    if (pasted.view->text() != text) std::fprintf(stderr, "the paste of %zu bytes did not land\n", text.size());
+    return pasted;
+}
+
 struct PastedLinesRound {
     double paste = 0, right = 0, typed = 0;
 };
 
-// Short lines pasted into a text view through the window's keys, then keys in their middle.
+// Short lines pasted into a text view, then keys in their middle.
 PastedLinesRound pastedLinesRound(Keys& keys, int lines) {
-    auto window = ui::make<ui::Window>();
-    window->setBackgroundColor(ui::Color::white());
-    window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    window->addSubview(view);
-    view->becomeFirstResponder();
-    keys.frame();
     std::string text;
     text.reserve(2 * static_cast<std::size_t>(lines));
     for (int i = 0; i < lines; ++i) text += "a\n";
-    ui::Pasteboard::general().setString(text);
+    PastedView pasted = pasteIntoTextView(keys, text);
     PastedLinesRound round;
-    const double start = bench::callingThreadCpu();
-    keys.key(SDLK_v, KMOD_LCTRL);
-    keys.frame();
-    round.paste = (bench::callingThreadCpu() - start) * 1e3;
-    if (view->text() != text) std::fprintf(stderr, "the paste of %d lines did not land\n", lines);
+    round.paste = pasted.paste;
     // An "a" of the middle line (its start, its end in turn as Right moves).
     const ui::Range middle{static_cast<std::size_t>(lines / 2) * 2, 0};
-    view->setSelectedRange(middle);
+    pasted.view->setSelectedRange(middle);
     round.right = perKey(keys, Step::Right);
-    view->setSelectedRange(middle);
+    pasted.view->setSelectedRange(middle);
     round.typed = perKey(keys, Step::Typed);
-    view->resignFirstResponder();
-    window->setHidden(true);
+    pasted.close();
+    return round;
+}
+
+struct PastedParagraphRound {
+    double paste = 0, typed = 0;
+};
+
+// One paragraph of "W" pasted into a text view, then (with `typing`) keys in its middle.
+PastedParagraphRound pastedParagraphRound(Keys& keys, std::size_t bytes, bool typing) {
+    PastedView pasted = pasteIntoTextView(keys, std::string(bytes, 'W'));
+    PastedParagraphRound round;
+    round.paste = pasted.paste;
+    if (typing) {
+        pasted.view->setSelectedRange({bytes / 2, 0});
+        round.typed = perKey(keys, Step::Typed);
+    }
+    pasted.close();
     return round;
 }
 
@@ -212,7 +254,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
         field100, fieldPage, linesPaste16k, linesPaste128k, linesRight100, linesRight128k, linesTyped100,
-        linesTyped128k, linesRightRatio, linesPasteRatio;
+        linesTyped128k, linesRightRatio, linesPasteRatio, paragraphPaste32k, paragraphPaste256k,
+        paragraphTyped256k, paragraphTypedRatio, paragraphPasteRatio;
     for (int round = 0; round < rounds; ++round) {
         // Each size in turn in every round, so a busy moment falls on both alike.
         const TextViewRound small = textViewRound(keys, 100);
@@ -240,6 +283,13 @@ int main(int argc, char** argv) {
         linesTyped128k.push_back(most.typed);
         linesRightRatio.push_back(most.right / few.right);
         linesPasteRatio.push_back(most.paste / some.paste);
+        const PastedParagraphRound part = pastedParagraphRound(keys, ui::Pasteboard::kMaxDesktopTextBytes / 8, false);
+        const PastedParagraphRound page = pastedParagraphRound(keys, ui::Pasteboard::kMaxDesktopTextBytes, true);
+        paragraphPaste32k.push_back(part.paste);
+        paragraphPaste256k.push_back(page.paste);
+        paragraphTyped256k.push_back(page.typed);
+        paragraphTypedRatio.push_back(page.typed / large.typed);
+        paragraphPasteRatio.push_back(page.paste / part.paste);
     }
 
     std::printf("text view, main-thread CPU per key with its frame (ms), min/median/max of %d rounds:\n", rounds);
@@ -279,7 +329,19 @@ int main(int argc, char** argv) {
                 kFrameBudgetMs, linesTypedMet ? "met" : "missed");
     std::printf("paste, 131,072 / 16,384 lines: %s (target <= 12): %s\n", bench::spread(linesPasteRatio).c_str(),
                 linesPasteMet ? "met" : "missed");
-    const bool met = rightMet && shiftMet && layoutsMet && fieldMet && linesRightMet && linesTypedMet && linesPasteMet;
+    std::printf("text view of one pasted paragraph of \"W\", main-thread CPU with its frame (ms):\n");
+    std::printf("paste: 32 KB %s, 256 KB %s\n", bench::spread(paragraphPaste32k).c_str(),
+                bench::spread(paragraphPaste256k).c_str());
+    std::printf("typed key: 5,000 chars %s, 256 KB paragraph %s\n", bench::spread(typed5000).c_str(),
+                bench::spread(paragraphTyped256k).c_str());
+    const bool paragraphTypedMet = bench::median(paragraphTypedRatio) <= 2;
+    const bool paragraphPasteMet = bench::median(paragraphPasteRatio) <= 12;
+    std::printf("typed key, 256 KB paragraph / 5,000 chars: %s (target <= 2): %s\n",
+                bench::spread(paragraphTypedRatio).c_str(), paragraphTypedMet ? "met" : "missed");
+    std::printf("paste, 256 KB / 32 KB paragraph: %s (target <= 12): %s\n", bench::spread(paragraphPasteRatio).c_str(),
+                paragraphPasteMet ? "met" : "missed");
+    const bool met = rightMet && shiftMet && layoutsMet && fieldMet && linesRightMet && linesTypedMet &&
+                     linesPasteMet && paragraphTypedMet && paragraphPasteMet;
     std::printf("target met: %s\n", met ? "yes" : "no");
     bench::ShownFrames::close();
     return 0;

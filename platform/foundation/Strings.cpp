@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace foundation {
 
@@ -70,11 +71,28 @@ bool isWhiteSpace(char32_t cp) {
     }
 }
 
+// The bytes from `i` on that are ASCII, eight at a time (at most `most`): a text being edited
+// is measured from its start on every key, and most texts are mostly ASCII.
+std::size_t asciiRun(std::string_view s, std::size_t i, std::size_t most) {
+    const std::size_t from = i;
+    while (i + 8 <= s.size() && i - from + 8 <= most) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        i += 8;
+    }
+    return i - from;
+}
+
 // Byte offset of the first code-point boundary whose UTF-16 offset is >= units
 // (`roundUp`) or the last one <= units (otherwise).
 std::size_t boundaryFor(std::string_view s, std::size_t units, bool roundUp) {
     std::size_t i = 0, u = 0;
     while (i < s.size() && u < units) {
+        const std::size_t ascii = asciiRun(s, i, units - u);
+        i += ascii;
+        u += ascii;
+        if (i >= s.size() || u >= units) break;
         if (static_cast<unsigned char>(s[i]) < 0x80) {  // the common case, without a full decode
             ++u;
             ++i;
@@ -94,6 +112,10 @@ std::size_t boundaryFor(std::string_view s, std::size_t units, bool roundUp) {
 std::size_t utf16Length(std::string_view s) {
     std::size_t units = 0;
     for (std::size_t i = 0; i < s.size();) {
+        const std::size_t ascii = asciiRun(s, i, s.size());
+        i += ascii;
+        units += ascii;
+        if (i >= s.size()) break;
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {  // the common case, without a full decode
             ++units;

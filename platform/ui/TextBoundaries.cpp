@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +41,106 @@ icu::BreakIterator* iteratorOver(BreakKind kind, std::string_view text, std::siz
     return it;
 }
 
+// The iterators ByteBoundaries reads a UTF-8 text with, in place: its own, so that the UTF-16
+// functions above may run while one is in use.
+struct ByteIterators {
+    std::unique_ptr<icu::BreakIterator> characters;
+    UText* text = nullptr;
+    // The line breaks of a stretch of the text (nextLineBreak).
+    std::unique_ptr<icu::BreakIterator> windowLines;
+    UText* window = nullptr;
+    ByteIterators() {
+        UErrorCode status = U_ZERO_ERROR;
+        characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) characters.reset();
+        status = U_ZERO_ERROR;
+        windowLines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) windowLines.reset();
+    }
+    ~ByteIterators() {
+        if (text != nullptr) utext_close(text);
+        if (window != nullptr) utext_close(window);
+    }
+};
+
+ByteIterators& byteIterators() {
+    thread_local ByteIterators iterators;
+    return iterators;
+}
+
+bool continuationByte(std::string_view text, std::size_t byte) {
+    return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+}
+
 }  // namespace
+
+ByteBoundaries::ByteBoundaries(std::string_view text) : text_(text), size_(text.size()) {
+    ByteIterators& it = byteIterators();
+    UErrorCode status = U_ZERO_ERROR;
+    it.text = utext_openUTF8(it.text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) it.characters.reset();
+    if (it.characters) it.characters->setText(it.text, status);
+}
+
+ByteBoundaries::~ByteBoundaries() = default;
+
+bool ByteBoundaries::isCharacterBoundary(std::size_t byte) const {
+    if (byte == 0 || byte >= size_) return true;
+    icu::BreakIterator* it = byteIterators().characters.get();
+    if (it == nullptr) return !continuationByte(text_, byte);
+    return it->isBoundary(static_cast<int32_t>(byte));
+}
+
+std::size_t ByteBoundaries::characterBoundaryAtOrBefore(std::size_t byte) const {
+    if (byte >= size_) return size_;
+    if (isCharacterBoundary(byte)) return byte;
+    icu::BreakIterator* it = byteIterators().characters.get();
+    if (it == nullptr) {
+        while (byte > 0 && continuationByte(text_, byte)) --byte;
+        return byte;
+    }
+    const int32_t before = it->preceding(static_cast<int32_t>(byte));
+    return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+}
+
+std::size_t ByteBoundaries::characterBoundaryAtOrAfter(std::size_t byte) const {
+    if (byte >= size_) return size_;
+    if (isCharacterBoundary(byte)) return byte;
+    icu::BreakIterator* it = byteIterators().characters.get();
+    if (it == nullptr) {
+        while (byte < size_ && continuationByte(text_, byte)) ++byte;
+        return byte;
+    }
+    const int32_t after = it->following(static_cast<int32_t>(byte));
+    return after == icu::BreakIterator::DONE ? size_ : static_cast<std::size_t>(after);
+}
+
+std::size_t ByteBoundaries::nextLineBreak(std::size_t byte, std::size_t limit) const {
+    limit = std::min(limit, size_);
+    if (byte >= limit) return limit;
+    ByteIterators& it = byteIterators();
+    if (!it.windowLines) {
+        // After the next space, as a person would break it.
+        const std::size_t space = text_.substr(0, limit).find(' ', byte);
+        return space == std::string_view::npos ? limit : space + 1;
+    }
+    // ICU reads on from `byte` until it finds a break, to the text's end in a run without one:
+    // it is given the stretch alone, with a little of the text on either side for the rules
+    // that look there, and an end it finds only for lack of text is no break.
+    constexpr std::size_t kContext = 32;
+    std::size_t from = byte > kContext ? byte - kContext : 0;
+    while (from > 0 && continuationByte(text_, from)) --from;
+    std::size_t to = std::min(size_, limit + kContext);
+    while (to < size_ && continuationByte(text_, to)) ++to;
+    UErrorCode status = U_ZERO_ERROR;
+    it.window = utext_openUTF8(it.window, text_.data() + from, static_cast<int64_t>(to - from), &status);
+    if (U_FAILURE(status)) return limit;
+    it.windowLines->setText(it.window, status);
+    if (U_FAILURE(status)) return limit;
+    const int32_t next = it.windowLines->following(static_cast<int32_t>(byte - from));
+    if (next == icu::BreakIterator::DONE) return limit;
+    return std::min(limit, from + static_cast<std::size_t>(next));
+}
 
 std::size_t nextCharacterBoundary(std::string_view text, std::size_t index) {
     std::size_t length = 0;

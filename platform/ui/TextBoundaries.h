@@ -20,4 +20,29 @@ std::size_t previousCharacterBoundary(std::string_view text, std::size_t index);
 // (the last one when `index` is at the end). Empty for an empty text.
 Range wordRangeAt(std::string_view text, std::size_t index);
 
+// The same places in a UTF-8 text by its bytes, read where it lies (no UTF-16 copy), for code
+// that walks a long text piece by piece. The text must outlive the object; one object at a
+// time on a thread (they share the thread's iterators).
+class ByteBoundaries {
+  public:
+    explicit ByteBoundaries(std::string_view text);
+    ~ByteBoundaries();
+    ByteBoundaries(const ByteBoundaries&) = delete;
+    ByteBoundaries& operator=(const ByteBoundaries&) = delete;
+
+    // Whether a caret may stand at `byte` (between two characters, or at either end).
+    bool isCharacterBoundary(std::size_t byte) const;
+    // The caret place at or before `byte`, and the one at or after it.
+    std::size_t characterBoundaryAtOrBefore(std::size_t byte) const;
+    std::size_t characterBoundaryAtOrAfter(std::size_t byte) const;
+    // The first place after `byte` and before `limit` where a line may break; `limit` (or the
+    // text's size, the smaller) when there is none. Only the text near that stretch is read,
+    // so a long run without a break costs what the stretch asked about does.
+    std::size_t nextLineBreak(std::size_t byte, std::size_t limit) const;
+
+  private:
+    std::string_view text_;
+    std::size_t size_;
+};
+
 }  // namespace ui

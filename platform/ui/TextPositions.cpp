@@ -9,6 +9,7 @@
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
 #include "ui/GraphicsContext.h"
+#include "ui/TextBoundaries.h"
 #include "ui/internal/TextEngine.h"
 
 namespace ui {
@@ -57,36 +58,140 @@ namespace {
 constexpr std::size_t kBlockBytes = 4096;
 constexpr int kBlockParagraphs = 32;
 
+// Pango's layout of a paragraph costs more than its length where the paragraph has few places
+// to break its lines: a run with none (a long word, a line of one letter) is shaped again for
+// each line it is wrapped on, its cost growing with the square of its length (30,000 "W" took a
+// second, 240,000 a minute and a half). A paragraph is laid out in pieces, each costing at most
+// what kBlockBytes of words do: a run of `r` bytes between two places to break costs
+// r + r * r / kRunCostDivisor (measured: 4,000 bytes without a break cost 66 times as many with).
+constexpr double kPieceCost = kBlockBytes;
+constexpr double kRunCostDivisor = 62;
+
+double runCost(std::size_t bytes) {
+    const double r = static_cast<double>(bytes);
+    return r + r * r / kRunCostDivisor;
+}
+
+// The most bytes of a run without a break that `cost` pays for.
+std::size_t runBytesFor(double cost) {
+    const double k = kRunCostDivisor;
+    return static_cast<std::size_t>((-k + std::sqrt(k * k + 4 * k * std::max(cost, 0.0))) / 2);
+}
+
+// A paragraph no longer than this costs no more than a piece, however it breaks.
+const std::size_t kShortestCut = runBytesFor(kPieceCost);
+
 struct Span {
     std::size_t from, to;
 };
 
-// Where the line break at `newline` ('\n') begins: "\r\n" is one break.
-std::size_t breakStart(const std::string& text, std::size_t newline) {
-    return newline > 0 && text[newline - 1] == '\r' ? newline - 1 : newline;
+// Whether lines are wrapped at the width of `size`.
+bool wraps(Size size) { return size.width > 0 && std::isfinite(size.width); }
+
+// The paragraph separator Pango knows (a line feed, a carriage return, both, or U+2029) that
+// begins first in [from, to); {to, to} when there is none.
+Span nextSeparator(const std::string& text, std::size_t from, std::size_t to) {
+    const std::string_view within(text.data(), to);
+    for (std::size_t at = from; at < to; ++at) {
+        const char c = text[at];
+        if (c == '\n') return {at, at + 1};
+        if (c == '\r') return {at, at + 1 < to && text[at + 1] == '\n' ? at + 2 : at + 1};
+        if (c == '\xE2' && within.compare(at, 3, "\u2029") == 0) return {at, at + 3};
+    }
+    return {to, to};
 }
 
-// [from, to) of `text` cut into blocks of whole paragraphs, each cut at a line break that
-// neither block keeps. No block is empty: a break at `to`'s side stays in its block, which
-// Pango then ends with an empty line, as it does the whole text. Whether it cuts at all; with
-// no `out` for the blocks, it stops at the first cut.
-bool splitParagraphs(const std::string& text, std::size_t from, std::size_t to, std::vector<Span>* out) {
-    std::size_t start = from;
+// Where the separator that ends at `end` begins.
+std::size_t separatorStart(const std::string& text, std::size_t end) {
+    if (end >= 3 && text.compare(end - 3, 3, "\u2029") == 0) return end - 3;
+    if (end >= 2 && text[end - 1] == '\n' && text[end - 2] == '\r') return end - 2;
+    return end > 0 ? end - 1 : 0;
+}
+
+// Whether `byte` begins a paragraph of `text` (the text's start, or just after a separator).
+bool startsParagraph(const std::string& text, std::size_t byte) {
+    return byte == 0 || text[byte - 1] == '\n' || text[byte - 1] == '\r' ||
+           (byte >= 3 && text.compare(byte - 3, 3, "\u2029") == 0);
+}
+
+// The paragraph [from, to) cut into pieces of bounded cost, each at a place a line may break,
+// or, in a run too long for one piece, between two characters: a character (a grapheme
+// cluster) is never cut, however long. With `firstOnly`, no more than the first piece and the
+// rest.
+void cutParagraph(const ByteBoundaries& breaks, std::size_t from, std::size_t to, bool firstOnly,
+                  std::vector<Span>& out) {
+    for (std::size_t start = from; start < to;) {
+        double cost = 0;
+        std::size_t lastBreak = start, cut = to;
+        for (std::size_t at = start; at < to;) {
+            // A run longer than the piece still pays for is all the same: no break is looked for
+            // past it.
+            const std::size_t room = runBytesFor(kPieceCost - cost) + 1;
+            const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
+            const double run = runCost(next - at);
+            if (cost + run > kPieceCost) {
+                if (lastBreak > start) {
+                    cut = lastBreak;
+                } else {
+                    // A run alone too long: as much of it as the piece pays for, on a character.
+                    cut = breaks.characterBoundaryAtOrBefore(at + std::max<std::size_t>(1, runBytesFor(kPieceCost)));
+                    if (cut <= start) cut = breaks.characterBoundaryAtOrAfter(start + 1);
+                    cut = std::min(cut, to);
+                }
+                break;
+            }
+            cost += run;
+            lastBreak = next;
+            at = next;
+        }
+        out.push_back({start, cut});
+        if (firstOnly && cut < to) {
+            out.push_back({cut, to});
+            return;
+        }
+        start = cut;
+    }
+}
+
+// [from, to) of `text` cut into blocks of whole paragraphs, each cut at a paragraph separator
+// that neither block keeps, and (with `pieces`: the lines have a width to wrap at) a paragraph
+// too costly for one layout cut into pieces, each its own block. No block is empty: a
+// separator at `to`'s side stays in its block, which Pango then ends with an empty line, as
+// it does the whole text. Whether it cuts at all; with no `out` for the blocks, it stops at
+// the first cut.
+bool splitParagraphs(const std::string& text, const ByteBoundaries& breaks, std::size_t from, std::size_t to,
+                     bool pieces, std::vector<Span>* out) {
+    std::size_t start = from;  // of the block being gathered
     int paragraphs = 0;
     bool cuts = false;
-    for (std::size_t at = from; at < to; ++at) {
-        const void* found = std::memchr(text.data() + at, '\n', to - at);
-        if (found == nullptr) break;
-        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        const std::size_t cut = breakStart(text, at);
+    std::vector<Span> cut;
+    for (std::size_t paragraph = from;;) {
+        const Span separator = nextSeparator(text, paragraph, to);
+        if (pieces && separator.from - paragraph > kShortestCut) {
+            cut.clear();
+            cutParagraph(breaks, paragraph, separator.from, out == nullptr, cut);
+            if (cut.size() > 1) {
+                if (out == nullptr) return true;
+                cuts = true;
+                // The paragraphs gathered before it go with its first piece; its last piece
+                // begins the next block.
+                out->push_back({start, cut.front().to});
+                out->insert(out->end(), cut.begin() + 1, cut.end() - 1);
+                start = cut.back().from;
+                paragraphs = 0;
+            }
+        }
+        if (separator.from == to) break;
         ++paragraphs;
-        if ((cut - start >= kBlockBytes || paragraphs >= kBlockParagraphs) && cut > start && at + 1 < to) {
+        if ((separator.from - start >= kBlockBytes || paragraphs >= kBlockParagraphs) && separator.from > start &&
+            separator.to < to) {
             if (out == nullptr) return true;
             cuts = true;
-            out->push_back({start, cut});
-            start = at + 1;
+            out->push_back({start, separator.from});
+            start = separator.to;
             paragraphs = 0;
         }
+        paragraph = separator.to;
     }
     if (out != nullptr) out->push_back({start, to});
     return cuts;
@@ -108,8 +213,15 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     // of the text is styled on its own.
     const bool unbounded = !(size.height > 0 && std::isfinite(size.height));
     if (!bullets && (attributed == nullptr || out.text_->empty()) && style.numberOfLines == 0 && unbounded &&
-        out.text_->size() > kBlockBytes / 4) {
-        if (splitParagraphs(*out.text_, 0, out.text_->size(), nullptr)) {
+        out.text_->size() > kShortestCut) {
+        // A text laid out in blocks before an edit stays so (as one block, if it comes to that):
+        // a key does not read the whole text to find out.
+        bool split = before != nullptr && before->split_;
+        if (!split) {
+            const ByteBoundaries breaks(*out.text_);
+            split = splitParagraphs(*out.text_, breaks, 0, out.text_->size(), wraps(size), nullptr);
+        }
+        if (split) {
             out.layOutBlocks(style, size, before);
             return out;
         }
@@ -147,6 +259,7 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     std::vector<Block> blocks;
     // Reuse: what the edit left alone at either end of the text keeps its blocks.
     const std::string& text = *text_;
+    const ByteBoundaries breaks(text);
     std::size_t middleFrom = 0, middleTo = text.size();
     std::vector<Block> tail;
     if (before && before->split_ && before->blocks_) {
@@ -158,23 +271,38 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             was.begin());
         std::size_t suffix = 0;
         while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+        const std::size_t suffixFrom = was.size() - suffix;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
         while (head + 1 < old.size() && old[head + 1].byte <= prefix) ++head;
-        // A block after it, with the break before it.
-        std::size_t firstTail = old.size();
-        while (firstTail > head + 1 && old[firstTail - 1].byte > 0 &&
-               old[firstTail - 2].byte + old[firstTail - 2].bytes >= was.size() - suffix)
-            --firstTail;
+        // An edit at the very start of a block may change the end of the one before: a mark
+        // typed there joins the character before it, a line feed a carriage return.
+        while (head > 0 && old[head].byte == prefix && (old[head].joined || was[old[head].byte - 1] == '\r')) --head;
+        // A block after it, with the break before it; a piece of a paragraph that starts past the
+        // edit, a character still beginning there.
         const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
+        auto shifted = [moved](std::size_t byte) {
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + moved);
+        };
+        auto staysAfter = [&](std::size_t i) {
+            const Block& block = old[i];
+            if (block.byte == 0) return false;
+            if (!block.joined) return old[i - 1].byte + old[i - 1].bytes >= suffixFrom;
+            return block.byte > suffixFrom && breaks.isCharacterBoundary(shifted(block.byte));
+        };
+        std::size_t firstTail = old.size();
+        while (firstTail > head + 1 && staysAfter(firstTail - 1)) --firstTail;
         const std::size_t from = head > 0 ? old[head].byte : 0;
         std::size_t to = text.size();
-        if (firstTail < old.size()) to = breakStart(text, old[firstTail].byte + moved - 1);
+        if (firstTail < old.size()) {
+            const std::size_t tailFrom = shifted(old[firstTail].byte);
+            to = old[firstTail].joined ? tailFrom : separatorStart(text, tailFrom);
+        }
         if (from < to) {
             blocks.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(head));
             for (std::size_t i = firstTail; i < old.size(); ++i) {
                 Block block = old[i];
-                block.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(block.byte) + moved);
+                block.byte = shifted(block.byte);
                 tail.push_back(std::move(block));
             }
             middleFrom = from;
@@ -182,11 +310,12 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         }
     }
     std::vector<Span> spans;
-    splitParagraphs(text, middleFrom, middleTo, &spans);
+    splitParagraphs(text, breaks, middleFrom, middleTo, wraps(size), &spans);
     for (const Span& span : spans) {
         Block block;
         block.byte = span.from;
         block.bytes = span.to - span.from;
+        block.joined = !startsParagraph(text, span.from);
         block.length = foundation::utf16Length(std::string_view(text).substr(block.byte, block.bytes));
         auto laid = std::make_shared<internal::LaidOutText>(
             internal::layoutParagraphs(text.substr(block.byte, block.bytes), style, size));
@@ -209,7 +338,8 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         Block& block = blocks[i];
         if (i > 0) {
             const Block& last = blocks[i - 1];
-            index = last.index + last.length + (block.byte - last.byte - last.bytes);  // the break's units
+            const std::size_t end = last.byte + last.bytes;
+            index = last.index + last.length + foundation::utf16Length(std::string_view(text).substr(end, block.byte - end));  // the break's units
             y = last.y + last.laid->height + spacing_;
         }
         block.index = index;
@@ -337,7 +467,9 @@ bool TextPositions::wrapsAt(std::size_t index) const {
     const Block& block = blockOfIndex(index);
     PangoLayout* layout = block.laid && total_ == length_ ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return false;
-    // A block starts a paragraph: its first line never wraps from the one before.
+    // A block starts a paragraph, whose first line never wraps from the one before, or goes on
+    // with the paragraph of the block before, whose last line wraps into it.
+    if (index == offset_ + block.index) return block.joined;
     const int byte = static_cast<int>(byteOf(block, index));
     int lineNumber = 0, x = 0;
     pango_layout_index_to_line_x(layout, byte, FALSE, &lineNumber, &x);
@@ -369,15 +501,21 @@ Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
     const int shift = block.laid->lineShift;
     PangoRectangle strong{};
     if (upstream && wrapsAt(index)) {
-        // After the last character of the line before, on that line.
-        const char* shown = pango_layout_get_text(layout);
-        const char* at = shown + byteOf(block, index);
+        // After the last character of the line before, on that line: the last of the block
+        // before where a paragraph's pieces meet.
+        const bool seam = index == offset_ + block.index;
+        const Block& on = seam ? *(&block - 1) : block;
+        PangoLayout* onLayout = internal::pangoLayout(*on.laid);
+        const char* shown = pango_layout_get_text(onLayout);
+        const char* at = shown + (seam ? std::strlen(shown) : byteOf(block, index));
         const int last = static_cast<int>(g_utf8_prev_char(at) - shown);
-        pango_layout_get_cursor_pos(layout, last, &strong, nullptr);
+        pango_layout_get_cursor_pos(onLayout, last, &strong, nullptr);
         PangoRectangle character{};
-        pango_layout_index_to_pos(layout, last, &character);
+        pango_layout_index_to_pos(onLayout, last, &character);
         const int edge = std::max(character.x, character.x + character.width);
-        return Rect{origin_.x + points(edge + shift), top + points(strong.y), 0, points(strong.height)};
+        const double onTop = origin_.y + on.y - on.top;
+        return Rect{origin_.x + points(edge + on.laid->lineShift), onTop + points(strong.y), 0,
+                    points(strong.height)};
     }
     pango_layout_get_cursor_pos(layout, static_cast<int>(byteOf(block, index)), &strong, nullptr);
     return Rect{origin_.x + points(strong.x + shift), top + points(strong.y), 0, points(strong.height)};

@@ -97,8 +97,9 @@ class TextPositions {
     // of a text costs more with each paragraph before the one it lays out, so a paste of
     // thousands of short lines laid out as one would take minutes. Each block is its own
     // layout (its lines breaking by its own language, as a text alone would), stacked under
-    // the one before as Pango stacks paragraphs; a text of few lines is one block. An edit
-    // lays out again only the blocks it touched.
+    // the one before as Pango stacks paragraphs; a text of few lines is one block. A paragraph
+    // too costly for one layout is cut into pieces, each a block that starts a line of its
+    // own: the line before it wraps there. An edit lays out again only the blocks it touched.
     struct Block {
         std::shared_ptr<const internal::LaidOutText> laid;
         std::size_t byte = 0, bytes = 0;    // its text in text_ (without the line break after it)
@@ -106,6 +107,7 @@ class TextPositions {
         double y = 0;                       // its first line's top, from the origin's
         double top = 0;                     // its first line's top in its layout
         int firstLine = 0, lines = 0;
+        bool joined = false;  // a piece of the paragraph the block before ends with
     };
     // Lays out the blocks of text_ (from `before`'s blocks where they still hold).
     void layOutBlocks(const TextStyle& style, Size size, const TextPositions* before);

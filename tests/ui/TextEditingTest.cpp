@@ -19,6 +19,7 @@
 #include "tests/support/ScreenFixture.h"
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextLayout.h"
@@ -912,7 +913,7 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
         {"lone carriage returns and paragraph separators",
          repeated("a\r", 60) + repeated("b\u2029", 60) + repeated("c\n", 60), ui::TextAlignment::Left, 0},
         {"Arabic, then lines of digits", repeated("مرحبا بالعالم\n123\n456\n", 40), ui::TextAlignment::Natural, 0},
-        {"a paragraph longer than a run", std::string(5000, 'w') + "\n" + repeated("x\n", 40),
+        {"a paragraph of most of a run", repeated("word ", 700) + "\n" + repeated("x\n", 40),
          ui::TextAlignment::Center, 0},
     };
     for (const Case& c : cases) {
@@ -961,3 +962,182 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
 }
 
 }  // namespace
+
+// One paragraph as long as the clipboard holds of a letter with no place to break: Pango's cost
+// for it grows with the square of its length (minutes for this one), and past about two
+// million Pango units it lays the paragraph out as one line. In a text view it wraps within the
+// view's width down to its last letter, and a key lays out only the lines about it.
+TEST_F(TextEditingTest, OneLongParagraphWrapsWithinTheViewAndAKeyLaysOutOnlyAroundIt) {
+    window->setBackgroundColor(ui::Color::white());
+    constexpr ui::Rect kFrame{10, 40, 300, 200};
+    auto view = addTextView("", kFrame);
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    const std::string page(240000, 'W');
+    ui::Pasteboard::general().setString(page);
+    ASSERT_TRUE(ui::test::pressKey(TextKey::Paste));
+    ASSERT_EQ(view->text(), page);
+
+    const ui::Rect text = view->textRectForBounds(view->bounds());
+    const double letter = widthOf("W", 1, view->font());
+    {
+        const ui::TextPositions positions = view->textPositions();
+        EXPECT_LE(positions.width(), text.width());
+        EXPECT_GE(positions.lineCount(), static_cast<int>(page.size() / std::floor(text.width() / letter)));
+        const ui::Rect end = positions.caretRect(page.size());
+        EXPECT_GE(end.x(), text.x() + letter);
+        EXPECT_LE(end.x(), text.maxX());
+    }
+    // Scrolled to the end as the paste left it: the last letters are drawn, the caret after them.
+    auto lastLineShown = [&] {
+        const ui::Rect end = view->textPositions().caretRect(view->selectedRange().location);
+        const double y = kFrame.y() + end.midY() - view->contentOffset().y;
+        EXPECT_GT(y, kFrame.y());
+        EXPECT_LT(y, kFrame.maxY());
+        const ui::Image shown = ui::renderView(*window);
+        const double caret = caretShownAt(shown, y, kFrame.x(), kFrame.maxX());
+        EXPECT_NEAR(caret, kFrame.x() + end.x() - ui::kCaretWidth / 2, 1);
+        int ink = 0;
+        for (double x = kFrame.x(); x < caret; x += 0.5)
+            if (shown.pixelAt(static_cast<int>(x * shown.scale()), static_cast<int>(y * shown.scale())).r < 0.5) ++ink;
+        EXPECT_GT(ink, 0) << "the letters before the caret are drawn";
+    };
+    lastLineShown();
+
+    // A key in the middle and one at the end lay out the lines about them, not the page.
+    const auto before = ui::internal::layoutTally();
+    view->setSelectedRange({page.size() / 2, 0});
+    ui::test::typeText(*view, "x");
+    ui::test::pressKey(TextKey::TextEnd);
+    ui::test::typeText(*view, "y");
+    (void)ui::renderView(*window);
+    EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, page.size() / 16);
+    EXPECT_EQ(view->text().size(), page.size() + 2);
+    lastLineShown();
+}
+
+// Where the pieces of a long paragraph meet, a line wraps as anywhere else in it: every line
+// starts on a character, the arrows, Home, End and a finger go across and along the lines as
+// they do where Pango wraps one, and a selection over the place covers both lines.
+TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"one letter, no place to break", std::string(3000, 'W')},
+        {"letters with a mark each", repeated("W\u0301", 1200)},
+        {"one character of thousands of marks among letters",
+         std::string(700, 'W') + "e" + repeated("\u0301", 3000) + std::string(700, 'W')},
+        {"words", repeated("words and more words ", 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = addTextView(c.text, {10, 40, 300, 400});
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+        const std::size_t length = foundation::utf16Length(c.text);
+        {
+            // Laid out in pieces: a key at its end lays out less than the whole.
+            const auto before = ui::internal::layoutTally();
+            view->setSelectedRange({length, 0});
+            ui::test::typeText(*view, "z");
+            (void)view->textPositions();
+            EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, c.text.size() / 2);
+            ui::test::pressKey(TextKey::Backspace);
+        }
+        const ui::TextPositions positions = view->textPositions();
+        const ui::Rect text = view->textRectForBounds(view->bounds());
+        auto onCharacter = [&](std::size_t at) {
+            return at == 0 || ui::nextCharacterBoundary(c.text, ui::previousCharacterBoundary(c.text, at)) == at;
+        };
+        int mismatches = 0;
+        auto expect = [&](bool holds, const std::string& what) {
+            if (!holds && ++mismatches <= 5) ADD_FAILURE() << what;
+        };
+        std::size_t start = 0;
+        for (int line = 0; line < positions.lineCount(); ++line) {
+            const Range range = positions.lineAt(start);
+            const std::string at = fmt::format("line {} at {}", line, start);
+            expect(range.location == start && (range.length > 0 || start == length), at + ": the lines tile the text");
+            expect(onCharacter(start), at + ": starts on a character");
+            const ui::Rect caret = positions.caretRect(start);
+            expect(caret.x() <= text.x() + 0.01, at + ": starts at the left");
+            if (line > 0) {
+                const ui::Rect wrapped = positions.caretRect(start, true);
+                expect(positions.wrapsAt(start) && positions.lineAt(start, true).end() == start &&
+                           wrapped.y() < caret.y() && wrapped.x() > text.x() &&
+                           wrapped.x() <= text.maxX() + 0.01,
+                       at + ": the line before ends there");
+                bool upstream = false;
+                const Range before = positions.lineAt(start, true);
+                const ui::Rect previous = positions.caretRect(before.location);
+                const std::size_t tapped = positions.caretIndexAt({text.maxX() - 0.5, previous.midY()}, &upstream);
+                expect((tapped == start || tapped == ui::previousCharacterBoundary(c.text, start)) &&
+                           positions.lineAt(tapped, upstream) == before,
+                       at + ": a tap past the end of the line before stays on it");
+                expect(positions.indexOnNextLine(before.location, 1, previous.x()) == start,
+                       at + ": Down from the start of the line before");
+                const auto rows = positions.selectionRects({ui::previousCharacterBoundary(c.text, start),
+                                                            ui::nextCharacterBoundary(c.text, start) -
+                                                                ui::previousCharacterBoundary(c.text, start)});
+                expect(rows.size() == 2 && rows[0].y() < rows[1].y(), at + ": a selection over it, on both lines");
+            }
+            expect(positions.caretIndexAt({text.x() + 0.5, caret.midY()}) == start, at + ": a tap at its start");
+            if (range.end() == start) break;
+            start = range.end();
+        }
+        EXPECT_EQ(start, length) << "the last line ends the text";
+        EXPECT_EQ(mismatches, 0);
+
+        // The keys, at each line's end: End stays on the line, Home goes back to its start,
+        // Right goes on to the next line's second character... through the seams as anywhere.
+        int keyMismatches = 0;
+        for (std::size_t from = 0; from < length;) {
+            view->setSelectedRange({from, 0});
+            ui::test::pressKey(TextKey::End);
+            const std::size_t end = view->selectedRange().location;
+            ui::test::pressKey(TextKey::Home);
+            const bool homeBack = view->selectedRange().location == from;
+            view->setSelectedRange({end, 0});
+            ui::test::pressKey(TextKey::Left);
+            ui::test::pressKey(TextKey::Right);
+            const bool across = view->selectedRange().location == end;
+            if ((end <= from || !homeBack || !across) && ++keyMismatches <= 5)
+                ADD_FAILURE() << "keys on the line at " << from;
+            if (end <= from) break;
+            from = end;
+        }
+        EXPECT_EQ(keyMismatches, 0);
+        view->removeFromSuperview();
+    }
+}
+
+// A field laid out a part at a time around its caret, holding one character longer than three
+// parts (a letter with thousands of marks, as a paste may bring): a tap puts the caret before or
+// after the character, never inside it, and what is typed there leaves it whole.
+TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
+    const std::string cluster = "e" + repeated("\u0301", 5000);
+    for (const std::string& text : {cluster, "ab" + cluster + "cd"}) {
+        for (bool fromEnd : {false, true}) {
+        SCOPED_TRACE(fromEnd ? "from the end" : "from the start");
+        auto field = addField(text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({fromEnd ? foundation::utf16Length(text) : 0, 0});
+        const ui::Rect f = field->frame();
+        // Taps across the field, each apart from the one before (not a double tap); each moves
+        // the caret, and with it the part laid out.
+        for (double x = f.x() + 1; x < f.maxX(); x += 6) {
+            advance(1);
+            ui::test::tapAt({x, f.midY()});
+            const std::size_t at = field->selectedRange().location;
+            EXPECT_EQ(field->selectedRange().length, 0u) << "a tap at " << x - f.x() << " selects nothing";
+            EXPECT_TRUE(at == 0 || ui::nextCharacterBoundary(text, ui::previousCharacterBoundary(text, at)) == at)
+                << "the caret at " << at << " after a tap at " << x - f.x();
+            ui::test::typeText(*field, "x");
+            EXPECT_NE(field->text().find(cluster), std::string::npos) << "the long character is whole";
+            ui::test::pressKey(TextKey::Backspace);
+            ASSERT_EQ(field->text(), text);
+        }
+        field->removeFromSuperview();
+        }
+    }
+}
