@@ -246,13 +246,13 @@ bool TextField::resignFirstResponder() {
         }
     }
     if (!Control::resignFirstResponder()) return false;
-    // A composition still open is kept as typed.
-    editing_.setMarkedRange(std::nullopt);
+    auto me = self();
+    // A composition still open is committed as typed, through the rule like any commit.
+    if (editing_.markedRange()) confirmMarkedText();
     editingNow_ = false;
     updateSideViews();
     setNeedsLayout();
     setNeedsDisplay();
-    auto me = self();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification,
                                                          foundation::Value(me));

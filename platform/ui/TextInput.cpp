@@ -33,8 +33,13 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
     // it did is the step then.
     const std::uint64_t asked = state.version();
     const std::string textAsked = swapping_ ? std::string() : state.text();
+    // What a rule makes of a composition it is asked to commit belongs to the composition's
+    // own step (the typing that made it).
+    const bool commits = !keepMarked && state.markedRange().has_value();
+    composingEdit_ = keepMarked;
     const bool allowed = shouldChangeText(target, replacement);
-    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked);
+    composingEdit_ = false;
+    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked, commits && stepOpen_);
     if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
     const Range replaced = state.clamp(target);
@@ -95,7 +100,8 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
     stepsVersion_ = state.version();
     redoSteps_.clear();
     std::string after = state.substring(inserted);
-    if (before.empty() && after.empty()) return;
+    // Nothing changed (a composition committed as it was typed): no step of its own.
+    if (before == after) return;
     if (!undoSteps_.empty() && (joins || (stepOpen_ && kind != EditKind::Other && undoSteps_.back().kind == kind))) {
         Step& last = undoSteps_.back();
         // Where the last step's text stood before this edit, and the edit's range then.
@@ -153,16 +159,22 @@ bool TextInput::swapStep(const Step& step, bool back) {
         forgetSteps();
         return false;
     }
+    const std::size_t fromByte = foundation::utf16ToByteOffset(state.text(), range.location);
+    std::string wanted = state.text();
+    wanted.replace(fromByte, from.size(), to);
     swapping_ = true;
     const bool done = applyUserEdit(range, to, false, {}, EditKind::Other);
     swapping_ = false;
-    if (!done) {
-        // A refusal that changed the text itself outdates the steps (the next use sees it).
+    // A rule that made the very change itself (a limiter putting in what fits) refused only
+    // because it had done it: the step is made all the same.
+    const bool made = state.text() == wanted;
+    if (!done && !made) {
+        // A refusal that changed the text otherwise outdates the steps (the next use sees it).
         return false;
     }
     stepOpen_ = false;
     const Range now(step.location, foundation::utf16Length(to));
-    if (state.substring(now) != to) {
+    if (!made) {
         // The input took it otherwise (its own rules): the steps no longer hold.
         forgetSteps();
         return true;
@@ -219,13 +231,12 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
     if (!state.markedRange()) return false;
     Range marked = *state.markedRange();
     std::string current = state.substring(marked);
-    if (committed && *committed != current) {
-        if (applyUserEdit(marked, *committed, false, {}, EditKind::Typing)) return true;
-        // A refused candidate leaves the composed text as plain text.
-        if (!state.markedRange()) return true;
-        marked = *state.markedRange();
-        current = state.substring(marked);
-    }
+    // What is committed is asked of the rule even as it was composed: a limit applies to it.
+    if (applyUserEdit(marked, committed.value_or(current), false, {}, EditKind::Typing)) return true;
+    // Refused: the rule took the composition away itself, or it stays as plain text.
+    if (!state.markedRange()) return true;
+    marked = *state.markedRange();
+    current = state.substring(marked);
     state.setMarkedRange(std::nullopt);
     state.setSelectedRange(Range(marked.end(), 0));
     textChangedByUser(marked, current);
