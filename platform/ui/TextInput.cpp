@@ -213,7 +213,7 @@ bool TextInput::deleteBackward() {
     Range range = state.markedRange() ? *state.markedRange() : state.deletionRange();
     if (range.length == 0) return false;
     const bool oneCharacter = !state.markedRange() && state.selectedRange().length == 0;
-    return applyUserEdit(range, "", false, {}, oneCharacter ? EditKind::Deleting : EditKind::Other);
+    return applyUserEdit(range, "", false, {}, oneCharacter ? EditKind::DeletingBackward : EditKind::Other);
 }
 
 bool TextInput::replaceRange(Range range, const std::string& text) {
@@ -258,7 +258,7 @@ bool TextInput::deleteForward() {
     Range range = state.forwardDeletionRange();
     if (range.length == 0) return false;
     return applyUserEdit(range, "", false, {},
-                         state.selectedRange().length == 0 ? EditKind::Deleting : EditKind::Other);
+                         state.selectedRange().length == 0 ? EditKind::DeletingForward : EditKind::Other);
 }
 
 bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream) {

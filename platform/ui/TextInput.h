@@ -130,9 +130,9 @@ class TextInput {
     // ended): redraw, delegate, notification, control events.
     virtual void textChangedByUser(Range replacedRange, const std::string& replacement) = 0;
 
-    // What an edit is, for the steps undo takes back: typing and deleting one character after
-    // another make one step of each run.
-    enum class EditKind { Typing, Deleting, Other };
+    // What an edit is, for the steps undo takes back: typing, and deleting one character after
+    // another one way (Backspace, or Delete), make one step of each run.
+    enum class EditKind { Typing, DeletingBackward, DeletingForward, Other };
     // Shared body of the edits: asks, replaces, sets the composition, announces.
     bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection,
                        EditKind kind);

@@ -303,6 +303,59 @@ TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassw
     EXPECT_EQ(password->text(), "new two words");
 }
 
+// Where one step undo takes back ends and the next begins: a run of typing (a word at a time)
+// or of deleting one way is one step; any other kind of edit, or a caret move, begins another.
+TEST_F(TextEditingTest, UndoTakesBackOneStepBetweenItsBoundaries) {
+    ui::Pasteboard::general().setString("XY");
+    struct Case {
+        const char* what;
+        const char* text;
+        std::size_t caret;
+        std::vector<Step> steps;
+        const char* edited;
+        const char* undone;  // after one Ctrl+Z
+    };
+    const std::vector<Case> cases = {
+        {"Backspace right after typing", "", 0, {type("abc"), key(TextKey::Backspace)}, "ab", "abc"},
+        {"typing right after Backspace", "abc", 3, {key(TextKey::Backspace), type("x")}, "abx", "ab"},
+        {"Backspaces in a row", "abcd", 4, {key(TextKey::Backspace), key(TextKey::Backspace)}, "ab", "abcd"},
+        {"Delete right after Backspace", "abcd", 2, {key(TextKey::Backspace), key(TextKey::Delete)}, "ad", "acd"},
+        {"Backspace right after Delete", "abcd", 2, {key(TextKey::Delete), key(TextKey::Backspace)}, "ad", "abd"},
+        {"Deletes in a row", "abcd", 0, {key(TextKey::Delete), key(TextKey::Delete)}, "cd", "abcd"},
+        {"Delete right after typing", "cd", 0, {type("ab"), key(TextKey::Delete)}, "abd", "abcd"},
+        {"a paste right after typing", "", 0, {type("ab"), key(TextKey::Paste)}, "abXY", "ab"},
+        {"typing right after a paste", "", 0, {key(TextKey::Paste), type("ab")}, "XYab", "XY"},
+        {"a paste after a paste", "", 0, {key(TextKey::Paste), key(TextKey::Paste)}, "XYXY", "XY"},
+        {"Backspace right after a paste", "", 0, {key(TextKey::Paste), key(TextKey::Backspace)}, "X", "XY"},
+        {"a cut right after typing", "", 0, {type("abc"), shifted(TextKey::Left), key(TextKey::Cut)}, "ab", "abc"},
+        {"typing right after a cut", "abc", 3, {shifted(TextKey::Left), key(TextKey::Cut), type("x")}, "abx", "ab"},
+        {"a caret move between typing",
+         "",
+         0,
+         {type("ab"), key(TextKey::Left), key(TextKey::Right), type("c")},
+         "abc",
+         "ab"},
+        {"a caret move between Backspaces",
+         "abcd",
+         4,
+         {key(TextKey::Backspace), key(TextKey::Left), key(TextKey::Backspace)},
+         "ac",
+         "abc"},
+        {"typing a word at a time", "", 0, {type("hello world")}, "hello world", "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto field = addField(c.text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({c.caret, 0});
+        run(*field, c.steps);
+        ASSERT_EQ(field->text(), c.edited);
+        EXPECT_TRUE(ui::test::pressKey(TextKey::Undo));
+        EXPECT_EQ(field->text(), c.undone);
+        field->removeFromSuperview();
+    }
+}
+
 TEST_F(TextEditingTest, KeysBelongToTheImeWhileACompositionShows) {
     auto field = addField("ab");
     ASSERT_TRUE(ui::test::beginEditing(*field));
