@@ -261,15 +261,17 @@ bool TextInput::deleteForward() {
                          state.selectedRange().length == 0 ? EditKind::DeletingForward : EditKind::Other);
 }
 
-bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream) {
+bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream, bool anchorUpstream) {
     column_.reset();
     stepOpen_ = false;
     EditableText& state = editableText();
     const Range before = state.selectedRange();
     const std::size_t anchorBefore = state.anchor();
     const bool upstreamBefore = state.focusUpstream();
-    state.select(anchor, focus, upstream);
-    if (state.selectedRange() == before && state.anchor() == anchorBefore && state.focusUpstream() == upstreamBefore)
+    const bool anchorUpstreamBefore = state.anchorUpstream();
+    state.select(anchor, focus, upstream, anchorUpstream);
+    if (state.selectedRange() == before && state.anchor() == anchorBefore && state.focusUpstream() == upstreamBefore &&
+        state.anchorUpstream() == anchorUpstreamBefore)
         return false;
     selectionChangedByUser();
     return true;
@@ -284,13 +286,15 @@ bool TextInput::moveCaret(CaretMove move, bool extending) {
     if (!extending && selection.length > 0) {
         const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart;
         from = back ? selection.location : selection.end();
-        // The selection's other end lies on the line it shows on.
-        if (from != state.focus()) upstream = false;
-        if (move == CaretMove::Backward || move == CaretMove::Forward) return changeSelection(from, from);
+        // The anchor where a line wraps keeps to the line it was made on (the end of a line
+        // a backwards selection was made from), not the next one starting at the same place.
+        if (from != state.focus()) upstream = state.anchorUpstream();
+        if (move == CaretMove::Backward || move == CaretMove::Forward) return changeSelection(from, from, upstream);
     }
     const std::size_t anchor = extending ? state.anchor() : 0;
+    const bool anchorUpstream = extending && state.anchorUpstream();
     auto select = [&](std::size_t to, bool toUpstream) {
-        return changeSelection(extending ? anchor : to, to, toUpstream);
+        return changeSelection(extending ? anchor : to, to, toUpstream, anchorUpstream);
     };
     switch (move) {
         case CaretMove::Backward: return select(previousCharacterBoundary(state.text(), from), false);
@@ -347,7 +351,7 @@ void TextInput::extendSelectionTo(Point point) {
     if (state.markedRange()) return;
     bool upstream = false;
     const std::size_t at = textPositions().caretIndexAt(point, &upstream);
-    changeSelection(state.anchor(), at, upstream);
+    changeSelection(state.anchor(), at, upstream, state.anchorUpstream());
 }
 
 bool TextInput::copy() {

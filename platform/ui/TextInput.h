@@ -151,9 +151,10 @@ class TextInput {
     void textTouchCancelled() { pointer_ = {}; }
 
   private:
-    // Selects from `anchor` to `focus` (`upstream`: a caret at the end of a wrapped line, not
-    // the start of the next); tells of a change. Whether the selection changed.
-    bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false);
+    // Selects from `anchor` to `focus` (`upstream`, `anchorUpstream`: that end at the end of a
+    // wrapped line, not the start of the next); tells of a change. Whether the selection
+    // changed.
+    bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false, bool anchorUpstream = false);
 
     // One step undo takes back: at `location`, `before` was replaced by `after`.
     struct Step {

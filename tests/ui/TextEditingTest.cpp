@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -459,6 +460,55 @@ TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
     const ui::Rect caret = tall->textPositions().caretRect(tall->selectedRange().location);
     EXPECT_GE(caret.y(), tall->bounds().y());
     EXPECT_LE(caret.maxY(), tall->bounds().maxY());
+}
+
+// A selection made backwards from the end of a wrapped line ends where the line does, not at
+// the start of the next line, which is the same place in the text: the keys that leave it
+// keep to that line.
+TEST_F(TextEditingTest, KeysLeavingABackwardsSelectionKeepToTheWrappedLineItWasMadeOn) {
+    auto view = addTextView(
+        "A weekend out with the children and their friends ends here, with songs and games by "
+        "the lake",
+        {10, 100, 200, 200});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    const Range first = view->textPositions().lineAt(0);
+    const Range second = view->textPositions().lineAt(first.end());
+    ASSERT_LT(second.end(), view->text().size()) << "the text wraps on three lines at least";
+    const std::size_t wrap = first.end();
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // from the caret at the first line's end
+        std::optional<Range> selection;
+        std::size_t home;  // where Home takes the caret then
+    };
+    const std::vector<Case> cases = {
+        {"End after Shift+Home", {shifted(TextKey::Home), key(TextKey::End)}, Range(wrap, 0), 0},
+        {"End after Shift+Left", {shifted(TextKey::Left), key(TextKey::End)}, Range(wrap, 0), 0},
+        {"Right after Shift+Home", {shifted(TextKey::Home), key(TextKey::Right)}, Range(wrap, 0), 0},
+        {"Right after Shift+Left", {shifted(TextKey::Left), key(TextKey::Right)}, Range(wrap, 0), 0},
+        {"Shift+End after Shift+Home", {shifted(TextKey::Home), shifted(TextKey::End)}, Range(wrap, 0), 0},
+        {"Down after Shift+Home goes to the second line",
+         {shifted(TextKey::Home), key(TextKey::Down)},
+         std::nullopt,
+         wrap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setSelectedRange({3, 0});
+        run(*view, {key(TextKey::End)});
+        ASSERT_EQ(view->selectedRange(), Range(wrap, 0));
+        run(*view, c.steps);
+        if (c.selection) {
+            EXPECT_EQ(view->selectedRange(), *c.selection);
+        }
+        run(*view, {key(TextKey::Home)});
+        EXPECT_EQ(view->selectedRange(), Range(c.home, 0)) << "Home goes by the line the caret was on";
+    }
+
+    // What is typed there lands at the end of the first line.
+    view->setSelectedRange({3, 0});
+    run(*view, {key(TextKey::End), shifted(TextKey::Home), key(TextKey::End), type("!")});
+    EXPECT_EQ(view->text().substr(wrap, 1), "!");
 }
 
 // What is typed shows: an edit scrolls a text view as little as brings the caret into view,
