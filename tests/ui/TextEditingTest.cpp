@@ -639,7 +639,7 @@ TEST_F(TextEditingTest, APartOfALongLinePlacesTheCaretAsTheWholeLineDoes) {
     }
 }
 
-TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
+TEST_F(TextEditingTest, ALineBreakTypedPastedOrSetInAOneLineFieldIsASpace) {
     struct Case {
         const char* what;
         const char* pasted;
@@ -665,6 +665,14 @@ TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
         EXPECT_NEAR(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()),
                     f.x() + widthOf(c.shown, foundation::utf16Length(c.shown), field->font()) - 1, 1);
         field->removeFromSuperview();
+
+        // Set by the app, the field holds and shows the same.
+        auto set = addField(std::string(c.pasted) + "3");
+        EXPECT_EQ(set->text(), c.shown);
+        set->setAttributedText(ui::AttributedString(std::string(c.pasted) + "3"));
+        EXPECT_EQ(set->text(), c.shown);
+        EXPECT_EQ(set->attributedText()->string(), c.shown);
+        set->removeFromSuperview();
     }
     // Typed, as a key's text, it is a space too.
     auto field = addField("");
