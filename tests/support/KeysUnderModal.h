@@ -26,7 +26,8 @@ struct ModalCase {
 };
 
 // For each case: "plans" typed into `field`, the modal shown, no key reaching the field
-// (nor any input), then dismissed, the field taking keys again once tapped.
+// (nor any input) even while it is the first responder, then dismissed, the field taking
+// keys again once tapped.
 inline void expectModalsTakeTheKeys(ui::TextField& field, const std::vector<ModalCase>& cases) {
     auto keysReachAnInput = [] {
         std::shared_ptr<ui::Responder> holder;
@@ -42,6 +43,11 @@ inline void expectModalsTakeTheKeys(ui::TextField& field, const std::vector<Moda
         ASSERT_TRUE(keysReachAnInput());
         c.show();
         settle();
+        // A sheet puts the keyboard down as it opens: brought back from code, the field under
+        // it still takes no key.
+        if (!field.isFirstResponder()) {
+            ASSERT_TRUE(field.becomeFirstResponder());
+        }
         EXPECT_FALSE(keysReachAnInput());
         for (ui::TextKey key : {ui::TextKey::Backspace, ui::TextKey::Paste, ui::TextKey::Undo, ui::TextKey::SelectAll})
             EXPECT_FALSE(ui::test::pressKey(key));
