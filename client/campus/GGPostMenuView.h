@@ -14,6 +14,7 @@
 
 class GGPostMenuView : public ui::View, public ui::EscapeKeyTaker {
   public:
+    bool isModal() const override { return true; }
     static constexpr const char* kNibName = "GGPostMenuView";
     static constexpr const char* kMeetingTitle = "发起家长会";
     static constexpr const char* kShareTitle = "分享话题";

@@ -53,11 +53,32 @@ std::string replaceRange(std::string_view text, ui::Range range, std::string_vie
     return out;
 }
 
+// The limit holds for what is committed. A composition (pinyin being typed) is no text yet:
+// it goes on while the committed text leaves room for something, and its letters never count.
+// Confirmed, the candidate is measured against the text without the composition; what does
+// not fit is put in as far as it fits, and a refused candidate takes the composition away.
 template <class Control>
 bool applyLimit(Control& control, ui::Range range, std::string_view text, long limit) {
-    GGUtil::LimitedChange change = GGUtil::limitChange(control.text(), range, text, limit);
-    if (change.replacementText) control.setText(*change.replacementText);
-    return change.allow;
+    const std::optional<ui::Range> marked = control.markedTextRange();
+    const bool replacesComposition = marked && range.location <= marked->location && range.end() >= marked->end();
+    if (!replacesComposition && !control.isComposingEdit()) {
+        GGUtil::LimitedChange change = GGUtil::limitChange(control.text(), range, text, limit);
+        if (change.replacementText) control.setText(*change.replacementText);
+        return change.allow;
+    }
+    const std::string& current = control.text();
+    const std::string committed =
+        replacesComposition ? replaceRange(current, *marked, std::string_view()) : std::string(current);
+    const ui::Range outside = replacesComposition ? ui::Range(range.location, range.length - marked->length) : range;
+    if (control.isComposingEdit()) {
+        const std::size_t kept =
+            foundation::utf16Length(committed) - std::min(outside.length, foundation::utf16Length(committed));
+        return text.empty() || kept < static_cast<std::size_t>(std::max(0L, limit));
+    }
+    GGUtil::LimitedChange change = GGUtil::limitChange(committed, outside, text, limit);
+    if (change.allow) return true;
+    control.setText(change.replacementText.value_or(committed));
+    return false;
 }
 
 }  // namespace
@@ -237,8 +258,7 @@ GGUtil::LimitedChange GGUtil::limitChange(std::string_view current, ui::Range ra
         if (r == 0) return {false, std::nullopt};
         return {false, replaceRange(current, range, foundation::utf16Prefix(text, r))};
     }
-    if (n < l) return {true, std::nullopt};
-    if (n == l) return {false, replaceRange(current, range, text)};
+    if (n <= l) return {true, std::nullopt};
     return {false, replaceRange(current, range, foundation::utf16Prefix(text, r + l - o))};
 }
 

@@ -97,7 +97,8 @@ class GGUtil {
     static constexpr const char* kMobilePattern = "^((13[0-9])|(15[0-35-9])|(18[0-9]))[0-9]{8}$";
 
     // The change filter that keeps a field's text within `limit`: YES lets the control
-    // apply the change; NO when the filter wrote the allowed text itself or refused it.
+    // apply the change; NO when the filter wrote the allowed text itself or refused it. The
+    // limit holds for committed text: a composition counts once it is confirmed.
     static bool textField(ui::TextField& field, ui::Range range, std::string_view text, long limit);
     static bool textView(ui::TextView& view, ui::Range range, std::string_view text, long limit);
     // The filter's decision on plain text: allow the change as asked, or not; when not,

@@ -12,6 +12,7 @@
 
 class GGPickerBaseView : public ui::View {
   public:
+    bool isModal() const override { return true; }
     static constexpr int kDimViewTag = 418;
     static constexpr double kDimAlpha = 0.4;
     static constexpr double kShowDuration = 0.3;

@@ -42,6 +42,8 @@ class QVLockView : public QVBaseView {
     virtual void initContentView();
     // Puts the overlay on top of its host when it is not there yet.
     void paramsPrepared() override;
+    // The overlay is what the person answers while it shows (it hides itself when not shown).
+    bool isModal() const override { return true; }
     // paramsPrepared, then lockViewPrepared and contentViewPrepared.
     void prepared() override;
     // Places the overlay over the host (the whole host, or the panel's size when not

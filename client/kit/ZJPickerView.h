@@ -26,6 +26,7 @@
 
 class ZJPickerView : public QVBaseView, public ui::PickerViewDataSource, public ui::PickerViewDelegate {
   public:
+    bool isModal() const override { return true; }
     static constexpr const char* kNibName = "ZJPickerView";
     static constexpr int kDimViewTag = 4444;
     static constexpr double kDimAlpha = 0.4;

@@ -541,6 +541,7 @@ namespace {
 class PickerBackdrop : public ui::View, public ui::EscapeKeyTaker {
   public:
     explicit PickerBackdrop(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+    bool isModal() const override { return true; }
     bool escapeKeyPressed() override {
         if (!superview()) return false;
         if (cancel_) cancel_();

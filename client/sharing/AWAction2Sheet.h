@@ -23,6 +23,7 @@
 
 class AWAction2Sheet : public QVBaseView, public ui::EscapeKeyTaker {
   public:
+    bool isModal() const override { return true; }
     static constexpr double kFadeInDuration = 0.1;
     static constexpr double kSlideInDuration = 0.4;
     static constexpr double kSlideOutDuration = 0.25;

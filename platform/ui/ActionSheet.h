@@ -57,6 +57,7 @@ class ActionSheet : public View, public EscapeKeyTaker {
     // none); willPresent, slide-up, didPresent.
     void showInView(const std::shared_ptr<View>& view);
     bool isVisible() const { return visible_; }
+    bool isModal() const override { return visible_; }
     void dismissWithClickedButtonIndex(long index, bool animated);
     void tapButton(long index);
     bool escapeKeyPressed() override;

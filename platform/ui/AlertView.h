@@ -50,6 +50,7 @@ class AlertView : public View, public EscapeKeyTaker {
     // willPresent, added on top of the key window, didPresent. No key window: nothing.
     void show();
     bool isVisible() const { return visible_; }
+    bool isModal() const override { return visible_; }
     // willDismiss, then (after the fade when animated) removal and didDismiss.
     void dismissWithClickedButtonIndex(long index, bool animated);
     // What a tap on a button does: clickedButtonAtIndex, then the animated dismissal.

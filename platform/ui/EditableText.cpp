@@ -13,22 +13,23 @@ void EditableText::setText(std::string text) {
     ++version_;
     selected_ = Range(length_, 0);
     anchor_ = length_;
-    upstream_ = false;
+    upstream_ = anchorUpstream_ = false;
     marked_.reset();
 }
 
 void EditableText::setSelectedRange(Range range) {
     selected_ = clamp(range);
     anchor_ = selected_.location;
-    upstream_ = false;
+    upstream_ = anchorUpstream_ = false;
 }
 
-void EditableText::select(std::size_t anchor, std::size_t focus, bool upstream) {
+void EditableText::select(std::size_t anchor, std::size_t focus, bool upstream, bool anchorUpstream) {
     anchor = snap(anchor);
     focus = snap(focus);
     selected_ = Range(std::min(anchor, focus), anchor > focus ? anchor - focus : focus - anchor);
     anchor_ = anchor;
     upstream_ = upstream;
+    anchorUpstream_ = anchor == focus ? upstream : anchorUpstream;
 }
 
 void EditableText::setMarkedRange(std::optional<Range> range) {
@@ -70,7 +71,7 @@ Range EditableText::replace(Range range, const std::string& replacement) {
     std::size_t added = foundation::utf16Length(clean);
     selected_ = Range(r.location + added, 0);
     anchor_ = selected_.location;
-    upstream_ = false;
+    upstream_ = anchorUpstream_ = false;
     marked_.reset();
     return Range(r.location, added);
 }

@@ -27,9 +27,11 @@ class EditableText {
     void setSelectedRange(Range range);
     // A selection from `anchor` to `focus` in either order; extending it moves the focus.
     // `upstream`: the focus, where a line wraps, is the end of the line before rather than
-    // the start of the next (the same place in the text).
-    void select(std::size_t anchor, std::size_t focus, bool upstream = false);
+    // the start of the next (the same place in the text); `anchorUpstream` the same of the
+    // anchor (a caret's anchor is the caret, and takes `upstream`).
+    void select(std::size_t anchor, std::size_t focus, bool upstream = false, bool anchorUpstream = false);
     bool focusUpstream() const { return upstream_; }
+    bool anchorUpstream() const { return anchorUpstream_; }
     // The end of the selection that stays where it is while it is extended, and the one
     // that moves (the caret when nothing is selected).
     std::size_t anchor() const { return anchor_; }
@@ -58,6 +60,7 @@ class EditableText {
     Range selected_;
     std::size_t anchor_ = 0;
     bool upstream_ = false;
+    bool anchorUpstream_ = false;
     std::optional<Range> marked_;
 };
 

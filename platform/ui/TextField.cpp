@@ -64,7 +64,9 @@ void TextField::setUp() {
 
 void TextField::setText(const std::string& text) {
     forgetLayout();
-    editing_.setText(text);
+    // The field holds what it shows, on its one line: a text given by the app takes line
+    // breaks as spaces as a typed or pasted one does.
+    editing_.setText(acceptedText(text));
     attributedText_.reset();
     updateSideViews();
     setNeedsDisplay();
@@ -72,6 +74,11 @@ void TextField::setText(const std::string& text) {
 
 void TextField::setAttributedText(std::optional<AttributedString> text) {
     forgetLayout();
+    if (text) {
+        std::string accepted = acceptedText(text->string());
+        // Spaces for its line breaks, in the look of its start (as a user edit leaves it).
+        if (accepted != text->string()) text = AttributedString(std::move(accepted), text->attributesAt(0));
+    }
     editing_.setText(text ? text->string() : std::string());
     attributedText_ = std::move(text);
     updateSideViews();
@@ -248,13 +255,13 @@ bool TextField::resignFirstResponder() {
         }
     }
     if (!Control::resignFirstResponder()) return false;
-    // A composition still open is kept as typed.
-    editing_.setMarkedRange(std::nullopt);
+    auto me = self();
+    // A composition still open is committed as typed, through the rule like any commit.
+    if (editing_.markedRange()) confirmMarkedText();
     editingNow_ = false;
     updateSideViews();
     setNeedsLayout();
     setNeedsDisplay();
-    auto me = self();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     foundation::NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification,
                                                          foundation::Value(me));

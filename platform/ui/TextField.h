@@ -43,7 +43,8 @@ class TextField : public Control, public TextInput {
 
     // --- Text ---
     const std::string& text() const { return editing_.text(); }
-    // Replaces the text without any delegate call or notification; ends a composition.
+    // Replaces the text without any delegate call or notification; ends a composition. Line
+    // breaks become spaces, as typed ones do: text() is what the field shows.
     virtual void setText(const std::string& text);
     const std::optional<AttributedString>& attributedText() const { return attributedText_; }
     virtual void setAttributedText(std::optional<AttributedString> text);
@@ -164,7 +165,7 @@ class TextField : public Control, public TextInput {
   protected:
     EditableText& editableText() override { return editing_; }
     const EditableText& editableText() const override { return editing_; }
-    // A line break typed or pasted is a space: the field has one line to show.
+    // A line break typed, pasted or set is a space: the field has one line to show.
     std::string acceptedText(const std::string& text) const override;
     bool shouldChangeText(Range range, const std::string& replacement) override;
     void textChangedByUser(Range replacedRange, const std::string& replacement) override;

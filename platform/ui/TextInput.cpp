@@ -33,8 +33,13 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
     // it did is the step then.
     const std::uint64_t asked = state.version();
     const std::string textAsked = swapping_ ? std::string() : state.text();
+    // What a rule makes of a composition it is asked to commit belongs to the composition's
+    // own step (the typing that made it).
+    const bool commits = !keepMarked && state.markedRange().has_value();
+    composingEdit_ = keepMarked;
     const bool allowed = shouldChangeText(target, replacement);
-    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked);
+    composingEdit_ = false;
+    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked, commits && stepOpen_);
     if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
     const Range replaced = state.clamp(target);
@@ -95,7 +100,8 @@ void TextInput::noteEdit(EditKind kind, Range replaced, std::string before, Rang
     stepsVersion_ = state.version();
     redoSteps_.clear();
     std::string after = state.substring(inserted);
-    if (before.empty() && after.empty()) return;
+    // Nothing changed (a composition committed as it was typed): no step of its own.
+    if (before == after) return;
     if (!undoSteps_.empty() && (joins || (stepOpen_ && kind != EditKind::Other && undoSteps_.back().kind == kind))) {
         Step& last = undoSteps_.back();
         // Where the last step's text stood before this edit, and the edit's range then.
@@ -153,16 +159,22 @@ bool TextInput::swapStep(const Step& step, bool back) {
         forgetSteps();
         return false;
     }
+    const std::size_t fromByte = foundation::utf16ToByteOffset(state.text(), range.location);
+    std::string wanted = state.text();
+    wanted.replace(fromByte, from.size(), to);
     swapping_ = true;
     const bool done = applyUserEdit(range, to, false, {}, EditKind::Other);
     swapping_ = false;
-    if (!done) {
-        // A refusal that changed the text itself outdates the steps (the next use sees it).
+    // A rule that made the very change itself (a limiter putting in what fits) refused only
+    // because it had done it: the step is made all the same.
+    const bool made = state.text() == wanted;
+    if (!done && !made) {
+        // A refusal that changed the text otherwise outdates the steps (the next use sees it).
         return false;
     }
     stepOpen_ = false;
     const Range now(step.location, foundation::utf16Length(to));
-    if (state.substring(now) != to) {
+    if (!made) {
         // The input took it otherwise (its own rules): the steps no longer hold.
         forgetSteps();
         return true;
@@ -201,7 +213,7 @@ bool TextInput::deleteBackward() {
     Range range = state.markedRange() ? *state.markedRange() : state.deletionRange();
     if (range.length == 0) return false;
     const bool oneCharacter = !state.markedRange() && state.selectedRange().length == 0;
-    return applyUserEdit(range, "", false, {}, oneCharacter ? EditKind::Deleting : EditKind::Other);
+    return applyUserEdit(range, "", false, {}, oneCharacter ? EditKind::DeletingBackward : EditKind::Other);
 }
 
 bool TextInput::replaceRange(Range range, const std::string& text) {
@@ -219,13 +231,12 @@ bool TextInput::confirmMarkedText(std::optional<std::string> committed) {
     if (!state.markedRange()) return false;
     Range marked = *state.markedRange();
     std::string current = state.substring(marked);
-    if (committed && *committed != current) {
-        if (applyUserEdit(marked, *committed, false, {}, EditKind::Typing)) return true;
-        // A refused candidate leaves the composed text as plain text.
-        if (!state.markedRange()) return true;
-        marked = *state.markedRange();
-        current = state.substring(marked);
-    }
+    // What is committed is asked of the rule even as it was composed: a limit applies to it.
+    if (applyUserEdit(marked, committed.value_or(current), false, {}, EditKind::Typing)) return true;
+    // Refused: the rule took the composition away itself, or it stays as plain text.
+    if (!state.markedRange()) return true;
+    marked = *state.markedRange();
+    current = state.substring(marked);
     state.setMarkedRange(std::nullopt);
     state.setSelectedRange(Range(marked.end(), 0));
     textChangedByUser(marked, current);
@@ -247,18 +258,20 @@ bool TextInput::deleteForward() {
     Range range = state.forwardDeletionRange();
     if (range.length == 0) return false;
     return applyUserEdit(range, "", false, {},
-                         state.selectedRange().length == 0 ? EditKind::Deleting : EditKind::Other);
+                         state.selectedRange().length == 0 ? EditKind::DeletingForward : EditKind::Other);
 }
 
-bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream) {
+bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream, bool anchorUpstream) {
     column_.reset();
     stepOpen_ = false;
     EditableText& state = editableText();
     const Range before = state.selectedRange();
     const std::size_t anchorBefore = state.anchor();
     const bool upstreamBefore = state.focusUpstream();
-    state.select(anchor, focus, upstream);
-    if (state.selectedRange() == before && state.anchor() == anchorBefore && state.focusUpstream() == upstreamBefore)
+    const bool anchorUpstreamBefore = state.anchorUpstream();
+    state.select(anchor, focus, upstream, anchorUpstream);
+    if (state.selectedRange() == before && state.anchor() == anchorBefore && state.focusUpstream() == upstreamBefore &&
+        state.anchorUpstream() == anchorUpstreamBefore)
         return false;
     selectionChangedByUser();
     return true;
@@ -273,13 +286,15 @@ bool TextInput::moveCaret(CaretMove move, bool extending) {
     if (!extending && selection.length > 0) {
         const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart;
         from = back ? selection.location : selection.end();
-        // The selection's other end lies on the line it shows on.
-        if (from != state.focus()) upstream = false;
-        if (move == CaretMove::Backward || move == CaretMove::Forward) return changeSelection(from, from);
+        // The anchor where a line wraps keeps to the line it was made on (the end of a line
+        // a backwards selection was made from), not the next one starting at the same place.
+        if (from != state.focus()) upstream = state.anchorUpstream();
+        if (move == CaretMove::Backward || move == CaretMove::Forward) return changeSelection(from, from, upstream);
     }
     const std::size_t anchor = extending ? state.anchor() : 0;
+    const bool anchorUpstream = extending && state.anchorUpstream();
     auto select = [&](std::size_t to, bool toUpstream) {
-        return changeSelection(extending ? anchor : to, to, toUpstream);
+        return changeSelection(extending ? anchor : to, to, toUpstream, anchorUpstream);
     };
     switch (move) {
         case CaretMove::Backward: return select(previousCharacterBoundary(state.text(), from), false);
@@ -336,7 +351,7 @@ void TextInput::extendSelectionTo(Point point) {
     if (state.markedRange()) return;
     bool upstream = false;
     const std::size_t at = textPositions().caretIndexAt(point, &upstream);
-    changeSelection(state.anchor(), at, upstream);
+    changeSelection(state.anchor(), at, upstream, state.anchorUpstream());
 }
 
 bool TextInput::copy() {

@@ -45,12 +45,17 @@ class TextInput {
     // stays marked, inside text(); `selectedRange` is relative to the marked text.
     // Empty marked text removes the composition.
     virtual bool setMarkedText(const std::string& markedText, Range selectedRange);
-    // Ends the composition. With `committed` (the chosen candidate) the marked range is
-    // replaced by it through the should-change rule first. The change is announced
-    // either way. False when there was no composition.
+    // Ends the composition: the marked range is replaced by `committed` (the chosen
+    // candidate; without one the composed text as it stands) through the should-change rule.
+    // Refused, the composed text stays as plain text unless the rule took it away itself. The
+    // change is announced either way. False when there was no composition.
     virtual bool confirmMarkedText(std::optional<std::string> committed = std::nullopt);
     // The platform's unmarkText: confirms the composition as it stands.
     void unmarkText() { confirmMarkedText(); }
+    // Whether the edit the should-change rule is asked about now is a composition's: its text
+    // stays marked and nothing is committed yet (a rule that limits what is committed lets it
+    // be, and applies its limit when the composition is confirmed).
+    bool isComposingEdit() const { return composingEdit_; }
     // The return key (a field asks its should-return rule; a text view types a newline).
     // False when the key does nothing (disabled or refused).
     virtual bool pressReturnKey() = 0;
@@ -125,9 +130,9 @@ class TextInput {
     // ended): redraw, delegate, notification, control events.
     virtual void textChangedByUser(Range replacedRange, const std::string& replacement) = 0;
 
-    // What an edit is, for the steps undo takes back: typing and deleting one character after
-    // another make one step of each run.
-    enum class EditKind { Typing, Deleting, Other };
+    // What an edit is, for the steps undo takes back: typing, and deleting one character after
+    // another one way (Backspace, or Delete), make one step of each run.
+    enum class EditKind { Typing, DeletingBackward, DeletingForward, Other };
     // Shared body of the edits: asks, replaces, sets the composition, announces.
     bool applyUserEdit(Range range, const std::string& replacement, bool keepMarked, Range markedSelection,
                        EditKind kind);
@@ -146,9 +151,10 @@ class TextInput {
     void textTouchCancelled() { pointer_ = {}; }
 
   private:
-    // Selects from `anchor` to `focus` (`upstream`: a caret at the end of a wrapped line, not
-    // the start of the next); tells of a change. Whether the selection changed.
-    bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false);
+    // Selects from `anchor` to `focus` (`upstream`, `anchorUpstream`: that end at the end of a
+    // wrapped line, not the start of the next); tells of a change. Whether the selection
+    // changed.
+    bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false, bool anchorUpstream = false);
 
     // One step undo takes back: at `location`, `before` was replaced by `after`.
     struct Step {
@@ -176,6 +182,7 @@ class TextInput {
     // The last step may take the next edit of its kind (no caret move came between).
     bool stepOpen_ = false;
     bool swapping_ = false;
+    bool composingEdit_ = false;
     // The text's version the steps end at: any other change of it outdates them.
     std::uint64_t stepsVersion_ = 0;
     Point pointInInput(const Touch& touch);

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "ui/ActionSheet.h"
-#include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/Responder.h"
 #include "ui/TextField.h"
@@ -16,6 +14,24 @@
 
 namespace ui {
 
+namespace {
+
+enum class Front { Neither, Input, Modal };
+
+// Which of `input` and a shown modal view comes first in `view`'s tree seen from the front
+// (the later subviews and what they hold lie over the earlier ones and their superview).
+Front modalOver(const View& view, const View& input) {
+    if (&view == &input) return Front::Input;
+    if (view.isHidden() || view.alpha() <= 0.01) return Front::Neither;
+    const auto& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (const Front found = modalOver(**it, input); found != Front::Neither) return found;
+    }
+    return view.isModal() ? Front::Modal : Front::Neither;
+}
+
+}  // namespace
+
 TextInput* textInputTakingKeys(std::shared_ptr<Responder>& holder) {
     holder = Responder::currentFirstResponder();
     auto* input = dynamic_cast<TextInput*>(holder.get());
@@ -23,15 +39,9 @@ TextInput* textInputTakingKeys(std::shared_ptr<Responder>& holder) {
     const Keyboard& keyboard = Keyboard::shared();
     auto keyWindow = Window::keyWindow();
     if (!keyboard.isVisible() || !keyWindow || keyboard.window() != keyWindow) return nullptr;
-    // An alert or an action sheet over the window is what the person answers: what it covers
-    // takes no keys until it goes.
-    const View& inputView = input->textInputView();
-    for (const auto& view : keyWindow->subviews()) {
-        const auto* alert = dynamic_cast<const AlertView*>(view.get());
-        const auto* sheet = dynamic_cast<const ActionSheet*>(view.get());
-        const bool modal = (alert && alert->isVisible()) || (sheet && sheet->isVisible());
-        if (modal && !inputView.isDescendantOf(view.get())) return nullptr;
-    }
+    // A modal view over the input (an alert, a sheet, a popup) is what the person answers:
+    // what it covers takes no keys until it goes.
+    if (modalOver(*keyWindow, input->textInputView()) == Front::Modal) return nullptr;
     return input;
 }
 

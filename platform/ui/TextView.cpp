@@ -242,11 +242,12 @@ bool TextView::resignFirstResponder() {
         }
     }
     if (!ScrollView::resignFirstResponder()) return false;
-    editing_.setMarkedRange(std::nullopt);
+    auto me = self();
+    // A composition still open is committed as typed, through the rule like any commit.
+    if (editing_.markedRange()) confirmMarkedText();
     bool wasEditing = editingNow_;
     editingNow_ = false;
     setNeedsDisplay();
-    auto me = self();
     if (wasEditing) {
         if (auto d = delegate()) d->textViewDidEndEditing(*this);
         foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification,

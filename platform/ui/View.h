@@ -95,6 +95,9 @@ class View : public Responder {
     }
     // True for windows (the Window class answers true).
     virtual bool isWindow() const { return false; }
+    // Whether it is, while it shows, what the person answers before anything it lies over (an
+    // alert, a sheet, a popup): an input under it takes no keys until it goes.
+    virtual bool isModal() const { return false; }
 
     // Adds at the front (or moves to the front when already a subview). A view added to
     // another superview is removed from its old one first.

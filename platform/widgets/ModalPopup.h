@@ -46,6 +46,7 @@ class ModalPopup : public ui::View {
     // Hides the popup; `completion` runs once it is gone (at once when nothing shows).
     void hide(bool animated = true, std::function<void()> completion = {});
     bool isVisible() const { return visible_; }
+    bool isModal() const override { return visible_; }
     std::shared_ptr<ui::View> contentView() const { return content_; }
     std::shared_ptr<ui::View> panel() const { return panel_; }
     std::shared_ptr<ui::Button> closeButton() const { return closeButton_; }

@@ -86,6 +86,7 @@ class StyledActionSheet : public ui::View, public ui::EscapeKeyTaker {
     // Covers the view (a window, usually) and slides the panel up at its bottom.
     void showInView(const std::shared_ptr<ui::View>& view);
     bool isVisible() const { return visible_; }
+    bool isModal() const override { return visible_; }
     // Slides the panel away and removes the sheet; the delegate is not told.
     void dismissWithClickedButtonIndex(long index, bool animated);
     // What a tap on a button does: the delegate's clickedButtonAtIndex, then the animated

@@ -15,6 +15,7 @@
 #include "core/GGClassItem.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
+#include "ui/TextField.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "ui/test/KeyDriver.h"
@@ -195,6 +196,20 @@ TEST_F(GGMenuViewTest, EscapeClosesThePostPopUpAsItsCloseButtonDoes) {
     EXPECT_EQ(popUp->superview(), nullptr);
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_FALSE(ui::test::pressEscape());
+}
+
+// The post pop-up over a field being edited takes its keys until it closes.
+TEST_F(GGMenuViewTest, TheFieldUnderThePostPopUpTakesNoKeys) {
+    auto field = ui::make<ui::TextField>(ui::Rect{20, 100, 280, 40});
+    addHostView()->addSubview(field);
+    settle();
+    ASSERT_TRUE(ui::test::typeText(*field, "plans"));
+    GGPostMenuView::showWithDelegate(std::make_shared<PostRecorder>());
+    EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Backspace));
+    EXPECT_EQ(field->text(), "plans");
+    GGPostMenuView::shareInstance()->closeButtonAction();
+    EXPECT_TRUE(ui::test::pressKey(ui::TextKey::Backspace));
+    EXPECT_EQ(field->text(), "plan");
 }
 
 }  // namespace

@@ -26,8 +26,11 @@
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/GraphicsContext.h"
+#include "ui/Pasteboard.h"
 #include "ui/TextField.h"
+#include "ui/TextFieldDelegate.h"
 #include "ui/TextView.h"
+#include "ui/TextViewDelegate.h"
 
 namespace {
 
@@ -228,7 +231,7 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
          "12ab5678"},
         {"a full field refuses an insertion", "12345678", {8, 0}, "x", false, "12345678"},
         {"a full field takes a same-length replacement", "12345678", {0, 1}, "x", true, "x2345678"},
-        {"reaching the limit exactly is written by the filter", "123456", {6, 0}, "ab", false, "123456ab"},
+        {"reaching the limit exactly is the control's own edit", "123456", {6, 0}, "ab", true, "123456ab"},
         {"below the limit the control applies the change", "123", {3, 0}, "ab", true, "123ab"},
         {"a deletion in a longer text set by code", "1234567890", {9, 1}, "", true, "123456789"},
         {"an insertion there is refused", "1234567890", {10, 0}, "x", false, "1234567890"},
@@ -254,6 +257,123 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
         view->setText(c.current);
         EXPECT_EQ(GGUtil::textView(*view, c.range, c.typed, 8), c.allowed);
     }
+}
+
+namespace {
+
+// A field and a text view kept to a length by the shared filter, as the composers keep their
+// titles and bodies.
+class Limited : public ui::TextFieldDelegate, public ui::TextViewDelegate {
+  public:
+    explicit Limited(long limit) : limit_(limit) {}
+    std::optional<bool> shouldChangeCharactersInRange(ui::TextField& field, ui::Range range,
+                                                      const std::string& text) override {
+        return GGUtil::textField(field, range, text, limit_);
+    }
+    std::optional<bool> shouldChangeTextInRange(ui::TextView& view, ui::Range range, const std::string& text) override {
+        return GGUtil::textView(view, range, text, limit_);
+    }
+
+  private:
+    long limit_;
+};
+
+// Both kinds of limited input, each with its own filter.
+struct LimitedInputs {
+    explicit LimitedInputs(long limit) : rule(std::make_shared<Limited>(limit)) {
+        field->setDelegate(rule);
+        view->setDelegate(rule);
+    }
+    std::shared_ptr<Limited> rule;
+    std::shared_ptr<ui::TextField> field = ui::make<ui::TextField>(ui::Rect{0, 0, 200, 30});
+    std::shared_ptr<ui::TextView> view = ui::make<ui::TextView>(ui::Rect{0, 0, 200, 100});
+};
+
+void typeInto(ui::TextInput& input, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) input.insertText(text.substr(i, 1));
+}
+
+}  // namespace
+
+// Taking back and making again an edit that brings the text to the limit is an edit like any
+// other: it is done, said to be done, and the steps before it stay.
+TEST_F(GGUtilTest, UndoAndRedoWorkAtTheLimitAsBelowIt) {
+    LimitedInputs inputs(8);
+    for (ui::TextInput* input :
+         {static_cast<ui::TextInput*>(inputs.field.get()), static_cast<ui::TextInput*>(inputs.view.get())}) {
+        SCOPED_TRACE(input == inputs.field.get() ? "field" : "text view");
+        typeInto(*input, "abcdefgh");
+        ASSERT_EQ(input->inputText(), "abcdefgh");
+        input->deleteBackward();
+        input->deleteBackward();
+        ASSERT_EQ(input->inputText(), "abcdef");
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "abcdefgh") << "the deleting taken back, to the limit";
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "") << "the typing before it is still there to take back";
+        EXPECT_TRUE(input->redo());
+        EXPECT_EQ(input->inputText(), "abcdefgh");
+        EXPECT_TRUE(input->redo());
+        EXPECT_EQ(input->inputText(), "abcdef");
+
+        // A paste cut to the limit, undone past and made again.
+        input->undo();
+        input->undo();
+        typeInto(*input, "hello");
+        ui::Pasteboard::general().setString("123456");
+        ASSERT_FALSE(input->paste()) << "the filter puts in what fits itself";
+        ASSERT_EQ(input->inputText(), "hello123");
+        EXPECT_TRUE(input->undo());
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "");
+        EXPECT_TRUE(input->redo());
+        EXPECT_TRUE(input->redo());
+        EXPECT_EQ(input->inputText(), "hello123");
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "hello");
+    }
+}
+
+// Pinyin composed in a limited input stays pinyin until a candidate is chosen; the limit
+// applies to what is committed, measured without the letters.
+TEST_F(GGUtilTest, TheLimitAppliesToWhatACompositionCommits) {
+    const std::string fifteen = "一二三四五六七八九十一二三四五";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::optional<std::string> chosen;  // nullopt: committed as composed
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"a candidate that fits", fifteen, "中国", fifteen + "中国"},
+        {"a candidate cut to the room left", fifteen + "六七八九", "中国", fifteen + "六七八九中"},
+        {"the letters committed as they are, cut to fit", fifteen, std::nullopt, fifteen + "zhong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LimitedInputs inputs(20);
+        for (ui::TextInput* input :
+             {static_cast<ui::TextInput*>(inputs.field.get()), static_cast<ui::TextInput*>(inputs.view.get())}) {
+            if (input == inputs.field.get()) inputs.field->setText(c.before);
+            else inputs.view->setText(c.before);
+            const std::string pinyin = "zhongguo";
+            for (std::size_t n = 1; n <= pinyin.size(); ++n) input->setMarkedText(pinyin.substr(0, n), ui::Range(n, 0));
+            EXPECT_EQ(input->inputText(), c.before + pinyin) << "composing is not cut";
+            EXPECT_EQ(input->markedTextRange(), ui::Range(foundation::utf16Length(c.before), 8));
+            input->confirmMarkedText(c.chosen);
+            EXPECT_EQ(input->inputText(), c.after);
+            EXPECT_FALSE(input->markedTextRange());
+            EXPECT_TRUE(input->undo());
+            EXPECT_EQ(input->inputText(), c.before) << "undo takes back the composition with what it committed";
+        }
+    }
+
+    // A full input takes no composition, as it takes no key.
+    LimitedInputs full(20);
+    full.field->setText(fifteen + "六七八九十");
+    EXPECT_FALSE(full.field->setMarkedText("z", ui::Range(1, 0)));
+    EXPECT_EQ(full.field->text(), fifteen + "六七八九十");
+    EXPECT_FALSE(full.field->markedTextRange());
 }
 
 TEST_F(GGUtilTest, TextHelpers) {

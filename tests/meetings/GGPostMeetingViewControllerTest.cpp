@@ -431,7 +431,7 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerPutsTheKeyboardDownOverItsWheel
     open(theme("A"));
     auto title = composer->outlets().titleTextField.lock();
     ASSERT_TRUE(title);
-    ASSERT_TRUE(ui::test::beginEditing(*title));
+    ASSERT_TRUE(ui::test::typeText(*title, "周五家长会"));
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
     const std::string typed = title->text();
     ui::test::tap(composer->outlets().startTimeButton.lock());
@@ -446,6 +446,10 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerPutsTheKeyboardDownOverItsWheel
     auto hit = ui::test::window()->hitTest(shown.center());
     EXPECT_TRUE(hit && hit->isDescendantOf(wheels.get())) << "the wheels take the finger where drawn";
     EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Backspace)) << "no key reaches the form under the picker";
+    EXPECT_EQ(title->text(), typed);
+    // Brought back from code while the picker shows, the title under it still takes no key.
+    ASSERT_TRUE(title->becomeFirstResponder());
+    EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Backspace));
     EXPECT_EQ(title->text(), typed);
     EXPECT_TRUE(ui::test::pressEscape());
     settle();

@@ -15,6 +15,7 @@
 #include "ui/Button.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
+#include "ui/Pasteboard.h"
 #include "ui/ScrollView.h"
 #include "ui/TextView.h"
 #include "ui/test/Driver.h"
@@ -204,6 +205,11 @@ TEST_F(AWAction2SheetTest, TheKeyboardGoesDownAsTheSheetShows) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
     EXPECT_FALSE(reply->isFirstResponder());
+    // Brought back from code while the sheet shows, the reply under it still takes no key.
+    ASSERT_TRUE(reply->becomeFirstResponder());
+    ui::Pasteboard::general().setString("x");
+    EXPECT_FALSE(ui::test::pressKey(ui::TextKey::Paste));
+    EXPECT_EQ(reply->text(), "");
     EXPECT_TRUE(ui::test::tapReaches(sheet->cancelBtn()));
 }
 

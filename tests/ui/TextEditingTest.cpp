@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -304,6 +305,59 @@ TEST_F(TextEditingTest, CopyCutAndPasteGoThroughThePasteboardButNeverOutOfAPassw
     EXPECT_EQ(password->text(), "new two words");
 }
 
+// Where one step undo takes back ends and the next begins: a run of typing (a word at a time)
+// or of deleting one way is one step; any other kind of edit, or a caret move, begins another.
+TEST_F(TextEditingTest, UndoTakesBackOneStepBetweenItsBoundaries) {
+    ui::Pasteboard::general().setString("XY");
+    struct Case {
+        const char* what;
+        const char* text;
+        std::size_t caret;
+        std::vector<Step> steps;
+        const char* edited;
+        const char* undone;  // after one Ctrl+Z
+    };
+    const std::vector<Case> cases = {
+        {"Backspace right after typing", "", 0, {type("abc"), key(TextKey::Backspace)}, "ab", "abc"},
+        {"typing right after Backspace", "abc", 3, {key(TextKey::Backspace), type("x")}, "abx", "ab"},
+        {"Backspaces in a row", "abcd", 4, {key(TextKey::Backspace), key(TextKey::Backspace)}, "ab", "abcd"},
+        {"Delete right after Backspace", "abcd", 2, {key(TextKey::Backspace), key(TextKey::Delete)}, "ad", "acd"},
+        {"Backspace right after Delete", "abcd", 2, {key(TextKey::Delete), key(TextKey::Backspace)}, "ad", "abd"},
+        {"Deletes in a row", "abcd", 0, {key(TextKey::Delete), key(TextKey::Delete)}, "cd", "abcd"},
+        {"Delete right after typing", "cd", 0, {type("ab"), key(TextKey::Delete)}, "abd", "abcd"},
+        {"a paste right after typing", "", 0, {type("ab"), key(TextKey::Paste)}, "abXY", "ab"},
+        {"typing right after a paste", "", 0, {key(TextKey::Paste), type("ab")}, "XYab", "XY"},
+        {"a paste after a paste", "", 0, {key(TextKey::Paste), key(TextKey::Paste)}, "XYXY", "XY"},
+        {"Backspace right after a paste", "", 0, {key(TextKey::Paste), key(TextKey::Backspace)}, "X", "XY"},
+        {"a cut right after typing", "", 0, {type("abc"), shifted(TextKey::Left), key(TextKey::Cut)}, "ab", "abc"},
+        {"typing right after a cut", "abc", 3, {shifted(TextKey::Left), key(TextKey::Cut), type("x")}, "abx", "ab"},
+        {"a caret move between typing",
+         "",
+         0,
+         {type("ab"), key(TextKey::Left), key(TextKey::Right), type("c")},
+         "abc",
+         "ab"},
+        {"a caret move between Backspaces",
+         "abcd",
+         4,
+         {key(TextKey::Backspace), key(TextKey::Left), key(TextKey::Backspace)},
+         "ac",
+         "abc"},
+        {"typing a word at a time", "", 0, {type("hello world")}, "hello world", "hello"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto field = addField(c.text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({c.caret, 0});
+        run(*field, c.steps);
+        ASSERT_EQ(field->text(), c.edited);
+        EXPECT_TRUE(ui::test::pressKey(TextKey::Undo));
+        EXPECT_EQ(field->text(), c.undone);
+        field->removeFromSuperview();
+    }
+}
+
 TEST_F(TextEditingTest, KeysBelongToTheImeWhileACompositionShows) {
     auto field = addField("ab");
     ASSERT_TRUE(ui::test::beginEditing(*field));
@@ -407,6 +461,55 @@ TEST_F(TextEditingTest, UpAndDownMoveByLineInATextViewAndTheCaretStaysInView) {
     const ui::Rect caret = tall->textPositions().caretRect(tall->selectedRange().location);
     EXPECT_GE(caret.y(), tall->bounds().y());
     EXPECT_LE(caret.maxY(), tall->bounds().maxY());
+}
+
+// A selection made backwards from the end of a wrapped line ends where the line does, not at
+// the start of the next line, which is the same place in the text: the keys that leave it
+// keep to that line.
+TEST_F(TextEditingTest, KeysLeavingABackwardsSelectionKeepToTheWrappedLineItWasMadeOn) {
+    auto view = addTextView(
+        "A weekend out with the children and their friends ends here, with songs and games by "
+        "the lake",
+        {10, 100, 200, 200});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    const Range first = view->textPositions().lineAt(0);
+    const Range second = view->textPositions().lineAt(first.end());
+    ASSERT_LT(second.end(), view->text().size()) << "the text wraps on three lines at least";
+    const std::size_t wrap = first.end();
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;  // from the caret at the first line's end
+        std::optional<Range> selection;
+        std::size_t home;  // where Home takes the caret then
+    };
+    const std::vector<Case> cases = {
+        {"End after Shift+Home", {shifted(TextKey::Home), key(TextKey::End)}, Range(wrap, 0), 0},
+        {"End after Shift+Left", {shifted(TextKey::Left), key(TextKey::End)}, Range(wrap, 0), 0},
+        {"Right after Shift+Home", {shifted(TextKey::Home), key(TextKey::Right)}, Range(wrap, 0), 0},
+        {"Right after Shift+Left", {shifted(TextKey::Left), key(TextKey::Right)}, Range(wrap, 0), 0},
+        {"Shift+End after Shift+Home", {shifted(TextKey::Home), shifted(TextKey::End)}, Range(wrap, 0), 0},
+        {"Down after Shift+Home goes to the second line",
+         {shifted(TextKey::Home), key(TextKey::Down)},
+         std::nullopt,
+         wrap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setSelectedRange({3, 0});
+        run(*view, {key(TextKey::End)});
+        ASSERT_EQ(view->selectedRange(), Range(wrap, 0));
+        run(*view, c.steps);
+        if (c.selection) {
+            EXPECT_EQ(view->selectedRange(), *c.selection);
+        }
+        run(*view, {key(TextKey::Home)});
+        EXPECT_EQ(view->selectedRange(), Range(c.home, 0)) << "Home goes by the line the caret was on";
+    }
+
+    // What is typed there lands at the end of the first line.
+    view->setSelectedRange({3, 0});
+    run(*view, {key(TextKey::End), shifted(TextKey::Home), key(TextKey::End), type("!")});
+    EXPECT_EQ(view->text().substr(wrap, 1), "!");
 }
 
 // What is typed shows: an edit scrolls a text view as little as brings the caret into view,
@@ -537,7 +640,7 @@ TEST_F(TextEditingTest, APartOfALongLinePlacesTheCaretAsTheWholeLineDoes) {
     }
 }
 
-TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
+TEST_F(TextEditingTest, ALineBreakTypedPastedOrSetInAOneLineFieldIsASpace) {
     struct Case {
         const char* what;
         const char* pasted;
@@ -563,6 +666,14 @@ TEST_F(TextEditingTest, ALineBreakTypedOrPastedInAOneLineFieldIsASpace) {
         EXPECT_NEAR(caretShownAt(ui::renderView(*window), f.midY(), f.x(), f.maxX()),
                     f.x() + widthOf(c.shown, foundation::utf16Length(c.shown), field->font()) - 1, 1);
         field->removeFromSuperview();
+
+        // Set by the app, the field holds and shows the same.
+        auto set = addField(std::string(c.pasted) + "3");
+        EXPECT_EQ(set->text(), c.shown);
+        set->setAttributedText(ui::AttributedString(std::string(c.pasted) + "3"));
+        EXPECT_EQ(set->text(), c.shown);
+        EXPECT_EQ(set->attributedText()->string(), c.shown);
+        set->removeFromSuperview();
     }
     // Typed, as a key's text, it is a space too.
     auto field = addField("");

@@ -1,0 +1,65 @@
+#pragma once
+// Whether a modal view (an alert, a sheet, a popup) takes the keys from the field it shows
+// over: for the tests of every layer's modal views, each case a way to show one and to
+// dismiss it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "ui/Responder.h"
+#include "ui/TextField.h"
+#include "ui/TextKeys.h"
+#include "ui/test/Driver.h"
+#include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
+
+namespace tolvane::test {
+
+struct ModalCase {
+    const char* what;
+    std::function<void()> show;
+    std::function<void()> dismiss;
+};
+
+// For each case: "plans" typed into `field`, the modal shown, no key reaching the field
+// (nor any input) even while it is the first responder, then dismissed, the field taking
+// keys again once tapped.
+inline void expectModalsTakeTheKeys(ui::TextField& field, const std::vector<ModalCase>& cases) {
+    auto keysReachAnInput = [] {
+        std::shared_ptr<ui::Responder> holder;
+        return ui::textInputTakingKeys(holder) != nullptr;
+    };
+    auto settle = [] {
+        ui::test::finishAnimations();
+        foundation::RunLoop::main().runUntilIdle();
+    };
+    for (const ModalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ui::test::typeText(field, "plans"));
+        ASSERT_TRUE(keysReachAnInput());
+        c.show();
+        settle();
+        // A sheet puts the keyboard down as it opens: brought back from code, the field under
+        // it still takes no key.
+        if (!field.isFirstResponder()) {
+            ASSERT_TRUE(field.becomeFirstResponder());
+        }
+        EXPECT_FALSE(keysReachAnInput());
+        for (ui::TextKey key : {ui::TextKey::Backspace, ui::TextKey::Paste, ui::TextKey::Undo, ui::TextKey::SelectAll})
+            EXPECT_FALSE(ui::test::pressKey(key));
+        EXPECT_EQ(field.text(), "plans");
+        c.dismiss();
+        settle();
+        // A sheet puts the keyboard down as it opens; the person taps the field again.
+        ASSERT_TRUE(ui::test::beginEditing(field));
+        EXPECT_TRUE(ui::test::pressKey(ui::TextKey::Backspace)) << "gone, it gives the keys back";
+        EXPECT_EQ(field.text(), "plan");
+        field.setText("");
+    }
+}
+
+}  // namespace tolvane::test
