@@ -10,7 +10,17 @@
 //    7.5 MB body from another address sent right after (target: it finds room every round);
 //  - pictures: 4 accounts keep 32 uploads each in flight of a 40 Mpx PNG of zeros (16-bit RGBA,
 //    then 8-bit RGBA: the costliest the checks still inflate); another person's 1 x 1 photo
-//    upload (median, target <= 10 s).
+//    upload (median, target <= 10 s);
+//  - sign-ins: one account of the stranger's own signs in with its right password on 480
+//    connections from 16 addresses, at the default hashing strength; another person's sign-in
+//    (median, target <= 1 s);
+//  - newcomers: 80 accounts, each signed up from a network of its own, each upload a 40 Mpx
+//    8-bit PNG of zeros at once; another person's 1 x 1 photo sent right after (median,
+//    target <= 10 s);
+//  - spilled bodies: from 18 networks, 3 connections each (two without an account, one with
+//    an account of the network's own) hold 8 MiB - 1 of a body open; then 8 connections on her
+//    own address do; her photo uploads (a picture past 64 KiB, so it waits in a file) served
+//    (target: every one).
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -22,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -149,12 +160,12 @@ std::string login(int port, const std::string& from, const std::string& phone) {
     return reply.body.is_object() ? reply.body.value("accessToken", "") : "";
 }
 
-std::unique_ptr<Server> startServer(const std::string& name) {
+std::unique_ptr<Server> startServer(const std::string& name, int hashIterations = 1000) {
     Settings settings;
     settings.dataDir = bench::benchDir() / name;
     settings.seed = "demo";
     settings.quiet = true;
-    settings.hashIterations = 1000;
+    settings.hashIterations = hashIterations;
     auto server = std::make_unique<Server>(settings);
     if (server->start() == 0) std::abort();
     return server;
@@ -295,6 +306,127 @@ double victimUpload(const std::string& bomb, int round) {
     return bench::median(taken);
 }
 
+// Signs an account up for `phone` from `from`; answers its token (empty when refused).
+std::string signUp(int port, const std::string& from, const std::string& phone) {
+    json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}};
+    Reply reply = request(port, from, "user/password/set.do", "", &body, nullptr);
+    return reply.body.is_object() ? reply.body.value("accessToken", "") : "";
+}
+
+// One account's right-password sign-ins on 480 connections from 16 addresses, at the default
+// hashing strength: the seconds each of 3 other people's first sign-in takes, median.
+double signInFlood(int round) {
+    auto server = startServer("sign-ins-" + std::to_string(round), Settings{}.hashIterations);
+    const int port = server->port();
+    signUp(port, "127.0.12.1", "13612340000");
+    std::vector<std::string> people;
+    for (int i = 1; i <= 3; ++i) {
+        people.push_back("1361234000" + std::to_string(i));
+        signUp(port, "127.0.12.2", people.back());
+    }
+    json his = {{"phone", "13612340000"}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> strangers;
+    for (int i = 0; i < 480; ++i) {
+        strangers.emplace_back([&, i] {
+            std::string from = "127.0.10." + std::to_string(1 + i % 16);
+            while (!stop) request(port, from, "user/login.do", "", &his, nullptr);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::vector<double> taken;
+    for (auto& phone : people) {
+        json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+        auto start = Clock::now();
+        Reply reply = request(port, "127.0.11.1", "user/login.do", "", &hers, nullptr);
+        taken.push_back(secondsSince(start));
+        if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
+            std::fprintf(stderr, "server_strangers: her sign-in was refused: %s\n", reply.body.dump().c_str());
+        }
+    }
+    stop = true;
+    for (auto& stranger : strangers) stranger.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("sign-ins-" + std::to_string(round)));
+    return bench::median(taken);
+}
+
+// 80 accounts signed up from 80 networks upload `bomb` at once; the seconds another person's
+// 1 x 1 photo, sent right after, takes.
+double newcomers(const std::string& bomb, int round) {
+    auto server = startServer("newcomers-" + std::to_string(round));
+    const int port = server->port();
+    const std::string photo = tolvane_server::makePng(1, 1, {1, 2, 3}, {1, 2, 3});
+    std::string victim = login(port, "127.0.8.1", "13800000003");
+    request(port, "127.0.8.1", "image/upload.do", victim, nullptr, &photo);  // she has used the lane before
+    std::vector<std::pair<std::string, std::string>> accounts;
+    for (int i = 0; i < 80; ++i) {
+        std::string from = "127.0.20." + std::to_string(1 + i);
+        accounts.emplace_back(from, signUp(port, from, "136123" + std::to_string(41000 + i)));
+    }
+    std::vector<std::thread> strangers;
+    for (auto& [from, token] : accounts) {
+        strangers.emplace_back([&, from = from, token = token] {
+            request(port, from, "image/upload.do", token, nullptr, &bomb);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto start = Clock::now();
+    Reply reply = request(port, "127.0.8.1", "image/upload.do", victim, nullptr, &photo);
+    double taken = secondsSince(start);
+    if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
+        std::fprintf(stderr, "server_strangers: her upload was refused: %s\n", reply.body.dump().c_str());
+    }
+    for (auto& stranger : strangers) stranger.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("newcomers-" + std::to_string(round)));
+    return taken;
+}
+
+// Bodies of 8 MiB - 1 held open from 18 networks, then from her own address too: how many of
+// her photo uploads (each past 64 KiB) were served, of how many, in each setting.
+std::pair<int, int> spilledBodies(const std::string& photo, int round, bool onHerAddress) {
+    auto server = startServer("spilled-" + std::to_string(round));
+    const int port = server->port();
+    const size_t cap = server->settings().bodyCap;
+    char chunk[16];
+    std::snprintf(chunk, sizeof chunk, "%zx\r\n", cap - 1);
+    auto unending = [&](const std::string& token) {
+        return "POST /topic/reply.do HTTP/1.1\r\nHost: 127.0.0.1\r\naccessToken: " + token +
+               "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk +
+               std::string(cap - 1, ' ') + "\r\n";
+    };
+    const std::string herAddress = "127.0.31.1";
+    std::string victim = login(port, herAddress, "13800000003");
+    std::vector<std::unique_ptr<Raw>> held;
+    if (onHerAddress) {
+        for (int i = 0; i < 8; ++i) {
+            held.push_back(std::make_unique<Raw>(port, herAddress));
+            held.back()->send(unending(""));
+        }
+    } else {
+        for (int network = 0; network < 18; ++network) {
+            std::string from = "127.0.30." + std::to_string(1 + network);
+            std::string own = signUp(port, from, "136123" + std::to_string(42000 + network));
+            for (int i = 0; i < 3; ++i) {
+                held.push_back(std::make_unique<Raw>(port, from));
+                held.back()->send(unending(i == 2 ? own : ""));
+            }
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the last of their bytes arrive
+    const int tries = onHerAddress ? 20 : 8;
+    int served = 0;
+    for (int i = 0; i < tries; ++i) {
+        Reply reply = request(port, herAddress, "image/upload.do", victim, nullptr, &photo);
+        if (reply.status == 200 && reply.body.is_object() && reply.body.value("code", "") == "00000") ++served;
+    }
+    held.clear();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("spilled-" + std::to_string(round)));
+    return {served, tries};
+}
+
 const char* verdict(bool met) { return met ? "yes" : "no"; }
 
 // "least/median/greatest" of the rounds, with `decimals` places.
@@ -307,38 +439,88 @@ std::string spread(const std::vector<double>& v, int decimals = 2) {
 
 }  // namespace
 
-int main() {
+// Runs the attacks named on the command line (answers, bodies, pictures, sign-ins, newcomers,
+// spilled), all of them when none is named.
+int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::vector<double> growth, cheap, refused, pictures16, pictures8;
-    int roomy = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        auto [grown, ms] = slowReaders(round);
-        growth.push_back(grown);
-        cheap.push_back(ms);
-        auto [share, room] = heldBodies(round);
-        refused.push_back(share);
-        roomy += room ? 1 : 0;
+    auto runs = [&](const char* name) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], name) == 0) return true;
+        }
+        return false;
+    };
+    if (runs("answers") || runs("bodies")) {
+        std::vector<double> growth, cheap, refused;
+        int roomy = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            auto [grown, ms] = slowReaders(round);
+            growth.push_back(grown);
+            cheap.push_back(ms);
+            auto [share, room] = heldBodies(round);
+            refused.push_back(share);
+            roomy += room ? 1 : 0;
+        }
+        std::printf(
+            "answers: resident growth a slow reader %s MB, another address's slowest request meanwhile %s ms\n",
+            spread(growth).c_str(), spread(cheap, 1).c_str());
+        std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
+                    verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));
+        std::printf(
+            "bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
+            "in %d of %d rounds\n",
+            spread(refused, 0).c_str(), roomy, kRounds);
+        std::printf("target met: %s (<= 5 %% refused, median; room every round)\n",
+                    verdict(bench::median(refused) <= 5 && roomy == kRounds));
     }
-    std::printf("answers: resident growth a slow reader %s MB, another address's slowest request meanwhile %s ms\n",
-                spread(growth).c_str(), spread(cheap, 1).c_str());
-    std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
-                verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));
-    std::printf(
-        "bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
-        "in %d of %d rounds\n",
-        spread(refused, 0).c_str(), roomy, kRounds);
-    std::printf("target met: %s (<= 5 %% refused, median; room every round)\n",
-                verdict(bench::median(refused) <= 5 && roomy == kRounds));
 
     const std::string deep = zeroPng(8000, 5000, 16, 6), flat = zeroPng(8000, 5000, 8, 6);
-    for (int round = 0; round < kRounds; ++round) {
-        pictures16.push_back(victimUpload(deep, round));
-        pictures8.push_back(victimUpload(flat, kRounds + round));
+    if (runs("pictures")) {
+        std::vector<double> pictures16, pictures8;
+        for (int round = 0; round < kRounds; ++round) {
+            pictures16.push_back(victimUpload(deep, round));
+            pictures8.push_back(victimUpload(flat, kRounds + round));
+        }
+        std::printf(
+            "pictures: her upload beside 4 accounts' 40 Mpx PNGs of zeros: 16-bit RGBA %s s, 8-bit RGBA %s s\n",
+            spread(pictures16).c_str(), spread(pictures8).c_str());
+        std::printf("target met: %s (<= 10 s, medians)\n",
+                    verdict(bench::median(pictures16) <= 10 && bench::median(pictures8) <= 10));
     }
-    std::printf("pictures: her upload beside 4 accounts' 40 Mpx PNGs of zeros: 16-bit RGBA %s s, 8-bit RGBA %s s\n",
-                spread(pictures16).c_str(), spread(pictures8).c_str());
-    std::printf("target met: %s (<= 10 s, medians)\n",
-                verdict(bench::median(pictures16) <= 10 && bench::median(pictures8) <= 10));
+
+    if (runs("sign-ins")) {
+        std::vector<double> signIns;
+        for (int round = 0; round < kRounds; ++round) signIns.push_back(signInFlood(round));
+        std::printf("sign-ins: hers beside one account's on 480 connections from 16 addresses %s s\n",
+                    spread(signIns).c_str());
+        std::printf("target met: %s (<= 1 s, median)\n", verdict(bench::median(signIns) <= 1));
+    }
+
+    if (runs("newcomers")) {
+        std::vector<double> late;
+        for (int round = 0; round < kRounds; ++round) late.push_back(newcomers(flat, round));
+        std::printf("newcomers: her photo beside 80 fresh accounts' 40 Mpx uploads from 80 networks %s s\n",
+                    spread(late).c_str());
+        std::printf("target met: %s (<= 10 s, median)\n", verdict(bench::median(late) <= 10));
+    }
+
+    if (runs("spilled")) {
+        const std::string photo = tolvane_server::makeJpeg(4000, 3000, {10, 120, 200}, {250, 200, 20});
+        int servedElsewhere = 0, triedElsewhere = 0, servedHere = 0, triedHere = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            auto [served, tried] = spilledBodies(photo, round, false);
+            servedElsewhere += served;
+            triedElsewhere += tried;
+            auto [servedOwn, triedOwn] = spilledBodies(photo, kRounds + round, true);
+            servedHere += servedOwn;
+            triedHere += triedOwn;
+        }
+        std::printf(
+            "spilled bodies: her %zu KB photo uploads served beside 18 networks' held bodies %d of %d, beside 8 "
+            "on her own address %d of %d\n",
+            photo.size() / 1024, servedElsewhere, triedElsewhere, servedHere, triedHere);
+        std::printf("target met: %s (every one)\n", verdict(servedElsewhere == triedElsewhere && servedHere == triedHere));
+    }
     std::filesystem::remove_all(bench::benchDir());
     curl_global_cleanup();
     return 0;

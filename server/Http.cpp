@@ -455,6 +455,8 @@ struct HttpServer::Impl {
     // answers waiting in memory, by network; an entry only while it holds bytes.
     std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
     size_t diskUsed = 0;   // bytes of bodies on disk in all
+    // The bodies still arriving that hold bytes on disk, by network (see takeBackFor).
+    std::unordered_map<std::string, std::vector<Exchange*>> arriving;
     size_t poolBytes = 0;  // what they may hold in all, settled at start
     AccountOf accountOf;
     std::condition_variable sweepWake;
@@ -612,14 +614,24 @@ struct HttpServer::Impl {
     // that every holder of more has to leave. The disk keeps its reserve besides. Caller holds
     // trackMutex.
     bool fitsOnDisk(const Exchange& exchange, size_t bytes) const {
+        size_t network = heldBy(diskBytesOf, exchange.share);
+        return fitsOwnParts(exchange, bytes) && fitsPool(network - std::min(network, exchange.onDisk), bytes);
+    }
+
+    // Whether `bytes` more fit the sender's part and its network's. Caller holds trackMutex.
+    bool fitsOwnParts(const Exchange& exchange, size_t bytes) const {
         size_t network = heldBy(diskBytesOf, exchange.share), sender = heldBy(diskBytesOf, exchange.sender);
-        size_t networkElse = network - std::min(network, exchange.onDisk);
         size_t senderElse = sender - std::min(sender, exchange.onDisk);
         auto leaves = [bytes](size_t part, size_t used, size_t keep) {
             return used <= part && bytes <= part - used && part - used - bytes >= keep;
         };
-        if (!leaves(options.bodyDiskPerSender, sender, 0) ||
-            !leaves(options.bodyDiskPerAddress, network, senderElse) || !leaves(poolBytes, diskUsed, networkElse)) {
+        return leaves(options.bodyDiskPerSender, sender, 0) && leaves(options.bodyDiskPerAddress, network, senderElse);
+    }
+
+    // Whether `bytes` more fit the pool and the disk, for a network holding `networkElse` in
+    // other bodies. Caller holds trackMutex.
+    bool fitsPool(size_t networkElse, size_t bytes) const {
+        if (diskUsed > poolBytes || bytes > poolBytes - diskUsed || poolBytes - diskUsed - bytes < networkElse) {
             return false;
         }
         uint64_t free = 0;
@@ -650,7 +662,41 @@ struct HttpServer::Impl {
     bool roomOnDiskFor(Exchange& exchange, size_t bytes) {
         knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        return fitsOnDisk(exchange, bytes);
+        return fitsOnDisk(exchange, bytes) || takeBackFor(exchange, bytes);
+    }
+
+    // When the pool is what refuses a body, its room is taken back from the network holding
+    // the most, one arriving body of it at a time (its largest), while that network holds more
+    // than the body's network would after taking its bytes: a network holding none can always
+    // come in past networks that hold a body's worth or more, and holders in number are brought
+    // down toward equal parts, never below the one that takes. A body taken back is dropped as
+    // it arrives and answered 503. Answers whether the body fits now. Caller holds trackMutex;
+    // only the event thread calls it, the one thread that touches bodies still arriving.
+    bool takeBackFor(Exchange& exchange, size_t bytes) {
+        if (!fitsOwnParts(exchange, bytes)) return false;
+        const size_t after = heldBy(diskBytesOf, exchange.share) + bytes;
+        while (!fitsOnDisk(exchange, bytes)) {
+            auto largest = arriving.end();
+            size_t most = after;
+            for (auto it = arriving.begin(); it != arriving.end(); ++it) {
+                size_t held = heldBy(diskBytesOf, it->first);
+                if (it->first != exchange.share && held > most) {
+                    largest = it;
+                    most = held;
+                }
+            }
+            if (largest == arriving.end()) return false;
+            auto& bodies = largest->second;
+            Exchange* taken = *std::max_element(bodies.begin(), bodies.end(), [](const Exchange* a, const Exchange* b) {
+                return a->onDisk < b->onDisk;
+            });
+            taken->overBudget = true;
+            taken->request.body.clear();
+            taken->request.body.shrink_to_fit();
+            taken->spill = OpenFile();
+            giveBack(*taken);
+        }
+        return true;
     }
 
     // Counts bytes that arrived toward the connection's rate. Caller holds trackMutex.
@@ -667,7 +713,8 @@ struct HttpServer::Impl {
     bool takeDisk(Exchange& exchange, size_t bytes) {
         knowSender(exchange);
         std::lock_guard lock(trackMutex);
-        if (!fitsOnDisk(exchange, bytes)) return false;
+        if (!fitsOnDisk(exchange, bytes) && !takeBackFor(exchange, bytes)) return false;
+        if (exchange.onDisk == 0 && bytes > 0 && !exchange.dispatched) arriving[exchange.share].push_back(&exchange);
         diskBytesOf[exchange.share] += bytes;
         diskBytesOf[exchange.sender] += bytes;
         diskUsed += bytes;
@@ -675,11 +722,33 @@ struct HttpServer::Impl {
         return true;
     }
 
+    // A body that has all come is no longer one the pool may take back. Event thread only.
+    void arrivedWhole(Exchange& exchange) {
+        if (exchange.onDisk == 0) return;  // never listed
+        std::lock_guard lock(trackMutex);
+        forgetArriving(exchange);
+    }
+
+    // Caller holds trackMutex.
+    void forgetArriving(Exchange& exchange) {
+        auto listed = arriving.find(exchange.share);
+        if (listed == arriving.end()) return;
+        auto& bodies = listed->second;
+        bodies.erase(std::remove(bodies.begin(), bodies.end(), &exchange), bodies.end());
+        if (bodies.empty()) arriving.erase(listed);
+    }
+
     // Lets go of an exchange's body file and gives back its part of the disk.
     void release(Exchange& exchange) {
         exchange.spill = OpenFile();
-        if (exchange.onDisk == 0) return;
+        if (exchange.onDisk == 0) return;  // nor is it listed as arriving
         std::lock_guard lock(trackMutex);
+        giveBack(exchange);
+    }
+
+    // Gives back the exchange's part of the disk. Caller holds trackMutex.
+    void giveBack(Exchange& exchange) {
+        forgetArriving(exchange);
         for (auto* key : {&exchange.share, &exchange.sender}) {
             auto held = diskBytesOf.find(*key);
             if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
@@ -921,6 +990,7 @@ struct HttpServer::Impl {
         }
         if (exchange->dispatched) return self->reply(connection, *exchange);
         exchange->dispatched = true;
+        self->arrivedWhole(*exchange);
         self->setPhase(connection, Phase::working);
         if (exchange->tooLarge || exchange->overBudget) {
             exchange->response.status = exchange->tooLarge ? 413 : 503;

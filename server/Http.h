@@ -93,13 +93,15 @@ struct HttpOptions {
     // most bodyDiskTotal bytes at once (and no more than half of what the disk had free above
     // diskReserve at start), of which one network (an IPv6 /64) may hold bodyDiskPerAddress,
     // and one sender there (the account its token names; without one, the network's requests
-    // that name none, together) bodyDiskPerSender, counted as the bytes come. The last room of the pool, and
-    // of a network's part, goes to those who hold none of it: a network or sender that holds
-    // other bodies takes bytes only while as much room as it holds stays free. A body
-    // announced larger than its room is answered 503 with Retry-After on its headers; one that
-    // outgrows it is read, dropped and answered 503; so is one that would leave the folder's
-    // disk with less than diskReserve bytes free. A body's bytes are given back as soon as its
-    // request ends or its connection closes.
+    // that name none, together) bodyDiskPerSender, counted as the bytes come. The last room of
+    // the pool, and of a network's part, goes to those who hold none of it: a network or sender
+    // that holds other bodies takes bytes only while as much room as it holds stays free; and
+    // when the pool is full, a body takes room back from the network holding the most while
+    // that one holds more than the body's own network would (that network's largest body still
+    // arriving is dropped and answered 503). A body announced larger than its room is answered
+    // 503 with Retry-After on its headers; one that outgrows it is read, dropped and answered
+    // 503; so is one that would leave the folder's disk with less than diskReserve bytes free.
+    // A body's bytes are given back as soon as its request ends or its connection closes.
     size_t bodyInMemory = 64 * 1024;
     size_t bodyDiskTotal = 256 * 1024 * 1024;
     size_t bodyDiskPerAddress = 32 * 1024 * 1024;

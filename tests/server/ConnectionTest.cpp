@@ -534,7 +534,8 @@ TEST_F(ServerTest, StrangersHoldingBodiesOpenTurnNoOneElseAway) {
 // more than the room there is: on her own address (without an account, and with one of their
 // own besides), and from networks in number against a pool that holds eight bodies. Each
 // holder keeps to its part, and the last room of the pool and of her network's part goes to
-// whoever holds none: her photo finds room.
+// whoever holds none; where every body's worth is held, the pool takes room back from the
+// network holding the most: her photo finds room.
 TEST_F(ServerTest, BodiesHeldOpenLeaveTheLastRoomToThoseHoldingNone) {
     Settings settings = testSettings(dir);
     settings.bodyCap = 256 * 1024;
@@ -560,10 +561,19 @@ TEST_F(ServerTest, BodiesHeldOpenLeaveTheLastRoomToThoseHoldingNone) {
         {"on her address", std::vector<std::pair<const char*, bool>>(8, {"127.0.0.2", false}), "127.0.0.2"},
         {"on her address, with an account", {}, "127.0.0.2"},
         {"networks in number", {}, "127.0.0.9"},
+        {"more networks than the pool holds bodies", {}, "127.0.0.9"},
     };
     for (int i = 0; i < 8; ++i) cases[1].holders.emplace_back("127.0.0.2", i % 2 == 0);
     for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
         for (int i = 0; i < 3; ++i) cases[2].holders.emplace_back(from, false);
+    }
+    static const std::vector<std::string> many = [] {
+        std::vector<std::string> addresses;
+        for (int i = 0; i < 10; ++i) addresses.push_back("127.0.5." + std::to_string(1 + i));
+        return addresses;
+    }();
+    for (auto& from : many) {
+        for (int i = 0; i < 2; ++i) cases[3].holders.emplace_back(from.c_str(), false);
     }
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

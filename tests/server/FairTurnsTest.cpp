@@ -1,12 +1,9 @@
 // The slow lanes take turns between senders: a stranger's numbers (his connections, his
 // networks, his throwaway accounts) buy him no place before other people.
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <future>
-#include <mutex>
 
-#include "Decode.h"
 #include "ServerFixture.h"
 
 namespace tolvane_server::test {
@@ -80,11 +77,6 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
 // that signs an account up owes the lane a while). Two pictures hold both threads; when one
 // is let through, the next picture checked is hers, and none of theirs was answered first.
 TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int arrived = 0, passed = 0, permits = 0;
-    };
     auto upload = [this](const std::string& from, const std::string& token, bool picture) {
         httplib::MultipartFormDataItems items = {{"type", "1", "", ""}};
         if (picture) items.push_back({"image", samplePicture(), "picture.jpg", "image/jpeg"});
@@ -123,26 +115,14 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
         // She has used the lane a little before.
         ASSERT_EQ(code(upload("127.0.0.9", victim, true)), "00000");
         const Senders early = c.before();
-        auto gate = std::make_shared<Gate>();
-        setDecodeWatcher([gate] {
-            std::unique_lock lock(gate->mutex);
-            const int ticket = gate->arrived++;
-            gate->changed.notify_all();
-            gate->changed.wait(lock, [&] { return gate->permits > 0 && gate->passed == ticket; });
-            --gate->permits;
-            ++gate->passed;
-            gate->changed.notify_all();
-        });
-        auto waitArrived = [&](int n) {
-            std::unique_lock lock(gate->mutex);
-            return gate->changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->arrived >= n; });
-        };
-        std::vector<std::future<json>> holders;
+        // Declared before the gate: it opens before they are waited for.
+        std::atomic<int> theirsDone{0};
+        std::vector<std::future<json>> holders, theirs;
+        std::future<json> hers;
+        DecodeGate gate;
         holders.push_back(std::async(std::launch::async, upload, "127.0.0.2", login(kFather), true));
         holders.push_back(std::async(std::launch::async, upload, "127.0.0.3", login(kChenMum), true));
-        ASSERT_TRUE(waitArrived(2));
-        std::atomic<int> theirsDone{0};
-        std::vector<std::future<json>> theirs;
+        ASSERT_TRUE(gate.waitArrived(2));
         auto queue = [&](const Senders& senders) {
             for (auto& [from, token] : senders) {
                 theirs.push_back(std::async(std::launch::async, [&, from, token] {
@@ -154,25 +134,16 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         };
         queue(early);
-        auto hers = std::async(std::launch::async, upload, "127.0.0.9", victim, true);
+        hers = std::async(std::launch::async, upload, "127.0.0.9", victim, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         queue(c.after());
-        {
-            std::lock_guard lock(gate->mutex);
-            ++gate->permits;
-            gate->changed.notify_all();
-        }
-        EXPECT_TRUE(waitArrived(3)) << "her picture was not checked next";
+        gate.permit(1);
+        EXPECT_TRUE(gate.waitArrived(3)) << "her picture was not checked next";
         EXPECT_EQ(theirsDone.load(), 0) << "of theirs answered before her picture was checked";
-        {
-            std::lock_guard lock(gate->mutex);
-            gate->permits += 100;
-            gate->changed.notify_all();
-        }
+        gate.permit(100);
         EXPECT_EQ(code(hers.get()), "00000");
         for (auto& holder : holders) EXPECT_EQ(code(holder.get()), "00000");
         for (auto& one : theirs) one.get();
-        setDecodeWatcher(nullptr);
     }
 }
 

@@ -404,11 +404,6 @@ TEST_F(ServerTest, APictureTooCostlyToCheckIsRefusedOnItsHeader) {
 // the four accounts send from one network, and when one account sends from four. Their pictures
 // are refused, and charged to them all the same.
 TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int arrived = 0, passed = 0, permits = 0;
-    };
     const std::string victim = login(kTeacher);
     const std::vector<std::string> accounts = {login(kMother), login(kFather), login(kChenMum), login(kHuangDad)};
     const std::string refusedPicture = samplePicture() + "<?php ?>";
@@ -426,34 +421,18 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
     };
     for (auto& c : cases) {
         restart();  // no turns remembered from the case before
-        auto gate = std::make_shared<Gate>();
-        setDecodeWatcher([gate] {
-            std::unique_lock lock(gate->mutex);
-            const int ticket = gate->arrived++;
-            gate->changed.notify_all();
-            // A permit goes to the picture that has waited longest: woken as they happened to
-            // be, hers could lose to one of theirs permit after permit.
-            gate->changed.wait(lock, [&] { return gate->permits > 0 && gate->passed == ticket; });
-            --gate->permits;
-            ++gate->passed;
-            gate->changed.notify_all();
-        });
+        std::vector<std::future<json>> theirs;  // before the gate: it opens before they are waited for
+        DecodeGate gate;
         auto upload = [this](const std::string& from, const std::string& token, const std::string& picture) {
             return multipartFrom(from, "image/upload.do",
                                  {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}}, token);
         };
-        std::vector<std::future<json>> theirs;
         for (int round = 0; round < 3; ++round) {
             for (int i = 0; i < 4; ++i) {
                 theirs.push_back(std::async(std::launch::async, upload, c.address(i), c.token(i), refusedPicture));
             }
         }
-        {
-            std::unique_lock lock(gate->mutex);
-            ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(30), [&] {
-                return gate->arrived >= Settings{}.pictureWorkers;
-            })) << c.what;
-        }
+        ASSERT_TRUE(gate.waitArrived(Settings{}.pictureWorkers)) << c.what;
         // The rest of theirs queue up, then hers; a busy machine has taken over a second to
         // bring a request to the lane.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -461,23 +440,15 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         int before = 0;
         for (; before < 14 && hers.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++before) {
-            std::unique_lock lock(gate->mutex);
-            ++gate->permits;
-            gate->changed.notify_all();
-            gate->changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate->passed > before; });
-            lock.unlock();
+            gate.permit(1);
+            gate.waitPassedMoreThan(before, std::chrono::seconds(10));
             hers.wait_for(std::chrono::milliseconds(300));
         }
-        {
-            std::lock_guard lock(gate->mutex);
-            gate->permits += 100;
-            gate->changed.notify_all();
-        }
+        gate.permit(100);
         EXPECT_EQ(code(hers.get()), "00000") << c.what;
         // Her own picture's check is one of those let through.
         EXPECT_LE(before - 1, 6) << c.what << ": of theirs checked before hers, of 12";
         for (auto& upload : theirs) EXPECT_EQ(code(upload.get()), "10001") << c.what;
-        setDecodeWatcher(nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "Crypto.h"
+#include "Decode.h"
 #include "Images.h"
 
 namespace tolvane_server::test {
@@ -67,6 +68,39 @@ void HashWatch::release() {
     std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
+}
+
+DecodeGate::DecodeGate() {
+    setDecodeWatcher([state = state_] {
+        std::unique_lock lock(state->mutex);
+        const int ticket = state->arrived++;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->permits > 0 && state->passed == ticket; });
+        --state->permits;
+        ++state->passed;
+        state->changed.notify_all();
+    });
+}
+
+DecodeGate::~DecodeGate() {
+    permit(1 << 20);
+    setDecodeWatcher(nullptr);
+}
+
+bool DecodeGate::waitArrived(int n) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::seconds(30), [&] { return state_->arrived >= n; });
+}
+
+void DecodeGate::permit(int n) {
+    std::lock_guard lock(state_->mutex);
+    state_->permits += n;
+    state_->changed.notify_all();
+}
+
+bool DecodeGate::waitPassedMoreThan(int n, std::chrono::milliseconds limit) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, limit, [&] { return state_->passed > n; });
 }
 
 std::string samplePicture() { return makeJpeg(64, 48, {200, 40, 40}, {40, 40, 200}); }

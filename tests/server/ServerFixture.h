@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,33 @@ class HashWatch {
         std::condition_variable changed;
         int started = 0, held = 0;
         bool hold = false, released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Holds every picture the server decodes at the decoder's hook, one permit a picture, in the
+// order they came: a permit goes to the picture that has waited longest (woken as they
+// happened to be, a later one could win permit after permit). Opened and unhooked however the
+// test ends.
+class DecodeGate {
+  public:
+    DecodeGate();
+    ~DecodeGate();
+    DecodeGate(const DecodeGate&) = delete;
+    DecodeGate& operator=(const DecodeGate&) = delete;
+    // Waits until `n` pictures have come to the gate; false when they have not within 30 s.
+    bool waitArrived(int n);
+    // Lets `n` more through.
+    void permit(int n);
+    // Waits until more than `n` have passed, for at most `limit`.
+    bool waitPassedMoreThan(int n, std::chrono::milliseconds limit);
+
+  private:
+    // Shared with the hook, which a decoding thread may still run after the gate is gone.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0, passed = 0, permits = 0;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
