@@ -1,9 +1,10 @@
 // What strangers can make the sample server hold for everyone else, each attack as a stranger
 // with the source would run it, and what another person meets meanwhile. Medians over rounds:
 //
-//  - answers: 128 connections from 4 addresses ask for a public 7.8 MB picture and read nothing
-//    (no account); the server's resident growth a reader (target <= 0.5 MB) and another
-//    address's slowest cheap request meanwhile (target <= 100 ms);
+//  - answers: 960 connections from 30 addresses ask for a public 7.8 MB picture and read nothing
+//    (no account); the server's resident growth a reader (target <= 0.5 MB), the machine's TCP
+//    memory growth, both ends of the loopback counted (target <= 300 MB: a queue each end), and
+//    another address's slowest cheap request meanwhile (target <= 100 ms);
 //  - bodies: from 4 addresses, 2 connections each send 8 MiB - 1 of a body at once and then
 //    nothing more (a byte every 20 s would keep them within the rate floor); other people's
 //    sign-ins answered 503 (target <= 5 %); then 300 bodies of 8 MB abandoned after 1 MB and a
@@ -25,6 +26,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -173,10 +175,32 @@ std::unique_ptr<Server> startServer(const std::string& name, int hashIterations 
 
 double residentBytes() { return bench::statusBytes("VmRSS"); }
 
-// 128 readers of a 7.8 MB picture that take nothing: resident growth a reader (MB) and the
-// slowest of another address's cheap requests, asked every 50 ms from when the readers come
-// until 3 s after (ms).
-std::pair<double, double> slowReaders(int round) {
+// Bytes of the machine's TCP buffers, from the kernel's count of pages.
+double tcpMemoryBytes() {
+    std::ifstream in("/proc/net/sockstat");
+    std::string word;
+    while (in >> word) {
+        if (word == "TCP:") {
+            while (in >> word && word != "mem") {
+            }
+            double pages = 0;
+            in >> pages;
+            return pages * static_cast<double>(sysconf(_SC_PAGESIZE));
+        }
+    }
+    return 0;
+}
+
+struct Readers {
+    double grown = 0;   // resident growth a reader, MB
+    double kernel = 0;  // TCP memory growth, MB
+    double slowest = 0; // another address's slowest cheap request, ms
+};
+
+// 960 readers of a 7.8 MB picture that take nothing, from 30 addresses: resident growth a
+// reader, the TCP memory they hold, and the slowest of another address's cheap requests, asked
+// every 50 ms from when the readers come until 3 s after.
+Readers slowReaders(int round) {
     auto server = startServer("answers-" + std::to_string(round));
     const std::string path = "stranger.jpg";
     {
@@ -188,7 +212,7 @@ std::pair<double, double> slowReaders(int round) {
     }
     const std::string get = "GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     request(server->port(), "127.0.9.1", "user/myInfo.do", "", nullptr, nullptr);
-    double before = residentBytes();
+    double before = residentBytes(), kernelBefore = tcpMemoryBytes();
     std::atomic<bool> done{false};
     double slowest = 0;
     std::thread other([&] {
@@ -200,18 +224,21 @@ std::pair<double, double> slowReaders(int round) {
         }
     });
     std::vector<std::unique_ptr<Raw>> readers;
-    for (int i = 0; i < 128; ++i) {
-        readers.push_back(std::make_unique<Raw>(server->port(), "127.0.1." + std::to_string(1 + i % 4)));
+    for (int i = 0; i < 960; ++i) {
+        readers.push_back(std::make_unique<Raw>(server->port(), "127.0.1." + std::to_string(1 + i % 30)));
         readers.back()->send(get);
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     done = true;
     other.join();
-    double grown = (residentBytes() - before) / kMB / static_cast<double>(readers.size());
+    Readers result;
+    result.grown = (residentBytes() - before) / kMB / static_cast<double>(readers.size());
+    result.kernel = (tcpMemoryBytes() - kernelBefore) / kMB;
+    result.slowest = slowest;
     readers.clear();
     server.reset();
     std::filesystem::remove_all(bench::benchDir() / ("answers-" + std::to_string(round)));
-    return {grown, slowest};
+    return result;
 }
 
 // Strangers holding bodies of 8 MiB - 1: the share of other people's sign-ins answered 503
@@ -443,6 +470,11 @@ std::string spread(const std::vector<double>& v, int decimals = 2) {
 // spilled), all of them when none is named.
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // A socket and a picture's file at the server's end, a socket at the readers'.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 8192 : std::min<rlim_t>(files.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &files);
     auto runs = [&](const char* name) {
         if (argc < 2) return true;
         for (int i = 1; i < argc; ++i) {
@@ -451,21 +483,24 @@ int main(int argc, char** argv) {
         return false;
     };
     if (runs("answers") || runs("bodies")) {
-        std::vector<double> growth, cheap, refused;
+        std::vector<double> growth, kernel, cheap, refused;
         int roomy = 0;
         for (int round = 0; round < kRounds; ++round) {
-            auto [grown, ms] = slowReaders(round);
-            growth.push_back(grown);
-            cheap.push_back(ms);
+            Readers readers = slowReaders(round);
+            growth.push_back(readers.grown);
+            kernel.push_back(readers.kernel);
+            cheap.push_back(readers.slowest);
             auto [share, room] = heldBodies(round);
             refused.push_back(share);
             roomy += room ? 1 : 0;
         }
         std::printf(
-            "answers: resident growth a slow reader %s MB, another address's slowest request meanwhile %s ms\n",
-            spread(growth).c_str(), spread(cheap, 1).c_str());
-        std::printf("target met: %s (growth <= 0.5 MB a reader, request <= 100 ms, medians)\n",
-                    verdict(bench::median(growth) <= 0.5 && bench::median(cheap) <= 100));
+            "answers: resident growth a slow reader %s MB, TCP memory of the 960 %s MB, another address's slowest "
+            "request meanwhile %s ms\n",
+            spread(growth).c_str(), spread(kernel, 0).c_str(), spread(cheap, 1).c_str());
+        std::printf(
+            "target met: %s (growth <= 0.5 MB a reader, TCP memory <= 300 MB, request <= 100 ms, medians)\n",
+            verdict(bench::median(growth) <= 0.5 && bench::median(kernel) <= 300 && bench::median(cheap) <= 100));
         std::printf(
             "bodies: other people's sign-ins answered 503 %s %%; a body right after 300 abandoned found room "
             "in %d of %d rounds\n",

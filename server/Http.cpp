@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -434,6 +435,34 @@ std::string networkOf(const std::string& address) {
     return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
+ByteRange byteRange(const std::string& header, uint64_t size) {
+    constexpr std::string_view unit = "bytes=";
+    std::string_view spec(header);
+    if (!spec.starts_with(unit)) return {};
+    spec.remove_prefix(unit.size());
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos) return {};
+    // Digits only: a sign, a blank, a second range or an overflow leaves the whole file.
+    auto number = [](std::string_view digits, uint64_t& value) {
+        if (digits.empty()) return false;
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
+    uint64_t from = 0, to = 0;
+    if (first.empty()) {
+        if (!number(last, to)) return {};
+        if (to == 0 || size == 0) return {ByteRange::unsatisfiable};
+        uint64_t length = std::min(to, size);
+        return {ByteRange::part, size - length, length};
+    }
+    if (!number(first, from)) return {};
+    if (last.empty()) to = UINT64_MAX;
+    else if (!number(last, to) || to < from) return {};
+    if (from >= size) return {ByteRange::unsatisfiable};
+    return {ByteRange::part, from, std::min(to, size - 1) - from + 1};
+}
+
 struct HttpServer::Impl {
     HttpOptions options;
     Handler handler;
@@ -527,6 +556,14 @@ struct HttpServer::Impl {
                 auto due = deadline(t);
                 if (!due) continue;
                 if (*due <= now) {
+                    // A reader below the floor is reset when its connection closes: what its
+                    // socket still queues for it is freed at once, not kept and sent again for
+                    // minutes to a client that takes nothing. Any other cut is a plain close, so
+                    // that the tail of an answer already handed to the socket still arrives.
+                    if (t.phase == Phase::answering) {
+                        linger reset{1, 0};
+                        setsockopt(t.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                    }
                     shutdown(t.fd, SHUT_RDWR);
                     t.fd = -1;
                 } else if (!next || *due < *next) {
@@ -828,8 +865,16 @@ struct HttpServer::Impl {
         std::string share;
         std::string bytes;
         OpenFile file;
-        size_t counted = 0;  // bytes of its network's answer memory it holds
+        uint64_t offset = 0;  // where the answer starts in its file
+        size_t counted = 0;   // bytes of its network's answer memory it holds
     };
+
+    // What the kernel may hold of a large answer for its client (it doubles this for its own
+    // keeping). Left to itself it grows a socket's queue to megabytes for a reader that takes
+    // nothing, out of memory the whole machine shares, and the one event thread spends its time
+    // filling such queues; bounded, what is not sent waits in its file (or in the address's own
+    // answer memory), and the thread goes on to the next connection.
+    static constexpr int kAnswerSendBuffer = 64 * 1024;
 
     // An answer this small is copied into the transfer layer at once, like a header.
     static constexpr size_t kSmallAnswer = 16 * 1024;
@@ -839,7 +884,7 @@ struct HttpServer::Impl {
         ssize_t got = 0;
         if (out->file.fd() >= 0) {
             do {
-                got = pread(out->file.fd(), buffer, max, static_cast<off_t>(pos));
+                got = pread(out->file.fd(), buffer, max, static_cast<off_t>(out->offset + pos));
             } while (got < 0 && errno == EINTR);
             if (got <= 0) return MHD_CONTENT_READER_END_WITH_ERROR;
         } else {
@@ -883,6 +928,7 @@ struct HttpServer::Impl {
         uint64_t size = response.fileSize;
         if (response.file.fd() >= 0) {
             out->file = std::move(response.file);
+            out->offset = response.fileOffset;
         } else {
             size = response.body.size();
             bool counted = false;
@@ -908,6 +954,10 @@ struct HttpServer::Impl {
                 response.body.shrink_to_fit();
             }
         }
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(exchange.connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+            setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kAnswerSendBuffer, sizeof kAnswerSendBuffer);
+        }
         MHD_Response* made = MHD_create_response_from_callback(size, 32 * 1024, readOutgoing, out.get(), freeOutgoing);
         if (made) out.release();
         else if (out->counted > 0) freeOutgoing(out.release());
@@ -920,6 +970,7 @@ struct HttpServer::Impl {
         if (!out) return MHD_NO;
         const HttpResponse& response = exchange.response;
         MHD_add_response_header(out, "Content-Type", response.contentType.c_str());
+        for (auto& [name, value] : response.headers) MHD_add_response_header(out, name.c_str(), value.c_str());
         if (response.status == 503) MHD_add_response_header(out, "Retry-After", kRetryAfter);
         if (close) MHD_add_response_header(out, "Connection", "close");
         setPhase(connection, Phase::answering);

@@ -26,6 +26,16 @@ struct HttpRequest {
 // when written as an IPv4-mapped IPv6 address). Text that is no address stands for itself.
 std::string networkOf(const std::string& address);
 
+// What a Range header asks of a file of `size` bytes. One range of bytes ("bytes=a-b",
+// "bytes=a-", "bytes=-n") is a part, or unsatisfiable when it starts past the end (or asks for
+// the last 0 bytes); anything else (several ranges, a malformed header, none) is the whole file,
+// as if it had not been asked.
+struct ByteRange {
+    enum Kind { whole, part, unsatisfiable } kind = whole;
+    uint64_t offset = 0, length = 0;
+};
+ByteRange byteRange(const std::string& header, uint64_t size);
+
 // A file an answer is sent from: read as the client takes it, never held whole in memory.
 // Closed with the answer.
 class OpenFile {
@@ -52,9 +62,13 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    // When open, the answer's body is this file's first fileSize bytes instead of `body`.
+    // When open, the answer's body is fileSize bytes of this file from fileOffset on, instead
+    // of `body`.
     OpenFile file;
     uint64_t fileSize = 0;
+    uint64_t fileOffset = 0;
+    // Headers beside Content-Type and Content-Length.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpOptions {

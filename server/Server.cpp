@@ -337,7 +337,7 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
     }
 }
 
-void Server::Impl::serveFile(const HttpRequest&, HttpResponse& res, const std::string& path) {
+void Server::Impl::serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path) {
     auto refuseFile = [&] { serverAnswer(res, envelope(codes::notFound, "没有这个文件"), 404); };
     // Only plain relative names: no parent steps, no absolute paths, no hidden files.
     if (path.empty() || path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) {
@@ -356,11 +356,28 @@ void Server::Impl::serveFile(const HttpRequest&, HttpResponse& res, const std::s
     OpenFile opened(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat about {};
     if (opened.fd() < 0 || fstat(opened.fd(), &about) != 0 || !S_ISREG(about.st_mode)) return refuseFile();
-    res.status = 200;
     res.body.clear();
-    res.file = std::move(opened);
-    res.fileSize = static_cast<uint64_t>(about.st_size);
     res.contentType = mimeType(file);
+    const auto size = static_cast<uint64_t>(about.st_size);
+    res.headers.emplace_back("Accept-Ranges", "bytes");
+    // A client resuming a picture asks for its rest. The server gives no validator, so a
+    // request that asks for a part only if the file is unchanged (If-Range) gets all of it.
+    ByteRange range = req.header("If-Range").empty() ? byteRange(req.header("Range"), size) : ByteRange{};
+    if (range.kind == ByteRange::unsatisfiable) {
+        res.status = 416;
+        res.contentType = "text/plain";
+        res.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    res.status = range.kind == ByteRange::part ? 206 : 200;
+    res.file = std::move(opened);
+    res.fileOffset = range.kind == ByteRange::part ? range.offset : 0;
+    res.fileSize = range.kind == ByteRange::part ? range.length : size;
+    if (range.kind == ByteRange::part) {
+        res.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.offset) + "-" +
+                                                      std::to_string(range.offset + range.length - 1) + "/" +
+                                                      std::to_string(size));
+    }
 }
 
 void Server::Impl::serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db) {

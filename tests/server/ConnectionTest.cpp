@@ -4,8 +4,10 @@
 #include <dirent.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "Http.h"
@@ -95,6 +98,22 @@ class RawConnection {
             if (next < drip.size()) send(drip.substr(next++, 1));
         }
         return false;
+    }
+
+    // Reads at most `perStep` bytes at every step of `step` until the server closes the
+    // connection, for at most `limit`. Answers the bytes read, or nothing while it is open.
+    std::optional<size_t> readsUntilClosed(size_t perStep, std::chrono::milliseconds step,
+                                           std::chrono::milliseconds limit) {
+        size_t read = 0;
+        std::string buffer(perStep, '\0');
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            ssize_t got = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return read;
+            if (got > 0) read += static_cast<size_t>(got);
+            std::this_thread::sleep_for(step);
+        }
+        return std::nullopt;
     }
 
   private:
@@ -628,6 +647,29 @@ namespace {
 
 int serverSocketOf(int serverPort, const RawConnection& connection);
 
+// Bytes the server's socket of this connection still holds for its client, sent or not.
+size_t queuedFor(int serverPort, const RawConnection& connection) {
+    int fd = serverSocketOf(serverPort, connection);
+    int queued = 0;
+    return fd >= 0 && ioctl(fd, SIOCOUTQ, &queued) == 0 ? static_cast<size_t>(queued) : 0;
+}
+
+// Whether the kernel still keeps the server's end of this connection, closed by the server
+// or not (a socket closed with bytes its client never took stays to send them).
+bool kernelKeepsServerEnd(int serverPort, const RawConnection& connection) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        unsigned localPort = 0, remotePort = 0;
+        if (std::sscanf(line.c_str(), " %*d: %*8[0-9A-Fa-f]:%x %*8[0-9A-Fa-f]:%x", &localPort, &remotePort) == 2 &&
+            static_cast<int>(localPort) == serverPort && static_cast<int>(remotePort) == connection.port()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Bytes the process has allocated and not freed.
 size_t heapInUse() {
     if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
@@ -673,16 +715,23 @@ TEST_F(ServerTest, ReadersOfAPictureThatTakeNothingHoldNoCopyOfIt) {
               "00000");
     size_t grown = heapInUse() - std::min(heapInUse(), before);
     EXPECT_LT(grown, kReaders * size_t{512} * 1024) << grown / kReaders << " bytes a reader";
+    // Nor does the kernel queue the picture for them: what is not sent waits in the file.
+    size_t queued = 0;
+    for (auto& reader : readers) queued = std::max(queued, queuedFor(server->port(), *reader));
+    EXPECT_LE(queued, size_t{256} * 1024) << "the most queued for one reader";
     for (auto& reader : readers) EXPECT_FALSE(reader->closedByServer());
 }
 
 // An answer must be taken as a body must come: a reader that takes nothing is cut once its
-// grace is over, however long the connection's idle time; one that reads gets the whole of it.
+// grace is over, however long the connection's idle time, and so is one that takes it at half
+// the floor, its own system's buffer for it notwithstanding (what the server's socket may queue
+// is small, so what the client acknowledged is close to what it took); one that reads gets the
+// whole of it.
 TEST_F(ServerTest, AReaderThatTakesNothingIsCut) {
     Settings settings = testSettings(dir);
     settings.idleTimeoutSeconds = 600;
-    settings.bodyGraceMs = 300;
-    settings.minBodyBytesPerSecond = 256 * 1024;
+    settings.bodyGraceMs = 1000;
+    settings.minBodyBytesPerSecond = 64 * 1024;
     restart(settings);
     const std::string path = servedFile(dir, "large.jpg", 16 * 1024 * 1024);
     RawConnection silent(server->port(), nullptr, 16 * 1024);
@@ -699,13 +748,74 @@ TEST_F(ServerTest, AReaderThatTakesNothingIsCut) {
         cut = serverSocketOf(server->port(), silent) < 0;
     }
     EXPECT_TRUE(cut) << "a reader that took nothing for 30 s still holds its connection";
+    // Reset, not closed: what its socket queued is freed at once, not kept to be sent again.
+    EXPECT_FALSE(kernelKeepsServerEnd(server->port(), silent));
     EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
+
+    RawConnection slow(server->port());
+    slow.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    auto read = slow.readsUntilClosed(16 * 1024, std::chrono::milliseconds(500), std::chrono::seconds(60));
+    ASSERT_TRUE(read.has_value()) << "a reader at half the floor still holds its connection after a minute";
+    EXPECT_LT(*read, size_t{16} * 1024 * 1024);
 
     auto cli = client();
     auto whole = cli.Get(path);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->status, 200);
     EXPECT_EQ(whole->body.size(), size_t{16} * 1024 * 1024);
+}
+
+// A client resuming a picture asks for a range of it: one range is answered 206 with that part,
+// one past the end 416, and anything else (several ranges, malformed, hostile) with the whole
+// file, as if no range had been asked.
+TEST_F(ServerTest, OneRangeOfAFileIsAnsweredWithThatPartAndAnyOtherWithTheWhole) {
+    constexpr size_t kSize = 100000;
+    const std::string path = servedFile(dir, "part.jpg", kSize);
+    auto cli = client();
+    auto whole = cli.Get(path);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->body.size(), kSize);
+    EXPECT_EQ(whole->get_header_value("Accept-Ranges"), "bytes");
+    struct Case {
+        const char* range;
+        int status;
+        size_t from, length;  // of the whole file, for 200 and 206
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {"bytes=0-9", 206, 0, 10, "bytes 0-9/100000"},
+        {"bytes=99990-", 206, 99990, 10, "bytes 99990-99999/100000"},
+        {"bytes=-10", 206, 99990, 10, "bytes 99990-99999/100000"},
+        {"bytes=-200000", 206, 0, kSize, "bytes 0-99999/100000"},
+        {"bytes=50000-99999999999", 206, 50000, 50000, "bytes 50000-99999/100000"},
+        {"bytes=99999-99999", 206, 99999, 1, "bytes 99999-99999/100000"},
+        {"bytes=100000-", 416, 0, 0, "bytes */100000"},
+        {"bytes=18446744073709551615-", 416, 0, 0, "bytes */100000"},
+        {"bytes=-0", 416, 0, 0, "bytes */100000"},
+        {"bytes=0-1,5-6", 200, 0, kSize, ""},
+        {"bytes=10-5", 200, 0, kSize, ""},
+        {"bytes=-", 200, 0, kSize, ""},
+        {"bytes=a-b", 200, 0, kSize, ""},
+        {"bytes= 0-9", 200, 0, kSize, ""},
+        {"bytes=+1-9", 200, 0, kSize, ""},
+        {"bytes=-1-2", 200, 0, kSize, ""},
+        {"bytes=99999999999999999999999-", 200, 0, kSize, ""},
+        {"items=0-9", 200, 0, kSize, ""},
+        {"", 200, 0, kSize, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        auto got = cli.Get(path, {{"Range", c.range}});
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, c.status);
+        EXPECT_EQ(got->get_header_value("Content-Range"), c.contentRange);
+        if (c.status == 416) continue;
+        EXPECT_TRUE(got->body == whole->body.substr(c.from, c.length)) << got->body.size() << " bytes";
+    }
+    auto unchanged = cli.Get(path, {{"Range", "bytes=0-9"}, {"If-Range", "\"a\""}});
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(unchanged->status, 200) << "the server gives no validator to match";
+    EXPECT_EQ(unchanged->body.size(), kSize);
 }
 
 // A fresh demo server at the default strength signs the demo accounts in with the password
