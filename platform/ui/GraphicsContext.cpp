@@ -954,6 +954,7 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& rect, const
     if (image.isNull() || tile.size.width <= 0 || tile.size.height <= 0) return;
     Image up = imageForDrawing(image, tile.size).upright();
     if (!up.surface()) return;
+    if (internal::PicturesDrawn* listener = internal::picturesDrawnListener()) listener->resampled = true;
     cairo_save(cr_);
     cairo_rectangle(cr_, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     cairo_clip(cr_);

@@ -1486,6 +1486,24 @@ bool paintKeptStretch(cairo_t* cr, const Image& image, const Rect& rect, cairo_f
 
 }  // namespace
 
+PicturesDrawn*& picturesDrawnListener() {
+    thread_local PicturesDrawn* listener = nullptr;
+    return listener;
+}
+
+void notePictureDrawn(cairo_t* cr, const Image& image, const Rect& rect, bool grouped) {
+    PicturesDrawn* listener = picturesDrawnListener();
+    if (!listener) return;
+    listener->grouped = listener->grouped || grouped;
+    if (listener->resampled) return;
+    cairo_matrix_t m;
+    PixelBox box;
+    const bool copied = !image.isResizable() && image.orientation() == ImageOrientation::Up &&
+                        scalesAndMovesOnly(cr, m) && onWholePixels(m, rect, box) &&
+                        box.width() == image.pixelWidth() && box.height() == image.pixelHeight();
+    if (!copied) listener->resampled = true;
+}
+
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,
                 cairo_filter_t filter) {
     if (image.isNull() || rect.isNull() || rect.size.width <= 0 || rect.size.height <= 0 || alpha <= 0) return;
@@ -1494,9 +1512,10 @@ void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mod
         return;
     if (mode == BlendMode::Normal && alpha >= 1 && image.isResizable() && paintKeptStretch(cr, image, rect, filter))
         return;
+    bool needsGroup = alpha < 1.0;
+    notePictureDrawn(cr, image, rect, needsGroup);
     cairo_save(cr);
     cairo_set_operator(cr, cairoOperator(mode));
-    bool needsGroup = alpha < 1.0;
     if (needsGroup) cairo_push_group(cr);
     if (!image.isResizable()) {
         int W = image.pixelWidth(), H = image.pixelHeight();

@@ -291,6 +291,13 @@ struct Occlusion {
     bool holds(const View& view) const { return std::find(holders.begin(), holders.end(), &view) != holders.end(); }
     bool anyWaiting() const { return waiting > 0; }
 
+    // For drawing the frame again from its start (another band of it).
+    void restart() {
+        for (Occluder& o : occluders) o.reached = false;
+        waiting = occluders.size();
+        openStale = true;
+    }
+
     // `ctx`: set up to draw `view` in its bounds coordinates. An occluder whose drawing was
     // changed under way (by a view drawn before it) so that its background no longer sets all
     // its pixels is left waiting: the frame is then drawn again in full.
@@ -784,8 +791,16 @@ struct Mark {
     Color tint;
     // Past the marks of all it holds.
     std::size_t end = 0;
-    // What it draws itself is resampled: a picture drawn at another size, or turned.
+    // Turned, or showing its layer's contents: resampled whatever it draws.
+    bool turned = false;
+    // Drawn see-through, in a group of its own made where its clips let it land.
+    bool seeThrough = false;
+    // What it draws itself is resampled (a picture drawn at another size, or turned), or holds
+    // a picture drawn through a group of its own: learnt when it is drawn, kept while it is not.
     bool resampled = false;
+    bool groupedPicture = false;
+    // Drawn in this frame: what it drew is known.
+    bool drawn = false;
 
     bool drawnAlike(const Mark& o) const {
         return at.xx == o.at.xx && at.yx == o.at.yx && at.xy == o.at.xy && at.yy == o.at.yy && at.x0 == o.at.x0 &&
@@ -848,9 +863,9 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
     mark.alpha = alpha;
     mark.tint = view.tintColor();
     mark.end = marks.size();
-    const bool picture = layer.contents() || (dynamic_cast<const ImageView*>(&view) &&
-                                              static_cast<const ImageView&>(view).displayedImage());
-    mark.resampled = picture || m.xy != 0 || m.yx != 0;
+    mark.turned = layer.contents() || m.xy != 0 || m.yx != 0;
+    mark.seeThrough = view.alpha() < 1;
+    mark.resampled = mark.turned;
     return tree;
 }
 
@@ -906,12 +921,12 @@ struct Damage {
     cairo_surface_t* surface = nullptr;
     cairo_region_t* region = nullptr;
     const std::vector<Mark>* marks = nullptr;
-    MarkIndex index;
+    const MarkIndex* index = nullptr;
 
     // Whether all `view` and what it holds may touch lies outside the damage.
     bool passesOver(const View& view, GraphicsContext& ctx) const {
         if (cairo_get_target(ctx.cairo()) != surface) return false;
-        const std::size_t at = index.find(&view);
+        const std::size_t at = index->find(&view);
         if (at == SIZE_MAX) return false;
         const internal::PixelBox& tree = (*marks)[at].tree;
         if (noPixels(tree)) return true;
@@ -921,6 +936,17 @@ struct Damage {
 };
 
 thread_local const Damage* gDamage = nullptr;
+// The marks of the frame being drawn on this thread, told what each view drew.
+struct FrameRecord {
+    std::vector<Mark>* marks = nullptr;
+    const MarkIndex* index = nullptr;
+
+    Mark* of(const View& view) const {
+        const std::size_t at = index->find(&view);
+        return at == SIZE_MAX ? nullptr : &(*marks)[at];
+    }
+};
+thread_local const FrameRecord* gRecord = nullptr;
 // Frames being drawn on this thread (a view's drawing may ask for a frame of another view).
 thread_local int gFramesOpen = 0;
 thread_local std::size_t gPixelsDrawn = 0;
@@ -938,7 +964,7 @@ long long pixelsIn(const cairo_region_t* region) {
 
 // The pixels that differ, or may, between the last frame's marks and `marks`; nullptr when the
 // whole frame is to be drawn.
-cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& marks, int w, int h) {
+cairo_region_t* damageSince(const LastFrame& last, std::vector<Mark>& marks, int w, int h) {
     cairo_region_t* damage = cairo_region_create();
     const internal::PixelBox frame{0, 0, w, h};
     // Past half the frame, the clips and the walk cost more than they leave out.
@@ -954,13 +980,17 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
     std::vector<bool> seen(last.marks.size(), false);
     std::size_t reorderedUntil = 0;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        const Mark& mark = marks[i];
+        Mark& mark = marks[i];
         if (mark.view->orderStamp() > last.since) reorderedUntil = std::max(reorderedUntil, mark.end);
         const Mark* old = nullptr;
         // Another view made where a gone one was is not that one.
         if (const std::size_t at = last.index.find(mark.view); at != SIZE_MAX && !last.marks[at].ref.expired()) {
             old = &last.marks[at];
             seen[at] = true;
+            // What it drew last time it draws again unless it changed, and then all of it is
+            // damage anyway.
+            mark.resampled = mark.turned || old->resampled;
+            mark.groupedPicture = old->groupedPicture;
         }
         if (old && i >= reorderedUntil && mark.view->lookStamp() <= last.since && mark.drawnAlike(*old)) continue;
         add(mark.reach);
@@ -971,16 +1001,29 @@ cairo_region_t* damageSince(const LastFrame& last, const std::vector<Mark>& mark
         if (!seen[i]) add(last.marks[i].reach);
     // A resampled picture or a turned edge drawn in part gets other levels here and there than
     // drawn whole (Pixman takes another way through a part of it): the damage takes all the
-    // rows of one it cuts, until it cuts none: the rows taken may cut another.
+    // rows of one it cuts. What is drawn into a group is resampled from the group's origin: the
+    // damage takes all the rows of a see-through view and all it holds when it cuts them (its
+    // group is made there), and all the rows of the clips around a picture drawn through a group
+    // of its own (made the size they leave). Until it cuts none: the rows taken may cut another.
+    auto rowsOf = [&](const internal::PixelBox& box, cairo_rectangle_int_t& rows) {
+        const internal::PixelBox in = commonPixels(box, frame);
+        if (noPixels(in)) return false;
+        rows = {0, in.y0, w, in.height()};
+        return true;
+    };
     for (bool grew = true; grew && !whole;) {
         grew = false;
         for (const Mark& mark : marks) {
-            if (!mark.resampled) continue;
-            const internal::PixelBox in = commonPixels(mark.reach, frame);
-            if (noPixels(in)) continue;
-            const cairo_rectangle_int_t rows{0, in.y0, w, in.height()};
-            if (cairo_region_contains_rectangle(damage, &rows) != CAIRO_REGION_OVERLAP_PART) continue;
-            add(mark.reach);
+            cairo_rectangle_int_t cut, rows;
+            if (!(mark.resampled || mark.seeThrough || mark.groupedPicture) ||
+                !rowsOf(mark.seeThrough ? mark.tree : mark.reach, cut) ||
+                cairo_region_contains_rectangle(damage, &cut) == CAIRO_REGION_OVERLAP_OUT)
+                continue;
+            const internal::PixelBox& entire =
+                mark.groupedPicture ? mark.clip : mark.seeThrough ? mark.tree : mark.reach;
+            if (!rowsOf(entire, rows) || cairo_region_contains_rectangle(damage, &rows) == CAIRO_REGION_OVERLAP_IN)
+                continue;
+            add(entire);
             grew = true;
             if (whole) break;
         }
@@ -1011,6 +1054,28 @@ void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         paintTree(*sub, ctx, skip);
         ctx.restoreGState();
     }
+}
+
+// A see-through view is drawn into a group, which Cairo makes the size of the clips around it,
+// and what is drawn into the group is resampled from its origin: clipped first to the whole
+// pixels it and all it holds may touch, the group is the same wherever the frame is drawn
+// from, whole or over the last one, as long as it is drawn whole (see damageSince).
+void clipToGroupBox(View& view, GraphicsContext& ctx) {
+    cairo_t* cr = ctx.cairo();
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target),
+                                   cairo_image_surface_get_height(target)};
+    std::vector<Mark> scratch;
+    const internal::PixelBox box = commonPixels(frame, markTree(view, m, frame, 1, ctx.scale(), scratch));
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box.x0, box.y0, std::max(0, box.width()), std::max(0, box.height()));
+    cairo_restore(cr);
+    cairo_clip(cr);
 }
 
 // Paints `view` in its own bounds coordinates: the caller has set up the transform, and saved
@@ -1044,9 +1109,18 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (occlusion && !occlusion->holds(view)) occlusion = nullptr;
     if (occlusion) occlusion->reach(view, ctx);
     if (skip && keptSubtrees().paint(view, ctx, *skip)) return;
+    // What it draws is learnt for the frame's marks, what its subviews draw by each of them.
+    Mark* const mark = skip && gRecord ? gRecord->of(view) : nullptr;
+    internal::PicturesDrawn pictures;
+    internal::PicturesDrawn* const listening = internal::picturesDrawnListener();
+    internal::picturesDrawnListener() = &pictures;
     Layer& layer = view.layer();
     bool group = view.alpha() < 1;
-    if (group) cairo_push_group(ctx.cairo());
+    if (group) {
+        ctx.saveGState();
+        clipToGroupBox(view, ctx);
+        cairo_push_group(ctx.cairo());
+    }
 
     internal::paintLayerShadow(ctx, layer);
     // Only a clip outlives what is drawn inside it (the border goes outside it); every other
@@ -1086,6 +1160,14 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (group) {
         cairo_pop_group_to_source(ctx.cairo());
         cairo_paint_with_alpha(ctx.cairo(), view.alpha());
+        ctx.restoreGState();
+    }
+    internal::picturesDrawnListener() = listening;
+    if (mark) {
+        // Drawn in several bands, it drew the same each time.
+        mark->resampled = (mark->drawn && mark->resampled) || mark->turned || pictures.resampled;
+        mark->groupedPicture = (mark->drawn && mark->groupedPicture) || pictures.grouped;
+        mark->drawn = true;
     }
 }
 
@@ -1186,6 +1268,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     LastFrame& last = lastFrame();
     std::vector<Mark> marks;
     std::uint64_t since = 0;
+    MarkIndex index;
     cairo_region_t* damage = nullptr;
     // The view's bounds coordinates to the frame's pixels.
     cairo_matrix_t rootPixels;
@@ -1193,6 +1276,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     if (outermost) {
         since = latestChangeStamp();
         markTree(view, rootPixels, {0, 0, w, h}, 1, scale, marks);
+        index.build(marks);
         const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
                           last.pixels == target.pixels && last.width == w && last.height == h &&
                           last.stride == target.stride && last.root == &view && !last.rootRef.expired() &&
@@ -1206,8 +1290,11 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         within.surface = surface;
         within.region = damage;
         within.marks = &marks;
-        within.index.build(marks);
+        within.index = &index;
     }
+    const FrameRecord record{&marks, &index};
+    const FrameRecord* const outerRecord = gRecord;
+    gRecord = outermost ? &record : nullptr;
     const int damaged = damage ? cairo_region_num_rectangles(damage) : -1;
     long long pixels = damage ? pixelsIn(damage) : static_cast<long long>(w) * h;
     Occlusion occlusion;
@@ -1238,43 +1325,66 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
         }
         cairo_surface_mark_dirty(surface);
     };
+    // Each band of damaged rows is drawn on its own under a clip of one rectangle: under a clip
+    // of several, Cairo smooths the edges of a shape between pixels otherwise than without one.
+    // Answers whether an occluder was left waiting.
     auto paint = [&](Occlusion* occluded, const Damage* only) {
         wipe(only);
-        cairo_t* cr = cairo_create(surface);
-        if (only) {
-            for (int i = 0, n = cairo_region_num_rectangles(only->region); i < n; ++i) {
+        bool waiting = false;
+        for (int i = 0, n = only ? cairo_region_num_rectangles(only->region) : 1; i < n; ++i) {
+            cairo_t* cr = cairo_create(surface);
+            Damage band;
+            if (only) {
                 cairo_rectangle_int_t r;
                 cairo_region_get_rectangle(only->region, i, &r);
+                band = *only;
+                band.region = cairo_region_create_rectangle(&r);
                 cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+                cairo_clip(cr);
             }
-            cairo_clip(cr);
+            cairo_scale(cr, scale, scale);
+            GraphicsContext ctx(cr, b.size, scale);
+            cairo_destroy(cr);
+            if (occluded) occluded->restart();
+            SkipUntilCover skip{&cover, true, occluded};
+            const Damage* outer = gDamage;
+            gDamage = only ? &band : nullptr;
+            ctx.saveGState();
+            ctx.translate(-b.origin.x, -b.origin.y);
+            paintTree(view, ctx, &skip);
+            ctx.restoreGState();
+            gDamage = outer;
+            if (band.region) cairo_region_destroy(band.region);
+            drawKeyboardOver(view, ctx);
+            waiting = waiting || (occluded && occluded->anyWaiting());
         }
-        cairo_scale(cr, scale, scale);
-        GraphicsContext ctx(cr, b.size, scale);
-        cairo_destroy(cr);
-        SkipUntilCover skip{&cover, true, occluded};
-        const Damage* outer = gDamage;
-        gDamage = only;
-        ctx.saveGState();
-        ctx.translate(-b.origin.x, -b.origin.y);
-        paintTree(view, ctx, &skip);
-        ctx.restoreGState();
-        gDamage = outer;
-        drawKeyboardOver(view, ctx);
+        return waiting;
     };
     // Nothing changed: the bitmap already holds the frame.
     const std::uint64_t changesBefore = changesStamped();
-    if (damaged != 0) paint(occlusion.occluders.empty() ? nullptr : &occlusion, damage ? &within : nullptr);
+    const bool waiting =
+        damaged != 0 && paint(occlusion.occluders.empty() ? nullptr : &occlusion, damage ? &within : nullptr);
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
     // that nothing set, and a view passed over by what the tree was may have changed: the
     // frame is drawn again in full.
-    if (damaged != 0 && (occlusion.anyWaiting() || (damage && changesStamped() != changesBefore))) {
+    if (damaged != 0 && (waiting || (damage && changesStamped() != changesBefore))) {
         paint(nullptr, nullptr);
         pixels = static_cast<long long>(w) * h;
     }
+    gRecord = outerRecord;
     const bool fromEarlier = damage != nullptr || keptSubtrees().copies() != copiesBefore;
     if (damage) cairo_region_destroy(damage);
     if (!outermost) return fromEarlier;
+    // What a view passed over drew is what it drew in the last frame of the same view.
+    if (last.root == &view && !last.rootRef.expired() && last.scale == scale && last.width == w &&
+        last.height == h)
+        for (Mark& mark : marks) {
+            if (mark.drawn) continue;
+            const std::size_t at = last.index.find(mark.view);
+            if (at == SIZE_MAX || last.marks[at].ref.expired()) continue;
+            mark.resampled = mark.turned || last.marks[at].resampled;
+            mark.groupedPicture = last.marks[at].groupedPicture;
+        }
     gPixelsDrawn = static_cast<std::size_t>(pixels);
     last.valid = !keyboardOver;
     last.serial = target.serial;
@@ -1287,7 +1397,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     last.scale = scale;
     last.since = since;
     last.marks = std::move(marks);
-    last.index.build(last.marks);
+    last.index = std::move(index);
     return fromEarlier;
 }
 

@@ -14,6 +14,19 @@
 namespace ui::internal {
 
 cairo_operator_t cairoOperator(BlendMode mode);
+// What the pictures drawn on this thread while a listener is set were: Pixman works out a
+// picture drawn at another size, off whole pixels or turned (resampled) row by row from where
+// the drawing starts, and one drawn through a group of its own from the group's origin, so a
+// frame drawn over the last one must draw all the rows of such a picture, or of its group.
+struct PicturesDrawn {
+    bool resampled = false;
+    bool grouped = false;
+};
+// The listener of this thread (nullptr: none); whoever sets it restores the one before.
+PicturesDrawn*& picturesDrawnListener();
+// Tells the listener of `image` drawn into `rect` (user space of `cr`), `grouped` when it is
+// drawn through a group of its own: a copy at its own size on whole pixels is not resampled.
+void notePictureDrawn(cairo_t* cr, const Image& image, const Rect& rect, bool grouped);
 // Draws the image upright into `rect` (user space of `cr`); resizable images keep their
 // caps unscaled. `filter` as Cairo's (CAIRO_FILTER_GOOD by default).
 void paintImage(cairo_t* cr, const Image& image, const Rect& rect, BlendMode mode, double alpha,

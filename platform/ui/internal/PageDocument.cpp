@@ -759,6 +759,7 @@ void paintHalved(cairo_t* cr, const Image& copy, const Rect& shown, const Rect& 
         cairo_rectangle(cr, tile.x(), tile.y(), tile.width(), tile.height());
         cairo_clip(cr);
     }
+    if (PicturesDrawn* listener = picturesDrawnListener()) listener->resampled = true;
     cairo_pattern_t* p = cairo_pattern_create_for_surface(copy.surface());
     cairo_pattern_set_extend(p, repeats ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "tests/support/DrawnOver.h"
+#include "tests/ui/CoreUiFixture.h"
+#include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/Rendering.h"
+
+using namespace ui;
+using tolvane::test::drawnAfresh;
+using tolvane::test::pixelsApart;
+using uitest::CoreUiTest;
+
+namespace {
+
+class DrawnOverTest : public CoreUiTest {};
+
+// Pixels of the frame drawn over the last one (its picture dropped) that differ from the same
+// tree drawn afresh.
+int staleAfter(View& root, double scale, const std::function<void()>& change) {
+    for (int frame = 0; frame < 2; ++frame) (void)renderView(root, scale);
+    change();
+    const Image over = renderView(root, scale);
+    return pixelsApart(over, drawnAfresh(root, scale));
+}
+
+// Detail everywhere: rows of a gradient and a light stripe down it, so that a picture drawn at
+// another size gets levels of its own on every pixel.
+Image striped(int side) {
+    const double s = side;
+    ImageContext ctx({s, s}, false, 1);
+    for (int y = 0; y < side; ++y) {
+        ctx.context().setFillColor(Color{y / s, 0.4, 1 - y / s, 1});
+        ctx.context().fillRect({0, static_cast<double>(y), s, 1});
+    }
+    ctx.context().setFillColor(Color{0.8, 0.9, 0.9, 1});
+    ctx.context().fillRect({s / 3, 0, s / 7, s});
+    return ctx.image();
+}
+
+// Draws its picture over all its bounds, whatever their size, as a control's background does.
+class StretchedPicture : public View {
+  public:
+    Image picture;
+    void drawRect(GraphicsContext& ctx, const Rect&) override { ctx.drawImage(picture, bounds()); }
+};
+
+// A grey screen with `view` on it and a strip beside it, across some of its rows, whose colour
+// changes: the frame drawn over the last one draws those rows, and cuts the view.
+struct StripBeside {
+    std::shared_ptr<View> root = make<View>(Rect{0, 0, 320, 568});
+    std::shared_ptr<View> strip = make<View>(Rect{120, 446, 180, 26});
+
+    explicit StripBeside(const std::shared_ptr<View>& view) {
+        root->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+        root->addSubview(view);
+        strip->setBackgroundColor(Color::blue());
+        root->addSubview(strip);
+    }
+    void change() { strip->setBackgroundColor(Color::red()); }
+};
+
+}  // namespace
+
+// A frame's damage of several bands of rows, each cutting a shape whose edges lie between
+// pixels, draws its edges as a damage of one band (or none) does.
+TEST_F(DrawnOverTest, ADamageOfSeveralBandsDrawsAShapeBetweenPixelsAsDrawnAfresh) {
+    for (const double scale : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        auto root = make<View>(Rect{0, 0, 200, 200});
+        root->setBackgroundColor(Color::white());
+        auto shape = make<View>(Rect{10.3, 10.3, 120.4, 170.4});
+        shape->setBackgroundColor(Color{0.1, 0.3, 0.8, 1});
+        root->addSubview(shape);
+        std::shared_ptr<View> strips[2];
+        for (int i = 0; i < 2; ++i) {
+            strips[i] = make<View>(Rect{150, 30.0 + 90 * i, 40, 10});
+            strips[i]->setBackgroundColor(Color::green());
+            root->addSubview(strips[i]);
+        }
+        EXPECT_EQ(staleAfter(*root, scale,
+                             [&] {
+                                 for (auto& s : strips) s->setBackgroundColor(Color::red());
+                             }),
+                  0);
+        EXPECT_LT(pixelsDrawnInLastFrame(), static_cast<std::size_t>(200 * 200 * scale * scale / 2));
+    }
+}
+
+// Whoever draws a picture at another size, not only an image view, has all its rows drawn when
+// a frame drawn over the last one cuts it.
+TEST_F(DrawnOverTest, APictureStretchedByAnyViewThatTheDamageCutsLooksAsDrawnAfresh) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<View>(const Image&)> make;
+    };
+    const Rect at{10, 346.3, 100, 130};
+    const Case cases[] = {
+        {"a view drawing it in its drawRect",
+         [&](const Image& picture) {
+             auto view = make<StretchedPicture>(at);
+             view->picture = picture;
+             return std::static_pointer_cast<View>(view);
+         }},
+        {"a button's background",
+         [&](const Image& picture) {
+             auto button = make<Button>(at);
+             button->setBackgroundImage(picture, ControlState::Normal);
+             return std::static_pointer_cast<View>(button);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [scale, side] : {std::pair{1.0, 200}, std::pair{2.0, 97}}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
+            StripBeside scene(c.make(striped(side)));
+            EXPECT_EQ(staleAfter(*scene.root, scale, [&] { scene.change(); }), 0);
+        }
+    }
+}
+
+// A see-through view that holds a picture drawn at another size is drawn in a group of its
+// own: cut by the damage, it must still look as drawn whole.
+TEST_F(DrawnOverTest, ASeeThroughPictureThatTheDamageCutsLooksAsDrawnAfresh) {
+    struct Case {
+        const char* what;
+        bool inHolder;  // the picture see-through itself, or a see-through view holding it
+    };
+    for (const Case c : {Case{"a faded picture", false}, Case{"a picture in a faded holder", true}}) {
+        for (const auto& [scale, side] : {std::pair{1.0, 200}, std::pair{2.0, 97}, std::pair{3.0, 97}}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
+            auto picture = make<ImageView>(Rect{10, 346.3, 100, 130});
+            picture->setContentMode(ContentMode::ScaleAspectFill);
+            picture->setClipsToBounds(true);
+            picture->setImage(striped(side));
+            std::shared_ptr<View> shown = picture;
+            if (c.inHolder) {
+                shown = make<View>(Rect{0, 0, 320, 568});
+                picture->setFrame({10, 346.3, 100, 130});
+                shown->addSubview(picture);
+            }
+            shown->setAlpha(0.6);
+            StripBeside scene(shown);
+            EXPECT_EQ(staleAfter(*scene.root, scale, [&] { scene.change(); }), 0);
+        }
+    }
+}
+
+// A see-through label inside a label that clips is drawn in a group the size those clips leave:
+// a change below it whose rows cut it must not make the group another size.
+TEST_F(DrawnOverTest, ASeeThroughLabelInAClippingLabelThatTheDamageCutsLooksAsDrawnAfresh) {
+    for (const double scale : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        auto root = make<View>(Rect{0, 0, 160, 120});
+        root->setBackgroundColor(Color::white());
+        auto holder = make<View>(Rect{39.5, 31.5, 25, 30.5});
+        holder->setBackgroundColor(Color{0.3, 0.6, 0.3, 0.5});
+        holder->setClipsToBounds(true);
+        root->addSubview(holder);
+        auto outer = make<Label>(Rect{-6.5, 5.5, 53, 11.75});
+        outer->setText("Wide text that runs long");
+        outer->setBackgroundColor(Color{0.9, 0.8, 0.6, 1});
+        outer->setClipsToBounds(true);
+        holder->addSubview(outer);
+        auto inner = make<Label>(Rect{2.25, 4.75, 68.75, 29.25});
+        inner->setText("文字 gjpq label");
+        inner->setBackgroundColor(Color{0.2, 0.5, 0.9, 1});
+        inner->setAlpha(0.5);
+        inner->setClipsToBounds(true);
+        outer->addSubview(inner);
+        auto below = make<Label>(Rect{4.5, 45.25, 96.25, 25.75});
+        below->setText("Wide text that runs long");
+        below->setClipsToBounds(true);
+        root->addSubview(below);
+        EXPECT_EQ(staleAfter(*root, scale, [&] { below->setCenter({below->center().x + 3.25, below->center().y - 0.25}); }),
+                  0);
+    }
+}
