@@ -36,7 +36,6 @@ TextStyle style(double size, int lines = 0, LineBreakMode mode = LineBreakMode::
     return s;
 }
 
-
 int darkPixels(const Image& img) {
     int n = 0;
     for (int y = 0; y < img.pixelHeight(); ++y)
