@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tests/support/DrawnOver.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -180,5 +181,46 @@ TEST_F(DrawnOverTest, ASeeThroughLabelInAClippingLabelThatTheDamageCutsLooksAsDr
         root->addSubview(below);
         EXPECT_EQ(staleAfter(*root, scale, [&] { below->setCenter({below->center().x + 3.25, below->center().y - 0.25}); }),
                   0);
+    }
+}
+
+namespace {
+
+// A control of its own that draws a mark beside its bounds, wherever it is told to.
+class MarkBeside : public View {
+  public:
+    double at = 0;
+    bool saysWhere = false;
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ctx.setFillColor(Color::red());
+        ctx.fillRect({bounds().maxX() + 4, at, 8, 8});
+    }
+    std::optional<Rect> ownDrawingReach() override {
+        if (!saysWhere) return View::ownDrawingReach();
+        return Rect{bounds().maxX() + 4, at, 8, 8};
+    }
+};
+
+}  // namespace
+
+// A view of a class of its own is drawn again wherever its clips let it draw, unless it says
+// where its drawing lands: then only those rows are drawn again, and rightly.
+TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
+    for (const bool saysWhere : {false, true}) {
+        SCOPED_TRACE(saysWhere ? "saying where it draws" : "saying nothing");
+        auto root = make<View>(Rect{0, 0, 200, 300});
+        root->setBackgroundColor(Color::white());
+        auto control = make<MarkBeside>(Rect{20, 100, 60, 40});
+        control->saysWhere = saysWhere;
+        root->addSubview(control);
+        EXPECT_EQ(staleAfter(*root, 2,
+                             [&] {
+                                 control->at = 20;
+                                 control->setNeedsDisplay();
+                             }),
+                  0);
+        const std::size_t whole = 400 * 600;
+        if (saysWhere) EXPECT_LT(pixelsDrawnInLastFrame(), whole / 4);
+        else EXPECT_EQ(pixelsDrawnInLastFrame(), whole);
     }
 }
