@@ -7,6 +7,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/PageControl.h"
 #include "ui/ProgressView.h"
+#include "ui/Rendering.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 #include "ui/Toolbar.h"
@@ -100,6 +101,19 @@ TEST_F(ControlsTest, ProgressStaysBetweenZeroAndOne) {
     EXPECT_EQ(progress->progress(), 1);
     progress->setProgress(-0.5, true);
     EXPECT_EQ(progress->progress(), 0);
+}
+
+// Progress set while the bar is shown shows in the next frame, drawn over the last one.
+TEST_F(ControlsTest, ProgressSetWhileShownShowsInTheNextFrame) {
+    auto progress = ui::make<ui::ProgressView>(ui::Rect{20, 40, 200, 2});
+    addHostView()->addSubview(progress);
+    settle();
+    auto shownAt = [&](double x) { return ui::renderView(*window).pixelAt(static_cast<int>(x * 2), 41 * 2); };
+    const ui::Color track = shownAt(120);
+    progress->setProgress(0.75);
+    EXPECT_NE(shownAt(120), track);
+    progress->setProgress(0.25);
+    EXPECT_EQ(shownAt(120), track);
 }
 
 TEST_F(ControlsTest, ToolbarPutsItemsAtTheEndsAroundAFlexibleSpace) {

@@ -85,11 +85,13 @@ TEST_F(FrameCheckTest, AFrameDrawnOverTheLastThatLeftAChangeOutIsReportedWithIts
 TEST_F(FrameCheckTest, DrawingAfreshLeavesTheNextFrameDrawnOverTheLastOne) {
     for (int frame = 0; frame < 2; ++frame) (void)renderView(*root, 2);
     EXPECT_EQ(pixelsDrawnInLastFrame(), 0u);
+    // Held while the next real frame is drawn: it must not be the bitmap holding the last frame.
+    Image drawnAfresh;
     {
         DrawAfresh afresh;
         EXPECT_TRUE(drawingAfresh());
-        const Image drawn = renderView(*root, 2);
-        EXPECT_EQ(drawn.pixelAt(20 * 2, 25 * 2), Color::red());
+        drawnAfresh = renderView(*root, 2);
+        EXPECT_EQ(drawnAfresh.pixelAt(20 * 2, 25 * 2), Color::red());
         std::vector<std::uint32_t> pixels(200 * 200);
         ASSERT_TRUE(renderViewInto(*root, 2, reinterpret_cast<unsigned char*>(pixels.data()), 200, 200, 200 * 4, true));
     }

@@ -32,7 +32,7 @@ Image twoColours(int side) {
     return ctx->image();
 }
 
-bool samePixels(const Image& a, const Image& b) {
+bool sameStoredBytes(const Image& a, const Image& b) {
     cairo_surface_t* sa = a.surface();
     cairo_surface_t* sb = b.surface();
     const int h = cairo_image_surface_get_height(sa), stride = cairo_image_surface_get_stride(sa);
@@ -88,7 +88,7 @@ TEST(KeptCopiesThreads, APictureDrawnOnSeveralThreadsWhileItsBitmapIsHandedInAga
             for (int round = 0; round < kRounds; ++round) {
                 const std::vector<Image> drawn = drawnAtEachSide(picture);
                 for (std::size_t i = 0; i < drawn.size(); ++i)
-                    if (!samePixels(drawn[i], expected[i])) ++wrong;
+                    if (!sameStoredBytes(drawn[i], expected[i])) ++wrong;
                 drawRounded(picture);
             }
             --running;

@@ -20,6 +20,7 @@
 #include "ui/internal/TextEngine.h"
 
 using namespace ui;
+using tolvane::test::samePixels;
 using uitest::CoreUiTest;
 
 namespace {
@@ -33,14 +34,6 @@ TextStyle style(double size, int lines = 0, LineBreakMode mode = LineBreakMode::
     s.numberOfLines = lines;
     s.lineBreakMode = mode;
     return s;
-}
-
-bool samePixels(const Image& a, const Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-        for (int x = 0; x < a.pixelWidth(); ++x)
-            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) return false;
-    return true;
 }
 
 int darkPixels(const Image& img) {
