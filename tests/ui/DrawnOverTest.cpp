@@ -17,6 +17,7 @@
 using namespace ui;
 using tolvane::test::drawnAfresh;
 using tolvane::test::pixelsApart;
+using tolvane::test::stripedPicture;
 using uitest::CoreUiTest;
 
 namespace {
@@ -30,20 +31,6 @@ int staleAfter(View& root, double scale, const std::function<void()>& change) {
     change();
     const Image over = renderView(root, scale);
     return pixelsApart(over, drawnAfresh(root, scale));
-}
-
-// Detail everywhere: rows of a gradient and a light stripe down it, so that a picture drawn at
-// another size gets levels of its own on every pixel.
-Image striped(int side) {
-    const double s = side;
-    ImageContext ctx({s, s}, false, 1);
-    for (int y = 0; y < side; ++y) {
-        ctx.context().setFillColor(Color{y / s, 0.4, 1 - y / s, 1});
-        ctx.context().fillRect({0, static_cast<double>(y), s, 1});
-    }
-    ctx.context().setFillColor(Color{0.8, 0.9, 0.9, 1});
-    ctx.context().fillRect({s / 3, 0, s / 7, s});
-    return ctx.image();
 }
 
 // Draws its picture over all its bounds, whatever their size, as a control's background does.
@@ -120,7 +107,7 @@ TEST_F(DrawnOverTest, APictureStretchedByAnyViewThatTheDamageCutsLooksAsDrawnAfr
     for (const Case& c : cases) {
         for (const auto& [scale, side] : {std::pair{1.0, 200}, std::pair{2.0, 97}}) {
             SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
-            StripBeside scene(c.make(striped(side)));
+            StripBeside scene(c.make(stripedPicture(side)));
             EXPECT_EQ(staleAfter(*scene.root, scale, [&] { scene.change(); }), 0);
         }
     }
@@ -139,7 +126,7 @@ TEST_F(DrawnOverTest, ASeeThroughPictureThatTheDamageCutsLooksAsDrawnAfresh) {
             auto picture = make<ImageView>(Rect{10, 346.3, 100, 130});
             picture->setContentMode(ContentMode::ScaleAspectFill);
             picture->setClipsToBounds(true);
-            picture->setImage(striped(side));
+            picture->setImage(stripedPicture(side));
             std::shared_ptr<View> shown = picture;
             if (c.inHolder) {
                 shown = make<View>(Rect{0, 0, 320, 568});
