@@ -31,8 +31,11 @@ cairo_region_t* damageSince(const LastFrame& last, std::vector<Mark>& marks, int
         const internal::PixelBox in = commonPixels(box, frame);
         if (noPixels(in)) return;
         const cairo_rectangle_int_t r{0, in.y0, w, in.height()};  // whole rows
-        if (static_cast<long long>(r.width) * r.height > most) whole = true;
+        if (cairo_region_contains_rectangle(damage, &r) == CAIRO_REGION_OVERLAP_IN) return;
         cairo_region_union_rectangle(damage, &r);
+        // Whole rows merge into few bands: counting them after each change that adds some stops
+        // the count as soon as the frame is to be drawn whole (a scroll moves every row).
+        if (pixelsIn(damage) > most) whole = true;
     };
     std::vector<bool> seen(last.marks.size(), false);
     std::size_t reorderedUntil = 0;
