@@ -384,14 +384,39 @@ void GraphicsContext::paintWithShadow(bool fill, bool stroke, bool evenOdd) {
 void GraphicsContext::drawShadow(const Path& shape, Size offset, double blur, const Color& color) {
     cairo_surface_t* target = cairo_get_target(cr_);
     if (color.a <= 0 || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
-    int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    const int radius = static_cast<int>(std::lround(blur * scale_ / 2));
+    const double dx = offset.width * scale_, dy = offset.height * scale_;
+    cairo_new_path(cr_);
+    addPath(shape);
+    // The mask is only as large as the shape's pixels and all the blur's three passes reach
+    // from them, and the pixels the clip lets the shadow land on: the blur counts a pixel past
+    // the mask's edge as clear, as it does past the bitmap's, and every pixel left out is clear
+    // or too far to reach one that shows.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+    cairo_restore(cr_);
+    const double reach = 3.0 * std::max(radius, 0) + 1;
+    auto edge = [](double v) { return std::clamp(v, -1e9, 1e9); };
+    const double left = std::max({0.0, edge(std::floor(x0 - reach)), edge(std::floor(cx0 - dx - reach))});
+    const double top = std::max({0.0, edge(std::floor(y0 - reach)), edge(std::floor(cy0 - dy - reach))});
+    const double right = std::min({double(w), edge(std::ceil(x1 + reach)), edge(std::ceil(cx1 - dx + reach))});
+    const double bottom = std::min({double(h), edge(std::ceil(y1 + reach)), edge(std::ceil(cy1 - dy + reach))});
+    if (!(right > left && bottom > top)) {
+        cairo_new_path(cr_);
+        return;
+    }
+    const int bx = static_cast<int>(left), by = static_cast<int>(top);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(right) - bx,
+                                                       static_cast<int>(bottom) - by);
+    cairo_surface_set_device_offset(mask, -bx, -by);
     cairo_t* mc = cairo_create(mask);
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     cairo_set_matrix(mc, &m);
-    cairo_new_path(cr_);
-    addPath(shape);
     cairo_path_t* path = cairo_copy_path(cr_);
     cairo_new_path(cr_);
     cairo_append_path(mc, path);
@@ -399,11 +424,11 @@ void GraphicsContext::drawShadow(const Path& shape, Size offset, double blur, co
     cairo_set_source_rgba(mc, 0, 0, 0, 1);
     cairo_fill(mc);
     cairo_destroy(mc);
-    boxBlur(mask, static_cast<int>(std::lround(blur * scale_ / 2)));
+    boxBlur(mask, radius);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_set_source_rgba(cr_, color.r, color.g, color.b, color.a * states_.back().alpha);
-    cairo_mask_surface(cr_, mask, offset.width * scale_, offset.height * scale_);
+    cairo_mask_surface(cr_, mask, dx, dy);
     cairo_restore(cr_);
     cairo_surface_destroy(mask);
 }

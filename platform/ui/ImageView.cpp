@@ -1,5 +1,7 @@
 #include "ui/ImageView.h"
 
+#include <typeinfo>
+
 #include "ui/GraphicsContext.h"
 #include "ui/internal/Painting.h"
 
@@ -62,6 +64,21 @@ void ImageView::renderContents(GraphicsContext& ctx) {
     View::renderContents(ctx);
     const Image& img = displayedImage();
     if (img) ctx.drawImage(img, imageRectForBounds(bounds()));
+}
+
+std::optional<Rect> ImageView::ownDrawingReach() {
+    if (typeid(*this) != typeid(ImageView)) return std::nullopt;
+    Rect at;
+    const Rect b = bounds();
+    return solePicture(at) ? b.unionWith(at) : b;
+}
+
+const Image* ImageView::solePicture(Rect& at) const {
+    if (typeid(*this) != typeid(ImageView)) return nullptr;
+    const Image& picture = displayedImage();
+    if (!picture) return nullptr;
+    at = imageRectForBounds(bounds());
+    return &picture;
 }
 
 }  // namespace ui

@@ -27,6 +27,9 @@ class ImageView : public View {
     Size sizeThatFits(const Size& size) const override;
     Size intrinsicContentSize() const override;
     void renderContents(GraphicsContext& ctx) override;
+    // An image view draws its picture alone; a subclass answers for what it adds.
+    std::optional<Rect> ownDrawingReach() override;
+    const Image* solePicture(Rect& at) const override;
 
   private:
     Image image_;

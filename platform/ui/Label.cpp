@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "ui/GraphicsContext.h"
 #include "ui/internal/TextEngine.h"
@@ -19,6 +20,9 @@ struct Label::DrawnText {
     internal::LaidOutText text;
     // The plain-string layout an attributed text's shadow is drawn with, made on first use.
     std::optional<internal::LaidOutText> shadow;
+    // Where its glyphs leave ink from the text block's origin, found on first use: a frame
+    // drawn over the last one asks every label, most of them unchanged.
+    std::optional<std::optional<Rect>> ink;
 };
 
 Label::Label() {
@@ -263,6 +267,16 @@ void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
 
 void Label::drawRect(GraphicsContext& ctx, const Rect&) { drawTextInRect(ctx, bounds()); }
 
+std::optional<Rect> Label::ownDrawingReach() {
+    if (typeid(*this) != typeid(Label)) return std::nullopt;
+    const std::optional<Rect> ink = drawnInk();
+    if (!ink) return std::nullopt;
+    if (ink->isEmpty()) return bounds();
+    // A glyph's smoothing, and Cairo's rounding of where a line starts, reach a little past
+    // the ink Pango tells.
+    return bounds().unionWith({ink->x() - 1, ink->y() - 1, ink->width() + 2, ink->height() + 2});
+}
+
 std::optional<Rect> Label::drawnInk() {
     if (text_.empty()) return Rect{};
     // A context that draws glyphs as a bitmap does, which is all inkBox asks of it.
@@ -270,10 +284,14 @@ std::optional<Rect> Label::drawnInk() {
     thread_local cairo_t* probe = cairo_create(surface);
     const Rect rect = bounds();
     DrawnText& drawn = drawnText(rect);
+    if (!drawn.ink) {
+        Rect box;
+        drawn.ink = internal::inkBox(probe, drawn.text, {0, 0}, box) ? std::optional<Rect>(box) : std::nullopt;
+    }
+    if (!*drawn.ink) return std::nullopt;
     // Where drawTextInRect puts the text block.
     const Point origin{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - drawn.height) / 2)};
-    Rect ink;
-    if (!internal::inkBox(probe, drawn.text, origin, ink)) return std::nullopt;
+    Rect ink = drawn.ink->value().offsetBy(origin.x, origin.y);
     if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0})) {
         // An attributed text's shadow is laid out apart.
         if (attributedText_) return std::nullopt;

@@ -75,6 +75,9 @@ class Label : public View {
     // too, in its bounds coordinates (empty when it draws no text); nothing when it cannot
     // tell (a text Pango draws itself). A frame drawn over the last one asks it.
     std::optional<Rect> drawnInk();
+    // Its bounds and the ink of its text, for a label as it stands; a subclass answers for
+    // what it draws otherwise.
+    std::optional<Rect> ownDrawingReach() override;
 
     // The measured text size within `size` (0 = unbounded), each side rounded up.
     Size sizeThatFits(const Size& size) const override;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
@@ -502,6 +503,19 @@ void View::setNeedsDisplay() {
 }
 
 void View::setNeedsDisplayInRect(const Rect&) { setNeedsDisplay(); }
+
+std::optional<Rect> View::ownDrawingReach() {
+    // A class of its own may draw anything in renderContents or drawRect until it says where.
+    if (typeid(*this) != typeid(View)) return std::nullopt;
+    return bounds();
+}
+
+const Image* View::solePicture(Rect&) const { return nullptr; }
+
+bool View::fillsBoundsOpaquely() const {
+    const auto bg = layer_->backgroundColor();
+    return bg && bg->a >= 1 && layer_->cornerRadius() <= 0;
+}
 
 void View::renderContents(GraphicsContext& ctx) {
     needsDisplay_ = false;

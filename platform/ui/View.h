@@ -25,6 +25,7 @@ namespace ui {
 // header.
 class GestureRecognizer;
 class GraphicsContext;
+class Image;
 class Layer;
 
 // The platform's content modes with their raw values.
@@ -161,6 +162,8 @@ class View : public Responder {
     Color tintColor() const;
     // The tint set on this view or the nearest superview; none where all take the default.
     std::optional<Color> explicitTintColor() const;
+    // The tint set on this view itself, none when it takes its superview's.
+    const std::optional<Color>& ownTintColor() const { return tintColor_; }
     virtual void setTintColor(std::optional<Color> color);
     virtual void tintColorDidChange() {}
     virtual EdgeInsets alignmentRectInsets() const { return {}; }
@@ -219,6 +222,26 @@ class View : public Responder {
     // What the renderer paints for this view between its background and its subviews:
     // the default calls drawRect(bounds). Image views and buttons add their images here.
     virtual void renderContents(GraphicsContext& ctx);
+
+    // --- What the renderer may know of the view's own drawing ---
+    // A frame is drawn over the last one only where a change may land, pictures of still
+    // subtrees are kept, and what an opaque fill will hide is left out: the renderer knows
+    // the layer's own painting (background, shadow, border, contents, sublayers), and of
+    // renderContents and drawRect only what these answer. Each answers for the class that
+    // overrides it, as that class draws: a subclass that draws otherwise answers again, or is
+    // drawn the safe way, as a view whose drawing may land anywhere its clips let it.
+    //
+    // Where renderContents may draw, in bounds coordinates; nothing: anywhere. A plain view
+    // draws nothing there.
+    virtual std::optional<Rect> ownDrawingReach();
+    // The one picture renderContents draws and where in the bounds, when it draws nothing
+    // else (an image view's): the renderer may keep it drawn inside rounded corners, and leave
+    // out the background where the picture covers it opaquely. Null otherwise.
+    virtual const Image* solePicture(Rect& at) const;
+    // Whether what the view draws itself sets every pixel of its bounds whatever lies under
+    // it (an opaque square background): a view says no when it draws something see-through
+    // over its background by other means than its layer.
+    virtual bool fillsBoundsOpaquely() const;
 
     // --- Coordinates (nullptr = the window, i.e. the root of the tree) ---
     Point convertPointToView(Point p, const View* view) const;

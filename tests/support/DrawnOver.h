@@ -34,6 +34,20 @@ inline ui::Image drawnAfresh(ui::View& root, double scale) {
     return fresh->image();
 }
 
+// A picture with detail everywhere, rows of a gradient and a light stripe down it, `side`
+// pixels square: drawn at another size it gets levels of its own on every pixel.
+inline ui::Image stripedPicture(int side) {
+    const double s = side;
+    ui::ImageContext ctx({s, s}, false, 1);
+    for (int y = 0; y < side; ++y) {
+        ctx.context().setFillColor(ui::Color{y / s, 0.4, 1 - y / s, 1});
+        ctx.context().fillRect({0, static_cast<double>(y), s, 1});
+    }
+    ctx.context().setFillColor(ui::Color{0.8, 0.9, 0.9, 1});
+    ctx.context().fillRect({s / 3, 0, s / 7, s});
+    return ctx.image();
+}
+
 // `root` must be opaque over all its bounds, so that each frame of it is drawn over the one
 // before. It is drawn twice, the pictures dropped (the kept bitmap then holds its frame);
 // `change` runs; the next frame is drawn over the last one.

@@ -2377,18 +2377,6 @@ TEST_F(DrawingTest, AControlChangedAfterItIsShownIsDrawnAgainOverTheLastFrame) {
 // A picture drawn at another size that the rows a frame draws over the last one cut through: its
 // rows drawn apart must get the levels it gets drawn whole.
 TEST_F(DrawingTest, AFrameDrawnOverTheLastThatCutsAResampledPictureLooksAsDrawnAfresh) {
-    // Detail everywhere: rows of a gradient and a light stripe down it.
-    auto striped = [](int side) {
-        const double s = side;
-        ImageContext ctx({s, s}, false, 1);
-        for (int y = 0; y < side; ++y) {
-            ctx.context().setFillColor(Color{y / s, 0.4, 1 - y / s, 1});
-            ctx.context().fillRect({0, static_cast<double>(y), s, 1});
-        }
-        ctx.context().setFillColor(Color{0.8, 0.9, 0.9, 1});
-        ctx.context().fillRect({s / 3, 0, s / 7, s});
-        return ctx.image();
-    };
     struct Case {
         const char* what;
         double scale;
@@ -2406,7 +2394,7 @@ TEST_F(DrawingTest, AFrameDrawnOverTheLastThatCutsAResampledPictureLooksAsDrawnA
         auto view = make<ImageView>(Rect{10, 346 + c.top, 100, 130});
         view->setContentMode(ContentMode::ScaleAspectFill);
         view->setClipsToBounds(true);
-        view->setImage(striped(c.side));
+        view->setImage(tolvane::test::stripedPicture(c.side));
         root->addSubview(view);
         // A strip beside it, across some of its rows, whose colour changes.
         auto strip = make<View>(Rect{120, 446, 180, 26});

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tests/support/DrawnOver.h"
 #include "tests/ui/CoreUiFixture.h"
@@ -16,6 +17,7 @@
 using namespace ui;
 using tolvane::test::drawnAfresh;
 using tolvane::test::pixelsApart;
+using tolvane::test::stripedPicture;
 using uitest::CoreUiTest;
 
 namespace {
@@ -29,20 +31,6 @@ int staleAfter(View& root, double scale, const std::function<void()>& change) {
     change();
     const Image over = renderView(root, scale);
     return pixelsApart(over, drawnAfresh(root, scale));
-}
-
-// Detail everywhere: rows of a gradient and a light stripe down it, so that a picture drawn at
-// another size gets levels of its own on every pixel.
-Image striped(int side) {
-    const double s = side;
-    ImageContext ctx({s, s}, false, 1);
-    for (int y = 0; y < side; ++y) {
-        ctx.context().setFillColor(Color{y / s, 0.4, 1 - y / s, 1});
-        ctx.context().fillRect({0, static_cast<double>(y), s, 1});
-    }
-    ctx.context().setFillColor(Color{0.8, 0.9, 0.9, 1});
-    ctx.context().fillRect({s / 3, 0, s / 7, s});
-    return ctx.image();
 }
 
 // Draws its picture over all its bounds, whatever their size, as a control's background does.
@@ -119,7 +107,7 @@ TEST_F(DrawnOverTest, APictureStretchedByAnyViewThatTheDamageCutsLooksAsDrawnAfr
     for (const Case& c : cases) {
         for (const auto& [scale, side] : {std::pair{1.0, 200}, std::pair{2.0, 97}}) {
             SCOPED_TRACE(testing::Message() << c.what << " at scale " << scale);
-            StripBeside scene(c.make(striped(side)));
+            StripBeside scene(c.make(stripedPicture(side)));
             EXPECT_EQ(staleAfter(*scene.root, scale, [&] { scene.change(); }), 0);
         }
     }
@@ -138,7 +126,7 @@ TEST_F(DrawnOverTest, ASeeThroughPictureThatTheDamageCutsLooksAsDrawnAfresh) {
             auto picture = make<ImageView>(Rect{10, 346.3, 100, 130});
             picture->setContentMode(ContentMode::ScaleAspectFill);
             picture->setClipsToBounds(true);
-            picture->setImage(striped(side));
+            picture->setImage(stripedPicture(side));
             std::shared_ptr<View> shown = picture;
             if (c.inHolder) {
                 shown = make<View>(Rect{0, 0, 320, 568});
@@ -180,5 +168,46 @@ TEST_F(DrawnOverTest, ASeeThroughLabelInAClippingLabelThatTheDamageCutsLooksAsDr
         root->addSubview(below);
         EXPECT_EQ(staleAfter(*root, scale, [&] { below->setCenter({below->center().x + 3.25, below->center().y - 0.25}); }),
                   0);
+    }
+}
+
+namespace {
+
+// A control of its own that draws a mark beside its bounds, wherever it is told to.
+class MarkBeside : public View {
+  public:
+    double at = 0;
+    bool saysWhere = false;
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ctx.setFillColor(Color::red());
+        ctx.fillRect({bounds().maxX() + 4, at, 8, 8});
+    }
+    std::optional<Rect> ownDrawingReach() override {
+        if (!saysWhere) return View::ownDrawingReach();
+        return Rect{bounds().maxX() + 4, at, 8, 8};
+    }
+};
+
+}  // namespace
+
+// A view of a class of its own is drawn again wherever its clips let it draw, unless it says
+// where its drawing lands: then only those rows are drawn again, and rightly.
+TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
+    for (const bool saysWhere : {false, true}) {
+        SCOPED_TRACE(saysWhere ? "saying where it draws" : "saying nothing");
+        auto root = make<View>(Rect{0, 0, 200, 300});
+        root->setBackgroundColor(Color::white());
+        auto control = make<MarkBeside>(Rect{20, 100, 60, 40});
+        control->saysWhere = saysWhere;
+        root->addSubview(control);
+        EXPECT_EQ(staleAfter(*root, 2,
+                             [&] {
+                                 control->at = 20;
+                                 control->setNeedsDisplay();
+                             }),
+                  0);
+        const std::size_t whole = 400 * 600;
+        if (saysWhere) EXPECT_LT(pixelsDrawnInLastFrame(), whole / 4);
+        else EXPECT_EQ(pixelsDrawnInLastFrame(), whole);
     }
 }

@@ -1,0 +1,156 @@
+#include "ui/internal/FramePlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/Layer.h"
+#include "ui/View.h"
+
+namespace ui::internal::frame {
+
+AffineTransform toSuperview(const View& v) {
+    Rect b = v.bounds();
+    Point c = v.center();
+    return AffineTransform::makeTranslation(-(b.origin.x + b.size.width / 2), -(b.origin.y + b.size.height / 2))
+        .concat(v.transform())
+        .concat(AffineTransform::makeTranslation(c.x, c.y));
+}
+
+bool wholePixelsInside(double left, double top, double right, double bottom, const cairo_rectangle_int_t& within,
+                       cairo_rectangle_int_t& out) {
+    // A box with no number for an edge covers nothing (clamping would stretch it over `within`).
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return false;
+    const double x0 = std::max<double>(within.x, std::ceil(left)),
+                 x1 = std::min<double>(double(within.x) + within.width, std::floor(right));
+    const double y0 = std::max<double>(within.y, std::ceil(top)),
+                 y1 = std::min<double>(double(within.y) + within.height, std::floor(bottom));
+    if (!(x1 > x0 && y1 > y0)) return false;
+    out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
+}
+
+
+bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box) {
+    cairo_rectangle_int_t inside;
+    if (!wholePixelsInside(m.x0 + m.xx * r.x() + inset, m.y0 + m.yy * r.y() + inset,
+                           m.x0 + m.xx * (r.x() + r.width()) - inset, m.y0 + m.yy * (r.y() + r.height()) - inset, box,
+                           inside))
+        return false;
+    box = inside;
+    return true;
+}
+
+
+// --- Frames drawn over the last one ---
+//
+// A frame drawn into the bitmap that still holds the last frame of the same view, at the same
+// size and scale, is drawn only where something changed. Every view is marked with where it
+// lies in the frame, the clips around it, its alpha and tint, and the pixels its own drawing
+// may touch. A view that is new or gone, whose mark differs, that changed what it draws itself
+// (its look stamp), or that came to be drawn in another order (its order stamp: it and all it
+// holds) adds to the damage the pixels it may touch, in the last frame and in this one. The
+// frame is then drawn as usual under a clip to the damage, passing over every subtree that
+// touches none of it: outside the damage, every pixel is what the last frame drew there. Every
+// doubt makes the damage larger: a view that may draw past its bounds touches all its clip. The
+// damage is made of whole rows of pixels: Cairo works a gradient's or a scaled picture's pixels
+// out stepping along a row from where it starts drawing, and a clip that starts it elsewhere
+// may give them another level.
+
+internal::PixelBox pixelsTouched(const cairo_matrix_t& m, const Rect& r, double grow) {
+    const double xs[4] = {r.x() - grow, r.maxX() + grow, r.x() - grow, r.maxX() + grow};
+    const double ys[4] = {r.y() - grow, r.y() - grow, r.maxY() + grow, r.maxY() + grow};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const double x = m.xx * xs[i] + m.xy * ys[i] + m.x0, y = m.yx * xs[i] + m.yy * ys[i] + m.y0;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    constexpr double kLimit = 1 << 29;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return {-(1 << 29), -(1 << 29), 1 << 29, 1 << 29};
+    auto at = [&](double v) { return static_cast<int>(std::clamp(v, -kLimit, kLimit)); };
+    return {at(std::floor(x0) - 1), at(std::floor(y0) - 1), at(std::ceil(x1) + 1), at(std::ceil(y1) + 1)};
+}
+
+internal::PixelBox commonPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+bool noPixels(const internal::PixelBox& a) { return a.x0 >= a.x1 || a.y0 >= a.y1; }
+internal::PixelBox joinedPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
+    if (noPixels(a)) return b;
+    if (noPixels(b)) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+namespace {
+
+// Where what the view draws itself (not what it holds), its shadow aside, may land, in its
+// bounds coordinates: its bounds when it clips; else its bounds and what its own drawing says,
+// nothing (anywhere) when its layer shows contents or sublayers or its drawing cannot tell.
+std::optional<Rect> ownDrawingBox(View& view) {
+    const Layer& layer = view.layer();
+    const Rect b = view.bounds();
+    if (layer.masksToBounds()) return b;
+    if (layer.contents() || !layer.sublayers().empty()) return std::nullopt;
+    const std::optional<Rect> drawn = view.ownDrawingReach();
+    if (!drawn) return std::nullopt;
+    return drawn->isEmpty() ? b : b.unionWith(*drawn);
+}
+
+}  // namespace
+
+internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
+                            const Color& inheritedTint, double scale, std::vector<Mark>& marks) {
+    if (view.isHidden() || view.alpha() <= 0) return {};
+    const std::size_t index = marks.size();
+    marks.emplace_back();
+    const Layer& layer = view.layer();
+    const Rect b = view.bounds();
+    internal::PixelBox own = clip;
+    if (const std::optional<Rect> drawn = ownDrawingBox(view)) {
+        internal::PixelBox box = pixelsTouched(m, *drawn, 0);
+        if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
+            // A shadow is moved and blurred in the frame's pixels, whatever turns or scales
+            // the view: a view shrunk by its holder casts it as far as one drawn at full size.
+            const Size offset = layer.shadowOffset();
+            const double points =
+                std::fabs(offset.width) + std::fabs(offset.height) + 6 * std::max(0.0, layer.shadowRadius()) + 2;
+            const double grow = std::min(points * scale, static_cast<double>(1 << 28));
+            const int by = std::isfinite(grow) ? static_cast<int>(std::ceil(grow)) : 1 << 28;
+            box = {box.x0 - by, box.y0 - by, box.x1 + by, box.y1 + by};
+        }
+        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath())) own = commonPixels(clip, box);
+    }
+    alpha *= view.alpha();
+    // Carried down the walk: asking each view walks to the root.
+    const Color tint = view.ownTintColor().value_or(inheritedTint);
+    const internal::PixelBox inner = layer.masksToBounds() ? commonPixels(clip, pixelsTouched(m, b, 0)) : clip;
+    internal::PixelBox tree = own;
+    for (const auto& sub : view.subviews()) {
+        const AffineTransform t = toSuperview(*sub);
+        cairo_matrix_t own2, at = m;
+        cairo_matrix_init(&own2, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        cairo_matrix_t check = own2;
+        // A transform that cannot be undone is left out, as the context leaves it out.
+        if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
+        tree = joinedPixels(tree, markTree(*sub, at, inner, alpha, tint, scale, marks));
+    }
+    Mark& mark = marks[index];
+    mark.view = &view;
+    mark.ref = view.self();
+    mark.at = m;
+    mark.clip = clip;
+    mark.reach = own;
+    mark.tree = tree;
+    mark.alpha = alpha;
+    mark.tint = tint;
+    mark.end = marks.size();
+    mark.turned = layer.contents() || m.xy != 0 || m.yx != 0;
+    mark.seeThrough = view.alpha() < 1;
+    mark.resampled = mark.turned;
+    return tree;
+}
+
+}  // namespace ui::internal::frame

@@ -1,0 +1,96 @@
+#pragma once
+// Internal: the plan of a frame. One walk of the view tree, in drawing order, marks each view
+// shown with where its bounds land in the frame's pixels, the clips around it, its alpha and
+// tint, and the pixels its own drawing and all it holds may touch; the damage of a frame drawn
+// over the last one, a see-through view's group and what each view drew read those marks.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+#include "ui/internal/ImagePaint.h"
+
+namespace ui {
+class View;
+}
+
+namespace ui::internal::frame {
+
+// A subview's bounds coordinates to its superview's.
+AffineTransform toSuperview(const View& v);
+
+// The whole pixels of the box from (left, top) to (right, bottom), in pixels, that lie in
+// `within`: only those, since an edge pixel blends with what is under it. False when none.
+bool wholePixelsInside(double left, double top, double right, double bottom, const cairo_rectangle_int_t& within,
+                       cairo_rectangle_int_t& out);
+// `box` narrowed to the whole pixels of `r` (bounds coordinates mapped by `m` to pixels),
+// inset by `inset` pixels on every side. False when nothing is left.
+bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box);
+// The whole pixels `r` (in the bounds coordinates `m` maps to pixels) touches, grown by `grow`
+// of its points and one pixel more on every side (an edge's smoothing).
+PixelBox pixelsTouched(const cairo_matrix_t& m, const Rect& r, double grow);
+PixelBox commonPixels(const PixelBox& a, const PixelBox& b);
+bool noPixels(const PixelBox& a);
+PixelBox joinedPixels(const PixelBox& a, const PixelBox& b);
+
+struct Mark {
+    const View* view = nullptr;
+    std::weak_ptr<const View> ref;
+    // Its bounds coordinates to the frame's pixels.
+    cairo_matrix_t at{};
+    // The clips around it, out to whole pixels, and what its own drawing may touch inside them.
+    internal::PixelBox clip, reach;
+    // What it and all it holds may touch.
+    internal::PixelBox tree;
+    // Its own alpha times that of every view above it.
+    double alpha = 1;
+    Color tint;
+    // Past the marks of all it holds.
+    std::size_t end = 0;
+    // Turned, or showing its layer's contents: resampled whatever it draws.
+    bool turned = false;
+    // Drawn see-through, in a group of its own made where its clips let it land.
+    bool seeThrough = false;
+    // What it draws itself is resampled (a picture drawn at another size, or turned), or holds
+    // a picture drawn through a group of its own: learnt when it is drawn, kept while it is not.
+    bool resampled = false;
+    bool groupedPicture = false;
+    // Drawn in this frame: what it drew is known.
+    bool drawn = false;
+
+    bool drawnAlike(const Mark& o) const {
+        return at.xx == o.at.xx && at.yx == o.at.yx && at.xy == o.at.xy && at.yy == o.at.yy && at.x0 == o.at.x0 &&
+               at.y0 == o.at.y0 && clip == o.clip && reach == o.reach && alpha == o.alpha && tint == o.tint;
+    }
+};
+
+
+// Where each view's mark is, by the view's address.
+struct MarkIndex {
+    std::unordered_map<const View*, std::size_t> entries;
+
+    void build(const std::vector<Mark>& marks) {
+        entries.clear();
+        entries.reserve(marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) entries.emplace(marks[i].view, i);
+    }
+    // The mark of `view`, or SIZE_MAX.
+    std::size_t find(const View* view) const {
+        const auto it = entries.find(view);
+        return it != entries.end() ? it->second : SIZE_MAX;
+    }
+};
+
+// Marks `view` and all it holds, in drawing order, as paintTree draws them; `m` maps its bounds
+// coordinates to the frame's pixels, `clip` is what the clips around it let through, `alpha`
+// and `inheritedTint` what it takes from above. Answers what they may touch. `scale`: the
+// frame's pixels a point.
+PixelBox markTree(View& view, const cairo_matrix_t& m, const PixelBox& clip, double alpha, const Color& inheritedTint,
+                  double scale, std::vector<Mark>& marks);
+
+}  // namespace ui::internal::frame

@@ -1,0 +1,282 @@
+#pragma once
+// Internal: pictures of still subtrees kept from one frame to the next.
+
+#include <cairo/cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "ui/DisplayChanges.h"
+#include "ui/FrameCheck.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Layer.h"
+#include "ui/View.h"
+#include "ui/internal/FramePainter.h"
+#include "ui/internal/ImagePaint.h"
+
+namespace ui::internal::frame {
+
+// Pictures of still subtrees kept from one frame to the next (a list under a dimmed panel, the
+// panel over it): drawn once into a bitmap the size of the frame, at the same place, and copied
+// from then on while nothing in the subtree changed (its change stamp), nor its place, scale or
+// inherited tint. Only a view whose drawing sets every pixel of its bounds whatever lies under
+// it qualifies: an opaque square background on whole pixels, with no shadow or border drawn
+// past or over it, and all it holds drawn inside its bounds; or a view on the way to the
+// frame's cover, all of whose drawing from the cover on sets every pixel of the frame. And only
+// under clips on whole pixels and straight into the frame, where a copy sets each pixel wholly
+// or leaves it alone, as drawing would. A view is kept once seen unchanged from one frame to
+// the next, so one that changes every frame never pays for its copy. The pictures share a
+// fixed budget (a full frame and a little), the least recently shown going first.
+class KeptSubtrees {
+  public:
+    static constexpr std::size_t kBudgetBytes = 4u << 20;
+    static constexpr long long kMinPixels = 240LL * 240;
+    static constexpr std::size_t kMaxEntries = 48;
+    static constexpr std::uint64_t kFramesUnshown = 4;
+
+    ~KeptSubtrees() {
+        for (auto& [view, e] : entries_) drop(e);
+    }
+
+    // A picture not shown in the last few frames is let go: a screen left behind keeps none,
+    // while one drawn by turns with another (a picture of a view beside the window) keeps its.
+    void startFrame() {
+        ++frame_;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            Entry& e = it->second;
+            if (e.view.expired() || e.lastShown + kFramesUnshown < frame_) drop(e);
+            if (e.view.expired()) {
+                it = entries_.erase(it);
+                continue;
+            }
+            ++it;
+        }
+    }
+
+    // Draws `view` (ctx set up in its bounds coordinates) from its kept picture, keeping one
+    // first when it has been still since the last frame. False: draw it as usual.
+    bool paint(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
+        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip || view.alpha() < 1) return false;
+        const Layer& layer = view.layer();
+        if (!view.fillsBoundsOpaquely() || layer.borderWidth() > 0 || layer.shadowOpacity() > 0) return false;
+        return paintKept(view, ctx, skip, false);
+    }
+
+    // Draws a view on the way to the frame's cover from its kept picture: all it draws from
+    // the cover on, which sets every pixel of the frame, whatever the view's own background.
+    bool paintToCover(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
+        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip) return false;
+        if (!paintKept(view, ctx, skip, true)) return false;
+        skip.cover = nullptr;
+        return true;
+    }
+
+    // How many times a kept picture was copied into a frame so far.
+    std::uint64_t copies() const { return copies_; }
+
+  private:
+    bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover) {
+        cairo_t* cr = ctx.cairo();
+        cairo_matrix_t m;
+        internal::PixelBox box;
+        const Rect b = view.bounds();
+        if (!internal::onWholeBitmapPixels(cr, b, m, box) || m.xx != m.yy || m.xx <= 0) return false;
+        cairo_surface_t* target = cairo_get_target(cr);
+        const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target),
+                                       cairo_image_surface_get_height(target)};
+        if (toCover) box = frame;
+        if (static_cast<long long>(box.width()) * box.height() < kMinPixels) return false;
+        // Kept over the whole frame, where it is: drawn elsewhere, a gradient's band edges may
+        // land on other pixels. What a view that does not clip holds is seen to draw nothing
+        // past its bounds before it is kept.
+        const bool clips = view.layer().masksToBounds() || toCover;
+        const internal::PixelBox area = frame;
+        const Point at{m.x0, m.y0};
+        const View* cover = toCover ? skip.cover->view : nullptr;
+        const std::size_t bytes = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
+        if (bytes > kBudgetBytes) return false;
+        const std::optional<Color> tint = view.tintColor();
+        Entry* entry = find(view);
+        if (entry &&
+            (entry->scale != m.xx || !(entry->bounds == b) || !(entry->area == area) || !(entry->at == at) ||
+             entry->cover != cover || entry->tint != tint || (entry->picture && view.changeStamp() >= entry->stamp))) {
+            drop(*entry);
+            entry->stamp = 0;
+            entry->refused = false;
+        }
+        if (!entry || (!entry->picture && entry->stamp != view.changeStamp())) {
+            // Seen now; kept if it is still the same at the next frame.
+            if (!entry) entry = add(view);
+            entry->scale = m.xx;
+            entry->bounds = b;
+            entry->area = area;
+            entry->at = at;
+            entry->cover = cover;
+            entry->tint = tint;
+            entry->stamp = view.changeStamp();
+            entry->refused = false;
+            entry->lastShown = frame_;
+            return false;
+        }
+        entry->lastShown = frame_;
+        if (entry->refused) return false;
+        if (!entry->picture) {
+            if (!makeRoom(bytes)) return false;
+            const std::uint64_t seen = entry->stamp;
+            cairo_surface_t* picture = drawPicture(view, m, area, toCover ? skip.cover : nullptr);
+            // `entry` may have moved while the picture was drawn.
+            entry = find(view);
+            if (picture && (!entry || (!clips && drewOutside(picture, box)))) {
+                cairo_surface_destroy(picture);
+                picture = nullptr;
+                if (entry) {
+                    // Not tried again until it changes.
+                    entry->stamp = seen;
+                    entry->refused = true;
+                }
+            }
+            if (!picture) return false;
+            entry->picture = picture;
+            entry->bytes = bytes;
+            entry->stamp = stampTaken_;
+            bytes_ += bytes;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, entry->picture, area.x0, area.y0);
+        cairo_rectangle(cr, box.x0, box.y0, box.width(), box.height());
+        cairo_fill(cr);
+        cairo_restore(cr);
+        ++copies_;
+        if (skip.occlusion) skip.occlusion->reachAllWithin(view);
+        return true;
+    }
+
+    struct Entry {
+        std::weak_ptr<View> view;
+        const View* self = nullptr;
+        double scale = 0;
+        Rect bounds;
+        internal::PixelBox area;
+        // Where its bounds' origin lies in the frame.
+        Point at;
+        // The frame's cover it is drawn from, for a view on the way to it.
+        const View* cover = nullptr;
+        std::optional<Color> tint;
+        // Seen drawing past its bounds at its stamp.
+        bool refused = false;
+        // Without a picture: the view's change stamp when last seen; with one: the stamp the
+        // picture was taken at.
+        std::uint64_t stamp = 0;
+        std::uint64_t lastShown = 0;
+        cairo_surface_t* picture = nullptr;
+        std::size_t bytes = 0;
+    };
+
+    // Found by the view's address, unless the view there now is another made where a gone one
+    // was.
+    Entry* find(const View& view) {
+        const auto it = entries_.find(&view);
+        return it != entries_.end() && !it->second.view.expired() ? &it->second : nullptr;
+    }
+
+    Entry* add(View& view) {
+        if (const auto it = entries_.find(&view); it != entries_.end()) {
+            drop(it->second);
+            entries_.erase(it);
+        }
+        if (entries_.size() >= kMaxEntries) {
+            auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastShown < b.second.lastShown;
+            });
+            drop(oldest->second);
+            entries_.erase(oldest);
+        }
+        Entry& e = entries_[&view];
+        e.view = view.self();
+        e.self = &view;
+        return &e;
+    }
+
+    void drop(Entry& e) {
+        if (!e.picture) return;
+        cairo_surface_destroy(e.picture);
+        e.picture = nullptr;
+        bytes_ -= e.bytes;
+        e.bytes = 0;
+    }
+
+    // Frees the least recently shown pictures, not those shown in this frame, until `bytes`
+    // more fit the budget. False when they cannot.
+    bool makeRoom(std::size_t bytes) {
+        while (bytes_ + bytes > kBudgetBytes) {
+            Entry* oldest = nullptr;
+            for (auto& [v, e] : entries_)
+                if (e.picture && e.lastShown < frame_ && (!oldest || e.lastShown < oldest->lastShown)) oldest = &e;
+            if (!oldest) return false;
+            drop(*oldest);
+        }
+        return true;
+    }
+
+    // `view` drawn alone into a clear bitmap of `area`'s pixels of the frame (from `cover` on).
+    cairo_surface_t* drawPicture(View& view, const cairo_matrix_t& m, const internal::PixelBox& area,
+                                 const Cover* cover) {
+        cairo_surface_t* picture = internal::newSurface(area.width(), area.height());
+        if (!picture) return nullptr;
+        stampTaken_ = markChangeStamps();
+        cairo_t* off = cairo_create(picture);
+        cairo_matrix_t at = m;
+        at.x0 -= area.x0;
+        at.y0 -= area.y0;
+        cairo_set_matrix(off, &at);
+        {
+            GraphicsContext offCtx(off, view.bounds().size, m.xx);
+            cairo_destroy(off);
+            SkipUntilCover inner;
+            inner.cover = cover;
+            drawingPicture_ = true;
+            offCtx.saveGState();
+            paintTree(view, offCtx, &inner);
+            offCtx.restoreGState();
+            drawingPicture_ = false;
+        }
+        cairo_surface_flush(picture);
+        return picture;
+    }
+
+    // Whether a picture of the whole frame holds any drawn pixel outside `box`.
+    static bool drewOutside(cairo_surface_t* picture, const internal::PixelBox& box) {
+        const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        const unsigned char* data = cairo_image_surface_get_data(picture);
+        const int x0 = std::clamp(box.x0, 0, w), x1 = std::clamp(box.x1, 0, w);
+        const int y0 = std::clamp(box.y0, 0, h), y1 = std::clamp(box.y1, 0, h);
+        auto anyDrawn = [&](int y, int from, int to) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            return std::any_of(row + from, row + to, [](std::uint32_t p) { return p != 0; });
+        };
+        for (int y = 0; y < h; ++y) {
+            const bool inside = y >= y0 && y < y1;
+            if (inside ? anyDrawn(y, 0, x0) || anyDrawn(y, x1, w) : anyDrawn(y, 0, w)) return true;
+        }
+        return false;
+    }
+
+    // Each entry stays where it is while others come and go.
+    std::unordered_map<const View*, Entry> entries_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t stampTaken_ = 0;
+    std::size_t bytes_ = 0;
+    std::uint64_t copies_ = 0;
+    bool drawingPicture_ = false;
+};
+
+// The pictures kept on this thread.
+KeptSubtrees& keptSubtrees();
+
+}  // namespace ui::internal::frame
