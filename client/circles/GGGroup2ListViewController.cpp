@@ -19,6 +19,7 @@
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/ZJImageScanViewController.h"
+#include "ui/BackKey.h"
 #include "ui/Font.h"
 #include "ui/NavigationController.h"
 #include "widgets/ProgressPrompt.h"
@@ -82,6 +83,7 @@ std::vector<std::shared_ptr<ui::View>> GGGroup2ListViewController::getQVHeaderLe
     back->addTarget<GGGroup2ListViewController>(
         selfScreen(), ui::ControlEvent::TouchDown,
         [](GGGroup2ListViewController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(back);
     return {back};
 }
 

@@ -21,6 +21,7 @@
 #include "sharing/QVVideoController.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "ui/Application.h"
+#include "ui/BackKey.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -100,6 +101,7 @@ std::vector<std::shared_ptr<ui::View>> GGGroupDetailViewController::getQVHeaderL
     back->addTarget<GGGroupDetailViewController>(
         selfScreen(), ui::ControlEvent::TouchDown,
         [](GGGroupDetailViewController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(back);
     return {back};
 }
 

@@ -25,6 +25,10 @@ void GGGroupReplyView::prepared() {
     if (toolView_) toolView_->setFrame(ui::Rect{0, h - toolHeight, w, toolHeight});
     textView_->setFrame(ui::Rect{edgeInsets_.left, edgeInsets_.top, w - edgeInsets_.left - edgeInsets_.right,
                                  h - toolHeight - edgeInsets_.top - edgeInsets_.bottom});
+    // The box was made, and given its inset under the header bar, before it had a size: its
+    // content still sat above its resting place, the caret behind the bar until a letter
+    // scrolled it down. Laid out, it rests where its text begins.
+    textView_->setContentOffset(textView_->restingOffset(textView_->contentOffset()));
 }
 
 void GGGroupReplyView::initToolView() {

@@ -8,6 +8,7 @@
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
+#include "ui/BackKey.h"
 #include "ui/Font.h"
 #include "widgets/ProgressPrompt.h"
 
@@ -36,6 +37,7 @@ std::vector<std::shared_ptr<ui::View>> GGGroupReplyViewController::getQVHeaderLe
     backBtn_->addTarget<GGGroupReplyViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](GGGroupReplyViewController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(backBtn_);
     return {backBtn_};
 }
 

@@ -27,6 +27,7 @@
 #include "sharing/ShareRoads.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Animation.h"
+#include "ui/BackKey.h"
 #include "ui/Device.h"
 #include "ui/Font.h"
 #include "ui/NavigationBar.h"
@@ -108,6 +109,7 @@ std::vector<std::shared_ptr<ui::View>> GGPostCircleViewController::getQVHeaderLe
     cancel->addTarget<GGPostCircleViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](GGPostCircleViewController& me, ui::Control&) { me.backAction(); });
+    ui::markAsBackControl(cancel);
     return {cancel};
 }
 

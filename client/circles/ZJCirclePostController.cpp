@@ -9,6 +9,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "services/AnalyticsReporter.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "widgets/ProgressPrompt.h"
@@ -34,6 +35,7 @@ std::vector<std::shared_ptr<ui::View>> ZJCirclePostController::getQVHeaderLeftVi
     auto cancel = circlePostTitleButton("取消");
     cancel->addTarget<ZJCirclePostController>(selfScreen(), ui::ControlEvent::TouchUpInside,
                                               [](ZJCirclePostController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(cancel);
     return {cancel};
 }
 

@@ -8,6 +8,7 @@
 #include "core/SessionStore.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
@@ -39,6 +40,7 @@ std::vector<std::shared_ptr<ui::View>> ZJGetMoreCircleViewController::getQVHeade
     back->addTarget<ZJGetMoreCircleViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](ZJGetMoreCircleViewController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(back);
     return {back};
 }
 

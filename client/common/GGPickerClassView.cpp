@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <charconv>
 #include <mutex>
 
 #include "foundation/Value.h"
@@ -152,6 +153,28 @@ void GGPickerClassView::hadleSchoolType(const std::optional<std::string>& school
     if (auto wheel = childClassPicker()) wheel->reloadAllComponents();
 }
 
+void GGPickerClassView::selectClass(const std::string& gradeCode, const std::string& classIndex) {
+    auto wheel = childClassPicker();
+    if (!wheel) return;
+    const auto number = [](const std::string& text) -> std::optional<int> {
+        int value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+        return value;
+    };
+    if (const auto code = number(gradeCode)) {
+        for (std::size_t row = 0; row < grades_.size(); ++row) {
+            if (getGradeNumber(grades_[row]) == *code) wheel->selectRow(static_cast<int>(row), 0, false);
+        }
+    }
+    if (const auto klass = number(classIndex)) {
+        for (int row = 0; row < static_cast<int>(classes_.size()); ++row) {
+            if (classNumberOfRow(row) == *klass) wheel->selectRow(row, 1, false);
+        }
+    }
+}
+
 int GGPickerClassView::getGradeNumber(const std::string& title) {
     for (const Grade& grade : kGrades)
         if (title == grade.title) return grade.code;
@@ -181,6 +204,12 @@ void GGPickerClassView::cancelButtonAction(ui::Control*) {
     dismissWithAnimation();
 }
 
+bool GGPickerClassView::escapeKeyPressed() {
+    if (leaving_) return false;
+    cancelButtonAction(nullptr);
+    return true;
+}
+
 void GGPickerClassView::tapDetector(ui::GestureRecognizer& gesture) {
     if (gesture.state() == ui::GestureState::Ended) dismissWithAnimation();
 }
@@ -189,6 +218,7 @@ void GGPickerClassView::showWithAnimation() {
     auto window = pickerClassViewMainWindow();
     auto sheet = std::static_pointer_cast<GGPickerClassView>(self());
     if (!window || !sheet) return;
+    leaving_ = false;
     const ui::Rect wb = window->bounds();
     const double h = wb.height();
 
@@ -214,6 +244,7 @@ void GGPickerClassView::dismissWithAnimation() {
     auto window = pickerClassViewMainWindow();
     auto sheet = std::static_pointer_cast<GGPickerClassView>(self());
     if (!window || !sheet) return;
+    leaving_ = true;
     const double h = window->bounds().height();
     auto overlay = window->viewWithTag(kOverlayTag);
     if (overlay) overlay->removeAllGestureRecognizers();

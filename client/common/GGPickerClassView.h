@@ -7,7 +7,8 @@
 //   picker->showWithDelegate(self, view, school->schoolType.stringValue(), indexPath);
 //
 // Only OK reports (through GGPickerClassViewDelegate); turning a wheel reports nothing.
-// A tap on the dimmed background closes the sheet without telling the delegate.
+// A tap on the dimmed background closes the sheet without telling the delegate. An opener
+// that shows a class already chosen turns the wheels to it (selectClass).
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "common/GGPickerClassViewDelegate.h"
 #include "foundation/ValueDecl.h"
+#include "ui/EscapeKey.h"
 #include "ui/IndexPath.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
@@ -27,7 +29,10 @@ class Control;
 class GestureRecognizer;
 }  // namespace ui
 
-class GGPickerClassView : public ui::View, public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+class GGPickerClassView : public ui::View,
+                          public ui::PickerViewDataSource,
+                          public ui::PickerViewDelegate,
+                          public ui::EscapeKeyTaker {
   public:
     static constexpr const char* kNibName = "GGPickerClassView";
     static constexpr const char* kGradeKey = "GradeKey";
@@ -50,6 +55,10 @@ class GGPickerClassView : public ui::View, public ui::PickerViewDataSource, publ
     void showWithDelegate(std::weak_ptr<GGPickerClassViewDelegate> delegate, std::shared_ptr<ui::View> view,
                           const std::optional<std::string>& schoolType,
                           std::optional<ui::IndexPath> indexPath = std::nullopt);
+    // Turns the wheels, once shown, to the class the opener shows (a grade code and a class
+    // number as OK reports them), so that OK without turning keeps it. A grade the school
+    // does not offer, or a number no row has, leaves that wheel where it is.
+    void selectClass(const std::string& gradeCode, const std::string& classIndex);
     // The grade titles of the stages whose digits the type holds, in stage order, and the
     // class titles; the wheels reload.
     void hadleSchoolType(const std::optional<std::string>& schoolType);
@@ -61,6 +70,8 @@ class GGPickerClassView : public ui::View, public ui::PickerViewDataSource, publ
     void tapDetector(ui::GestureRecognizer& gesture);
     void showWithAnimation();
     void dismissWithAnimation();
+    // Escape does what the cancel button does, while the sheet has not begun to leave.
+    bool escapeKeyPressed() override;
 
     // --- The wheels' data source and delegate ---
     int numberOfComponentsInPickerView(ui::PickerView& picker) override;
@@ -91,6 +102,7 @@ class GGPickerClassView : public ui::View, public ui::PickerViewDataSource, publ
     foundation::Value pickerDict_;
     std::string selectedClassName_;
     std::optional<ui::IndexPath> indexPath_;
+    bool leaving_ = false;
     // The two columns as plain lists, kept in step with pickerDict_.
     std::vector<std::string> grades_;
     std::vector<std::string> classes_;

@@ -511,6 +511,11 @@ void GGGroupChatViewController::keyboardWillHide(const foundation::Notification&
             ui::EdgeInsets indicator = self->tableView_->scrollIndicatorInsets();
             indicator.bottom = bottom;
             self->tableView_->setScrollIndicatorInsets(indicator);
+            // The list scrolled to its end under the keyboard would hang past its content
+            // now that the room is gone: it comes back to its end.
+            const ui::Point offset = self->tableView_->contentOffset();
+            const double most = self->tableView_->maximumContentOffset().y;
+            if (offset.y > most) self->tableView_->setContentOffset({offset.x, most}, false);
         }
     });
 }

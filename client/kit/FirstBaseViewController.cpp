@@ -62,6 +62,7 @@ void FirstBaseViewController::configLeftItemWithImgNornalName(const std::string&
     button->addTarget<FirstBaseViewController>(std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    bars::markWhenWayBack(button, normalName);
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
     bars::matchBarFaces(*this, ui::Color::white());
 }

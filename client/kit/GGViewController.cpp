@@ -5,6 +5,7 @@
 #include "core/GGUtil.h"
 #include "kit/QVBarItemSupport.h"
 #include "ui/AttributedString.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/GestureRecognizer.h"
@@ -77,6 +78,8 @@ std::shared_ptr<ui::BarButtonItem> GGViewController::imageItem(const ui::Image& 
     if (action) {
         button->addTarget(ui::ControlEvent::TouchUpInside,
                           [action = std::move(action)](ui::Control& sender) { action(&sender); });
+        // These screens' left picture (a chevron, a close cross) is their way out.
+        if (isLeft) ui::markAsBackControl(button);
     }
     return bars::barItem(button);
 }

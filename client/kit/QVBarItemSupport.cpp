@@ -2,6 +2,7 @@
 
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
+#include "ui/BackKey.h"
 #include "ui/Device.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -119,6 +120,16 @@ void setTitleImage(ui::ViewController& controller, const std::string& imageName)
     imageView->setImage(image);
     imageView->setContentMode(ui::ContentMode::Center);
     controller.navigationItem()->setTitleView(imageView);
+}
+
+void markWhenWayBack(const std::shared_ptr<ui::Button>& button, const std::string& normalName) {
+    const BarPictureTwin& close = kBarPictureTwins[0];
+    for (const char* name : {kBackNormalImage, kBackDarkNormalImage, close.onColouredBar, close.onLightBar}) {
+        if (normalName == name) {
+            ui::markAsBackControl(button);
+            return;
+        }
+    }
 }
 
 }  // namespace QVBarItemSupport

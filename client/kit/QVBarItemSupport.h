@@ -49,6 +49,10 @@ inline constexpr const char* kBackNormalImage = "btn_back_normal";
 inline constexpr const char* kBackSelectedImage = "btn_back_selected";
 inline constexpr const char* kBackDarkNormalImage = "btn_back_dark_normal";
 inline constexpr const char* kBackDarkSelectedImage = "btn_back_dark_selected";
+// A left item wearing the back chevron, or a composer's close cross, is its screen's way
+// back (ui/BackKey.h), whatever its block does (it may ask first): marks the button so when
+// `normalName` is one of them.
+void markWhenWayBack(const std::shared_ptr<ui::Button>& button, const std::string& normalName);
 
 // The composers' white bar pictures (close, publish, next) and their light-bar twins.
 struct BarPictureTwin {

@@ -2,6 +2,7 @@
 
 #include "kit/QVBarItemSupport.h"
 #include "kit/TouchesEndEditing.h"
+#include "ui/BackKey.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -55,6 +56,7 @@ void SubBaseViewController::configNavBar() {
     button->addTarget<SubBaseViewController>(
         selfOf(*this), ui::ControlEvent::TouchUpInside,
         [](SubBaseViewController& self, ui::Control& sender) { self.backBtnAction(&sender); });
+    ui::markAsBackControl(button);
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
 }
 
@@ -92,6 +94,7 @@ void SubBaseViewController::configLeftItemWithImgNornalName(const std::string& n
     button->setImageEdgeInsets({0, bars::isRelease7() ? -33.0 : -9.0, 0, 0});
     button->addTarget<SubBaseViewController>(selfOf(*this), ui::ControlEvent::TouchUpInside,
                                              [](SubBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    bars::markWhenWayBack(button, normalName);
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
     bars::matchBarFaces(*this, bars::kTitleItemColor);
 }

@@ -208,6 +208,8 @@ void GGModifyClassViewController::classButtonAction(ui::Control*) {
     std::optional<std::string> type;
     if (school_ && !school_->schoolType.isNilOrNull()) type = school_->schoolType.description();
     picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(selfScreen()), view(), type);
+    // The wheels open at the class the field shows, so OK without turning keeps it.
+    if (!gradeIndex_.isNilOrNull()) picker->selectClass(gradeIndex_.description(), classIndex_.description());
 }
 
 void GGModifyClassViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,

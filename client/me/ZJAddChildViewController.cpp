@@ -189,6 +189,8 @@ void ZJAddChildViewController::classDidClick(ui::Control*) {
     std::optional<std::string> type;
     if (!schoolItem_->schoolType.isNilOrNull()) type = schoolItem_->schoolType.description();
     picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(selfScreen()), view(), type);
+    // The wheels open at the class the field shows, so OK without turning keeps it.
+    if (!gradeIndex_.isNilOrNull()) picker->selectClass(gradeIndex_.description(), classIndex_.description());
 }
 
 void ZJAddChildViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,

@@ -8,6 +8,7 @@
 #include "kit/QVHeaderView.h"
 #include "kit/ScreenRequest.h"
 #include "me/MeUserReply.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -37,6 +38,7 @@ std::vector<std::shared_ptr<ui::View>> ZJModifyNameViewController::getQVHeaderLe
     back->addTarget<ZJModifyNameViewController>(
         selfScreen(), ui::ControlEvent::TouchUpInside,
         [](ZJModifyNameViewController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(back);
     return {back};
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -99,6 +100,7 @@ std::vector<std::shared_ptr<ui::View>> QVVideoController::getQVHeaderLeftViewsGr
     back->addTarget<QVVideoController>(std::static_pointer_cast<QVVideoController>(shared_from_this()),
                                        ui::ControlEvent::TouchDown,
                                        [](QVVideoController& me, ui::Control&) { me.didBackAction(); });
+    ui::markAsBackControl(back);
     return {back};
 }
 

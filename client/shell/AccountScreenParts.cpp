@@ -1,6 +1,7 @@
 #include "shell/AccountScreenParts.h"
 
 #include "ui/Animation.h"
+#include "ui/BackKey.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 
@@ -11,6 +12,7 @@ std::shared_ptr<ui::Button> backButton() {
     back->setFrame({0, 0, 50, 21});
     back->setImage(ui::Image::named(QVCompoundViewController::kBackImageName), ui::ControlState::Normal);
     back->setImage(ui::Image::named("icon_back_highlight"), ui::ControlState::Highlighted);
+    ui::markAsBackControl(back);
     return back;
 }
 

@@ -194,6 +194,8 @@ void GGUserInfoCell::chooseClassButtonAction() {
     if (selectedSchool_ && !selectedSchool_->schoolType.isNilOrNull())
         schoolType = selectedSchool_->schoolType.description();
     picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(self()), self(), schoolType);
+    // The wheels open at the class the field shows, so OK without turning keeps it.
+    picker->selectClass(gradeCode_, classIndex_);
 }
 
 void GGUserInfoCell::didSelectedClassName(const std::string& className, const std::string& gradeCode,

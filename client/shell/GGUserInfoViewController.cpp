@@ -382,6 +382,11 @@ bool GGUserInfoViewController::didclickChooseClassbutton(const ui::IndexPath& in
         schoolType = selectedSchool_->schoolType.description();
     picker->showWithDelegate(std::static_pointer_cast<GGPickerClassViewDelegate>(self()), view(), schoolType,
                              indexPath);
+    // The wheels open at the row's class, so OK without turning keeps it.
+    if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < teacherClasses_.size()) {
+        const auto& item = teacherClasses_[static_cast<std::size_t>(indexPath.row)];
+        if (item) picker->selectClass(shownText(item->gradeNumber), shownText(item->gradeIndex));
+    }
     return true;
 }
 

@@ -18,8 +18,9 @@ class EscapeKeyTaker {
 
 // Offers the key to the front-most shown view of the window that adopts EscapeKeyTaker (an
 // alert or a sheet: it alone answers, so nothing under it is left); when none shows, to the
-// topmost screen presented over the window's root (the root when none is). Whether it was
-// taken.
+// topmost screen presented over the window's root (the root when none is), and when that
+// does not take it, to the way back of the screen shown there (ui/BackKey.h). Whether it
+// was taken.
 bool deliverEscapeKey(Window& window);
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/RunLoop.h"
 #include "ui/Application.h"
+#include "ui/BackKey.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Device.h"
@@ -72,6 +73,7 @@ void NavigationBar::setUp() {
         }
     });
     addSubview(backButton_);
+    markAsBackControl(backButton_);
     refresh();
 }
 

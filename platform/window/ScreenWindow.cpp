@@ -12,6 +12,7 @@
 
 #include "foundation/Strings.h"
 #include "ui/Application.h"
+#include "ui/BackKey.h"
 #include "ui/DesktopInput.h"
 #include "ui/Device.h"
 #include "ui/DisplayChanges.h"
@@ -72,6 +73,19 @@ std::size_t unitsOfCodePoints(std::string_view text, long codePoints) {
     return foundation::utf16Length(text.substr(0, bytes));
 }
 
+// Window pixels per point that show the whole screen of `points` in `room` pixels: the
+// device's own 2 when it fits, else 1, else (a window made smaller than the screen) the
+// largest that fits, so that nothing of the screen is cut off.
+double fittingScale(ui::Size points, double deviceScale, double roomWidth, double roomHeight) {
+    const auto fits = [&](double scale) {
+        return points.width * scale <= roomWidth + 0.5 && points.height * scale <= roomHeight + 0.5;
+    };
+    if (deviceScale >= 2 && fits(2)) return 2;
+    if (fits(1) || points.width <= 0 || points.height <= 0) return 1;
+    const double scale = std::min(roomWidth / points.width, roomHeight / points.height);
+    return scale > 0 ? scale : 1;
+}
+
 }  // namespace
 
 struct ScreenWindow::Impl {
@@ -112,6 +126,19 @@ struct ScreenWindow::Impl {
     ui::Point pointIn(const ui::Window& keyWindow, double x, double y) const {
         ui::Rect frame = keyWindow.frame();
         return {x / scale - frame.origin.x, y / scale - frame.origin.y};
+    }
+
+    // A desktop may make the window smaller than it asked for (a tiling window manager, a
+    // person's resize): the screen is then drawn at a scale that still shows all of it.
+    void fitScale() {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const double fitted = fittingScale(ui::Device::current().screenSize(), ui::Device::current().screenScale(),
+                                           width, height);
+        if (fitted == scale) return;
+        // A press under way was measured at the old scale.
+        cancelPress();
+        scale = fitted;
     }
 
     // --- Drawing ---
@@ -277,6 +304,12 @@ struct ScreenWindow::Impl {
             if (auto window = ui::Window::keyWindow(); window && ui::deliverEscapeKey(*window)) dirty = true;
             return;
         }
+        // Alt+Left goes back, as in a desktop browser, even from a text being edited.
+        const bool altOnly = (keysym.mod & KMOD_ALT) != 0 && (keysym.mod & (KMOD_CTRL | KMOD_GUI | KMOD_SHIFT)) == 0;
+        if (code == SDLK_LEFT && altOnly) {
+            if (auto window = ui::Window::keyWindow(); window && ui::deliverBackKey(*window)) dirty = true;
+            return;
+        }
         std::shared_ptr<ui::Responder> holder;
         ui::TextInput* input = ui::textInputTakingKeys(holder);
         const auto edit = textKey(keysym);
@@ -319,6 +352,7 @@ struct ScreenWindow::Impl {
                         // and it may lie where the last one did: it is not drawn over.
                         inPlace = {};
                         dirty = true;
+                        fitScale();
                         break;
                     default: break;
                 }
@@ -385,9 +419,10 @@ foundation::Result<std::unique_ptr<ScreenWindow>> ScreenWindow::open(const std::
     const ui::Size points = ui::Device::current().screenSize();
     impl->scale = ui::Device::current().screenScale() >= 2 ? 2 : 1;
     SDL_Rect usable;
-    if (impl->scale == 2 && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        (points.width * 2 > usable.w || points.height * 2 > usable.h)) {
-        impl->scale = 1;
+    if (impl->scale == 2 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // A display too small even at scale 1 gets that size: its window manager may then
+        // make the window smaller, and the scale follows (fitScale).
+        impl->scale = std::max(1.0, fittingScale(points, 2, usable.w, usable.h));
     }
     const int width = static_cast<int>(std::lround(points.width * impl->scale));
     const int height = static_cast<int>(std::lround(points.height * impl->scale));

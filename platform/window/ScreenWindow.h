@@ -33,14 +33,16 @@ class ScreenWindow final : public foundation::RunLoop::Waiter {
   public:
     // Starts SDL's video (SDL picks the driver; $SDL_VIDEODRIVER=offscreen needs no
     // display) and opens a window of the device's screen size, shown at scale 2 when the
-    // device's scale is 2 and the display has room for it, else at scale 1. Fails when no
-    // video driver or window is available. Call on the main loop's thread.
+    // device's scale is 2 and the display has room for it, else at scale 1. A window the
+    // desktop makes smaller takes the largest of those that fits, or a smaller one, so the
+    // whole screen always shows. Fails when no video driver or window is available. Call on
+    // the main loop's thread.
     static foundation::Result<std::unique_ptr<ScreenWindow>> open(const std::string& title = "Tolvane");
     ~ScreenWindow() override;
     ScreenWindow(const ScreenWindow&) = delete;
     ScreenWindow& operator=(const ScreenWindow&) = delete;
 
-    // Window pixels per point: 1 or 2.
+    // Window pixels per point: 2 or 1, less in a window smaller than the screen at 1.
     double shownScale() const;
     // SDL's id of the window, which its input events carry.
     std::uint32_t windowId() const;

@@ -418,8 +418,8 @@ TEST_F(GGGroup2ListViewControllerTest, WhatChangesUnderTheIntroShowsInTheWindows
     expectFramesAsDrawnFresh("the intro gone");
 }
 
-// Escape closes the intro as its close button does, and only while it shows; the page
-// under it stays.
+// Escape closes the intro as its close button does, and the page under it stays; with the
+// intro gone it does what the back button does.
 TEST_F(GGGroup2ListViewControllerTest, EscapeClosesTheIntroAsItsCloseButtonDoes) {
     serve({1});
     foundation::UserDefaults::standard().removeObject("c1345");
@@ -434,8 +434,9 @@ TEST_F(GGGroup2ListViewControllerTest, EscapeClosesTheIntroAsItsCloseButtonDoes)
     settle();
     EXPECT_TRUE(screen->circleIntro()->isHidden());
     EXPECT_EQ(nav->topViewController(), screen);
-    EXPECT_FALSE(ui::test::pressEscape());
-    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_NE(nav->topViewController(), screen);
 }
 
 // The owners' pictures in the intro open full screen like every other picture; an owner

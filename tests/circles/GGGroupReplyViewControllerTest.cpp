@@ -11,10 +11,12 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "kit/QVHeaderView.h"
 #include "kit/QVNavigationController.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/sharing/PhotoFixture.h"
 #include "tests/support/StubServer.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -93,6 +95,30 @@ TEST_F(GGGroupReplyViewControllerTest, AReplyToAReplySendsItsPhotoThenTheJsonAnd
     EXPECT_FALSE(host->presentedViewController());
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds(),
               (std::vector<std::string>{"reply_issue", "reply_cancle"}));
+}
+
+// The caret shows in the box, below the header bar, from the moment the screen opens, and
+// stays there as the first letter comes.
+TEST_F(GGGroupReplyViewControllerTest, TheCaretShowsInTheBoxBeforeAnythingIsTyped) {
+    auto item = std::make_shared<GGGroupReplyItem>();
+    item->circlePostId = "p1";
+    open(item);
+    auto box = screen->replayView()->textView();
+    ASSERT_TRUE(box->isFirstResponder());
+    const auto& header = screen->getQVHeaderView();
+    const double headerBottom = header->convertRectToView(header->bounds(), nullptr).maxY();
+    for (const char* typed : {"", "好"}) {
+        SCOPED_TRACE(typed);
+        if (*typed != '\0') {
+            ASSERT_TRUE(ui::test::typeText(*box, typed));
+        }
+        settle();
+        const ui::Rect caret = box->textPositions().caretRect(box->selectedRange().location, false);
+        const ui::Rect shown = box->convertRectToView(caret, nullptr);
+        EXPECT_GE(shown.y(), headerBottom);
+        EXPECT_LE(shown.maxY(), box->convertRectToView(box->bounds(), nullptr).maxY());
+        EXPECT_DOUBLE_EQ(box->contentOffset().y, -box->contentInset().top);
+    }
 }
 
 TEST_F(GGGroupReplyViewControllerTest, EmptyTextsAndThePlaceholderAreNotSent) {

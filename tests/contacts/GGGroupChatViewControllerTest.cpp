@@ -316,6 +316,23 @@ TEST_F(GGGroupChatViewControllerTest, ATapOnTheInputKeepsTheKeyboardAndTheTypedT
     EXPECT_EQ(hides, 1);
 }
 
+// The keyboard going down takes the room it gave the list back: a list scrolled to its last
+// message under the keyboard comes to rest at its end, not past it over empty grey.
+TEST_F(GGGroupChatViewControllerTest, WhenTheKeyboardGoesTheListStaysWithinItsContent) {
+    server.on("GET", kGroupPath, StubReply::json(page(10, 10)));
+    auto screen = openGroup();
+    waitFor(1);
+    auto table = screen->tableView();
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ASSERT_GT(table->contentSize().height, table->bounds().height()) << "a list that scrolls";
+    ASSERT_GT(table->contentOffset().y, 0);
+
+    ui::test::tap(table);
+    settle();
+    ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_DOUBLE_EQ(table->contentOffset().y, table->maximumContentOffset().y) << "at the list's end";
+}
+
 // The server down (its front answers 503): the send shows its spinner, then says it failed;
 // the text and the button stay, and the same tap sends it once the server is back.
 TEST_F(GGGroupChatViewControllerTest, ASendThatFailsSaysSoAndCanBeSentAgain) {

@@ -28,6 +28,7 @@
 #include "ui/Rendering.h"
 #include "ui/TextField.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -173,6 +174,33 @@ TEST_F(SubBaseViewControllerTest, ThePushedScreensBackButtonGoesBackUnlessTheScr
     settle();
     EXPECT_EQ(guarded->backs, 1);
     EXPECT_EQ(nav->topViewController(), guarded);
+}
+
+// Escape and Alt+Left do what the pushed screen's back button does, its own action too; a
+// tab root goes nowhere, unless its left item wears the back chevron (or a close cross).
+TEST_F(SubBaseViewControllerTest, EscapeAndAltLeftDoWhatTheBackButtonDoes) {
+    EXPECT_FALSE(ui::test::pressEscape());
+    auto detail = ui::make<DetailScreen>();
+    push(nav, detail);
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_EQ(nav->topViewController(), home);
+
+    auto guarded = ui::make<GuardedDetailScreen>();
+    push(nav, guarded);
+    EXPECT_TRUE(ui::test::pressBackKey());
+    settle();
+    EXPECT_EQ(guarded->backs, 1);
+    EXPECT_EQ(nav->topViewController(), guarded);
+    nav->popViewController(false);
+    settle();
+
+    int lefts = 0;
+    home->configLeftItemWithImgNornalName("btn_nav_post_normal", "", [&] { lefts++; });
+    EXPECT_FALSE(ui::test::pressEscape()) << "another picture is no way back";
+    home->configLeftItemWithImgNornalName(QVBarItemSupport::kBackNormalImage, "", [&] { lefts++; });
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(lefts, 1);
 }
 
 // The bar's image inset pulls the back picture to the screen's edge on both releases; the

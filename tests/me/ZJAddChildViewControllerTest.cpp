@@ -102,6 +102,26 @@ TEST_F(ZJAddChildViewControllerTest, TheClassWaitsForASchoolAndANewSchoolClearsI
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+// The wheels open again at the class the field shows: OK without turning keeps it.
+TEST_F(ZJAddChildViewControllerTest, TheClassWheelsOpenAtTheChosenClass) {
+    chooseSchool(R"({"id":"9","name":"实验小学","type":"1"})");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ui::test::tap(screen->classButton());
+        settle();
+        auto picker = ui::test::find<GGPickerClassView>(window);
+        ASSERT_NE(picker, nullptr);
+        if (round == 0) {
+            ASSERT_TRUE(ui::test::pickRow(*picker->childClassPicker(), 2, 0));
+            ASSERT_TRUE(ui::test::pickRow(*picker->childClassPicker(), 6, 1));
+        }
+        ASSERT_TRUE(ui::test::tapReaches(ui::test::findByText("确定", picker)));
+        advance(GGPickerClassView::kHideDuration);
+        EXPECT_EQ(screen->classTextFiled()->text(), "小三(7)班");
+        EXPECT_EQ(screen->gradeIndex().description(), "3");
+    }
+}
+
 TEST_F(ZJAddChildViewControllerTest, ThePhoneIsCheckedBeforeTheBlankFields) {
     struct Case {
         std::string name, phone;

@@ -413,7 +413,8 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerOverlayClosesOnItsBackgroundAnd
     EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_delmeeting");
 
-    // Escape does what 取消 does, and only while the picker shows: the composer stays.
+    // Escape does what 取消 does while the picker shows, and the composer stays; then it
+    // does what the close cross does: asks first, the composer holding a theme.
     ui::test::tap(composer->outlets().startTimeButton.lock());
     settle();
     services::AnalyticsReporter::shared().event("before_escape");
@@ -421,8 +422,15 @@ TEST_F(GGPostMeetingViewControllerTest, ThePickerOverlayClosesOnItsBackgroundAnd
     settle();
     EXPECT_FALSE(ui::test::window()->viewWithTag(GGPostMeetingViewController::kOverlayTag));
     EXPECT_EQ(services::AnalyticsReporter::shared().eventIds().back(), "publish_delmeeting");
-    EXPECT_FALSE(ui::test::pressEscape());
     EXPECT_TRUE(composer->view()->window()) << "the composer itself stays";
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    ASSERT_NE(ui::test::topAlert(), nullptr);
+    EXPECT_EQ(ui::test::topAlert()->message(), "当前有内容在编辑中,是否要退出?");
+    EXPECT_TRUE(ui::test::pressEscape()) << "the question's 取消";
+    settle();
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+    EXPECT_TRUE(composer->view()->window());
 }
 
 // A time tapped while the title is being typed: the keyboard goes down, so the wheels show

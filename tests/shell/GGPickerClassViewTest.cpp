@@ -14,6 +14,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -224,6 +225,46 @@ TEST(GGPickerClassViewGrades, EveryTitleMapsToItsCodeAndOtherTextToZero) {
         SCOPED_TRACE(k.title);
         EXPECT_EQ(GGPickerClassView::getGradeNumber(k.title), k.code);
     }
+}
+
+// An opener showing a class turns the wheels to it, so OK without turning reports it again;
+// what no row has leaves that wheel where it was.
+TEST_F(GGPickerClassViewTest, TheWheelsOpenAtTheClassTheOpenerShows) {
+    struct Case {
+        std::optional<std::string> type;
+        const char* grade;
+        const char* number;
+        const char* reported;
+    };
+    for (const Case& k : {
+             Case{"1", "2", "3", "小二(3)班"},
+             Case{"0123", "0", "51", "学前班(51)班"},
+             Case{std::nullopt, "12", "52", "高三(52)班"},
+             Case{"3", "2", "30", "高一(30)班"},
+             Case{"1", "6", "31", "小六(1)班"},
+             Case{"1", "", "x", "小一(1)班"},
+         }) {
+        SCOPED_TRACE(k.reported);
+        delegate->choices.clear();
+        picker = GGPickerClassView::pickerClassView();
+        show(k.type);
+        picker->selectClass(k.grade, k.number);
+        ASSERT_TRUE(tapButton("确定"));
+        ASSERT_EQ(delegate->choices.size(), 1u);
+        EXPECT_EQ(delegate->choices[0].className, k.reported);
+        expectGone();
+    }
+}
+
+// Escape does what 取消 does, once: the sheet leaving takes no second one.
+TEST_F(GGPickerClassViewTest, EscapeCancelsAsTheCancelButtonDoes) {
+    show("1");
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(delegate->cancels, 1);
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_EQ(delegate->cancels, 1);
+    EXPECT_TRUE(delegate->choices.empty());
+    expectGone();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "tests/support/ScreenFixture.h"
 #include "tests/ui/ControllerTestSupport.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/BackKey.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
@@ -28,6 +30,7 @@
 #include "ui/Window.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -330,6 +333,53 @@ TEST_F(NavigationTest, TheBackButtonAnswersFromTheBarsEdge) {
         ui::test::tapAt(bar->convertPointToView({x, bar->bounds().height() / 2}, nullptr));
         ui::test::finishAnimations();
         EXPECT_EQ(nav->topViewController(), a);
+    }
+}
+
+// Escape and Alt+Left press the way back of the screen on top: the bar's back button, or a
+// control the screen names in its place, which may ask first rather than go. A root screen
+// has none, and a dialog over the screen keeps Alt+Left from it.
+TEST_F(NavigationTest, EscapeAndAltLeftPressTheScreensWayBack) {
+    struct Key {
+        const char* name;
+        bool (*press)();
+    };
+    for (const Key key : {Key{"Escape", ui::test::pressEscape}, Key{"Alt+Left", ui::test::pressBackKey}}) {
+        SCOPED_TRACE(key.name);
+        auto a = controller("A");
+        auto nav = ui::make<ui::NavigationController>(a);
+        show(nav);
+        EXPECT_FALSE(key.press()) << "a root has no way back";
+
+        nav->pushViewController(controller("B"), false);
+        EXPECT_TRUE(key.press());
+        ui::test::finishAnimations();
+        EXPECT_EQ(nav->topViewController(), a);
+
+        // A screen whose own button asks before it goes.
+        auto c = controller("C");
+        int asked = 0;
+        auto ask = ui::Button::withType(ui::ButtonType::Custom);
+        ask->setFrame({0, 0, 44, 44});
+        ask->addTarget(ui::ControlEvent::TouchUpInside, [&asked](ui::Control&) { ++asked; });
+        ui::markAsBackControl(ask);
+        c->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(ask));
+        nav->pushViewController(c, false);
+        EXPECT_TRUE(key.press());
+        ui::test::finishAnimations();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(nav->topViewController(), c);
+
+        ask->setEnabled(false);
+        EXPECT_FALSE(key.press()) << "a disabled button takes no press";
+        ask->setEnabled(true);
+
+        auto alert = ui::make<ui::AlertView>(ui::Rect{}, "", "", std::weak_ptr<ui::AlertViewDelegate>{}, std::nullopt, std::vector<std::string>{"好"});
+        alert->show();
+        EXPECT_FALSE(key.press()) << "the alert holds the screen";
+        EXPECT_EQ(asked, 1);
+        alert->dismissWithClickedButtonIndex(0, false);
+        ui::test::finishAnimations();
     }
 }
 

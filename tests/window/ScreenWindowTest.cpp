@@ -26,6 +26,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
+#include "ui/NavigationController.h"
 #include "ui/LongPressGestureRecognizer.h"
 #include "ui/Pasteboard.h"
 #include "ui/PickerView.h"
@@ -273,6 +274,31 @@ TEST_F(ScreenWindowTest, AWindowResizedAndBackBetweenFramesIsDrawnWhole) {
         settle();
         screen->processEvents();
         EXPECT_EQ(pixelsUnlikeThePicture(*key), 0);
+    }
+}
+
+// A window the desktop makes smaller than the screen shows all of it, at the largest scale
+// that fits: the tab bar's place at the bottom right is still in the window.
+TEST_F(ScreenWindowTest, AWindowMadeSmallerShowsTheWholeScreenAtAScaleThatFits) {
+    auto corner = make<View>(Rect{280, 540, 40, 28});
+    corner->setBackgroundColor(Color::rgb255(255, 0, 0));
+    host->addSubview(corner);
+    settle();
+    SDL_Window* window = SDL_GetWindowFromID(screen->windowId());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const double opened = screen->shownScale();
+    struct Case {
+        int width, height;
+        double scale;
+    };
+    for (const Case& c : {Case{320, 568, 1}, Case{300, 500, 500.0 / 568}, Case{160, 568, 0.5}, Case{w, h, opened}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SDL_SetWindowSize(window, c.width, c.height);
+        screen->processEvents();
+        EXPECT_DOUBLE_EQ(screen->shownScale(), c.scale);
+        EXPECT_EQ(shown({300, 566}), (Rgb{255, 0, 0}));
+        EXPECT_EQ(shown({300, 530}), (Rgb{255, 255, 255}));
     }
 }
 
@@ -984,6 +1010,42 @@ TEST_F(ScreenWindowTest, KeysDoNotReachAFieldUnderAnAlertOrAnActionSheet) {
         key(SDLK_BACKSPACE);
         screen->processEvents();
     }
+}
+
+// Escape and Alt+Left go back from a pushed screen as its bar's back button does, from a
+// field being edited too, whose Left alone stays the field's.
+TEST_F(ScreenWindowTest, EscapeAndAltLeftGoBackFromAPushedScreen) {
+    auto root = make<ViewController>();
+    root->setTitle("设置");
+    auto nav = make<NavigationController>(root);
+    show(nav);
+    struct Case {
+        const char* what;
+        SDL_Keycode code;
+        std::uint16_t mod;
+    };
+    for (const Case& c : {Case{"Escape", SDLK_ESCAPE, KMOD_NONE}, Case{"Alt+Left", SDLK_LEFT, KMOD_LALT}}) {
+        SCOPED_TRACE(c.what);
+        auto page = make<ViewController>();
+        nav->pushViewController(page, false);
+        auto field = make<TextField>(Rect{20, 100, 280, 40});
+        page->view()->addSubview(field);
+        field->setText("ab");
+        settle();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        key(SDLK_LEFT);
+        screen->processEvents();
+        ASSERT_EQ(nav->topViewController(), page);
+        EXPECT_EQ(field->selectedRange(), Range(1, 0)) << "Left moved the caret";
+        key(c.code, c.mod);
+        screen->processEvents();
+        settle();
+        EXPECT_EQ(nav->topViewController(), root);
+    }
+    key(SDLK_ESCAPE);
+    key(SDLK_LEFT, KMOD_LALT);
+    screen->processEvents();
+    EXPECT_EQ(nav->topViewController(), root) << "the root has no way back";
 }
 
 // As the main loop's waiter the window sleeps in SDL's wait; work posted from another thread

@@ -1,5 +1,6 @@
 #include "ui/test/KeyDriver.h"
 
+#include "ui/BackKey.h"
 #include "ui/EscapeKey.h"
 #include "ui/Responder.h"
 #include "ui/Window.h"
@@ -9,6 +10,11 @@ namespace ui::test {
 bool pressEscape() {
     auto window = Window::keyWindow();
     return window && deliverEscapeKey(*window);
+}
+
+bool pressBackKey() {
+    auto window = Window::keyWindow();
+    return window && deliverBackKey(*window);
 }
 
 bool pressKey(TextKey key, bool shift) {
