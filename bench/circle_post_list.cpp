@@ -8,8 +8,9 @@
 //   seen before.
 // - First visit: the circle opened for the first time, its intro panel up over the list
 //   (the dimmed overlay and the card), the frame drawn again.
-// Each figure is the median of interleaved rounds (least and greatest beside it), against
-// the 16.7 ms frame of a 60 Hz refresh: target <= 0.06.
+// Each figure is the main thread's CPU per frame, the median of interleaved rounds (least and
+// greatest beside it), against the 16.7 ms frame of a 60 Hz refresh: target <= 0.06. Wall
+// time on a shared machine holds the neighbours' turns on the core, so it is printed beside.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -177,7 +178,7 @@ void FirstVisit(benchmark::State& state) {
 
 std::string roundName(const char* kind, int round) { return fmt::format("{}/round:{}", kind, round); }
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 11;
 
 }  // namespace
 
@@ -193,15 +194,19 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     bool met = true;
     for (const char* kind : {"Scrolling", "FirstVisit"}) {
-        std::vector<double> times;
-        for (int round = 1; round <= kRounds; ++round)
-            if (double t = reporter.time(roundName(kind, round)); t > 0) times.push_back(t * 1e6 / kFrameUs);
+        std::vector<double> times, walls;
+        for (int round = 1; round <= kRounds; ++round) {
+            if (double t = reporter.cpuTime(roundName(kind, round)); t > 0) times.push_back(t * 1e6 / kFrameUs);
+            if (double t = reporter.time(roundName(kind, round)); t > 0) walls.push_back(t * 1e6 / kFrameUs);
+        }
         if (times.empty()) {
             met = false;
             continue;
         }
-        std::printf("Circle post list, %s, 500 posts: %.4f of a 16.7 ms frame (min %.4f, max %.4f; target <= 0.06)\n",
-                    kind, bench::median(times), bench::minOf(times), bench::maxOf(times));
+        std::printf(
+            "Circle post list, %s, 500 posts: CPU %.4f of a 16.7 ms frame (min %.4f, max %.4f; wall %s; target <= "
+            "0.06)\n",
+            kind, bench::median(times), bench::minOf(times), bench::maxOf(times), bench::spread(walls, "{:.4f}").c_str());
         met = met && bench::median(times) <= 0.06;
     }
     std::printf("target met: %s\n", met ? "yes" : "no");

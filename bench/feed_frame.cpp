@@ -149,7 +149,7 @@ std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 11;
 constexpr int kRowCounts[] = {100, 500, 10000};
 constexpr int kAnchorRows = 0;  // the empty window has none
 

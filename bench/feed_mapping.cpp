@@ -19,7 +19,10 @@
 //
 // Every side runs once in each round, next to its anchor, so that a busy machine weighs on
 // both alike: each ratio is taken within a round, and min/median/max over the rounds are
-// printed, CPU beside wall. The wall ratios say little on a shared machine.
+// printed, CPU beside wall. The wall ratios say little on a shared machine. The load's
+// all-threads figure is held against the anchor's CPU counted on the same threads with the
+// same clocks (the anchor runs on the main thread; the app's other threads wait meanwhile,
+// and whatever they do counts on both sides alike), both as the mean over all iterations.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -195,13 +198,17 @@ void BM_ListFoundInText(benchmark::State& state) {
     }
 }
 
-// The anchor: nlohmann's DOM of the reply of `range(0)` topics. Its one thread is all it uses.
+// The anchor: nlohmann's DOM of the reply of `range(0)` topics. Its one thread is all it uses;
+// the counter "app_cpu" holds the CPU of the app's threads over it, as the load counts it.
 void BM_ParseNlohmannDom(benchmark::State& state) {
     const std::string& text = feedReply(static_cast<int>(state.range(0)));
+    const bench::AppThreadsCpu threads;
+    const double before = threads.atStart();
     for (auto _ : state) {
         nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         benchmark::DoNotOptimize(j);
     }
+    state.counters["app_cpu"] = benchmark::Counter(threads.atEnd() - before, benchmark::Counter::kAvgIterations);
 }
 
 // simdjson at its fastest: one parser kept across parses, the text padded once.
@@ -325,7 +332,7 @@ struct Side {
     int iterations = 0;  // 0: as many as minTime takes
 };
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 11;
 
 const std::vector<Side>& sides() {
     static const std::vector<Side> all = {
@@ -383,6 +390,9 @@ int main(int argc, char** argv) {
     }
     std::printf("feed reply: %zu bytes, %zu topics; %zu bytes at 100 topics\n", text.size(), topics.size(),
                 feedReply(100).size());
+    // The feed screen and its threads are up before the first anchor runs, so that every
+    // anchor counts the threads the loads count.
+    feedScene();
     for (int round = 1; round <= kRounds; ++round) {
         for (const Side& side : sides()) {
             auto* b = benchmark::RegisterBenchmark(registeredName(side.name, round).c_str(), side.fn)
@@ -411,13 +421,9 @@ int main(int argc, char** argv) {
     const std::string anchor = "Anchor_NlohmannDom/1000", anchor100 = "Anchor_NlohmannDom/100";
     // The whole load against the bare parse of the same reply.
     line("feed screen load, 1,000 topics, all the app's threads' CPU / nlohmann DOM CPU",
-         perRound([&](const std::string& n) { return n.find("Anchor") == 0 ? cpu(n) : appCpu(n); },
-                  "FeedScreenLoad/1000", anchor),
-         1.00);
+         perRound(appCpu, "FeedScreenLoad/1000", anchor), 1.00);
     line("feed screen load,   100 topics, all the app's threads' CPU / nlohmann DOM CPU",
-         perRound([&](const std::string& n) { return n.find("Anchor") == 0 ? cpu(n) : appCpu(n); },
-                  "FeedScreenLoad/100", anchor100),
-         1.50);
+         perRound(appCpu, "FeedScreenLoad/100", anchor100), 1.50);
     line("feed screen load, 1,000 topics, main-loop CPU / nlohmann DOM CPU",
          perRound(cpu, "FeedScreenLoad/1000", anchor), 0.50);
     line("feed screen load,   100 topics, main-loop CPU / nlohmann DOM CPU",

@@ -81,7 +81,7 @@ std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
 
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 constexpr int kRowCounts[] = {100, 500, 100000};
 
 }  // namespace

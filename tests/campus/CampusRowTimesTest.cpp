@@ -13,6 +13,7 @@
 #include "campus/GGExpertListViewController.h"
 #include "campus/GGExpertsViewController.h"
 #include "core/GGTopicItem.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/ShownAgain.h"
 
@@ -60,7 +61,7 @@ TEST_F(CampusRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
                   StubReply::json(parseJson(fmt::format(fmt::runtime(c.reply), twoMinutesAgoMillis()))));
         nav = showInNavigation(c.make());
         ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(c.path).empty(); }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
         expectRowTimeRenewedOnReturn(nav);
         server.clearRequests();

@@ -17,6 +17,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
+#include "net/NetworkActivity.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -88,11 +89,13 @@ class FeedTest : public tolvane::test::AppScreenTest {
         nav = showInNavigation(screen);
         return screen;
     }
-    // Waits until `n` requests of the path have been answered and handled.
+    // Waits until `n` requests of the path have been answered and handled: the server
+    // having a request says nothing of its reply, which a loaded machine may read much later.
     void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(path).size() >= n && !spinnerShows(); }));
-        settle();
-        pump([] { return false; }, 0.2);
+        ASSERT_TRUE(pumpWithBackground([&] {
+            return server.requestsTo(path).size() >= n && net::NetworkActivity::shared().count() == 0 &&
+                   !spinnerShows();
+        }));
         foundation::BackgroundQueue::runPending();
         settle();
     }

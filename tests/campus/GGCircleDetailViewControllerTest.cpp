@@ -15,6 +15,7 @@
 #include "foundation/Config.h"
 #include "foundation/Strings.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "services/MessageComposeViewController.h"
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
@@ -71,7 +72,7 @@ class GGCircleDetailViewControllerTest : public FeedTest {
                    !(detail->isViewLoaded() && widgets::ProgressPrompt::promptForView(*detail->view()) &&
                      widgets::ProgressPrompt::promptForView(*detail->view())->isVisible());
         }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     std::shared_ptr<GGCircleDetailViewController> detail;

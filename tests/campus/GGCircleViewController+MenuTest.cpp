@@ -353,7 +353,8 @@ TEST_F(GGCircleViewControllerMenuTest, AClassTheSchoolOpensShowsOpenOnTheNextVis
     EXPECT_FALSE(screen->liuchengImageView());
     EXPECT_EQ(screen->topicSection(), 1) << "an open class has its banner's section";
     EXPECT_EQ(screen->titleLabel()->text(), "初一(5)班");
-    EXPECT_FALSE(server.requestsTo(kMeetings).empty());
+    // The banner's count is asked for beside the rows, not before them.
+    EXPECT_TRUE(pump([&] { return !server.requestsTo(kMeetings).empty(); }));
 }
 
 TEST_F(GGCircleViewControllerMenuTest, TipsBarTypesForAClass) {

@@ -16,6 +16,7 @@
 #include "core/NotificationNames.h"
 #include "kit/GGLoadingView.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
@@ -67,7 +68,7 @@ class GGExpertListViewControllerTest : public FeedTest {
     }
     void waitForList(std::size_t n) {
         ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kPaging).size() >= n; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     Value lastBody() const { return server.requestsTo(kPaging).back().json; }

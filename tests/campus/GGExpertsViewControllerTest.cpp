@@ -9,6 +9,7 @@
 #include "campus/GGExpertsCell.h"
 #include "campus/GGExpertsViewController.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -47,7 +48,7 @@ class GGExpertsViewControllerTest : public FeedTest {
             auto prompt = widgets::ProgressPrompt::promptForView(*detail->view());
             return server.requestsTo(path).size() >= n && !(prompt && prompt->isVisible());
         }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     std::shared_ptr<GGExpertsViewController> detail;

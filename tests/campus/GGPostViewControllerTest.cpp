@@ -18,6 +18,7 @@
 #include "core/NotificationNames.h"
 #include "kit/QVNavigationController.h"
 #include "meetings/GGPostMeetingViewController.h"
+#include "net/NetworkActivity.h"
 #include "services/PhotoLibrary.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsViewController.h"
@@ -118,7 +119,7 @@ class GGPostViewControllerTest : public FeedTest {
                 composer->isViewLoaded() ? widgets::ProgressPrompt::promptForView(*composer->view()) : nullptr;
             return server.requestsTo(kPublish).size() >= n && !(prompt && prompt->isVisible());
         }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     static const tolvane::test::RecordedPart* part(const RecordedRequest& r, const std::string& name) {

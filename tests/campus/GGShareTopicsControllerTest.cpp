@@ -13,6 +13,7 @@
 #include "campus/GGShareTopicsDetailController.h"
 #include "core/NotificationNames.h"
 #include "kit/QVNavigationController.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -46,7 +47,7 @@ class GGShareTopicsControllerTest : public FeedTest {
             auto prompt = top && top->isViewLoaded() ? widgets::ProgressPrompt::promptForView(*top->view()) : nullptr;
             return server.requestsTo(path).size() >= n && !(prompt && prompt->isVisible());
         }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     static std::string lastPrompt() {

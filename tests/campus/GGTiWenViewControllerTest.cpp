@@ -9,6 +9,7 @@
 #include "campus/GGTiWenViewController.h"
 #include "campus/GGVipTeacherViewController.h"
 #include "core/NotificationNames.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
@@ -32,7 +33,7 @@ class GGTiWenViewControllerTest : public FeedTest {
     }
     void waitForAsk(std::size_t n) {
         ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kAsk).size() >= n; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     std::shared_ptr<ui::ViewController> root;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "campus/GGYuYueViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -30,7 +31,7 @@ class GGYuYueViewControllerTest : public FeedTest {
     }
     void waitFor(const char* path, std::size_t n) {
         ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(path).size() >= n; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     static std::string lastPrompt() {

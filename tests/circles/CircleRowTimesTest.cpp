@@ -109,8 +109,12 @@ TEST_F(CircleRowTimesTest, RowTimesAreNewWhenTheListShowsAgain) {
             settle();
             return server.requestCount(last) >= 1;
         }));
-        pump([] { return false; }, 0.3);
-        settle();
+        // Some of these screens send on the kit's road, which no activity count follows: wait
+        // for the row the reply makes.
+        ASSERT_TRUE(pump([] {
+            settle();
+            return ui::test::findByTextContaining("2分钟前") != nullptr;
+        }));
         advance(0.5);
         settle();
         expectRowTimeRenewedOnReturn(nav);

@@ -207,6 +207,7 @@ TEST_F(ZJCirclePostControllerTest, ARefusedPostStaysOpenWithItsText) {
     screen->postView()->contentTextView()->setText("内容");
     screen->postAction();
     ASSERT_TRUE(pump([&] { return server.requestCount(kCirclePostPath) == 1; }));
+    ASSERT_TRUE(pump([&] { return !screen->isRequesting(); })) << "the refusal was read";
     advance(3);
     settle();
     EXPECT_TRUE(said.empty());

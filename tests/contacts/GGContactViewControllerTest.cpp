@@ -20,6 +20,7 @@
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
 #include "kit/GGLoadingView.h"
+#include "net/NetworkActivity.h"
 #include "tests/contacts/AddressBookFixture.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
@@ -67,10 +68,11 @@ class GGContactViewControllerTest : public address_book_test::AddressBookTest {
     }
     void waitForList(std::size_t requests) {
         ASSERT_TRUE(server.waitForRequests(requests));
-        for (int i = 0; i < 6; ++i) {
-            pump([] { return false; }, 0.05);
+        ASSERT_TRUE(pump([] {
             settle();
-        }
+            return net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
     }
     static std::vector<std::string> memberIds(const GGContactGroupItem& g) {
         std::vector<std::string> ids;

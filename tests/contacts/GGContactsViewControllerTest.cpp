@@ -14,6 +14,7 @@
 #include "core/GGUserItem.h"
 #include "core/TbContact.h"
 #include "me/GGModifyProfileViewController.h"
+#include "net/NetworkActivity.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/contacts/AddressBookFixture.h"
@@ -157,9 +158,8 @@ TEST_F(GGContactsViewControllerTest, CreatingAGroupNeedsANameOfAtMostTenUnits) {
     field->setText("春游");
     tapRight(*screen);
     ASSERT_TRUE(server.waitForRequests(2));
-    pump([&] { return chosen->created != nullptr; }, 0.5);
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
     for (int i = 0; i < 5 && !chosen->created; ++i) {
-        pump([] { return false; }, 0.1);
         settle();
         advance(1);
     }

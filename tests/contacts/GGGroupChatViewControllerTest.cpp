@@ -16,6 +16,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
@@ -77,10 +78,11 @@ class GGGroupChatViewControllerTest : public tolvane::test::AppScreenTest {
     }
     // Lets every reply that has come in reach the screen.
     void drainReplies() {
-        for (int i = 0; i < 5; ++i) {
-            pump([] { return false; }, 0.05);
+        ASSERT_TRUE(pump([] {
             settle();
-        }
+            return net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
     }
     static std::vector<std::string> ids(const GGGroupChatViewController& screen) {
         std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
@@ -45,10 +46,11 @@ class GGRecommendCellTest : public tolvane::test::AppScreenTest {
         return cell;
     }
     void settleReply() {
-        for (int i = 0; i < 8; ++i) {
-            pump([] { return false; }, 0.05);
+        ASSERT_TRUE(pump([] {
             settle();
-        }
+            return net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
     }
 
     tolvane::test::StubServer server;

@@ -16,6 +16,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -67,17 +68,19 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
     }
     void waitIdle(GGSetupGroupViewController& screen) {
         pump([&] { return !screen.isBusy() && !screen.members().empty(); }, 5);
-        for (int i = 0; i < 4; ++i) {
-            pump([] { return false; }, 0.05);
+        ASSERT_TRUE(pump([] {
             settle();
-        }
+            return net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
     }
     void waitForRequest(const std::string& path) {
-        pump([&] { return server.requestCount(path) > 0; });
-        for (int i = 0; i < 6; ++i) {
-            pump([] { return false; }, 0.05);
+        ASSERT_TRUE(pump([&] { return server.requestCount(path) > 0; }));
+        ASSERT_TRUE(pump([] {
             settle();
-        }
+            return net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
         advance(1);
     }
     std::shared_ptr<GGSetupGroupCell> row(GGSetupGroupViewController& screen, int section, int r) {

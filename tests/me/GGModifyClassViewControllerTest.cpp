@@ -12,6 +12,7 @@
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "me/GGModifyClassViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/me/MeFixture.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -222,7 +223,7 @@ TEST_F(GGModifyClassViewControllerTest, AReloadAfterLogoutStoresNothing) {
     submit();
     ASSERT_TRUE(pump([&] { return server.requestCount(kMyInfo) == 1; }));
     SessionStore::logout();
-    pump([] { return false; }, 0.6);
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; })) << "the reload's reply was handled";
     EXPECT_FALSE(SessionStore::storedUser().isDictionary());
 }
 

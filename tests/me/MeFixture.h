@@ -13,6 +13,7 @@
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "ui/View.h"
@@ -53,8 +54,9 @@ class MeScreenTest : public tolvane::test::AppScreenTest {
             auto prompt = host ? widgets::ProgressPrompt::promptForView(*host) : nullptr;
             return !(prompt && prompt->isVisible()) && server.requestCount() >= n;
         });
-        // Replies without a spinner of their own (the status list) come a little later.
-        pump([] { return false; }, 0.15);
+        // Replies without a spinner of their own (the status list) are handled when no request
+        // is left under way.
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
 

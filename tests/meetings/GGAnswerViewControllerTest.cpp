@@ -13,6 +13,7 @@
 #include "foundation/UserDefaults.h"
 #include "meetings/GGAnswerViewController.h"
 #include "meetings/GGQuestionDetailViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -99,7 +100,7 @@ TEST_F(GGAnswerViewControllerTest, StartsFromTheEarlierAnswerAndGoesBackOnlyWhen
     box()->setText("坏");
     composer->onClickRight();
     ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
-    pump([] { return false; }, 0.3);
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
     settle();
     EXPECT_EQ(server.requests()[0].json["themeQuestionId"].description(), "q1");
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "内容含有敏感词");
@@ -115,7 +116,7 @@ TEST_F(GGAnswerViewControllerTest, StartsFromTheEarlierAnswerAndGoesBackOnlyWhen
     box()->setText("好");
     composer->onClickRight();
     ASSERT_TRUE(pump([&] { return server.requestCount() == 2; }));
-    pump([] { return false; }, 0.3);
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
     settle();
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "解答成功");
     EXPECT_EQ(nav->topViewController(), root);

@@ -14,6 +14,7 @@
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
+#include "net/NetworkActivity.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
@@ -60,7 +61,7 @@ class GGMeetingListViewControllerTest : public meeting_test::MeetingScreenTest {
         screen->setMeetingType(type);
         push(nav, screen);
         EXPECT_TRUE(pump([&] { return server.requestCount() >= 1; }));
-        pump([] { return false; }, 0.3);
+        EXPECT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
         return screen;
     }

@@ -13,6 +13,7 @@
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMyMeetingCell.h"
 #include "meetings/GGMyMeetingViewController.h"
+#include "net/NetworkActivity.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
@@ -49,7 +50,7 @@ class GGMyMeetingViewControllerTest : public meeting_test::MeetingScreenTest {
     }
     void waitForRequests(std::size_t n) {
         EXPECT_TRUE(pump([&] { return server.requestCount() >= n; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
     int rows() { return screen->tableView()->numberOfRowsInSection(0); }

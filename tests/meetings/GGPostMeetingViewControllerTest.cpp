@@ -143,7 +143,8 @@ class GGPostMeetingViewControllerTest : public tolvane::test::AppScreenTest {
         composer->onClickRight();
         settle();
         if (!pump([&] { return server.requestCount() > before; }, 3)) return std::nullopt;
-        pump([] { return false; }, 0.3);
+        // The composer takes touches again once the reply was handled, whatever it said.
+        EXPECT_TRUE(pump([&] { return composer->view()->isUserInteractionEnabled(); }));
         settle();
         return server.requests().back();
     }

@@ -17,6 +17,7 @@
 #include "meetings/GGQuestionDetailViewController.h"
 #include "meetings/GGSameQuestionNameListCell.h"
 #include "meetings/GGSameQuestionNameListViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -69,7 +70,7 @@ class GGQuestionDetailViewControllerTest : public meeting_test::MeetingScreenTes
     }
     void fetched() {
         pump([&] { return !screen->answers()->empty(); });
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
 

@@ -12,6 +12,7 @@
 #include "foundation/UserDefaults.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGRepostViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
@@ -52,7 +53,7 @@ class GGRepostViewControllerTest : public meeting_test::MeetingScreenTest {
         detail->setTopic(topic);
         push(nav, detail);
         pump([&] { return detail->allQuestions()->size() == static_cast<std::size_t>(questions) && requests() >= 2; });
-        pump([] { return false; }, 0.2);
+        EXPECT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
         auto header = detail->tableView()->headerViewForSection(0);
         EXPECT_TRUE(header);
@@ -76,7 +77,7 @@ class GGRepostViewControllerTest : public meeting_test::MeetingScreenTest {
     void waitForAsk() {
         ASSERT_TRUE(
             pump([&] { return !server.requests().empty() && server.requests().back().path == "/theme/ask.do"; }));
-        pump([] { return false; }, 0.3);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
         settle();
     }
 

@@ -12,6 +12,7 @@
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/StubServer.h"
 
@@ -33,9 +34,11 @@ class MeetingScreenTest : public tolvane::test::AppScreenTest {
     }
     // Waits until `n` requests went to `path`, then until the reply was handled.
     void waitFor(const std::string& path, std::size_t n) {
-        ASSERT_TRUE(pump([&] { return server.requestsTo(path).size() >= n; })) << path;
-        // The reply is handled on the main loop after it arrives.
-        pump([&] { return false; }, 0.3);
+        // The reply is read on the transfer thread and handled on the main loop, which on a
+        // loaded machine may be long after the server has the request.
+        ASSERT_TRUE(pump([&] {
+            return server.requestsTo(path).size() >= n && net::NetworkActivity::shared().count() == 0;
+        })) << path;
         settle();
     }
 
