@@ -21,6 +21,10 @@
 #include "Tour.h"
 #include "campus/GGCircleDetailViewController.h"
 #include "campus/GGCircleViewController.h"
+#include "campus/GGPostMenuView.h"
+#include "campus/GGPostViewController.h"
+#include "campus/GGShareTopicsController.h"
+#include "campus/GGShareTopicsView.h"
 #include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/GGGroupMainView.h"
@@ -29,6 +33,12 @@
 #include "me/GGMyViewController.h"
 #include "me/GGProfileView.h"
 #include "net/NetworkActivity.h"
+#include "sharing/CTAssetsGroupViewCell.h"
+#include "sharing/CTAssetsGroupViewController.h"
+#include "sharing/CTAssetsPickerController.h"
+#include "sharing/CTAssetsViewCell.h"
+#include "sharing/CTAssetsViewController.h"
+#include "sharing/GGPhotoPoupView.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJIntroViewController.h"
 #include "shell/ZJLaunchProgress.h"
@@ -152,8 +162,8 @@ inline void type(const std::string& placeholder, const std::string& text) {
     if (!field || !ui::test::typeText(*field, text)) throw std::runtime_error("cannot type into " + placeholder);
 }
 
-inline std::vector<app::TourStep> personSession(const std::string& phone, const std::string& password) {
-    std::vector<app::TourStep> steps;
+// The landing view, the login form, the signed-in circles list: the first steps of a session.
+inline void signIn(std::vector<app::TourStep>& steps, const std::string& phone, const std::string& password) {
     steps.push_back({"landing", nullptr, [] { return ui::test::find<ZJIntroMainView>() != nullptr && loaded(); }});
     steps.push_back({"login",
                      [] {
@@ -168,6 +178,11 @@ inline std::vector<app::TourStep> personSession(const std::string& phone, const 
                          ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\""));
                      },
                      circlesListed});
+}
+
+inline std::vector<app::TourStep> personSession(const std::string& phone, const std::string& password) {
+    std::vector<app::TourStep> steps;
+    signIn(steps, phone, password);
     // campus: the feed and two of its topics.
     steps.push_back({"campus", [] { ui::test::tapTab(0); }, feedShown});
     for (int row = 0; row < 2; ++row) {
@@ -224,6 +239,112 @@ inline std::vector<app::TourStep> personSession(const std::string& phone, const 
     visit(steps, "follows", [] { ui::test::tap(need(meHeader()->firstButton(), "follow count")); });
     visit(steps, "fans", [] { ui::test::tap(need(meHeader()->secondButton(), "fans count")); });
     visit(steps, "profile", [] { ui::test::tap(need(meHeader()->avatarImageView(), "avatar")); });
+    return steps;
+}
+
+// The photo picker over the composer, on top of the picker's own screen.
+inline std::shared_ptr<CTAssetsPickerController> photoPicker() {
+    return std::dynamic_pointer_cast<CTAssetsPickerController>(ui::test::topPresentedController());
+}
+
+// The picker shows an album's grid with every visible thumbnail made.
+inline bool albumGridShown() {
+    auto picker = photoPicker();
+    auto grid = picker ? std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()) : nullptr;
+    if (!grid || grid->assets().empty() || !grid->view()->window()) return false;
+    for (const auto& cell : grid->collectionView()->visibleCells())
+        if (auto shown = std::dynamic_pointer_cast<CTAssetsViewCell>(cell); shown && !shown->image()) return false;
+    return true;
+}
+
+// A session that adds a photo to a post: signed in, the campus feed's pencil, the ready-made
+// topics, their composer, its photo button and the album choice; the picker lands on the
+// first album's grid, its title leads to the album list (`albums` of them, every visible
+// poster shown), where the second album (or the only one) opens; then the picker is cancelled
+// and the composer closed.
+inline std::vector<app::TourStep> pictureSession(const std::string& phone, const std::string& password,
+                                                 std::size_t albums) {
+    std::vector<app::TourStep> steps;
+    signIn(steps, phone, password);
+    steps.push_back({"campus", [] { ui::test::tapTab(0); }, feedShown});
+    steps.push_back({"post-menu",
+                     [] {
+                         closeAlert();
+                         auto feed = need(visible<GGCircleViewController>(), "campus feed");
+                         ui::test::tapBarButtonItem(
+                             need(feed->navigationItem()->rightBarButtonItem(), "the feed's post button"));
+                     },
+                     [] {
+                         auto menu = GGPostMenuView::shareInstance();
+                         return menu->window() != nullptr && !menu->isHidden();
+                     }});
+    steps.push_back({"ready-made-topics",
+                     [] { ui::test::tap(need(GGPostMenuView::shareInstance()->shareButton(), "share button")); },
+                     [] {
+                         auto list = visible<GGShareTopicsController>();
+                         return list && list->topicItemsArray() && loaded();
+                     }});
+    steps.push_back({"composer",
+                     [] {
+                         auto list = need(visible<GGShareTopicsController>(), "ready-made topics");
+                         ui::test::tap(list->topicsView()->userDefineBtn());
+                     },
+                     [] { return visible<GGPostViewController>() != nullptr && loaded(); }});
+    steps.push_back({"photo-chooser",
+                     [] { ui::test::tap(need(visible<GGPostViewController>(), "composer")->photoButton()); },
+                     [] {
+                         auto album = GGPhotoPoupView::sharedInstance()->photoAlbumButton();
+                         return album && album->window() != nullptr;
+                     }});
+    steps.push_back({"photo-picker",
+                     [] {
+                         ui::test::tap(
+                             need(GGPhotoPoupView::sharedInstance()->photoAlbumButton(), "the chooser's album button"));
+                     },
+                     albumGridShown});
+    steps.push_back({"photo-albums",
+                     [] {
+                         auto picker = need(photoPicker(), "photo picker");
+                         auto grid = need(std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()),
+                                          "album grid");
+                         // The album's name in the bar leads to the album list, as its back button does.
+                         ui::test::tap(need(ui::test::findByText(grid->title()), "the album's name in the bar"));
+                     },
+                     [albums] {
+                         auto picker = photoPicker();
+                         auto list =
+                             picker ? std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController())
+                                    : nullptr;
+                         if (!list || list->groups().size() != albums || !list->view()->window()) return false;
+                         for (const auto& cell : list->tableView()->visibleCells())
+                             if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell);
+                                 row && !row->imageView()->image())
+                                 return false;
+                         return true;
+                     }});
+    steps.push_back({"photo-album",
+                     [albums] {
+                         auto picker = need(photoPicker(), "photo picker");
+                         auto list = need(
+                             std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()),
+                             "album list");
+                         if (!ui::test::selectRow(*list->tableView(), {0, albums > 1 ? 1 : 0}))
+                             throw std::runtime_error("no album row to open");
+                     },
+                     albumGridShown});
+    steps.push_back({"photo-picker-cancelled",
+                     [] {
+                         auto picker = need(photoPicker(), "photo picker");
+                         auto grid = need(picker->topViewController(), "album grid");
+                         ui::test::tapBarButtonItem(need(grid->navigationItem()->rightBarButtonItem(), "取消"));
+                     },
+                     [] { return visible<GGPostViewController>() != nullptr && !photoPicker(); }});
+    steps.push_back({"composer-closed",
+                     [] {
+                         auto composer = need(visible<GGPostViewController>(), "composer");
+                         need(composer->navigationController(), "composer's navigation")->dismissViewController(true);
+                     },
+                     [] { return onTab(0) && visible<GGCircleViewController>() != nullptr && loaded(); }});
     return steps;
 }
 

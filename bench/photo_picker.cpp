@@ -46,6 +46,7 @@
 
 #include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
+#include "bench/PicturesFolder.h"
 #include "bench/ThreadCpu.h"
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
@@ -83,33 +84,8 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // The frames are drawn as the phone's screen shows them.
 constexpr double kFrameScale = 2;
 
-void setOld(const fs::path& path) {
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
-}
-
-// `folders` sub-folders of `perFolder` pictures each, or with `folders` 0 that many pictures
-// in the folder itself. Every picture is the same small PNG: what is measured is the
-// library's work per picture, not decoding. The folders' times are an hour old, as a library
-// nobody writes to while it is looked at.
-fs::path picturesFolder(const fs::path& root, int folders, int perFolder) {
-    fs::create_directories(root);
-    const auto png = ui::Image::filled({4, 4}, ui::Color(0.3, 0.6, 0.9, 1), 1.0).pngData();
-    auto fill = [&](const fs::path& folder, int count) {
-        fs::create_directories(folder);
-        for (int i = 0; i < count; ++i) {
-            std::ofstream(folder / ("IMG_" + std::to_string(100000 + i) + ".png"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
-        setOld(folder);
-    };
-    if (folders == 0) {
-        fill(root, perFolder);
-    } else {
-        for (int f = 0; f < folders; ++f) fill(root / ("Album " + std::to_string(f)), perFolder);
-        setOld(root);
-    }
-    return root;
-}
+using bench::picturesFolder;
+using bench::setOld;
 
 // Camera photos: a sky-to-ground gradient with many small shapes of many colours, so they
 // compress (1-2 MB each) and decode as photos do.

@@ -14,7 +14,15 @@
 //   shown once it came. Printed: the high-water mark; beside it, the anchor: the same feed
 //   whose authors have no picture.
 //
-// Target: a peak <= 80 MB on both paths, in the window. Figures are min/median/max of the
+// - A person adding a photo from a large Pictures folder: the app in the window as for the
+//   session, the library given a Pictures folder of 100 sub-folders of 1,000 small pictures
+//   each (as the app names the desktop's at its launch), signed in, then the campus
+//   composer's photo picker opened on the first album, its album list, a second album, the
+//   picker cancelled and the composer closed (bench/PersonSession.h). Printed: the
+//   high-water mark and the resident size after; beside them, the anchor: the same steps
+//   over a folder of one album with one picture.
+//
+// Target: a peak <= 80 MB on every path, in the window. Figures are min/median/max of the
 // runs. With --maps, the first session run also prints where its resident memory lies after
 // the session, by mapping (heap, anonymous, shared memory, each library), the largest first.
 //
@@ -49,10 +57,12 @@
 #include "bench/FeedScreenScene.h"
 #include "bench/LongFeed.h"
 #include "bench/PersonSession.h"
+#include "bench/PicturesFolder.h"
 #include "bench/Xvfb.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "services/PhotoLibrary.h"
 #include "ui/Application.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/TableView.h"
@@ -107,7 +117,8 @@ void printAfter(int steps, bool maps) {
 constexpr double kDwellSeconds = 0.8;
 
 // One session in this process; prints "landing <rss>", "after <rss> <hwm> <screens>" (bytes).
-int sessionOnce(bool withWindow, bool maps) {
+// With `pictures`, the library reads that folder and the session adds a photo from it.
+int sessionOnce(bool withWindow, bool maps, const fs::path& pictures = {}) {
     auto run = bench::ClientWithServer::start("tolvane-window-memory");
     if (!run) return 1;
     int status = 0;
@@ -124,12 +135,19 @@ int sessionOnce(bool withWindow, bool maps) {
             screen = std::move(opened).value();
         }
         run->launch();
+        // As the app names the desktop's Pictures folder at its launch.
+        if (!pictures.empty()) services::PhotoLibrary::shared().useFolder(pictures);
+        std::error_code ec;
+        const auto albums = static_cast<std::size_t>(std::distance(fs::directory_iterator(pictures, ec), {}));
+        const auto steps = pictures.empty()
+                               ? bench::session::personSession(account.phone, account.password)
+                               : bench::session::pictureSession(account.phone, account.password, albums);
 
         // The loop runs as in the window: each turn draws what changed on the screen.
         auto& loop = foundation::RunLoop::main();
         int screens = 0;
         try {
-            for (const app::TourStep& step : bench::session::personSession(account.phone, account.password)) {
+            for (const app::TourStep& step : steps) {
                 if (step.act) step.act();
                 const auto tapped = std::chrono::steady_clock::now();
                 const bool ready = loop.runUntil(
@@ -220,8 +238,9 @@ struct Figures {
 };
 
 // Runs one path in a child process and reads its figures.
-bool runChild(const char* mode, bool maps, Figures& figures) {
+bool runChild(const char* mode, bool maps, Figures& figures, const fs::path& pictures = {}) {
     std::vector<std::string> args{mode};
+    if (!pictures.empty()) args.push_back(pictures.string());
     if (maps) args.emplace_back("--maps");
     const bench::ChildRun run = bench::runSelf(args);
     const std::string& out = run.out;
@@ -249,6 +268,8 @@ bool runChild(const char* mode, bool maps, Figures& figures) {
 }
 
 constexpr double kTargetMB = 80;
+constexpr int kPictureAlbums = 100;
+constexpr int kPicturesEach = 1000;
 
 }  // namespace
 
@@ -256,6 +277,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     bool maps = false;
     std::string mode;
+    fs::path picturesArg;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
@@ -264,12 +286,16 @@ int main(int argc, char** argv) {
             maps = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--feed-pictures" || arg == "--feed-plain") {
             mode = arg;
+        } else if (arg == "--pictures" && i + 1 < argc) {
+            mode = arg;
+            picturesArg = argv[++i];
         }
         // Anything else (the benchmark flags scripts/bench passes on) is not ours.
     }
     if (!mode.empty()) {
         if (mode == "--headless") unsetenv("DISPLAY");
         if (mode == "--feed-pictures" || mode == "--feed-plain") return feedOnce(mode == "--feed-pictures", maps);
+        if (mode == "--pictures") return sessionOnce(true, maps, picturesArg);
         return sessionOnce(mode == "--window", maps);
     }
     if (app::SampleServer::findExecutable().empty()) {
@@ -278,12 +304,18 @@ int main(int argc, char** argv) {
     }
     std::optional<pid_t> xvfb;
     if (!bench::ensureDisplay(xvfb)) return 1;
-    Figures window, headless, feed, plainFeed;
+    const fs::path manyPictures = bench::picturesFolder(bench::benchDir() / "Pictures", kPictureAlbums, kPicturesEach);
+    const fs::path onePicture = bench::picturesFolder(bench::benchDir() / "OnePicture", 1, 1);
+    Figures window, headless, feed, plainFeed, pictures, onePictureFigures;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
         ok = runChild("--window", maps && i == 0, window) && runChild("--headless", false, headless) &&
-             runChild("--feed-pictures", false, feed) && runChild("--feed-plain", false, plainFeed);
+             runChild("--feed-pictures", false, feed) && runChild("--feed-plain", false, plainFeed) &&
+             runChild("--pictures", false, pictures, manyPictures) &&
+             runChild("--pictures", false, onePictureFigures, onePicture);
     }
+    std::error_code removeEc;
+    fs::remove_all(bench::benchDir(), removeEc);
     if (xvfb) {
         ::kill(*xvfb, SIGTERM);
         ::waitpid(*xvfb, nullptr, 0);
@@ -294,7 +326,8 @@ int main(int argc, char** argv) {
     }
     const bool sessionMet = bench::maxOf(window.peak) <= kTargetMB;
     const bool feedMet = bench::maxOf(feed.peak) <= kTargetMB;
-    std::printf("resident MB, min/median/max of %d runs; target: peak <= %.0f in the window on both paths\n", runs,
+    const bool picturesMet = bench::maxOf(pictures.peak) <= kTargetMB;
+    std::printf("resident MB, min/median/max of %d runs; target: peak <= %.0f in the window on every path\n", runs,
                 kTargetMB);
     std::printf("a person's session (%d steps: three tabs, thirteen screens, animations in real time):\n",
                 window.screens);
@@ -311,6 +344,13 @@ int main(int argc, char** argv) {
     std::printf("  no pictures:    peak %s, after %s (anchor)\n", bench::spread(plainFeed.peak, "{:.1f}").c_str(),
                 bench::spread(plainFeed.after, "{:.1f}").c_str());
     std::printf("  target met: %s\n", feedMet ? "yes" : "no");
+    std::printf("a photo added from a Pictures folder of %d albums x %d pictures in the window (%d steps):\n",
+                kPictureAlbums, kPicturesEach, pictures.screens);
+    std::printf("  %d pictures:  peak %s, after %s\n", kPictureAlbums * kPicturesEach,
+                bench::spread(pictures.peak, "{:.1f}").c_str(), bench::spread(pictures.after, "{:.1f}").c_str());
+    std::printf("  one picture:     peak %s, after %s (anchor)\n", bench::spread(onePictureFigures.peak, "{:.1f}").c_str(),
+                bench::spread(onePictureFigures.after, "{:.1f}").c_str());
+    std::printf("  target met: %s\n", picturesMet ? "yes" : "no");
     if (!window.maps.empty()) {
         std::printf("where the window's resident MB lie after the session (first run, mappings of 0.5 MB or more):\n");
         for (const std::string& line : window.maps) std::printf("  %s\n", line.c_str());

@@ -28,9 +28,8 @@ ui::Image AssetsGroup::posterImage() const {
 }
 
 std::shared_ptr<Asset> AssetsGroup::posterAsset() const {
-    const auto assets = filtered();
-    if (assets.empty()) return nullptr;
-    return std::make_shared<Asset>(assets.back());
+    auto newest = PhotoLibrary::shared().newestAsset(albumId_, filter_);
+    return newest ? std::make_shared<Asset>(std::move(newest)) : nullptr;
 }
 
 void AssetsGroup::enumerateAssets(unsigned options, const AssetBlock& block) const {

@@ -19,18 +19,20 @@ namespace {
 // later by file name first, then the earlier added.
 struct SortKey {
     double date;
-    std::string name;
+    std::string_view name;
     long long id;
 };
-
-SortKey sortKey(const PhotoLibrary::AssetRecord& record) {
-    return {record.date.secondsSince1970, record.name, record.id};
-}
 
 bool operator<(const SortKey& a, const SortKey& b) {
     if (a.date != b.date) return a.date < b.date;
     if (a.name != b.name) return a.name > b.name;
     return a.id < b.id;
+}
+
+bool passes(AssetType type, AssetsFilter filter) {
+    if (filter == AssetsFilter::AllPhotos) return type == AssetType::Photo;
+    if (filter == AssetsFilter::AllVideos) return type == AssetType::Video;
+    return true;
 }
 
 }  // namespace
@@ -61,10 +63,37 @@ ui::ImageOrientation PhotoLibrary::AssetRecord::shownOrientation() const {
     return folder ? ui::Image::orientationOfFile(file().string()) : orientation;
 }
 
-const std::shared_ptr<PhotoLibrary::AssetRecord>* PhotoLibrary::findLocked(long long id) const {
-    if (id <= 0 || static_cast<std::size_t>(id) > assets_.size()) return nullptr;
-    const auto& slot = assets_[static_cast<std::size_t>(id - 1)];
-    return slot ? &slot : nullptr;
+const PhotoLibrary::Slot* PhotoLibrary::slotLocked(long long id) const {
+    if (id <= 0 || static_cast<std::size_t>(id) > slots_.size()) return nullptr;
+    const Slot& slot = slots_[static_cast<std::size_t>(id - 1)];
+    return slot.album != 0 ? &slot : nullptr;
+}
+
+const PhotoLibrary::AlbumRecord* PhotoLibrary::albumLocked(long long id) const {
+    const auto album = std::find_if(albums_.begin(), albums_.end(), [id](const auto& a) { return a.id == id; });
+    return album == albums_.end() ? nullptr : &*album;
+}
+
+std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::recordLocked(const AlbumRecord& album, long long id,
+                                                                             const Slot& slot) const {
+    if (slot.index == kInMemory) {
+        const auto kept = keptRecords_.find(id);
+        return kept == keptRecords_.end() ? nullptr : kept->second;
+    }
+    const auto at = static_cast<std::size_t>(slot.index);
+    auto record = std::make_shared<AssetRecord>();
+    record->id = id;
+    record->generation = generation_;
+    record->folder = album.folder;
+    record->name = album.listing->name(at);
+    record->date = {album.listing->modified(at)};
+    return record;
+}
+
+AssetType PhotoLibrary::typeLocked(long long id, const Slot& slot) const {
+    if (slot.index != kInMemory) return AssetType::Photo;
+    const auto kept = keptRecords_.find(id);
+    return kept == keptRecords_.end() ? AssetType::Photo : kept->second->type;
 }
 
 PhotoLibrary::PhotoLibrary() { clearLocked(); }
@@ -207,36 +236,30 @@ bool PhotoLibrary::applyScanLocked(const PictureFolderScan& scan) {
 bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<const PictureListing>& listing) {
     // A folder that did not change hands out the listing the album was made from.
     if (album.listing == listing) return false;
-    album.listing = listing;
-    const std::vector<PictureFile>& files = listing->files;  // in name order
-    const auto byName = [](const PictureFile& file, const std::string& name) { return file.name < name; };
+    const std::shared_ptr<const PictureListing> former = std::exchange(album.listing, listing);
+    const PictureListing& files = *listing;  // in name order
     bool changed = false;
     std::vector<char> known(files.size(), 0);
     std::vector<long long> kept;
     kept.reserve(album.assetIds.size());
     for (const long long id : album.assetIds) {
-        const auto* found = findLocked(id);
-        if (!found) continue;
-        const AssetRecord& record = **found;
+        if (!slotLocked(id)) continue;
+        Slot& slot = slots_[static_cast<std::size_t>(id - 1)];
         // Pictures kept in memory (saved by the app) stay; a file's only while it is there.
-        if (!record.folder) {
+        if (slot.index == kInMemory) {
             kept.push_back(id);
             continue;
         }
-        const auto at = std::lower_bound(files.begin(), files.end(), record.name, byName);
-        if (at != files.end() && at->name == record.name) {
+        const auto was = static_cast<std::size_t>(slot.index);
+        if (const auto at = files.find(former->name(was))) {
             kept.push_back(id);
-            known[static_cast<std::size_t>(at - files.begin())] = 1;
-            if (at->modified != record.date.secondsSince1970) {
-                // Saved over: the same picture by its id, now of its new time, so that its
-                // place and its kept thumbnail (named by that time) follow the new file.
-                auto renewed = std::make_shared<AssetRecord>(record);
-                renewed->date = {at->modified};
-                assets_[static_cast<std::size_t>(id - 1)] = std::move(renewed);
-                changed = true;
-            }
+            known[*at] = 1;
+            slot.index = static_cast<std::int32_t>(*at);
+            // Saved over: the same picture by its id, now of its new time, so that its place
+            // and its kept thumbnail (named by that time) follow the new file.
+            if (files.modified(*at) != former->modified(was)) changed = true;
         } else {
-            assets_[static_cast<std::size_t>(id - 1)].reset();
+            slot = {};
             changed = true;
         }
     }
@@ -244,14 +267,8 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
     album.assetIds.reserve(files.size() + album.assetIds.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (known[i]) continue;
-        auto record = std::make_shared<AssetRecord>();
-        record->generation = generation_;
-        record->folder = album.folder;
-        record->name = files[i].name;
-        record->date = {files[i].modified};
-        record->id = nextAssetId_++;
-        album.assetIds.push_back(record->id);
-        assets_.push_back(std::move(record));
+        album.assetIds.push_back(nextAssetId_++);
+        slots_.push_back({static_cast<std::uint32_t>(album.id), static_cast<std::int32_t>(i)});
         changed = true;
     }
     if (changed) {
@@ -261,27 +278,46 @@ bool PhotoLibrary::syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<con
     return changed;
 }
 
-bool PhotoLibrary::olderLocked(long long a, long long b) const {
-    return sortKey(**findLocked(a)) < sortKey(**findLocked(b));
+bool PhotoLibrary::olderLocked(const AlbumRecord& album, long long a, long long b) const {
+    const auto key = [&](long long id) -> SortKey {
+        const Slot& slot = slots_[static_cast<std::size_t>(id - 1)];
+        if (slot.index != kInMemory) {
+            const auto at = static_cast<std::size_t>(slot.index);
+            return {album.listing->modified(at), album.listing->name(at), id};
+        }
+        const AssetRecord& record = *keptRecords_.at(id);
+        return {record.date.secondsSince1970, record.name, id};
+    };
+    return key(a) < key(b);
 }
 
 void PhotoLibrary::recountLocked(AlbumRecord& album) {
     album.photos = 0;
     album.videos = 0;
     for (const long long id : album.assetIds) {
-        const auto* found = findLocked(id);
-        if (!found) continue;
-        if ((*found)->type == AssetType::Photo) ++album.photos;
-        else if ((*found)->type == AssetType::Video) ++album.videos;
+        const Slot* slot = slotLocked(id);
+        if (!slot) continue;
+        const AssetType type = typeLocked(id, *slot);
+        if (type == AssetType::Photo) ++album.photos;
+        else if (type == AssetType::Video) ++album.videos;
     }
 }
 
 void PhotoLibrary::sortAlbumLocked(AlbumRecord& album) {
-    // The keys are gathered once: a comparison that looked the records up would cost the
+    // The keys are gathered once: a comparison that looked the assets up would cost the
     // sort of a large album more than everything else it takes.
     std::vector<SortKey> keys;
     keys.reserve(album.assetIds.size());
-    for (const long long id : album.assetIds) keys.push_back(sortKey(**findLocked(id)));
+    for (const long long id : album.assetIds) {
+        const Slot& slot = slots_[static_cast<std::size_t>(id - 1)];
+        if (slot.index != kInMemory) {
+            const auto at = static_cast<std::size_t>(slot.index);
+            keys.push_back({album.listing->modified(at), album.listing->name(at), id});
+        } else {
+            const AssetRecord& record = *keptRecords_.at(id);
+            keys.push_back({record.date.secondsSince1970, record.name, id});
+        }
+    }
     std::sort(keys.begin(), keys.end());
     for (std::size_t i = 0; i < keys.size(); ++i) album.assetIds[i] = keys[i].id;
 }
@@ -299,7 +335,8 @@ void PhotoLibrary::clearLocked() {
     writeFailure_.reset();
     nextAssetId_ = 1;
     nextAlbumId_ = 1;
-    assets_.clear();
+    slots_.clear();
+    keptRecords_.clear();
     albums_.clear();
     albums_.push_back({nextAlbumId_++, cameraRollName(), AssetsGroupType::SavedPhotos, {}, nullptr, nullptr, 0, 0});
 }
@@ -356,10 +393,11 @@ long long PhotoLibrary::addAssetLocked(std::shared_ptr<AssetRecord> record, std:
     auto album = std::find_if(albums_.begin(), albums_.end(), [&](const AlbumRecord& a) { return a.id == target; });
     if (album == albums_.end()) album = albums_.begin();
     const long long id = record->id;
-    assets_.push_back(std::move(record));
+    slots_.push_back({static_cast<std::uint32_t>(album->id), kInMemory});
+    keptRecords_.emplace(id, std::move(record));
     // In its place by date: usually the end.
     const auto at = std::upper_bound(album->assetIds.begin(), album->assetIds.end(), id,
-                                     [this](long long a, long long b) { return olderLocked(a, b); });
+                                     [&](long long a, long long b) { return olderLocked(*album, a, b); });
     album->assetIds.insert(at, id);
     recountLocked(*album);
     return id;
@@ -388,7 +426,8 @@ long long PhotoLibrary::addVideo(const ui::Image& frame, double durationSeconds,
 
 void PhotoLibrary::removeAsset(long long id) {
     std::lock_guard lock(mutex_);
-    if (findLocked(id)) assets_[static_cast<std::size_t>(id - 1)].reset();
+    if (slotLocked(id)) slots_[static_cast<std::size_t>(id - 1)] = {};
+    keptRecords_.erase(id);
     for (auto& album : albums_)
         if (std::erase(album.assetIds, id) != 0) recountLocked(album);
 }
@@ -455,8 +494,9 @@ std::optional<long long> PhotoLibrary::assetIdFromUrl(std::string_view url) {
 
 std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::asset(long long id) const {
     std::lock_guard lock(mutex_);
-    const auto* found = findLocked(id);
-    return found ? *found : nullptr;
+    const Slot* slot = slotLocked(id);
+    const AlbumRecord* album = slot ? albumLocked(slot->album) : nullptr;
+    return album ? recordLocked(*album, id, *slot) : nullptr;
 }
 
 std::vector<PhotoLibrary::AlbumRecord> PhotoLibrary::albums() const {
@@ -480,14 +520,26 @@ std::vector<std::shared_ptr<const PhotoLibrary::AssetRecord>> PhotoLibrary::albu
     if (album == albums_.end()) return out;
     out.reserve(album->assetIds.size());
     for (const long long id : album->assetIds) {
-        const auto* found = findLocked(id);
-        if (!found) continue;
-        const AssetType type = (*found)->type;
-        if (filter == AssetsFilter::AllPhotos && type != AssetType::Photo) continue;
-        if (filter == AssetsFilter::AllVideos && type != AssetType::Video) continue;
-        out.push_back(*found);
+        const Slot* slot = slotLocked(id);
+        if (!slot) continue;
+        if (!passes(typeLocked(id, *slot), filter)) continue;
+        out.push_back(recordLocked(*album, id, *slot));
     }
     return out;
+}
+
+std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::newestAsset(long long albumId,
+                                                                           AssetsFilter filter) const {
+    std::lock_guard lock(mutex_);
+    const AlbumRecord* album = albumLocked(albumId);
+    if (!album) return nullptr;
+    for (auto id = album->assetIds.rbegin(); id != album->assetIds.rend(); ++id) {
+        const Slot* slot = slotLocked(*id);
+        if (!slot) continue;
+        if (!passes(typeLocked(*id, *slot), filter)) continue;
+        return recordLocked(*album, *id, *slot);
+    }
+    return nullptr;
 }
 
 long PhotoLibrary::assetCount(long long albumId, AssetsFilter filter) const {

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Error.h"
@@ -46,7 +47,8 @@ namespace services {
 
 class PhotoLibrary {
   public:
-    // One asset, never changed once the library has it (a snapshot any thread may read).
+    // One asset, a snapshot any thread may read: a file's is made from its album's listing
+    // each time it is asked for, a picture kept in memory has one for good.
     // A picture of the folder is read from its file each time it is asked for: the library
     // keeps no decoded picture of a file, whole or small.
     struct AssetRecord {
@@ -166,6 +168,8 @@ class PhotoLibrary {
     std::optional<AlbumRecord> album(long long id) const;
     // The album's assets that pass the filter, in album order (empty for no such album).
     std::vector<std::shared_ptr<const AssetRecord>> albumAssets(long long albumId, AssetsFilter filter) const;
+    // The newest of them (what an album's poster shows); null when none passes.
+    std::shared_ptr<const AssetRecord> newestAsset(long long albumId, AssetsFilter filter) const;
     long assetCount(long long albumId, AssetsFilter filter) const;
     // Appends a new photo to the camera roll; returns its id.
     long long savePhoto(const ui::Image& image, ui::ImageOrientation orientation);
@@ -178,7 +182,7 @@ class PhotoLibrary {
     // True when the album's assets changed.
     bool applyScanLocked(const PictureFolderScan& scan);
     bool syncAlbumLocked(AlbumRecord& album, const std::shared_ptr<const PictureListing>& listing);
-    bool olderLocked(long long a, long long b) const;
+    bool olderLocked(const AlbumRecord& album, long long a, long long b) const;
     void sortAlbumLocked(AlbumRecord& album);
     void recountLocked(AlbumRecord& album);
 
@@ -190,10 +194,22 @@ class PhotoLibrary {
     long long nextAssetId_ = 1;
     long long nextAlbumId_ = 1;
     std::vector<AlbumRecord> albums_;
-    // By id - 1 (ids count up from 1 and are never used again); null once removed. A slot
-    // costs less than a map's node, which counts with a hundred thousand pictures.
-    std::vector<std::shared_ptr<AssetRecord>> assets_;
-    const std::shared_ptr<AssetRecord>* findLocked(long long id) const;
+    // Where each asset is, by id - 1 (ids count up from 1 and are never used again): its
+    // album, and a file's place in the album's listing. A file's record is made only when it
+    // is asked for, from the listing: a hundred thousand pictures cost eight bytes each here
+    // beside their listing, not a record each.
+    static constexpr std::int32_t kInMemory = -1;
+    struct Slot {
+        std::uint32_t album = 0;  // the album's id; 0 once removed
+        std::int32_t index = kInMemory;
+    };
+    std::vector<Slot> slots_;
+    // The records of pictures kept in memory (saved by the app, added by tests), by id.
+    std::unordered_map<long long, std::shared_ptr<const AssetRecord>> keptRecords_;
+    const Slot* slotLocked(long long id) const;
+    const AlbumRecord* albumLocked(long long id) const;
+    std::shared_ptr<const AssetRecord> recordLocked(const AlbumRecord& album, long long id, const Slot& slot) const;
+    AssetType typeLocked(long long id, const Slot& slot) const;
     // Reads of the folder: one reader (it keeps the folders' listings), the library's
     // generation (a new folder or a clear drops a read under way), and the background
     // read's state.

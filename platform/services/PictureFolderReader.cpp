@@ -34,6 +34,29 @@ double secondsSinceEpoch(fs::file_time_type time) {
 
 }  // namespace
 
+std::optional<std::size_t> PictureListing::find(std::string_view name) const {
+    std::size_t low = 0, high = size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (this->name(middle) < name) low = middle + 1;
+        else high = middle;
+    }
+    if (low < size() && this->name(low) == name) return low;
+    return std::nullopt;
+}
+
+void PictureListing::add(std::string_view name, double modified) {
+    names_.append(name);
+    starts_.push_back(static_cast<std::uint32_t>(names_.size()));
+    modified_.push_back(modified);
+}
+
+void PictureListing::reserve(std::size_t pictures, std::size_t nameBytes) {
+    names_.reserve(nameBytes);
+    starts_.reserve(pictures + 1);
+    modified_.reserve(pictures);
+}
+
 PictureFolderReader::PictureFolderReader(std::size_t maxImages, std::size_t maxAlbums)
     : maxImages_(maxImages), maxAlbums_(maxAlbums) {}
 
@@ -49,7 +72,10 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
         if (settled) return &(seen[folder] = kept->second);
     }
 
-    std::vector<PictureFile> found;
+    // What the folder holds is gathered as compactly as it is kept: a folder of a hundred
+    // thousand pictures is read with a few large buffers, not one string a picture.
+    PictureListing all;
+    std::vector<std::uint32_t> order;
     std::vector<fs::path> subfolders;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
@@ -62,30 +88,34 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
         if (!isPictureFile(path) || !it->is_regular_file(typeEc)) continue;
         std::error_code timeEc;
         const auto time = it->last_write_time(timeEc);
-        found.push_back({path.filename().string(), timeEc ? 0.0 : secondsSinceEpoch(time)});
+        order.push_back(static_cast<std::uint32_t>(all.size()));
+        all.add(path.filename().native(), timeEc ? 0.0 : secondsSinceEpoch(time));
     }
-    if (found.size() > maxImages_) {
-        const auto cut = found.begin() + static_cast<std::ptrdiff_t>(maxImages_);
+    if (order.size() > maxImages_) {
+        const auto cut = order.begin() + static_cast<std::ptrdiff_t>(maxImages_);
         // The newest; between pictures of one time the first by name, so the choice is the
         // same on every read.
-        std::nth_element(found.begin(), cut, found.end(), [](const PictureFile& a, const PictureFile& b) {
-            return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+        std::nth_element(order.begin(), cut, order.end(), [&all](std::uint32_t a, std::uint32_t b) {
+            return all.modified(a) != all.modified(b) ? all.modified(a) > all.modified(b) : all.name(a) < all.name(b);
         });
-        found.erase(cut, found.end());
+        order.erase(cut, order.end());
     }
-    std::sort(found.begin(), found.end(), [](const PictureFile& a, const PictureFile& b) { return a.name < b.name; });
+    std::sort(order.begin(), order.end(), [&all](std::uint32_t a, std::uint32_t b) { return all.name(a) < all.name(b); });
     std::sort(subfolders.begin(), subfolders.end());
     if (subfolders.size() > maxAlbums_) subfolders.resize(maxAlbums_);
+    auto found = std::make_shared<PictureListing>();
+    std::size_t nameBytes = 0;
+    for (const std::uint32_t i : order) nameBytes += all.name(i).size();
+    found->reserve(order.size(), nameBytes);
+    for (const std::uint32_t i : order) found->add(all.name(i), all.modified(i));
+    all = {};
+    order = {};
 
     Kept fresh{settled ? modified : fs::file_time_type::min(), nullptr, std::move(subfolders)};
     const auto kept = kept_.find(folder);
     const bool same = kept != kept_.end() && kept->second.listing && kept->second.subfolders == fresh.subfolders &&
-                      std::equal(found.begin(), found.end(), kept->second.listing->files.begin(),
-                                 kept->second.listing->files.end(), [](const PictureFile& a, const PictureFile& b) {
-                                     return a.name == b.name && a.modified == b.modified;
-                                 });
-    fresh.listing =
-        same ? kept->second.listing : std::make_shared<const PictureListing>(PictureListing{std::move(found)});
+                      *kept->second.listing == *found;
+    fresh.listing = same ? kept->second.listing : std::shared_ptr<const PictureListing>(std::move(found));
     return &(seen[folder] = std::move(fresh));
 }
 

@@ -16,26 +16,45 @@
 // out the same listing again, which is how a reader of the result tells it unchanged.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace services {
 
-// A picture of a folder: its name there (the folder is the reader's to know, so that a
-// library of a hundred thousand pictures holds each one's path parts once).
-struct PictureFile {
-    std::string name;
-    double modified = 0;  // seconds since the epoch
-};
+// One folder's pictures, in name order: their names in one block of text and their
+// modification times (seconds since the epoch) side by side, so that a folder of thousands
+// of pictures costs some thirty bytes a picture and a handful of allocations (the folder is
+// the reader's to know).
+class PictureListing {
+  public:
+    std::size_t size() const { return modified_.size(); }
+    bool empty() const { return modified_.empty(); }
+    std::string_view name(std::size_t i) const {
+        return std::string_view(names_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+    }
+    double modified(std::size_t i) const { return modified_[i]; }
+    // The position of the picture named `name`, if there is one.
+    std::optional<std::size_t> find(std::string_view name) const;
+    bool operator==(const PictureListing& other) const {
+        return names_ == other.names_ && starts_ == other.starts_ && modified_ == other.modified_;
+    }
 
-// One folder's pictures, in name order.
-struct PictureListing {
-    std::vector<PictureFile> files;
+    // Appends a picture; the caller adds them in name order.
+    void add(std::string_view name, double modified);
+    void reserve(std::size_t pictures, std::size_t nameBytes);
+
+  private:
+    std::string names_;
+    std::vector<std::uint32_t> starts_{0};  // one more than the pictures: each name's end too
+    std::vector<double> modified_;
 };
 
 struct PictureFolderScan {

@@ -716,6 +716,7 @@ TEST_F(PhotoLibraryTest, AFolderIsReadAgainWhenTheAlbumsAreListed) {
     ASSERT_EQ(roll.size(), 3u);
     EXPECT_EQ(roll[0], saved);
     EXPECT_EQ(roll[1], 1);
+    EXPECT_EQ(library.asset(1)->file(), folder / "b.png") << "a.png, listed before it, moved b.png along";
     EXPECT_EQ(library.asset(roll[2])->file(), folder / "a.png");
     EXPECT_FALSE(lookUp(PhotoLibrary::urlForAsset(2)).asset) << "c.png is gone";
 
