@@ -302,32 +302,32 @@ inline std::vector<app::TourStep> pictureSession(const std::string& phone, const
                              need(GGPhotoPoupView::sharedInstance()->photoAlbumButton(), "the chooser's album button"));
                      },
                      albumGridShown});
-    steps.push_back({"photo-albums",
-                     [] {
-                         auto picker = need(photoPicker(), "photo picker");
-                         auto grid = need(std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()),
-                                          "album grid");
-                         // The album's name in the bar leads to the album list, as its back button does.
-                         ui::test::tap(need(ui::test::findByText(grid->title()), "the album's name in the bar"));
-                     },
-                     [albums] {
-                         auto picker = photoPicker();
-                         auto list =
-                             picker ? std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController())
-                                    : nullptr;
-                         if (!list || list->groups().size() != albums || !list->view()->window()) return false;
-                         for (const auto& cell : list->tableView()->visibleCells())
-                             if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell);
-                                 row && !row->imageView()->image())
-                                 return false;
-                         return true;
-                     }});
+    steps.push_back(
+        {"photo-albums",
+         [] {
+             auto picker = need(photoPicker(), "photo picker");
+             auto grid =
+                 need(std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()), "album grid");
+             // The album's name in the bar leads to the album list, as its back button does.
+             ui::test::tap(need(ui::test::findByText(grid->title()), "the album's name in the bar"));
+         },
+         [albums] {
+             auto picker = photoPicker();
+             auto list =
+                 picker ? std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()) : nullptr;
+             if (!list || list->groups().size() != albums || !list->view()->window()) return false;
+             for (const auto& cell : list->tableView()->visibleCells())
+                 if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell);
+                     row && !row->imageView()->image())
+                     return false;
+             return true;
+         }});
     steps.push_back({"photo-album",
                      [albums] {
                          auto picker = need(photoPicker(), "photo picker");
-                         auto list = need(
-                             std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()),
-                             "album list");
+                         auto list =
+                             need(std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()),
+                                  "album list");
                          if (!ui::test::selectRow(*list->tableView(), {0, albums > 1 ? 1 : 0}))
                              throw std::runtime_error("no album row to open");
                      },

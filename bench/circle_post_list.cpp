@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
         std::printf(
             "Circle post list, %s, 500 posts: CPU %.4f of a 16.7 ms frame (min %.4f, max %.4f; wall %s; target <= "
             "0.06)\n",
-            kind, bench::median(times), bench::minOf(times), bench::maxOf(times), bench::spread(walls, "{:.4f}").c_str());
+            kind, bench::median(times), bench::minOf(times), bench::maxOf(times),
+            bench::spread(walls, "{:.4f}").c_str());
         met = met && bench::median(times) <= 0.06;
     }
     std::printf("target met: %s\n", met ? "yes" : "no");

@@ -196,15 +196,15 @@ int main(int argc, char** argv) {
         if (bc > 0 && ec > 0) ratios.push_back(ec / bc);
     }
     if (!bare.empty() && !engine.empty()) {
-        std::printf("GET wall medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us (ratio %.2f)\n",
-                    wallRatios.size(), bench::median(engine), bench::median(bare), bench::median(wallRatios));
+        std::printf(
+            "GET wall medians over %zu interleaved rounds: HttpClient %.1f us, bare curl %.1f us (ratio %.2f)\n",
+            wallRatios.size(), bench::median(engine), bench::median(bare), bench::median(wallRatios));
     }
     if (!ratios.empty()) {
         std::printf("GET CPU medians: HttpClient %.1f us (main and transfer threads), bare curl %.1f us\n",
                     bench::median(engineCpu), bench::median(bareCpu));
-        std::printf(
-            "HttpClient GET / bare curl GET, CPU: %.2f (rounds' ratios %s) (target <= 1.20): target met: %s\n",
-            bench::median(ratios), bench::spread(ratios).c_str(), bench::median(ratios) <= 1.20 ? "yes" : "no");
+        std::printf("HttpClient GET / bare curl GET, CPU: %.2f (rounds' ratios %s) (target <= 1.20): target met: %s\n",
+                    bench::median(ratios), bench::spread(ratios).c_str(), bench::median(ratios) <= 1.20 ? "yes" : "no");
     }
     if (!handOffs.empty() && !engine.empty() && !bare.empty()) {
         std::printf(

@@ -192,9 +192,9 @@ double tcpMemoryBytes() {
 }
 
 struct Readers {
-    double grown = 0;   // resident growth a reader, MB
-    double kernel = 0;  // TCP memory growth, MB
-    double slowest = 0; // another address's slowest cheap request, ms
+    double grown = 0;    // resident growth a reader, MB
+    double kernel = 0;   // TCP memory growth, MB
+    double slowest = 0;  // another address's slowest cheap request, ms
 };
 
 // 960 readers of a 7.8 MB picture that take nothing, from 30 addresses: resident growth a
@@ -393,9 +393,8 @@ double newcomers(const std::string& bomb, int round) {
     }
     std::vector<std::thread> strangers;
     for (auto& [from, token] : accounts) {
-        strangers.emplace_back([&, from = from, token = token] {
-            request(port, from, "image/upload.do", token, nullptr, &bomb);
-        });
+        strangers.emplace_back(
+            [&, from = from, token = token] { request(port, from, "image/upload.do", token, nullptr, &bomb); });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     auto start = Clock::now();
@@ -516,9 +515,8 @@ int main(int argc, char** argv) {
             pictures16.push_back(victimUpload(deep, round));
             pictures8.push_back(victimUpload(flat, kRounds + round));
         }
-        std::printf(
-            "pictures: her upload beside 4 accounts' 40 Mpx PNGs of zeros: 16-bit RGBA %s s, 8-bit RGBA %s s\n",
-            spread(pictures16).c_str(), spread(pictures8).c_str());
+        std::printf("pictures: her upload beside 4 accounts' 40 Mpx PNGs of zeros: 16-bit RGBA %s s, 8-bit RGBA %s s\n",
+                    spread(pictures16).c_str(), spread(pictures8).c_str());
         std::printf("target met: %s (<= 10 s, medians)\n",
                     verdict(bench::median(pictures16) <= 10 && bench::median(pictures8) <= 10));
     }
@@ -554,7 +552,8 @@ int main(int argc, char** argv) {
             "spilled bodies: her %zu KB photo uploads served beside 18 networks' held bodies %d of %d, beside 8 "
             "on her own address %d of %d\n",
             photo.size() / 1024, servedElsewhere, triedElsewhere, servedHere, triedHere);
-        std::printf("target met: %s (every one)\n", verdict(servedElsewhere == triedElsewhere && servedHere == triedHere));
+        std::printf("target met: %s (every one)\n",
+                    verdict(servedElsewhere == triedElsewhere && servedHere == triedHere));
     }
     std::filesystem::remove_all(bench::benchDir());
     curl_global_cleanup();

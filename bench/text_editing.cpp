@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
         field100, fieldPage, linesPaste16k, linesPaste128k, linesRight100, linesRight128k, linesTyped100,
-        linesTyped128k, linesRightRatio, linesPasteRatio, paragraphPaste32k, paragraphPaste256k,
-        paragraphTyped256k, paragraphTypedRatio, paragraphPasteRatio;
+        linesTyped128k, linesRightRatio, linesPasteRatio, paragraphPaste32k, paragraphPaste256k, paragraphTyped256k,
+        paragraphTypedRatio, paragraphPasteRatio;
     for (int round = 0; round < rounds; ++round) {
         // Each size in turn in every round, so a busy moment falls on both alike.
         const TextViewRound small = textViewRound(keys, 100);

@@ -139,9 +139,8 @@ int sessionOnce(bool withWindow, bool maps, const fs::path& pictures = {}) {
         if (!pictures.empty()) services::PhotoLibrary::shared().useFolder(pictures);
         std::error_code ec;
         const auto albums = static_cast<std::size_t>(std::distance(fs::directory_iterator(pictures, ec), {}));
-        const auto steps = pictures.empty()
-                               ? bench::session::personSession(account.phone, account.password)
-                               : bench::session::pictureSession(account.phone, account.password, albums);
+        const auto steps = pictures.empty() ? bench::session::personSession(account.phone, account.password)
+                                            : bench::session::pictureSession(account.phone, account.password, albums);
 
         // The loop runs as in the window: each turn draws what changed on the screen.
         auto& loop = foundation::RunLoop::main();
@@ -348,7 +347,8 @@ int main(int argc, char** argv) {
                 kPictureAlbums, kPicturesEach, pictures.screens);
     std::printf("  %d pictures:  peak %s, after %s\n", kPictureAlbums * kPicturesEach,
                 bench::spread(pictures.peak, "{:.1f}").c_str(), bench::spread(pictures.after, "{:.1f}").c_str());
-    std::printf("  one picture:     peak %s, after %s (anchor)\n", bench::spread(onePictureFigures.peak, "{:.1f}").c_str(),
+    std::printf("  one picture:     peak %s, after %s (anchor)\n",
+                bench::spread(onePictureFigures.peak, "{:.1f}").c_str(),
                 bench::spread(onePictureFigures.after, "{:.1f}").c_str());
     std::printf("  target met: %s\n", picturesMet ? "yes" : "no");
     if (!window.maps.empty()) {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
-#include <unordered_set>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace tolvane_server {

@@ -483,7 +483,7 @@ struct HttpServer::Impl {
     // Bytes of bodies on disk, by network and by sender (their keys never meet), and of
     // answers waiting in memory, by network; an entry only while it holds bytes.
     std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
-    size_t diskUsed = 0;   // bytes of bodies on disk in all
+    size_t diskUsed = 0;  // bytes of bodies on disk in all
     // The bodies still arriving that hold bytes on disk, by network (see takeBackFor).
     std::unordered_map<std::string, std::vector<Exchange*>> arriving;
     size_t poolBytes = 0;  // what they may hold in all, settled at start

@@ -152,8 +152,7 @@ int64_t Limits::wait(const std::string& key, const Policy& policy, int64_t now) 
     return std::max<int64_t>(0, until - now);
 }
 
-int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer,
-                   bool ownPlace) {
+int Limits::failed(const std::string& key, const Policy& policy, int64_t now, const std::string& payer, bool ownPlace) {
     std::lock_guard lock(mutex_);
     Counter* counter = failure(key, false, ownPlace, now, payer);
     if (!counter) return 0;

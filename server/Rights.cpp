@@ -45,7 +45,8 @@ void tellStaffClassOpened(Ctx& c, const json& cls) {
     std::string makerName = maker ? str(*maker, "name") : "";
     if (makerName.empty()) makerName = "一位老师";
     std::string by = str(c.me, "name");
-    const std::string content = makerName + "新建的" + name + "已" + (by.empty() ? "" : "由" + by) + "确认开通，无需再确认。";
+    const std::string content =
+        makerName + "新建的" + name + "已" + (by.empty() ? "" : "由" + by) + "确认开通，无需再确认。";
     for (auto& notice : c.db.find("notice", "contentId", id)) {
         if (notice.value("type", 0) != kClassWaitsNotice || str(notice, "content") == content) continue;
         notice["content"] = content;

@@ -75,7 +75,7 @@ const PhotoLibrary::AlbumRecord* PhotoLibrary::albumLocked(long long id) const {
 }
 
 std::shared_ptr<const PhotoLibrary::AssetRecord> PhotoLibrary::recordLocked(const AlbumRecord& album, long long id,
-                                                                             const Slot& slot) const {
+                                                                            const Slot& slot) const {
     if (slot.index == kInMemory) {
         const auto kept = keptRecords_.find(id);
         return kept == keptRecords_.end() ? nullptr : kept->second;

@@ -100,7 +100,8 @@ const PictureFolderReader::Kept* PictureFolderReader::folderLocked(const fs::pat
         });
         order.erase(cut, order.end());
     }
-    std::sort(order.begin(), order.end(), [&all](std::uint32_t a, std::uint32_t b) { return all.name(a) < all.name(b); });
+    std::sort(order.begin(), order.end(),
+              [&all](std::uint32_t a, std::uint32_t b) { return all.name(a) < all.name(b); });
     std::sort(subfolders.begin(), subfolders.end());
     if (subfolders.size() > maxAlbums_) subfolders.resize(maxAlbums_);
     auto found = std::make_shared<PictureListing>();

@@ -410,8 +410,8 @@ void GraphicsContext::drawShadow(const Path& shape, Size offset, double blur, co
         return;
     }
     const int bx = static_cast<int>(left), by = static_cast<int>(top);
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(right) - bx,
-                                                       static_cast<int>(bottom) - by);
+    cairo_surface_t* mask =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(right) - bx, static_cast<int>(bottom) - by);
     cairo_surface_set_device_offset(mask, -bx, -by);
     cairo_t* mc = cairo_create(mask);
     cairo_matrix_t m;

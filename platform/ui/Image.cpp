@@ -1499,8 +1499,8 @@ void notePictureDrawn(cairo_t* cr, const Image& image, const Rect& rect, bool gr
     cairo_matrix_t m;
     PixelBox box;
     const bool copied = !image.isResizable() && image.orientation() == ImageOrientation::Up &&
-                        scalesAndMovesOnly(cr, m) && onWholePixels(m, rect, box) &&
-                        box.width() == image.pixelWidth() && box.height() == image.pixelHeight();
+                        scalesAndMovesOnly(cr, m) && onWholePixels(m, rect, box) && box.width() == image.pixelWidth() &&
+                        box.height() == image.pixelHeight();
     if (!copied) listener->resampled = true;
 }
 

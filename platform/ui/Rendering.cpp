@@ -208,8 +208,7 @@ void clipToGroupBox(View& view, GraphicsContext& ctx) {
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target),
-                                   cairo_image_surface_get_height(target)};
+    const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
     std::vector<Mark> scratch;
     const internal::PixelBox box =
         commonPixels(frame, markTree(view, m, frame, 1, view.tintColor(), ctx.scale(), scratch));
@@ -525,8 +524,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     if (damage) cairo_region_destroy(damage);
     if (!outermost) return fromEarlier;
     // What a view passed over drew is what it drew in the last frame of the same view.
-    if (last.root == &view && !last.rootRef.expired() && last.scale == scale && last.width == w &&
-        last.height == h)
+    if (last.root == &view && !last.rootRef.expired() && last.scale == scale && last.width == w && last.height == h)
         for (Mark& mark : marks) {
             if (mark.drawn) continue;
             const std::size_t at = last.index.find(mark.view);

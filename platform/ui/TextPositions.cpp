@@ -339,7 +339,8 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         if (i > 0) {
             const Block& last = blocks[i - 1];
             const std::size_t end = last.byte + last.bytes;
-            index = last.index + last.length + foundation::utf16Length(std::string_view(text).substr(end, block.byte - end));  // the break's units
+            index = last.index + last.length +
+                    foundation::utf16Length(std::string_view(text).substr(end, block.byte - end));  // the break's units
             y = last.y + last.laid->height + spacing_;
         }
         block.index = index;
@@ -514,8 +515,7 @@ Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
         pango_layout_index_to_pos(onLayout, last, &character);
         const int edge = std::max(character.x, character.x + character.width);
         const double onTop = origin_.y + on.y - on.top;
-        return Rect{origin_.x + points(edge + on.laid->lineShift), onTop + points(strong.y), 0,
-                    points(strong.height)};
+        return Rect{origin_.x + points(edge + on.laid->lineShift), onTop + points(strong.y), 0, points(strong.height)};
     }
     pango_layout_get_cursor_pos(layout, static_cast<int>(byteOf(block, index)), &strong, nullptr);
     return Rect{origin_.x + points(strong.x + shift), top + points(strong.y), 0, points(strong.height)};

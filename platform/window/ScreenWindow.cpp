@@ -133,8 +133,8 @@ struct ScreenWindow::Impl {
     void fitScale() {
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        const double fitted = fittingScale(ui::Device::current().screenSize(), ui::Device::current().screenScale(),
-                                           width, height);
+        const double fitted =
+            fittingScale(ui::Device::current().screenSize(), ui::Device::current().screenScale(), width, height);
         if (fitted == scale) return;
         // A press under way was measured at the old scale.
         cancelPress();

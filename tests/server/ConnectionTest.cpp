@@ -2,9 +2,9 @@
 // others wait for, and is let go when it overstays.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <linux/sockios.h>
 #include <malloc.h>
 #include <netinet/in.h>
-#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>

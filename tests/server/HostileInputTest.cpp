@@ -420,7 +420,7 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
          [](int i) { return "127.0.0." + std::to_string(2 + i); }},
     };
     for (auto& c : cases) {
-        restart();  // no turns remembered from the case before
+        restart();                              // no turns remembered from the case before
         std::vector<std::future<json>> theirs;  // before the gate: it opens before they are waited for
         DecodeGate gate;
         auto upload = [this](const std::string& from, const std::string& token, const std::string& picture) {

@@ -250,9 +250,8 @@ std::string ServerTest::login(const std::string& phone, const std::string& passw
 }
 
 std::vector<std::string> ServerTest::manySenders(size_t count) {
-    const char* phones[] = {kTeacher,     kHeadTeacher, kPrincipal, kGradeHead, kClass2Head,
-                            kOtherTeacher, kCounsellor,  kMother,    kFather,    kChenMum,
-                            kHuangDad,    kChildless,   kNewcomer,  kExpert};
+    const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
+                            kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
     std::vector<std::string> tokens;
     for (size_t i = 0; i < count && i < std::size(phones); ++i) tokens.push_back(login(phones[i]));
     return tokens;

@@ -106,7 +106,9 @@ TEST_F(StrangerShareTest, SignUpsGuessingClassPhonesShutNobodyOut) {
         for (int a = 0; a < 20; ++a) {
             std::string throwaway = signUp("136" + std::to_string(40000000 + 100 * n + a), 1, network);
             json guessed = postFrom(network, "user/class/valid.do",
-                                    {{"schoolId", school}, {"grade", "7"}, {"index", "3"},
+                                    {{"schoolId", school},
+                                     {"grade", "7"},
+                                     {"index", "3"},
                                      {"teacherPhone", "135" + std::to_string(10000000 + 100 * n + a)}},
                                     throwaway);
             ASSERT_TRUE(guessed.value("flag", 0) == 2 || code(guessed) == "10005") << guessed.dump();
@@ -130,8 +132,8 @@ TEST_F(StrangerShareTest, AFullShareHoldsOnlyTheNetworksThatFilledIt) {
     int refused = 0;
     for (int n = 0; n < 20 && refused == 0; ++n) {
         for (const char* phone : phones) {
-            json wrong = postFrom("127.0.2." + std::to_string(n), "user/login.do",
-                                  {{"phone", phone}, {"password", "guess12"}});
+            json wrong =
+                postFrom("127.0.2." + std::to_string(n), "user/login.do", {{"phone", phone}, {"password", "guess12"}});
             if (code(wrong) == "10005") ++refused;
             else ASSERT_EQ(code(wrong), "10003") << wrong.dump();
         }

@@ -166,7 +166,10 @@ TEST_F(DrawnOverTest, ASeeThroughLabelInAClippingLabelThatTheDamageCutsLooksAsDr
         below->setText("Wide text that runs long");
         below->setClipsToBounds(true);
         root->addSubview(below);
-        EXPECT_EQ(staleAfter(*root, scale, [&] { below->setCenter({below->center().x + 3.25, below->center().y - 0.25}); }),
+        EXPECT_EQ(staleAfter(*root, scale,
+                             [&] {
+                                 below->setCenter({below->center().x + 3.25, below->center().y - 0.25});
+                             }),
                   0);
     }
 }

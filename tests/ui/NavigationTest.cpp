@@ -374,7 +374,8 @@ TEST_F(NavigationTest, EscapeAndAltLeftPressTheScreensWayBack) {
         EXPECT_FALSE(key.press()) << "a disabled button takes no press";
         ask->setEnabled(true);
 
-        auto alert = ui::make<ui::AlertView>(ui::Rect{}, "", "", std::weak_ptr<ui::AlertViewDelegate>{}, std::nullopt, std::vector<std::string>{"好"});
+        auto alert = ui::make<ui::AlertView>(ui::Rect{}, "", "", std::weak_ptr<ui::AlertViewDelegate>{}, std::nullopt,
+                                             std::vector<std::string>{"好"});
         alert->show();
         EXPECT_FALSE(key.press()) << "the alert holds the screen";
         EXPECT_EQ(asked, 1);

@@ -1024,8 +1024,8 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
         {"lone carriage returns and paragraph separators",
          repeated("a\r", 60) + repeated("b\u2029", 60) + repeated("c\n", 60), ui::TextAlignment::Left, 0},
         {"Arabic, then lines of digits", repeated("مرحبا بالعالم\n123\n456\n", 40), ui::TextAlignment::Natural, 0},
-        {"a paragraph of most of a run", repeated("word ", 700) + "\n" + repeated("x\n", 40),
-         ui::TextAlignment::Center, 0},
+        {"a paragraph of most of a run", repeated("word ", 700) + "\n" + repeated("x\n", 40), ui::TextAlignment::Center,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1175,8 +1175,7 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
             if (line > 0) {
                 const ui::Rect wrapped = positions.caretRect(start, true);
                 expect(positions.wrapsAt(start) && positions.lineAt(start, true).end() == start &&
-                           wrapped.y() < caret.y() && wrapped.x() > text.x() &&
-                           wrapped.x() <= text.maxX() + 0.01,
+                           wrapped.y() < caret.y() && wrapped.x() > text.x() && wrapped.x() <= text.maxX() + 0.01,
                        at + ": the line before ends there");
                 bool upstream = false;
                 const Range before = positions.lineAt(start, true);
@@ -1187,9 +1186,9 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
                        at + ": a tap past the end of the line before stays on it");
                 expect(positions.indexOnNextLine(before.location, 1, previous.x()) == start,
                        at + ": Down from the start of the line before");
-                const auto rows = positions.selectionRects({ui::previousCharacterBoundary(c.text, start),
-                                                            ui::nextCharacterBoundary(c.text, start) -
-                                                                ui::previousCharacterBoundary(c.text, start)});
+                const auto rows = positions.selectionRects(
+                    {ui::previousCharacterBoundary(c.text, start),
+                     ui::nextCharacterBoundary(c.text, start) - ui::previousCharacterBoundary(c.text, start)});
                 expect(rows.size() == 2 && rows[0].y() < rows[1].y(), at + ": a selection over it, on both lines");
             }
             expect(positions.caretIndexAt({text.x() + 0.5, caret.midY()}) == start, at + ": a tap at its start");
@@ -1229,26 +1228,26 @@ TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
     const std::string cluster = "e" + repeated("\u0301", 5000);
     for (const std::string& text : {cluster, "ab" + cluster + "cd"}) {
         for (bool fromEnd : {false, true}) {
-        SCOPED_TRACE(fromEnd ? "from the end" : "from the start");
-        auto field = addField(text);
-        ASSERT_TRUE(ui::test::beginEditing(*field));
-        field->setSelectedRange({fromEnd ? foundation::utf16Length(text) : 0, 0});
-        const ui::Rect f = field->frame();
-        // Taps across the field, each apart from the one before (not a double tap); each moves
-        // the caret, and with it the part laid out.
-        for (double x = f.x() + 1; x < f.maxX(); x += 6) {
-            advance(1);
-            ui::test::tapAt({x, f.midY()});
-            const std::size_t at = field->selectedRange().location;
-            EXPECT_EQ(field->selectedRange().length, 0u) << "a tap at " << x - f.x() << " selects nothing";
-            EXPECT_TRUE(at == 0 || ui::nextCharacterBoundary(text, ui::previousCharacterBoundary(text, at)) == at)
-                << "the caret at " << at << " after a tap at " << x - f.x();
-            ui::test::typeText(*field, "x");
-            EXPECT_NE(field->text().find(cluster), std::string::npos) << "the long character is whole";
-            ui::test::pressKey(TextKey::Backspace);
-            ASSERT_EQ(field->text(), text);
-        }
-        field->removeFromSuperview();
+            SCOPED_TRACE(fromEnd ? "from the end" : "from the start");
+            auto field = addField(text);
+            ASSERT_TRUE(ui::test::beginEditing(*field));
+            field->setSelectedRange({fromEnd ? foundation::utf16Length(text) : 0, 0});
+            const ui::Rect f = field->frame();
+            // Taps across the field, each apart from the one before (not a double tap); each moves
+            // the caret, and with it the part laid out.
+            for (double x = f.x() + 1; x < f.maxX(); x += 6) {
+                advance(1);
+                ui::test::tapAt({x, f.midY()});
+                const std::size_t at = field->selectedRange().location;
+                EXPECT_EQ(field->selectedRange().length, 0u) << "a tap at " << x - f.x() << " selects nothing";
+                EXPECT_TRUE(at == 0 || ui::nextCharacterBoundary(text, ui::previousCharacterBoundary(text, at)) == at)
+                    << "the caret at " << at << " after a tap at " << x - f.x();
+                ui::test::typeText(*field, "x");
+                EXPECT_NE(field->text().find(cluster), std::string::npos) << "the long character is whole";
+                ui::test::pressKey(TextKey::Backspace);
+                ASSERT_EQ(field->text(), text);
+            }
+            field->removeFromSuperview();
         }
     }
 }

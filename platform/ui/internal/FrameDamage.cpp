@@ -79,8 +79,9 @@ cairo_region_t* damageSince(const LastFrame& last, std::vector<Mark>& marks, int
                 !rowsOf(mark.seeThrough ? mark.tree : mark.reach, cut) ||
                 cairo_region_contains_rectangle(damage, &cut) == CAIRO_REGION_OVERLAP_OUT)
                 continue;
-            const internal::PixelBox& entire =
-                mark.groupedPicture ? mark.clip : mark.seeThrough ? mark.tree : mark.reach;
+            const internal::PixelBox& entire = mark.groupedPicture ? mark.clip
+                                               : mark.seeThrough   ? mark.tree
+                                                                   : mark.reach;
             if (!rowsOf(entire, rows) || cairo_region_contains_rectangle(damage, &rows) == CAIRO_REGION_OVERLAP_IN)
                 continue;
             add(entire);

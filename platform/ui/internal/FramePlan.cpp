@@ -29,7 +29,6 @@ bool wholePixelsInside(double left, double top, double right, double bottom, con
     return true;
 }
 
-
 bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, cairo_rectangle_int_t& box) {
     cairo_rectangle_int_t inside;
     if (!wholePixelsInside(m.x0 + m.xx * r.x() + inset, m.y0 + m.yy * r.y() + inset,
@@ -39,7 +38,6 @@ bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, c
     box = inside;
     return true;
 }
-
 
 // --- Frames drawn over the last one ---
 //

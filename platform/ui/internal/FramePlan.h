@@ -69,7 +69,6 @@ struct Mark {
     }
 };
 
-
 // Where each view's mark is, by the view's address.
 struct MarkIndex {
     std::unordered_map<const View*, std::size_t> entries;
