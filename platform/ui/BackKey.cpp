@@ -55,7 +55,7 @@ bool deliverBackKey(Window& window) {
     auto keep = window.self();
     auto* overlay = internal::frontMost(window, [](View& view) { return dynamic_cast<EscapeKeyTaker*>(&view); });
     if (overlay != nullptr) return false;
-    return deliverEscapeKey(window);
+    return deliverEscapeKeyToScreen(window);
 }
 
 }  // namespace ui

@@ -12,6 +12,10 @@ bool deliverEscapeKey(Window& window) {
     auto keep = window.self();
     auto* overlay = internal::frontMost(window, [](View& view) { return dynamic_cast<EscapeKeyTaker*>(&view); });
     if (overlay != nullptr) return overlay->escapeKeyPressed();
+    return deliverEscapeKeyToScreen(window);
+}
+
+bool deliverEscapeKeyToScreen(Window& window) {
     auto root = window.rootViewController();
     if (!root) return false;
     auto top = root->topmostPresented();

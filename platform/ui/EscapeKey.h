@@ -22,5 +22,7 @@ class EscapeKeyTaker {
 // does not take it, to the way back of the screen shown there (ui/BackKey.h). Whether it
 // was taken.
 bool deliverEscapeKey(Window& window);
+// The same with no alert or sheet asked first: the screen's own part of it.
+bool deliverEscapeKeyToScreen(Window& window);
 
 }  // namespace ui

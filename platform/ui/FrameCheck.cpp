@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "foundation/Strings.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
 #include "ui/View.h"
@@ -53,11 +54,7 @@ std::string describe(const View& view) {
     std::string text = fmt::format("{} ({} {}; {} {})", className(view), f.x(), f.y(), f.width(), f.height());
     if (view.tag() != 0) text += fmt::format(" tag {}", view.tag());
     if (const auto* label = dynamic_cast<const Label*>(&view); label && !label->text().empty()) {
-        std::string shown = label->text().substr(0, 40);
-        // Not cut inside a character.
-        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
-        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
-        text += fmt::format(" \"{}\"", shown);
+        text += fmt::format(" \"{}\"", foundation::utf16Prefix(label->text(), 40));
     }
     return text;
 }

@@ -11,26 +11,9 @@
 #include "ui/TextField.h"
 #include "ui/TextInput.h"
 #include "ui/Window.h"
+#include "ui/internal/FrontMost.h"
 
 namespace ui {
-
-namespace {
-
-enum class Front { Neither, Input, Modal };
-
-// Which of `input` and a shown modal view comes first in `view`'s tree seen from the front
-// (the later subviews and what they hold lie over the earlier ones and their superview).
-Front modalOver(const View& view, const View& input) {
-    if (&view == &input) return Front::Input;
-    if (view.isHidden() || view.alpha() <= 0.01) return Front::Neither;
-    const auto& subviews = view.subviews();
-    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        if (const Front found = modalOver(**it, input); found != Front::Neither) return found;
-    }
-    return view.isModal() ? Front::Modal : Front::Neither;
-}
-
-}  // namespace
 
 TextInput* textInputTakingKeys(std::shared_ptr<Responder>& holder) {
     holder = Responder::currentFirstResponder();
@@ -41,7 +24,10 @@ TextInput* textInputTakingKeys(std::shared_ptr<Responder>& holder) {
     if (!keyboard.isVisible() || !keyWindow || keyboard.window() != keyWindow) return nullptr;
     // A modal view over the input (an alert, a sheet, a popup) is what the person answers:
     // what it covers takes no keys until it goes.
-    if (modalOver(*keyWindow, input->textInputView()) == Front::Modal) return nullptr;
+    const View& inputView = input->textInputView();
+    const View* front = internal::frontMost(
+        *keyWindow, [&](View& view) -> const View* { return &view == &inputView || view.isModal() ? &view : nullptr; });
+    if (front != nullptr && front != &inputView) return nullptr;
     return input;
 }
 
