@@ -257,8 +257,7 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
         .onFailure([weak](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
             auto self = weak.lock();
-            if (self && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded)
-                self->showPartialTopic();
+            if (self && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded) self->showPartialTopic();
         })
         .onRefusal([weak](const ReplyEnvelope& reply) {
             auto self = weak.lock();
