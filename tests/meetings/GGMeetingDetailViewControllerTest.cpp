@@ -482,16 +482,13 @@ TEST_F(GGMeetingDetailViewControllerTest, AReplyTheServerNeverHadSaysItFailedAnd
         box->setText("");
         ASSERT_TRUE(ui::test::typeText(*box->internalTextView(), "谢谢老师"));
         settle();
-        auto failedSays = [] {
-            std::size_t n = 0;
-            for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
-                n += prompt.text == GGMeetingDetailViewController::kSendFailedWarning;
-            return n;
-        };
-        const std::size_t said = failedSays();
+        const auto before = widgets::ProgressPrompt::appPromptLog().size();
         ui::test::tap(screen->outlets().sendButton.lock());
         waitFor("/theme/reply.do", ++sent);
-        ASSERT_TRUE(pump([&] { return failedSays() == said + 1; }));
+        ASSERT_TRUE(pump([&] {
+            const auto& said = widgets::ProgressPrompt::appPromptLog();
+            return said.size() > before && said.back().text == GGMeetingDetailViewController::kSendFailedWarning;
+        }));
         EXPECT_EQ(box->text(), "谢谢老师");
         EXPECT_EQ(screen->comments()->size(), 2u);
     }
