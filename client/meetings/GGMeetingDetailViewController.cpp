@@ -1033,24 +1033,32 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
     parameters["content"] = Value(content);
     parameters["themeId"] = Value(shownText(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
-    // The typed reply stays in the box on a refusal, so nothing written is lost.
-    ScreenRequest::post(kReplyPath, Value(std::move(parameters))).spinner().send(*this, [weak](ReplyEnvelope& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->textView_) self->textView_->setText("");
-        self->setupSendButtonEnable(false);
-        widgets::ProgressPrompt::showSuccess("感谢您的参与");
-        auto list = self->comments();
-        if (!reply.payload("reply").isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize))
-            return;
-        list->push_back(GGReplyMsgItem::createByparameter(reply.payload("reply")));
-        if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
-        if (auto table = self->tableView_) {
-            table->reloadSections({1}, ui::TableViewRowAnimation::None);
-            table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
-                                          ui::TableViewScrollPosition::Bottom, false);
-        }
-    });
+    // The typed reply stays in the box on a refusal or a failure, so nothing written is lost.
+    ScreenRequest::post(kReplyPath, Value(std::move(parameters)))
+        .spinner()
+        .onFailure([](const ScreenRequest::Failure& failure) {
+            // Offline, the engine has said so.
+            using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Transfer || failure.kind == Kind::NoEnvelope)
+                widgets::ProgressPrompt::showWarning(kSendFailedWarning);
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (self->textView_) self->textView_->setText("");
+            self->setupSendButtonEnable(false);
+            widgets::ProgressPrompt::showSuccess("感谢您的参与");
+            auto list = self->comments();
+            if (!reply.payload("reply").isDictionary() || list->size() >= static_cast<std::size_t>(kRepliesPageSize))
+                return;
+            list->push_back(GGReplyMsgItem::createByparameter(reply.payload("reply")));
+            if (self->theme_) self->theme_->amountReply = Value(self->theme_->amountReply.integerValue() + 1);
+            if (auto table = self->tableView_) {
+                table->reloadSections({1}, ui::TableViewRowAnimation::None);
+                table->scrollToRowAtIndexPath(ui::IndexPath{1, static_cast<int>(list->size()) - 1},
+                                              ui::TableViewScrollPosition::Bottom, false);
+            }
+        });
 }
 
 void GGMeetingDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,

@@ -65,6 +65,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     static constexpr const char* kSignInPath = "pm/signIn.do";
     static constexpr const char* kRepliesPath = "theme/listReplies.do";
     static constexpr const char* kReplyPath = "theme/reply.do";
+    // A reply the server never had, as the chat says it; the text stays for another try.
+    static constexpr const char* kSendFailedWarning = "发送失败，请重试";
     static constexpr const char* kReportPath = "theme/report.do";
     static constexpr const char* kAlsoAskPath = "theme/alsoAsk.do";
     static constexpr const char* kDeletePath = "pm/del.do";

@@ -189,16 +189,13 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyTheServerNeverHadSaysItFailedAndK
         server.on("POST", kReply, failure);
         detail->textView()->setText("谢谢老师");
         detail->growingTextViewDidChange(*detail->textView());
-        auto failedSays = [] {
-            std::size_t n = 0;
-            for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
-                n += prompt.text == GGCircleDetailViewController::kSendFailedWarning;
-            return n;
-        };
-        const std::size_t said = failedSays();
+        const auto before = widgets::ProgressPrompt::appPromptLog().size();
         ui::test::tap(detail->sendButton());
         waitForDetail(kReply, ++sent);
-        ASSERT_TRUE(pump([&] { return failedSays() == said + 1; }));
+        ASSERT_TRUE(pump([&] {
+            const auto& said = widgets::ProgressPrompt::appPromptLog();
+            return said.size() > before && said.back().text == GGCircleDetailViewController::kSendFailedWarning;
+        }));
         EXPECT_EQ(detail->textView()->text(), "谢谢老师");
         EXPECT_EQ(detail->comments().size(), 1u);
     }

@@ -463,6 +463,37 @@ TEST_F(GGMeetingDetailViewControllerTest, ReplyAppendsBelowAFullPageOnlyAndARefu
     }
 }
 
+// A reply that never reached the server, or whose answer was broken, says that the send
+// failed; the text stays in the box for another try.
+TEST_F(GGMeetingDetailViewControllerTest, AReplyTheServerNeverHadSaysItFailedAndKeepsTheText) {
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
+    server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(2, 0))));
+    open();
+    waitFor("/theme/get.do", 1);
+    StubReply broken = StubReply::json(parseJson(fmt::format(R"({{"code":"00000","reply":{}}})", replyJson(99))));
+    broken.truncateAfter = 4;
+    const StubReply failures[] = {StubReply::text("", 502), broken};
+    std::size_t sent = 0;
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.status);
+        server.on("POST", "/theme/reply.do", failure);
+        auto box = screen->textView();
+        ASSERT_TRUE(box);
+        box->setText("");
+        ASSERT_TRUE(ui::test::typeText(*box->internalTextView(), "谢谢老师"));
+        settle();
+        const auto before = widgets::ProgressPrompt::appPromptLog().size();
+        ui::test::tap(screen->outlets().sendButton.lock());
+        waitFor("/theme/reply.do", ++sent);
+        ASSERT_TRUE(pump([&] {
+            const auto& said = widgets::ProgressPrompt::appPromptLog();
+            return said.size() > before && said.back().text == GGMeetingDetailViewController::kSendFailedWarning;
+        }));
+        EXPECT_EQ(box->text(), "谢谢老师");
+        EXPECT_EQ(screen->comments()->size(), 2u);
+    }
+}
+
 TEST_F(GGMeetingDetailViewControllerTest, EmptyReplyIsNotSent) {
     server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
     server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(0, 0))));
