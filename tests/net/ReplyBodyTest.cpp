@@ -20,11 +20,15 @@ std::size_t residentPagesOf(void* at, std::size_t bytes) {
 
 // A reply's text lent where it lies is let go behind the reader in a few large stretches (each
 // call stops every CPU the app runs on), never more than a stretch behind it, and whole once
-// the reader is through.
+// the reader is through. A text below the floor is left as it is: a page's worth of memory is
+// not worth the calls.
 TEST(ReplyBodyTest, ALentTextGoesBehindTheReaderInAFewLargeStretches) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    for (const std::size_t size : {std::size_t{100'000}, std::size_t{1'000'000}, std::size_t{3'000'000}}) {
+    for (const std::size_t size : {std::size_t{100'000}, net::ReplyBody::Lent::kLetGoFloor - page,
+                                   net::ReplyBody::Lent::kLetGoFloor, std::size_t{1'000'000},
+                                   std::size_t{3'000'000}}) {
         SCOPED_TRACE(size);
+        const bool kept = size < net::ReplyBody::Lent::kLetGoFloor;
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(p, MAP_FAILED);
         std::memset(p, 'x', size);
@@ -42,10 +46,18 @@ TEST(ReplyBodyTest, ALentTextGoesBehindTheReaderInAFewLargeStretches) {
             resident = now;
             if (passed == size) break;
             EXPECT_LE((size - passed) / page, resident);
-            EXPECT_LE(resident * page, size - passed + stretch + page) << "at " << passed;
+            if (!kept) {
+                EXPECT_LE(resident * page, size - passed + stretch + page) << "at " << passed;
+            }
         }
-        EXPECT_LE(drops, net::ReplyBody::Lent::kLetGoCalls);
-        EXPECT_LE(resident, 1u);
+        if (kept) {
+            EXPECT_EQ(drops, 0u);
+            EXPECT_EQ(resident, (size + page - 1) / page);
+        } else {
+            EXPECT_LE(drops, net::ReplyBody::Lent::kLetGoCalls);
+            EXPECT_LE(resident, 1u);
+        }
+        ::munmap(p, size);
     }
 }
 

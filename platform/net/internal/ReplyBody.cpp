@@ -179,7 +179,7 @@ void ReplyBody::Lent::letGo(std::size_t passed) {
     // stretches a body, not one per read step, and the rest once the reader is through.
     const std::size_t stretch = std::max(kLetGoBytes, mappedSize / kLetGoCalls) / kPage * kPage;
     const std::size_t upTo = passed >= mappedSize ? mappedSize / kPage * kPage : passed / stretch * stretch;
-    if (!mapped || upTo <= dropped) return;
+    if (!mapped || upTo <= dropped || mappedSize < kLetGoFloor) return;
     ::madvise(static_cast<char*>(mapped) + dropped, upTo - dropped, MADV_DONTNEED);
     dropped = upTo;
 }
