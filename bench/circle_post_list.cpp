@@ -8,9 +8,13 @@
 //   seen before.
 // - First visit: the circle opened for the first time, its intro panel up over the list
 //   (the dimmed overlay and the card), the frame drawn again.
-// Each figure is the main thread's CPU per frame, the median of interleaved rounds (least and
-// greatest beside it), against the 16.7 ms frame of a 60 Hz refresh: target <= 0.06. Wall
-// time on a shared machine holds the neighbours' turns on the core, so it is printed beside.
+// The anchor: an empty white window of the same size drawn the same way, in the same rounds.
+// Each figure is the main thread's CPU per frame against the anchor's, the ratio taken within
+// a round, the median of interleaved rounds (least and greatest beside it): the machine's
+// speed and a busy neighbour weigh on both alike. Target: the frame within 0.06 of the 16.7 ms
+// of a 60 Hz refresh, 1,000 us, which is kAnchorFrames empty window's frames (one took 34-38
+// us when the line was set); the absolute figures are printed beside. Wall time on a shared machine holds the
+// neighbours' turns on the core, so it is printed for reference only.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -45,8 +49,10 @@
 #include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
+#include "ui/Color.h"
 #include "ui/Image.h"
 #include "ui/Rendering.h"
+#include "ui/Screen.h"
 #include "ui/Window.h"
 
 namespace {
@@ -163,6 +169,20 @@ struct CircleScene {
     std::shared_ptr<GGGroup2ListViewController> screen;
 };
 
+// The anchor: an empty white window of the screen's size drawn as the scenes' windows are,
+// the whole of it each frame.
+void EmptyWindow(benchmark::State& state) {
+    auto window = ui::make<ui::Window>();
+    window->setFrame(ui::Screen::main().bounds());
+    window->setBackgroundColor(ui::Color::white());
+    for (auto _ : state) {
+        window->setNeedsDisplay();
+        window->layoutIfNeeded();
+        ui::Image picture = ui::renderView(*window, 2);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
 void Scrolling(benchmark::State& state) {
     CircleScene scene(false);
     bench::scrollFrames(state, *scene.screen->listView()->qvTable(), [&] { return scene.frame(); });
@@ -178,37 +198,48 @@ void FirstVisit(benchmark::State& state) {
 
 std::string roundName(const char* kind, int round) { return fmt::format("{}/round:{}", kind, round); }
 
-constexpr int kRounds = 11;
+constexpr int kRounds = 15;
+// 1,000 us (0.06 of a 60 Hz frame) in empty window's frames.
+constexpr double kAnchorFrames = 27;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (int round = 1; round <= kRounds; ++round) {
-        for (auto [kind, fn] : {std::pair{"Scrolling", &Scrolling}, std::pair{"FirstVisit", &FirstVisit}})
+        for (auto [kind, fn] : {std::pair{"EmptyWindow", &EmptyWindow}, std::pair{"Scrolling", &Scrolling},
+                                std::pair{"FirstVisit", &FirstVisit}})
             benchmark::RegisterBenchmark(roundName(kind, round).c_str(), fn)
                 ->MinTime(0.3)
                 ->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    bool met = true;
+    std::vector<double> anchor;
+    for (int round = 1; round <= kRounds; ++round)
+        if (double t = reporter.cpuTime(roundName("EmptyWindow", round)); t > 0) anchor.push_back(t * 1e6);
+    std::printf("anchor, an empty window's frame: CPU %s us\n", bench::spread(anchor, "{:.0f}").c_str());
+    bool met = !anchor.empty();
     for (const char* kind : {"Scrolling", "FirstVisit"}) {
-        std::vector<double> times, walls;
+        std::vector<double> ratios, times, walls;
         for (int round = 1; round <= kRounds; ++round) {
-            if (double t = reporter.cpuTime(roundName(kind, round)); t > 0) times.push_back(t * 1e6 / kFrameUs);
-            if (double t = reporter.time(roundName(kind, round)); t > 0) walls.push_back(t * 1e6 / kFrameUs);
+            const double t = reporter.cpuTime(roundName(kind, round));
+            const double base = reporter.cpuTime(roundName("EmptyWindow", round));
+            if (t > 0) times.push_back(t * 1e6 / kFrameUs);
+            if (t > 0 && base > 0) ratios.push_back(t / base);
+            if (double w = reporter.time(roundName(kind, round)); w > 0) walls.push_back(w * 1e6 / kFrameUs);
         }
-        if (times.empty()) {
+        if (ratios.empty()) {
             met = false;
             continue;
         }
+        const bool holds = bench::median(ratios) <= kAnchorFrames;
         std::printf(
-            "Circle post list, %s, 500 posts: CPU %.4f of a 16.7 ms frame (min %.4f, max %.4f; wall %s; target <= "
-            "0.06)\n",
-            kind, bench::median(times), bench::minOf(times), bench::maxOf(times),
-            bench::spread(walls, "{:.4f}").c_str());
-        met = met && bench::median(times) <= 0.06;
+            "Circle post list, %s, 500 posts: CPU / empty window %.2f (min %.2f, max %.2f; target <= %.2f): %s; "
+            "for reference CPU %s of a 16.7 ms frame, wall %s\n",
+            kind, bench::median(ratios), bench::minOf(ratios), bench::maxOf(ratios), kAnchorFrames,
+            holds ? "met" : "missed", bench::spread(times, "{:.4f}").c_str(), bench::spread(walls, "{:.4f}").c_str());
+        met = met && holds;
     }
     std::printf("target met: %s\n", met ? "yes" : "no");
     benchmark::Shutdown();

@@ -19,7 +19,8 @@
 // alike; each ratio is taken within a round, min/median/max over the rounds, CPU (the main
 // loop's, where the frame is made) beside wall. Targets: a frame must not grow with the loaded
 // rows (10,000 topics / 100 topics <= 1.10), and the frame's CPU within a quarter of the
-// 16.7 ms of a 60 Hz refresh, where the app's other work of the frame has room.
+// 16.7 ms of a 60 Hz refresh, where the app's other work of the frame has room, held against
+// the anchor's; the absolute figures are printed for reference.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -52,7 +53,9 @@
 
 namespace {
 
-constexpr double kQuarterFrameUs = 1e6 / 60 / 4;
+// A quarter of a 60 Hz frame, 4,167 us, in empty window's frames (one took 34-63 us when the
+// line was set), so that a busy neighbour, which slows both, does not decide it.
+constexpr double kQuarterFrameAnchors = 90;
 
 std::shared_ptr<GGTopicItem> topic(int i) {
     static const char* const kTexts[] = {"今天下午三点召开家长会，请各位家长准时参加", "三年级二班春游通知",
@@ -149,7 +152,7 @@ std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
 
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;
 constexpr int kRowCounts[] = {100, 500, 10000};
 constexpr int kAnchorRows = 0;  // the empty window has none
 
@@ -203,14 +206,14 @@ int main(int argc, char** argv) {
                 bench::spread(micros(&RatioReporter::time, "EmptyWindow", kAnchorRows), "{:.0f}").c_str());
     bool met = true;
     auto frameLine = [&](const char* label, const char* kind, int rows) {
-        const auto cpu = micros(&RatioReporter::cpuTime, kind, rows);
-        if (cpu.empty()) return;
-        const bool inBudget = bench::median(cpu) <= kQuarterFrameUs;
+        const auto anchored = perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows);
+        if (anchored.empty()) return;
+        const bool inBudget = bench::median(anchored) <= kQuarterFrameAnchors;
         met = met && inBudget;
-        std::printf("%s: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", label,
-                    bench::spread(cpu, "{:.0f}").c_str(), kQuarterFrameUs, inBudget ? "met" : "missed",
-                    bench::spread(perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
-                    bench::spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str());
+        std::printf("%s / empty window: CPU %s (target <= %.0f: %s), wall %s; for reference CPU %s us\n", label,
+                    bench::spread(anchored).c_str(), kQuarterFrameAnchors, inBudget ? "met" : "missed",
+                    bench::spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
+                    bench::spread(micros(&RatioReporter::cpuTime, kind, rows), "{:.0f}").c_str());
     };
     for (const char* kind : {"Still", "Scrolling"}) {
         for (int rows : kRowCounts) frameLine(fmt::format("Feed {} frame, {} topics", kind, rows).c_str(), kind, rows);

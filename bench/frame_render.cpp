@@ -9,8 +9,10 @@
 // Each runs at 100, 500 and 100,000 rows; the anchor, an empty window's frame put on the
 // screen the same way, runs in the same rounds, and every ratio is taken within a round
 // (min/median/max over the rounds, CPU beside wall). Targets: the 500-row frame's CPU at most
-// 1 ms (0.06 of a 60 Hz refresh), and the 100,000-row frame against the 100-row one (a frame
-// must not grow with the rows: <= 1.10).
+// 1 ms (0.06 of a 60 Hz refresh), held as kAnchorFrames empty window's frames (one took 34-51
+// us when the line was set) so that a busy neighbour, which slows both, does not decide it;
+// and the 100,000-row frame against the 100-row one (a frame must not grow with the rows:
+// <= 1.10). The absolute figures are printed for reference.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -38,9 +40,6 @@
 #include "ui/TableViewDelegate.h"
 
 namespace {
-
-// The benchmarks report microseconds.
-constexpr double kBudgetUs = 1e6 / 60;
 
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
   public:
@@ -82,6 +81,8 @@ std::string roundName(const char* kind, int rows, int round) {
 }
 
 constexpr int kRounds = 15;
+// 1 ms (0.06 of a 60 Hz frame) in empty window's frames.
+constexpr double kAnchorFrames = 25;
 constexpr int kRowCounts[] = {100, 500, 100000};
 
 }  // namespace
@@ -133,13 +134,15 @@ int main(int argc, char** argv) {
     bool met = true;
     for (const char* kind : {"Still", "Scrolling"}) {
         const auto at500 = micros(&RatioReporter::cpuTime, kind, 500);
-        if (!at500.empty()) {
-            const bool inBudget = bench::median(at500) <= 0.06 * kBudgetUs;
+        const auto anchored = perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0);
+        if (!anchored.empty()) {
+            const bool inBudget = bench::median(anchored) <= kAnchorFrames;
             met = met && inBudget;
-            std::printf("%s frame, 500 rows: CPU %s us (target <= %.0f: %s), / empty window: CPU %s, wall %s\n", kind,
-                        bench::spread(at500, "{:.0f}").c_str(), 0.06 * kBudgetUs, inBudget ? "met" : "missed",
-                        bench::spread(perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0)).c_str(),
-                        bench::spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str());
+            std::printf(
+                "%s frame, 500 rows / empty window: CPU %s (target <= %.0f: %s), wall %s; for reference CPU %s us\n",
+                kind, bench::spread(anchored).c_str(), kAnchorFrames, inBudget ? "met" : "missed",
+                bench::spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str(),
+                bench::spread(at500, "{:.0f}").c_str());
         }
         const auto flat = perRound(&RatioReporter::cpuTime, kind, 100000, kind, 100);
         if (!flat.empty()) {

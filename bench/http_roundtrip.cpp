@@ -308,9 +308,10 @@ int main(int argc, char** argv) {
             bench::median(ratios), bench::spread(ratios).c_str(), bench::median(ratios) <= 1.20 ? "yes" : "no");
     }
     if (!handOffs.empty() && !engine.empty()) {
-        std::printf("the two hand-offs (main loop -> transfer thread -> main loop): %.1f us wall, %.0f%% of the "
-                    "engine's GET\n",
-                    bench::median(handOffs), 100 * bench::median(handOffs) / bench::median(engine));
+        std::printf(
+            "the two hand-offs (main loop -> transfer thread -> main loop): %.1f us wall, %.0f%% of the "
+            "engine's GET\n",
+            bench::median(handOffs), 100 * bench::median(handOffs) / bench::median(engine));
     }
     benchmark::Shutdown();
     return 0;
