@@ -25,8 +25,7 @@ std::size_t residentPagesOf(void* at, std::size_t bytes) {
 TEST(ReplyBodyTest, ALentTextGoesBehindTheReaderInAFewLargeStretches) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     for (const std::size_t size : {std::size_t{100'000}, net::ReplyBody::Lent::kLetGoFloor - page,
-                                   net::ReplyBody::Lent::kLetGoFloor, std::size_t{1'000'000},
-                                   std::size_t{3'000'000}}) {
+                                   net::ReplyBody::Lent::kLetGoFloor, std::size_t{1'000'000}, std::size_t{3'000'000}}) {
         SCOPED_TRACE(size);
         const bool kept = size < net::ReplyBody::Lent::kLetGoFloor;
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
