@@ -2,11 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -338,8 +337,17 @@ struct Tracked {
     bool spoke = false;     // its request line has come
     bool overflow = false;  // beyond its address's share or the total: answered 503
     std::string address;
-    size_t arrived = 0;  // bytes of the body being read, or of the answer handed to the socket
+    size_t arrived = 0;        // bytes of the body being read
+    uint64_t ackedBefore = 0;  // bytes its client had acknowledged when the answer began
 };
+
+// Bytes of what was sent on the socket that its peer has acknowledged; 0 when it cannot be told.
+uint64_t bytesAcked(int fd) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (fd < 0 || getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return 0;
+    return size >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof info.tcpi_bytes_acked ? info.tcpi_bytes_acked : 0;
+}
 
 // A file no one else can open, gone when it is closed: in `folder`, or the system's temporary
 // folder. -1 when none can be made.
@@ -472,6 +480,9 @@ struct HttpServer::Impl {
     FairLane slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
+    socklen_t bindSize = 0;
+    int listenFd = -1;
+    std::thread acceptor;
 
     // The connections, their deadlines and the body budget, shared by the event thread and the
     // sweeper.
@@ -492,20 +503,39 @@ struct HttpServer::Impl {
     std::thread sweeper;
     bool sweeperStop = false;
     std::atomic<int> sweeps{0};
+    // When the sweeper next looks over the connections (max: not until one is due); guarded
+    // by trackMutex.
+    Clock::time_point sweepAt = Clock::time_point::max();
 
     std::mutex runMutex;
     std::condition_variable stopped;
     bool running = false;
 
     void setPhase(MHD_Connection* connection, Phase phase) {
-        {
-            std::lock_guard lock(trackMutex);
-            auto it = tracked.find(connection);
-            if (it == tracked.end()) return;
-            it->second.phase = phase;
-            it->second.since = Clock::now();
-            it->second.arrived = 0;
-        }
+        std::lock_guard lock(trackMutex);
+        auto it = tracked.find(connection);
+        if (it == tracked.end()) return;
+        it->second.phase = phase;
+        it->second.since = Clock::now();
+        it->second.arrived = 0;
+        if (phase == Phase::answering) it->second.ackedBefore = bytesAcked(it->second.fd);
+        watch(it->second);
+    }
+
+    // The sweeper looks over every connection at most this often: a cut comes at most this
+    // late, and a look asks the kernel about each answer's queue, under the lock the event
+    // thread takes for every piece of an answer.
+    static constexpr std::chrono::milliseconds kSweepEvery{20};
+
+    // Wakes the sweeper only when the connection falls due before the sweeper's next look.
+    // A connection that comes or moves on wakes it no more than that: when each one made it
+    // look over all the others, hundreds of readers arriving at once cost as many looks over
+    // hundreds, and the event thread waited for them while the next clients waited to be
+    // accepted. Caller holds trackMutex.
+    void watch(const Tracked& t) {
+        auto due = deadline(t);
+        if (!due || *due >= sweepAt) return;
+        sweepAt = *due;
         sweepWake.notify_one();
     }
 
@@ -519,16 +549,15 @@ struct HttpServer::Impl {
     }
 
     // When a connection is overdue; nothing when none of its deadlines runs. An answer's is
-    // reckoned from the bytes its client has acknowledged: those handed to its socket but for
-    // what still waits in the socket's queue.
+    // reckoned from the bytes its client has acknowledged since it began, not from those
+    // handed to its socket.
     std::optional<Clock::time_point> deadline(const Tracked& t) const {
         using std::chrono::milliseconds;
         if (t.fd < 0 || t.phase == Phase::working) return std::nullopt;
         if (t.phase == Phase::answering) {
             if (options.minBodyBytesPerSecond == 0) return std::nullopt;
-            int queued = 0;
-            if (ioctl(t.fd, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
-            return floorDeadline(t, t.arrived - std::min(t.arrived, static_cast<size_t>(queued)));
+            uint64_t acked = bytesAcked(t.fd);
+            return floorDeadline(t, static_cast<size_t>(acked - std::min(acked, t.ackedBefore)));
         }
         if (t.phase == Phase::readingBody) {
             auto end = t.since + milliseconds(options.bodyTimeoutMs);
@@ -544,13 +573,21 @@ struct HttpServer::Impl {
     }
 
     // Shuts the socket of a connection past its deadline; the event thread then sees it
-    // closed and lets it go like any other. Sleeps until the next deadline, or until a
-    // connection comes or changes phase.
+    // closed and lets it go like any other. Sleeps until the next deadline (kSweepEvery after
+    // the last look at the soonest), or until a connection falls due sooner (see watch).
     void sweep() {
         std::unique_lock lock(trackMutex);
+        Clock::time_point looked = Clock::now() - kSweepEvery;
         while (!sweeperStop) {
-            ++sweeps;
             auto now = Clock::now();
+            auto wake = std::max(sweepAt, looked + kSweepEvery);
+            if (now < wake) {
+                if (sweepAt == Clock::time_point::max()) sweepWake.wait(lock);
+                else sweepWake.wait_until(lock, wake);
+                continue;
+            }
+            ++sweeps;
+            looked = now;
             std::optional<Clock::time_point> next;
             for (auto& [connection, t] : tracked) {
                 auto due = deadline(t);
@@ -570,8 +607,7 @@ struct HttpServer::Impl {
                     next = due;
                 }
             }
-            if (next) sweepWake.wait_until(lock, *next);
-            else sweepWake.wait(lock);
+            sweepAt = next.value_or(Clock::time_point::max());
         }
     }
 
@@ -589,6 +625,7 @@ struct HttpServer::Impl {
             std::string address = addressText(peer ? peer->client_addr : nullptr);
             {
                 std::lock_guard lock(self->trackMutex);
+                bool wasCrowded = self->crowded();
                 // Only the connections served count toward the limits: the ones let in to be
                 // refused would otherwise keep the server "full" after the served ones went.
                 int& fromThere = self->perAddress[address];
@@ -600,9 +637,16 @@ struct HttpServer::Impl {
                     ++fromThere;
                     ++self->served;
                 }
-                self->tracked[connection] = {fd, Phase::awaitingHeaders, Clock::now(), false, overflow, address, 0};
+                Tracked& t = self->tracked[connection];
+                t = {fd, Phase::awaitingHeaders, Clock::now(), false, overflow, address, 0, 0};
+                // Filling past half shortens every silent connection's time: look at them now.
+                if (self->crowded() && !wasCrowded) {
+                    self->sweepAt = Clock::now();
+                    self->sweepWake.notify_one();
+                } else {
+                    self->watch(t);
+                }
             }
-            self->sweepWake.notify_one();
         } else {
             std::lock_guard lock(self->trackMutex);
             auto it = self->tracked.find(connection);
@@ -620,14 +664,12 @@ struct HttpServer::Impl {
     // while after its last reply still gets the full time for its next request's header.
     static void* onRequestLine(void* cls, const char*, MHD_Connection* connection) {
         auto* self = static_cast<Impl*>(cls);
-        {
-            std::lock_guard lock(self->trackMutex);
-            if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
-                it->second.spoke = true;
-                it->second.since = Clock::now();
-            }
+        std::lock_guard lock(self->trackMutex);
+        if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
+            it->second.spoke = true;
+            it->second.since = Clock::now();
+            self->watch(it->second);
         }
-        self->sweepWake.notify_one();
         return nullptr;
     }
 
@@ -833,22 +875,27 @@ struct HttpServer::Impl {
         return reply(connection, exchange, true);
     }
 
-    static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
+    static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
         auto* self = static_cast<Impl*>(cls);
         // Called as soon as the request ends, answered or cut or its client gone.
         if (auto* exchange = static_cast<Exchange*>(*context)) self->release(*exchange);
         delete static_cast<Exchange*>(*context);
         *context = nullptr;
-        {
-            std::lock_guard lock(self->trackMutex);
-            if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
-                it->second.phase = Phase::awaitingHeaders;
-                it->second.since = Clock::now();
-                it->second.spoke = false;
-                it->second.arrived = 0;
+        std::lock_guard lock(self->trackMutex);
+        if (auto it = self->tracked.find(connection); it != self->tracked.end()) {
+            // A request cut for moving no byte in the idle time is closed with a reset, as a
+            // reader below the floor is: what its socket still queues (an answer its client
+            // stopped taking) is freed at once, not kept and sent again for minutes.
+            if (code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED && it->second.fd >= 0) {
+                linger reset{1, 0};
+                setsockopt(it->second.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
             }
+            it->second.phase = Phase::awaitingHeaders;
+            it->second.since = Clock::now();
+            it->second.spoke = false;
+            it->second.arrived = 0;
+            self->watch(it->second);
         }
-        self->sweepWake.notify_one();
     }
 
     static MHD_Result collect(void* cls, MHD_ValueKind, const char* key, const char* value) {
@@ -857,16 +904,12 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
-    // An answer on its way: its bytes (moved here, not copied) or its file, read as the socket
-    // takes them.
+    // An answer on its way from memory: its bytes, moved here, not copied.
     struct Outgoing {
         Impl* self = nullptr;
-        MHD_Connection* connection = nullptr;
         std::string share;
         std::string bytes;
-        OpenFile file;
-        uint64_t offset = 0;  // where the answer starts in its file
-        size_t counted = 0;   // bytes of its network's answer memory it holds
+        size_t counted = 0;  // bytes of its network's answer memory it holds
     };
 
     // What the kernel may hold of a large answer for its client (it doubles this for its own
@@ -875,30 +918,20 @@ struct HttpServer::Impl {
     // filling such queues; bounded, what is not sent waits in its file (or in the address's own
     // answer memory), and the thread goes on to the next connection.
     static constexpr int kAnswerSendBuffer = 64 * 1024;
+    // Of that, what may wait unsent: a client that reads keeps the rest in flight, while for
+    // one that reads nothing the server's end holds no more than this, so the event thread
+    // hands its socket little and the machine's TCP memory holds little for it.
+    static constexpr int kAnswerUnsent = 16 * 1024;
 
     // An answer this small is copied into the transfer layer at once, like a header.
     static constexpr size_t kSmallAnswer = 16 * 1024;
 
     static ssize_t readOutgoing(void* cls, uint64_t pos, char* buffer, size_t max) {
         auto* out = static_cast<Outgoing*>(cls);
-        ssize_t got = 0;
-        if (out->file.fd() >= 0) {
-            do {
-                got = pread(out->file.fd(), buffer, max, static_cast<off_t>(out->offset + pos));
-            } while (got < 0 && errno == EINTR);
-            if (got <= 0) return MHD_CONTENT_READER_END_WITH_ERROR;
-        } else {
-            if (pos >= out->bytes.size()) return MHD_CONTENT_READER_END_OF_STREAM;
-            got = static_cast<ssize_t>(std::min<uint64_t>(max, out->bytes.size() - pos));
-            std::memcpy(buffer, out->bytes.data() + pos, static_cast<size_t>(got));
-        }
-        {
-            std::lock_guard lock(out->self->trackMutex);
-            if (auto it = out->self->tracked.find(out->connection); it != out->self->tracked.end()) {
-                it->second.arrived = std::max<size_t>(it->second.arrived, pos + static_cast<uint64_t>(got));
-            }
-        }
-        return got;
+        if (pos >= out->bytes.size()) return MHD_CONTENT_READER_END_OF_STREAM;
+        size_t got = std::min<uint64_t>(max, out->bytes.size() - pos);
+        std::memcpy(buffer, out->bytes.data() + pos, got);
+        return static_cast<ssize_t>(got);
     }
 
     static void freeOutgoing(void* cls) {
@@ -915,52 +948,53 @@ struct HttpServer::Impl {
 
     // The answer's body as the transfer layer will read it. A large answer stays in memory
     // while its network's waiting answers are within their part; past it, it waits in a file.
+    // A file goes from the page cache to the socket as the socket has room, never through a
+    // buffer of ours: copying pictures into the sockets of hundreds of readers was most of
+    // what the one event thread did while everyone else's requests waited for it.
     MHD_Response* responseFor(Exchange& exchange) {
         HttpResponse& response = exchange.response;
         if (response.file.fd() < 0 && response.body.size() <= kSmallAnswer) {
             return MHD_create_response_from_buffer(response.body.size(), const_cast<char*>(response.body.data()),
                                                    MHD_RESPMEM_MUST_COPY);
         }
-        auto out = std::make_unique<Outgoing>();
-        out->self = this;
-        out->connection = exchange.connection;
-        out->share = exchange.share;
-        uint64_t size = response.fileSize;
-        if (response.file.fd() >= 0) {
-            out->file = std::move(response.file);
-            out->offset = response.fileOffset;
-        } else {
+        if (const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(exchange.connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
+            setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kAnswerSendBuffer, sizeof kAnswerSendBuffer);
+            setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kAnswerUnsent, sizeof kAnswerUnsent);
+        }
+        OpenFile file = std::move(response.file);
+        uint64_t offset = response.fileOffset, size = response.fileSize;
+        if (file.fd() < 0) {
             size = response.body.size();
-            bool counted = false;
+            auto out = std::make_unique<Outgoing>();
             {
                 std::lock_guard lock(trackMutex);
                 size_t& held = answerBytesOf[exchange.share];
                 if (size <= options.answerMemoryPerAddress - std::min(options.answerMemoryPerAddress, held)) {
                     held += size;
                     out->counted = size;
-                    counted = true;
                 } else if (held == 0) {
                     answerBytesOf.erase(exchange.share);
                 }
             }
-            if (counted) {
+            if (out->counted > 0) {
+                out->self = this;
+                out->share = exchange.share;
                 out->bytes = std::move(response.body);
-            } else {
-                out->file = OpenFile(anonymousFile(options.spillFolder));
-                if (out->file.fd() < 0 || !writeAll(out->file.fd(), response.body.data(), response.body.size())) {
-                    return nullptr;
-                }
-                response.body.clear();
-                response.body.shrink_to_fit();
+                MHD_Response* made =
+                    MHD_create_response_from_callback(size, 32 * 1024, readOutgoing, out.get(), freeOutgoing);
+                if (made) out.release();
+                else freeOutgoing(out.release());
+                return made;
             }
+            file = OpenFile(anonymousFile(options.spillFolder));
+            if (file.fd() < 0 || !writeAll(file.fd(), response.body.data(), response.body.size())) return nullptr;
+            response.body.clear();
+            response.body.shrink_to_fit();
+            offset = 0;
         }
-        if (const MHD_ConnectionInfo* info =
-                MHD_get_connection_info(exchange.connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
-            setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kAnswerSendBuffer, sizeof kAnswerSendBuffer);
-        }
-        MHD_Response* made = MHD_create_response_from_callback(size, 32 * 1024, readOutgoing, out.get(), freeOutgoing);
-        if (made) out.release();
-        else if (out->counted > 0) freeOutgoing(out.release());
+        MHD_Response* made = MHD_create_response_from_fd_at_offset64(size, file.fd(), offset);
+        if (made) file.release();  // closed with the answer
         return made;
     }
 
@@ -1087,8 +1121,46 @@ struct HttpServer::Impl {
             return false;
         }
         std::memcpy(&bindAddress, found->ai_addr, found->ai_addrlen);
+        bindSize = found->ai_addrlen;
         freeaddrinfo(found);
         return true;
+    }
+
+    // The listening socket, bound to bindAddress; -1 when it cannot be had.
+    int listen() const {
+        int fd = socket(bindAddress.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bindAddress.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&bindAddress), bindSize) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Takes each connection off the listening socket as it comes and hands it to the event
+    // thread. The event thread, left to accept by itself, takes a few at a time between its
+    // rounds over every connection with something to send; with hundreds of readers that take
+    // nothing arriving at once, a round is long and a cheap request from anyone else waited
+    // in the kernel's queue behind all of theirs. Here a connection is let in (or, past the
+    // hard limits, cut) as soon as it comes, and the event thread reads its request on its
+    // next round. Ends when the socket is shut down.
+    void acceptLoop() {
+        while (!stopping) {
+            sockaddr_storage peer{};
+            socklen_t size = sizeof peer;
+            int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&peer), size);  // closes it if refused
+            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of files: the kernel's queue holds the next ones until a connection closes.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } else if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
+                return;
+            }
+        }
     }
 };
 
@@ -1118,7 +1190,10 @@ int HttpServer::sweeperWakes() const { return impl_->sweeps.load(); }
 int HttpServer::start() {
     auto& s = *impl_;
     if (!s.resolve()) return 0;
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    s.listenFd = s.listen();
+    if (s.listenFd < 0) return 0;
+    unsigned flags =
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET;
     if (s.bindAddress.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
@@ -1140,9 +1215,7 @@ int HttpServer::start() {
     // cut at once.
     auto hardTotal = static_cast<unsigned>(s.connectionLimit + s.connectionLimit / 8 + 1);
     auto hardPerAddress = static_cast<unsigned>(2 * std::max(1, s.options.connectionsPerAddress));
-    const sockaddr* address = reinterpret_cast<const sockaddr*>(&s.bindAddress);
     std::vector<MHD_OptionItem> items = {
-        {MHD_OPTION_SOCK_ADDR, 0, const_cast<sockaddr*>(address)},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::onConnection), &s},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::onCompleted), &s},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&Impl::onRequestLine), &s},
@@ -1155,17 +1228,24 @@ int HttpServer::start() {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(s.options.certPem.c_str())});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
-    s.daemon = MHD_start_daemon(flags, static_cast<uint16_t>(s.options.port), nullptr, nullptr, &Impl::onRequest, &s,
-                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
-    if (!s.daemon) {
+    s.daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &Impl::onRequest, &s, MHD_OPTION_ARRAY, items.data(),
+                                MHD_OPTION_END);
+    sockaddr_storage bound{};
+    socklen_t boundSize = sizeof bound;
+    if (!s.daemon || getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&bound), &boundSize) != 0) {
+        if (s.daemon) MHD_stop_daemon(s.daemon);
+        s.daemon = nullptr;
+        close(s.listenFd);
+        s.listenFd = -1;
         s.fast.stop();
         s.slowLane.stop();
         s.pictureLane.stop();
         return 0;
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
-    int port = info ? info->port : 0;
+    int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                                 : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     s.sweeper = std::thread([&s] { s.sweep(); });
+    s.acceptor = std::thread([&s] { s.acceptLoop(); });
     {
         std::lock_guard lock(s.runMutex);
         s.running = true;
@@ -1183,6 +1263,11 @@ void HttpServer::stop() {
     }
     s.sweepWake.notify_all();
     if (s.sweeper.joinable()) s.sweeper.join();
+    // No connection comes in once the daemon is told to stop.
+    shutdown(s.listenFd, SHUT_RDWR);
+    if (s.acceptor.joinable()) s.acceptor.join();
+    close(s.listenFd);
+    s.listenFd = -1;
     // The workers finish what they hold and resume those connections before the daemon,
     // which refuses to stop with a connection suspended, is stopped.
     s.fast.stop();

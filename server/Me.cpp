@@ -45,6 +45,13 @@ json noticeOut(Ctx& c, const json& n) {
                 {"senderId", str(n, "senderId")},
                 {"remark", str(n, "remark")}};
     if (auto sender = c.db.get("user", str(n, "senderId"))) out["sender"] = userRow(c, *sender);
+    // A class whose wait ran out while the server ran is erased, and its notices rewritten,
+    // only when the server next starts or someone names its place: until then it is told here.
+    if (n.value("type", 0) == kClassWaitsNotice) {
+        if (auto cls = c.db.get("class", str(n, "contentId")); cls && goneClass(*cls, c.now)) {
+            out["content"] = classWaitEnded(c.db, *cls, ClassWaitEnd::expired);
+        }
+    }
     return out;
 }
 

@@ -35,23 +35,29 @@ constexpr int kClassesByStaff = 200;
 // Classes are numbered 1 to 30, then the special classes 51 and 52.
 constexpr int kLastClassIndex = 52;
 
-// The notices that told staff a class waits say, once it is open, that it is and who opened it:
-// whoever followed one next would confirm it again. Each is rewritten where it stands, not
-// erased: a reader's messages are paged by how many she already holds, so a notice gone
-// between two pages would hide another.
-void tellStaffClassOpened(Ctx& c, const json& cls) {
-    const std::string id = str(cls, "id"), name = str(cls, "name");
-    auto maker = c.db.get("user", str(cls, "madeBy"));
+// "Whoever made it" and the class's name, as the notices of a class begin.
+std::string classOfMaker(Store& store, const json& cls) {
+    auto maker = store.get("user", str(cls, "madeBy"));
     std::string makerName = maker ? str(*maker, "name") : "";
-    if (makerName.empty()) makerName = "一位老师";
-    std::string by = str(c.me, "name");
-    const std::string content =
-        makerName + "新建的" + name + "已" + (by.empty() ? "" : "由" + by) + "确认开通，无需再确认。";
-    for (auto& notice : c.db.find("notice", "contentId", id)) {
+    return (makerName.empty() ? "一位老师" : makerName) + "新建的" + str(cls, "name");
+}
+
+// The notices that told staff a class waits say, once it waits no more, what became of it:
+// whoever followed one next would confirm it again, or look for a class that is gone. Each is
+// rewritten where it stands, not erased: a reader's messages are paged by how many she already
+// holds, so a notice gone between two pages would hide another.
+void rewriteClassWaits(Store& store, const std::string& classId, const std::string& content) {
+    for (auto& notice : store.find("notice", "contentId", classId)) {
         if (notice.value("type", 0) != kClassWaitsNotice || str(notice, "content") == content) continue;
         notice["content"] = content;
-        c.db.put("notice", notice);
+        store.put("notice", notice);
     }
+}
+
+void tellStaffClassOpened(Ctx& c, const json& cls) {
+    std::string by = str(c.me, "name");
+    rewriteClassWaits(c.db, str(cls, "id"),
+                      classOfMaker(c.db, cls) + "已" + (by.empty() ? "" : "由" + by) + "确认开通，无需再确认。");
 }
 
 // Staff confirm a waiting class with the head teacher's phone they give. Its maker said a phone
@@ -88,6 +94,7 @@ int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grad
     }
     bool staff = schoolStaff(c, me, schoolId);
     if (!cls.is_null() && goneClass(cls, c.now)) {
+        rewriteClassWaits(c.db, str(cls, "id"), classWaitEnded(c.db, cls, ClassWaitEnd::expired));
         c.db.erase("class", str(cls, "id"));
         cls = nullptr;
     }
@@ -191,6 +198,12 @@ bool mayKnowClassPhone(Ctx& c, const json& cls) {
     return schoolStaff(c, c.me, str(cls, "schoolId"));
 }
 
+std::string classWaitEnded(Store& store, const json& cls, ClassWaitEnd end) {
+    return classOfMaker(store, cls) + (end == ClassWaitEnd::refused ? "未获学校确认，已撤销，无需再确认。"
+                                                                    : std::to_string(kWaitingClassDays) +
+                                                                          "天内未获学校确认，已撤销，无需再确认。");
+}
+
 ClassesSettled settleClasses(Store& store, int64_t now) {
     // A class someone made in the app and staff confirmed; the seed's own classes, which name
     // no maker, keep the flag they were given.
@@ -214,7 +227,12 @@ ClassesSettled settleClasses(Store& store, int64_t now) {
         true);
     if (!found.gone.empty() || !found.closed.empty()) {
         transaction(store, [&] {
-            for (auto& id : found.gone) store.erase("class", id);
+            for (auto& id : found.gone) {
+                if (auto cls = store.get("class", id)) {
+                    rewriteClassWaits(store, id, classWaitEnded(store, *cls, ClassWaitEnd::expired));
+                }
+                store.erase("class", id);
+            }
             for (auto& id : found.closed) {
                 if (auto cls = store.get("class", id); cls && closed(*cls)) {
                     (*cls)["isActive"] = true;
@@ -232,6 +250,7 @@ std::string refuseClass(Store& store, const std::string& id) {
         if (!cls) throw std::invalid_argument("no class with the id " + id);
         if (confirmedClass(*cls))
             throw std::invalid_argument("class " + id + " is confirmed: only a waiting class is refused");
+        rewriteClassWaits(store, id, classWaitEnded(store, *cls, ClassWaitEnd::refused));
         store.erase("class", id);
         // Its maker no longer waits for it.
         if (auto maker = store.get("user", str(*cls, "madeBy"))) {

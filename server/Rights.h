@@ -38,8 +38,12 @@ std::string refuseClass(Store& store, const std::string& id);
 int teacherAsksForClass(Ctx& c, json& cls, const std::string& schoolId, int grade, int index, const std::string& phone);
 // The notice that tells the school's staff a class waits for them: a system notice whose tap
 // opens the profile editor, where staff confirm a class. Once the class is confirmed it says
-// who opened it, and that nothing is left to do.
+// who opened it, and once it is refused or its wait runs out, that it is gone; either way that
+// nothing is left to do.
 constexpr int kClassWaitsNotice = 12;
+enum class ClassWaitEnd { refused, expired };
+// What those notices say of a class gone without being confirmed.
+std::string classWaitEnded(Store& store, const json& cls, ClassWaitEnd end);
 // Tells the staff who confirm classes (the school's principal and counsellors, the grade heads
 // of its grade) that `cls`, made by the teacher named `makerName`, waits, and how it is
 // confirmed: a notice in each one's messages.

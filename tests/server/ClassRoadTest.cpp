@@ -183,6 +183,66 @@ TEST_F(ServerTest, TheNoticesOfAConfirmedClassSayItIsOpen) {
     }
 }
 
+// A class the operator refuses, or whose wait runs out, is gone without being confirmed: the
+// notices that told the staff it waits say so where they stand, and none still asks anyone to
+// confirm it, whether the class is still held (its wait ran out while the server ran) or erased
+// (refused, or at the next start).
+TEST_F(ServerTest, TheNoticesOfARefusedOrExpiredClassSayItIsGone) {
+    useTestClock();
+    const std::string school = find("class", "name", "初一(3)班")["schoolId"];
+    const std::string maker = signUp("13612349120", 1);
+    ASSERT_EQ(code(post("user/teacher/setInfo.do",
+                        {{"sex", "0"}, {"schoolId", school}, {"name", "钱老师"}, {"subjectCode", "02"}}, maker)),
+              "00000");
+    auto make = [&](int index) -> std::string {
+        json made = post("user/class/valid.do", classAsk(school, 7, index, "13612349121"), maker);
+        EXPECT_EQ(made["flag"], 0) << made.dump();
+        return made.value("classObjId", "");
+    };
+    const std::string refused = make(8), expired = make(9);
+    // What the counsellor reads of each class, and what the database keeps for each one told.
+    auto read = [&](const std::string& classId) {
+        std::string shown;
+        for (auto& n : classWaitsNotices(post("message/paging.do", {{"page", 1}, {"size", 100}}, login(kCounsellor))))
+            if (n.value("contentId", "") == classId) shown = n["content"];
+        return shown;
+    };
+    auto kept = [&](const std::string& classId) {
+        std::vector<std::string> contents;
+        for (auto& n : server->store().find("notice", "contentId", classId)) contents.push_back(n["content"]);
+        return contents;
+    };
+    ASSERT_NE(read(refused).find("等待学校确认"), std::string::npos);
+    ASSERT_NE(read(expired).find("等待学校确认"), std::string::npos);
+
+    refuseClass(server->store(), refused);
+    advance((kWaitingClassDays + 1) * kDay);
+    struct Case {
+        const char* what;
+        std::string classId;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"refused", refused, "钱老师新建的初一(8)班未获学校确认，已撤销"},
+        {"expired", expired, "钱老师新建的初一(9)班14天内未获学校确认，已撤销"},
+    };
+    for (int started = 0; started < 2; ++started) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (started ? " after a restart" : ""));
+            const std::string shown = read(c.classId);
+            EXPECT_EQ(shown.find("等待学校确认"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+            if (started == 0 && c.classId == expired) continue;  // still held, rewritten when erased
+            auto contents = kept(c.classId);
+            EXPECT_EQ(contents.size(), 3u) << "the counsellor's, the principal's and the grade head's";
+            for (auto& content : contents) EXPECT_NE(content.find(c.says), std::string::npos) << content;
+        }
+        if (started) break;
+        restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
+        EXPECT_FALSE(server->store().get("class", expired).has_value()) << "erased";
+    }
+}
+
 // Another school's counsellor is not the staff of this one: she is not told of its waiting class,
 // and naming it with its head teacher's phone, through the class check or her profile, opens
 // nothing; the class keeps waiting for its own school, whose counsellor still confirms it.

@@ -765,6 +765,32 @@ TEST_F(ServerTest, AReaderThatTakesNothingIsCut) {
     EXPECT_EQ(whole->body.size(), size_t{16} * 1024 * 1024);
 }
 
+// A reader that stops taking its answer is let go when its connection has moved no byte for the
+// idle time (here with no floor to cut it first), and with a reset too: the answer its socket
+// still queued is not kept in the kernel, sent again for minutes to a client that takes nothing.
+TEST_F(ServerTest, AReaderCutForIdlenessIsReset) {
+    Settings settings = testSettings(dir);
+    settings.idleTimeoutSeconds = 2;
+    settings.minBodyBytesPerSecond = 0;
+    restart(settings);
+    const std::string path = servedFile(dir, "large.jpg", 16 * 1024 * 1024);
+    RawConnection stalled(server->port(), nullptr, 16 * 1024);
+    stalled.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    int held = -1;
+    for (int i = 0; i < 100 && held < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = serverSocketOf(server->port(), stalled);
+    }
+    ASSERT_GE(held, 0) << "the server took the connection";
+    bool cut = false;
+    for (int i = 0; i < 100 && !cut; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cut = serverSocketOf(server->port(), stalled) < 0;
+    }
+    ASSERT_TRUE(cut) << "a reader idle for 10 s still holds its connection";
+    EXPECT_FALSE(kernelKeepsServerEnd(server->port(), stalled));
+}
+
 // A client resuming a picture asks for a range of it: one range is answered 206 with that part,
 // one past the end 416, and anything else (several ranges, malformed, hostile) with the whole
 // file, as if no range had been asked.
