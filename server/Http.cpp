@@ -450,11 +450,14 @@ ByteRange byteRange(const std::string& header, uint64_t size) {
     spec.remove_prefix(unit.size());
     size_t dash = spec.find('-');
     if (dash == std::string_view::npos) return {};
-    // Digits only: a sign, a blank, a second range or an overflow leaves the whole file.
+    // Digits only: a sign, a blank or a second range leaves the whole file. Digits past what
+    // 64 bits hold are as large as can be, whichever end they give: a position past any file.
     auto number = [](std::string_view digits, uint64_t& value) {
         if (digits.empty()) return false;
         auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return error == std::errc() && end == digits.data() + digits.size();
+        if (end != digits.data() + digits.size()) return false;
+        if (error == std::errc::result_out_of_range) value = UINT64_MAX;
+        return error == std::errc() || error == std::errc::result_out_of_range;
     };
     std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
     uint64_t from = 0, to = 0;
@@ -495,8 +498,9 @@ struct HttpServer::Impl {
     // answers waiting in memory, by network; an entry only while it holds bytes.
     std::unordered_map<std::string, size_t> diskBytesOf, answerBytesOf;
     size_t diskUsed = 0;  // bytes of bodies on disk in all
-    // The bodies still arriving that hold bytes on disk, by network (see takeBackFor).
-    std::unordered_map<std::string, std::vector<Exchange*>> arriving;
+    // The bodies holding bytes on disk that no worker has taken up yet, still arriving or
+    // waiting whole for their turn, by network (see takeBackFor).
+    std::unordered_map<std::string, std::vector<Exchange*>> takeable;
     size_t poolBytes = 0;  // what they may hold in all, settled at start
     AccountOf accountOf;
     std::condition_variable sweepWake;
@@ -745,26 +749,29 @@ struct HttpServer::Impl {
     }
 
     // When the pool is what refuses a body, its room is taken back from the network holding
-    // the most, one arriving body of it at a time (its largest), while that network holds more
-    // than the body's network would after taking its bytes: a network holding none can always
-    // come in past networks that hold a body's worth or more, and holders in number are brought
-    // down toward equal parts, never below the one that takes. A body taken back is dropped as
-    // it arrives and answered 503. Answers whether the body fits now. Caller holds trackMutex;
-    // only the event thread calls it, the one thread that touches bodies still arriving.
+    // the most, one body of it at a time (its largest, whether still arriving or waiting whole
+    // for a worker), while that network holds more than the body's network would after taking
+    // its bytes: a network holding none can always come in past networks that hold a body's
+    // worth or more, and holders in number are brought down toward equal parts, never below
+    // the one that takes. A body taken back has its file let go; one arriving is dropped as it
+    // comes, one waiting is answered 503 when its turn comes, and both are answered 503.
+    // Answers whether the body fits now. Caller holds trackMutex; only the event thread calls
+    // it, the one thread that touches bodies still arriving, and a worker takes a waiting body
+    // up only under trackMutex (see claim).
     bool takeBackFor(Exchange& exchange, size_t bytes) {
         if (!fitsOwnParts(exchange, bytes)) return false;
         const size_t after = heldBy(diskBytesOf, exchange.share) + bytes;
         while (!fitsOnDisk(exchange, bytes)) {
-            auto largest = arriving.end();
+            auto largest = takeable.end();
             size_t most = after;
-            for (auto it = arriving.begin(); it != arriving.end(); ++it) {
+            for (auto it = takeable.begin(); it != takeable.end(); ++it) {
                 size_t held = heldBy(diskBytesOf, it->first);
                 if (it->first != exchange.share && held > most) {
                     largest = it;
                     most = held;
                 }
             }
-            if (largest == arriving.end()) return false;
+            if (largest == takeable.end()) return false;
             auto& bodies = largest->second;
             Exchange* taken = *std::max_element(bodies.begin(), bodies.end(), [](const Exchange* a, const Exchange* b) {
                 return a->onDisk < b->onDisk;
@@ -793,7 +800,7 @@ struct HttpServer::Impl {
         knowSender(exchange);
         std::lock_guard lock(trackMutex);
         if (!fitsOnDisk(exchange, bytes) && !takeBackFor(exchange, bytes)) return false;
-        if (exchange.onDisk == 0 && bytes > 0 && !exchange.dispatched) arriving[exchange.share].push_back(&exchange);
+        if (exchange.onDisk == 0 && bytes > 0 && !exchange.dispatched) takeable[exchange.share].push_back(&exchange);
         diskBytesOf[exchange.share] += bytes;
         diskBytesOf[exchange.sender] += bytes;
         diskUsed += bytes;
@@ -801,33 +808,36 @@ struct HttpServer::Impl {
         return true;
     }
 
-    // A body that has all come is no longer one the pool may take back. Event thread only.
-    void arrivedWhole(Exchange& exchange) {
-        if (exchange.onDisk == 0) return;  // never listed
+    // A worker takes up a request: from here its body is no longer one the pool may take
+    // back. False when the pool took it back while it waited (its file is gone: it is answered
+    // 503).
+    bool claim(Exchange& exchange) {
         std::lock_guard lock(trackMutex);
-        forgetArriving(exchange);
+        if (exchange.overBudget) return false;
+        forgetTakeable(exchange);
+        return true;
     }
 
     // Caller holds trackMutex.
-    void forgetArriving(Exchange& exchange) {
-        auto listed = arriving.find(exchange.share);
-        if (listed == arriving.end()) return;
+    void forgetTakeable(Exchange& exchange) {
+        auto listed = takeable.find(exchange.share);
+        if (listed == takeable.end()) return;
         auto& bodies = listed->second;
         bodies.erase(std::remove(bodies.begin(), bodies.end(), &exchange), bodies.end());
-        if (bodies.empty()) arriving.erase(listed);
+        if (bodies.empty()) takeable.erase(listed);
     }
 
     // Lets go of an exchange's body file and gives back its part of the disk.
     void release(Exchange& exchange) {
         exchange.spill = OpenFile();
-        if (exchange.onDisk == 0) return;  // nor is it listed as arriving
+        if (exchange.onDisk == 0) return;  // nor is it listed as takeable
         std::lock_guard lock(trackMutex);
         giveBack(exchange);
     }
 
     // Gives back the exchange's part of the disk. Caller holds trackMutex.
     void giveBack(Exchange& exchange) {
-        forgetArriving(exchange);
+        forgetTakeable(exchange);
         for (auto* key : {&exchange.share, &exchange.sender}) {
             auto held = diskBytesOf.find(*key);
             if (held != diskBytesOf.end() && (held->second -= std::min(held->second, exchange.onDisk)) == 0) {
@@ -1075,7 +1085,6 @@ struct HttpServer::Impl {
         }
         if (exchange->dispatched) return self->reply(connection, *exchange);
         exchange->dispatched = true;
-        self->arrivedWhole(*exchange);
         self->setPhase(connection, Phase::working);
         if (exchange->tooLarge || exchange->overBudget) {
             exchange->response.status = exchange->tooLarge ? 413 : 503;
@@ -1090,7 +1099,12 @@ struct HttpServer::Impl {
         MHD_suspend_connection(connection);
         auto job = [self, connection, exchange](int worker) {
             try {
-                self->recall(*exchange);
+                if (self->claim(*exchange)) {
+                    self->recall(*exchange);
+                } else {
+                    exchange->response = {};
+                    exchange->response.status = 503;
+                }
                 self->handler(exchange->request, exchange->response, worker);
             } catch (...) {
                 exchange->response = plainStatus(500);

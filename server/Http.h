@@ -28,8 +28,8 @@ std::string networkOf(const std::string& address);
 
 // What a Range header asks of a file of `size` bytes. One range of bytes ("bytes=a-b",
 // "bytes=a-", "bytes=-n") is a part, or unsatisfiable when it starts past the end (or asks for
-// the last 0 bytes); anything else (several ranges, a malformed header, none) is the whole file,
-// as if it had not been asked.
+// the last 0 bytes; digits past 64 bits stand for the largest number); anything else (several
+// ranges, a malformed header, none) is the whole file, as if it had not been asked.
 struct ByteRange {
     enum Kind { whole, part, unsatisfiable } kind = whole;
     uint64_t offset = 0, length = 0;
@@ -111,11 +111,12 @@ struct HttpOptions {
     // the pool, and of a network's part, goes to those who hold none of it: a network or sender
     // that holds other bodies takes bytes only while as much room as it holds stays free; and
     // when the pool is full, a body takes room back from the network holding the most while
-    // that one holds more than the body's own network would (that network's largest body still
-    // arriving is dropped and answered 503). A body announced larger than its room is answered
-    // 503 with Retry-After on its headers; one that outgrows it is read, dropped and answered
-    // 503; so is one that would leave the folder's disk with less than diskReserve bytes free.
-    // A body's bytes are given back as soon as its request ends or its connection closes.
+    // that one holds more than the body's own network would (that network's largest body,
+    // still arriving or waiting whole for its turn, is dropped and answered 503). A body
+    // announced larger than its room is answered 503 with Retry-After on its headers; one that
+    // outgrows it is read, dropped and answered 503; so is one that would leave the folder's
+    // disk with less than diskReserve bytes free. A body's bytes are given back as soon as its
+    // request ends or its connection closes.
     size_t bodyInMemory = 64 * 1024;
     size_t bodyDiskTotal = 256 * 1024 * 1024;
     size_t bodyDiskPerAddress = 32 * 1024 * 1024;

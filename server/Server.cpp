@@ -80,16 +80,21 @@ std::string htmlEscape(const std::string& text) {
     return out;
 }
 
+// A parameter as a text, as the handlers read it: a number stands for its digits.
+std::optional<std::string> textOf(const json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+    if (value.is_number()) return dump(value);
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Ctx::has(const std::string& key) const { return params.contains(key) && !params[key].is_null(); }
 
 std::string Ctx::text(const std::string& key) const {
     if (!has(key)) refuse(codes::badParams, "缺少参数" + key);
-    const json& value = params[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
-    if (value.is_number()) return dump(value);
+    if (auto value = textOf(params[key])) return *value;
     refuse(codes::badParams, "参数" + key + "格式不正确");
 }
 
@@ -185,7 +190,7 @@ struct Server::Impl {
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
     LaneChoice lane(const HttpRequest& req);
-    std::string passwordOwner(const HttpRequest& req);
+    std::string passwordOwner(const HttpRequest& req, const Route& route);
     std::string accountOf(const std::string& token);
 };
 
@@ -196,26 +201,39 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
         std::lock_guard lock(hashingMutex);
         hashes = hashing.contains(path);
     }
-    if (hashes) return {WorkLane::hashing, passwordOwner(req)};
     auto route = routes.find(path);
+    if (hashes && route != routes.end()) return {WorkLane::hashing, passwordOwner(req, route->second)};
     bool takesPictures = route != routes.end() && route->second.filePart;
     if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
     return {WorkLane::pictures, accountOf(req.header("accessToken"))};
 }
 
-// Whose password a request hashes, for the hashing lane's turns: the phone it names (a
-// sign-in, a sign-up, a reset), else the account its token names. A body that waits in a file
-// is not read here: its network alone says who sent it.
-std::string Server::Impl::passwordOwner(const HttpRequest& req) {
+// Whose account a request that hashes acts on, for the hashing lane's turns, read as its
+// handler reads it: a signed-in request's is its token's (whatever phone it names besides:
+// an invitation names another's), an open one's is the account with the phone it names (a
+// sign-in, a sign-up, a reset). A request with neither, or a body that waits in a file (not
+// read here), is its network's alone.
+std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& route) {
+    if (!route.open) return accountOf(req.header("accessToken"));
+    std::string phone;
     try {
         std::vector<Upload> files;
         json params = readParams(req, files);
-        if (auto phone = params.find("phone"); phone != params.end() && phone->is_string()) {
-            return "phone " + phone->get<std::string>();
-        }
+        auto named = params.find("phone");
+        if (named == params.end()) return "";
+        phone = textOf(*named).value_or("");
     } catch (const std::exception&) {
+        return "";
     }
-    return accountOf(req.header("accessToken"));
+    if (phone.empty() || !senders) return "";
+    try {
+        auto user = transaction(
+            *senders, [&] { return senders->first("user", "phone", phone); }, true);
+        // A phone with no account yet (a sign-up) is its own sender until it has one.
+        return user ? str(*user, "id") : "phone " + phone;
+    } catch (const std::exception&) {
+        return "";
+    }
 }
 
 // The account a token was given to, whether or not its session still holds: the pictures'

@@ -612,6 +612,63 @@ TEST_F(ServerTest, BodiesHeldOpenLeaveTheLastRoomToThoseHoldingNone) {
     }
 }
 
+// Whole bodies waiting their turn in a lane that is held up (sign-ins padded with blanks, one
+// network each, from more networks than the pool holds bodies) still count against the pool
+// until they are answered: once it is full, the pool takes its last room back from one of
+// them (answered 503 when its turn comes), and her body from a network holding none is served.
+TEST_F(ServerTest, WholeBodiesWaitingTheirTurnGiveTheLastRoomBack) {
+    Settings settings = testSettings(dir);
+    settings.bodyCap = 256 * 1024;
+    settings.bodyDiskTotal = 8 * settings.bodyCap;
+    settings.bodyDiskPerAddress = 4 * settings.bodyCap;
+    settings.bodyDiskPerSender = 2 * settings.bodyCap;
+    restart(settings);
+    login(kTeacher);  // sign-ins are known to hash from here on
+    const std::string victim = login(kMother);
+    const std::string signIn = std::string(R"({"phone":"13800000003",)") + std::string(settings.bodyCap - 100, ' ') +
+                               R"("password":"demo1234","imei":"t"})";
+    const std::string padded =
+        "POST /user/login.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/json\r\nContent-Length: " +
+        std::to_string(signIn.size()) + "\r\n\r\n" + signIn;
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    std::vector<std::string> answers;
+    std::vector<std::future<json>> jam;
+    std::string reply;
+    {
+        // Two wrong passwords hold both threads of the hashing lane.
+        HashWatch held(true);
+        for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+            jam.push_back(std::async(std::launch::async, [this, from] {
+                return postFrom(from, "user/login.do", {{"phone", kFather}, {"password", "wrong12"}, {"imei", "t"}});
+            }));
+        }
+        ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+        for (int i = 0; i < 12; ++i) {
+            std::string from = "127.0.6." + std::to_string(1 + i);
+            waiting.push_back(std::make_unique<RawConnection>(server->port(), from.c_str()));
+            waiting.back()->send(padded);
+            // Whole before the next begins, or refused: none is taken back while it arrives.
+            answers.push_back(waiting.back()->receive(std::chrono::milliseconds(100)));
+        }
+        RawConnection hers(server->port(), "127.0.0.9");
+        hers.send(replyHeaders(victim, settings.bodyCap / 2) + std::string(settings.bodyCap / 2, ' '));
+        reply = hers.receive(std::chrono::seconds(10));
+    }
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+    for (auto& one : jam) EXPECT_EQ(code(one.get()), "10003");
+    // Every waiting body is answered: served in its turn, or refused for room.
+    int refused = 0;
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        std::string& answer = answers[i];
+        if (answer.empty()) answer = waiting[i]->receive(std::chrono::seconds(10));
+        EXPECT_TRUE(answer.rfind("HTTP/1.1 200", 0) == 0 || answer.rfind("HTTP/1.1 503", 0) == 0)
+            << answer.substr(0, 80);
+        refused += answer.rfind("HTTP/1.1 503", 0) == 0;
+    }
+    EXPECT_GE(refused, 4) << "of 12 bodies refused for room, where 8 fit";
+}
+
 // Bodies abandoned a byte short of their end give their part of the disk back as their
 // connections close: a whole body sent right after, from another address or from one of
 // theirs, finds room on its first try.
@@ -825,7 +882,11 @@ TEST_F(ServerTest, OneRangeOfAFileIsAnsweredWithThatPartAndAnyOtherWithTheWhole)
         {"bytes= 0-9", 200, 0, kSize, ""},
         {"bytes=+1-9", 200, 0, kSize, ""},
         {"bytes=-1-2", 200, 0, kSize, ""},
-        {"bytes=99999999999999999999999-", 200, 0, kSize, ""},
+        // Digits past 64 bits are as large as can be, at either end.
+        {"bytes=99999999999999999999999-", 416, 0, 0, "bytes */100000"},
+        {"bytes=0-99999999999999999999999", 206, 0, kSize, "bytes 0-99999/100000"},
+        {"bytes=-99999999999999999999999", 206, 0, kSize, "bytes 0-99999/100000"},
+        {"bytes=-18446744073709551615", 206, 0, kSize, "bytes 0-99999/100000"},
         {"items=0-9", 200, 0, kSize, ""},
         {"", 200, 0, kSize, ""},
     };

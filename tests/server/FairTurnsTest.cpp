@@ -147,4 +147,86 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
     }
 }
 
+// A stranger's requests that hash take their turns as his own account's, whatever they name:
+// a signed-in password change (old == new) naming her phone or made-up ones, or a sign-in with
+// his phone written as a number. From many networks, more than the lane has threads, with two
+// of them held in the hasher: her sign-in goes before his queue, not after it, though she has
+// used the lane a little before and his networks have not.
+TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
+    const char* stranger = "13612349999";
+    struct LaneCase {
+        const char* what;
+        const char* path;
+        std::function<json(int)> body;
+        bool signedIn;
+    };
+    const LaneCase cases[] = {
+        // First: his right password was not checked within the half minute it is remembered,
+        // so each of his sign-ins hashes.
+        {"a sign-in with his phone as a number", "user/login.do",
+         [&](int) {
+             return json{{"phone", std::stoll(stranger)}, {"password", "abc123"}, {"imei", "t"}};
+         },
+         false},
+        {"a password change naming her phone", "user/password/update.do",
+         [](int) {
+             return json{{"password", "abc123"}, {"newPassword", "abc123"}, {"phone", kMother}};
+         },
+         true},
+        {"a password change naming made-up phones", "user/password/update.do",
+         [](int i) {
+             return json{
+                 {"password", "abc123"}, {"newPassword", "abc123"}, {"phone", "1371234" + std::to_string(1000 + i)}};
+         },
+         true},
+    };
+    bool signedUp = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();  // no turns remembered from the case before
+        if (!signedUp) signUp(stranger, 0, "127.0.3.1");
+        signedUp = true;
+        // The paths are known to hash from here on.
+        login(kTeacher);
+        std::string session;
+        if (c.signedIn) {
+            session = login(stranger, "abc123");
+            ASSERT_EQ(code(postFrom("127.0.3.1", c.path, {{"password", "abc123"}, {"newPassword", "abc123"}}, session)),
+                      "00000");
+        }
+        // She has used the lane a little before.
+        ASSERT_EQ(
+            code(postFrom("127.0.0.9", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}})),
+            "00000");
+        constexpr int kTheirs = 40;
+        std::atomic<int> theirsDone{0};
+        std::vector<std::future<json>> theirs;
+        std::future<json> hers;
+        {
+            HashWatch held(true);
+            for (int i = 0; i < kTheirs; ++i) {
+                theirs.push_back(std::async(std::launch::async, [&, i] {
+                    json answer =
+                        postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
+                    ++theirsDone;
+                    return answer;
+                }));
+            }
+            ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            hers = std::async(std::launch::async, [&] {
+                json answer = postFrom("127.0.0.9", "user/login.do",
+                                       {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}});
+                answer["theirsBefore"] = theirsDone.load();
+                return answer;
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
+        json answer = hers.get();
+        EXPECT_EQ(code(answer), "00000");
+        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
+        for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
+    }
+}
+
 }  // namespace tolvane_server::test
