@@ -445,13 +445,9 @@ void GGCircleViewController::setUpNoneClassView() {
         // The classes came: the feed starts again from the first of them, at once when the
         // tab shows (not blank until the next visit).
         shouldGetFailureClass_ = true;
-        const bool loading = feedLoading();
         forgetFeed();
-        if (onScreen_ && mode() == Mode::Tab) {
-            setupMenuViewReset(true);
-            // A pull under way was for the feed forgotten, and kept the refresh above from going.
-            if (loading && statusType_ && tableView_) pullingTableViewDidStartRefreshing(*tableView_);
-        }
+        // A pull under way was for the feed forgotten: the menu's load asks the new one anyway.
+        if (onScreen_ && mode() == Mode::Tab) setupMenuViewReset(true);
     }
     showCounsellorWords();
 }

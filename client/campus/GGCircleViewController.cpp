@@ -416,6 +416,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // The feed completion holds the screen until it has run.
     auto self = selfScreen();
     const auto generation = feedGeneration();
+    askedGeneration_ = generation;
     // A first page is cached from the reply's own text of its rows, read before the parse on
     // the transfer thread: the page is neither copied nor written out again, and never held in
     // memory beside its tree. The rows are moved out of the reply into the topics.
@@ -609,7 +610,14 @@ void GGCircleViewController::loadTopicWithTopicArray(Value topics, bool shouldRe
 }
 
 void GGCircleViewController::loadTopicWhenNoTopics() {
-    if (topics_.empty() && tableView_) tableView_->launchRefreshing();
+    if (!topics_.empty() || !tableView_) return;
+    // A load still under way for a feed forgotten since keeps a pull from starting, and its
+    // answer is not shown: the first page is asked at once, or the feed would stay empty.
+    if (mode() == Mode::Tab && feedLoading() && askedGeneration_ != feedGeneration()) {
+        pullingTableViewDidStartRefreshing(*tableView_);
+        return;
+    }
+    tableView_->launchRefreshing();
 }
 
 void GGCircleViewController::pullingTableViewDidStartRefreshing(PullingRefreshTableView& table) {
@@ -659,6 +667,9 @@ void GGCircleViewController::reloadTopicList() {
     // a server that is down leaves the feed as it was rather than blank.
     if (statusType_ && SessionStore::isGeneration(shownGeneration_)) {
         pendingReload_ = true;
+        // Asked while the tab shows (an answer that came after its screen had closed): the
+        // refreshed user is asked now, not at the next visit.
+        if (onScreen_ && mode() == Mode::Tab) topicListUpdateUserInformation();
         return;
     }
     forgetFeed();

@@ -338,6 +338,9 @@ class GGCircleViewController : public FirstBaseViewController,
     std::shared_ptr<std::atomic<unsigned long>> feedGeneration_ = std::make_shared<std::atomic<unsigned long>>(0);
     unsigned long feedGeneration() const { return feedGeneration_->load(); }
     void nextFeedGeneration() { ++*feedGeneration_; }
+    // The generation the latest page request of tab mode was sent under: one under way for
+    // an older one is not shown, and must not keep the current feed from being asked.
+    unsigned long askedGeneration_ = 0;
     bool firstPageArrived_ = false;
     // The current first-page request could not be sent, or the server could not be reached:
     // a kept page shown for it is old, and where none is kept the feed says it is empty.

@@ -2,6 +2,7 @@
 
 #include "kit/QVBarItemSupport.h"
 #include "kit/TouchesEndEditing.h"
+#include "ui/BackKey.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -114,6 +115,8 @@ void FirstBaseViewController::configLeftItemWithTitle(const std::string& title, 
     button->addTarget<FirstBaseViewController>(std::static_pointer_cast<FirstBaseViewController>(shared_from_this()),
                                                ui::ControlEvent::TouchUpInside,
                                                [](FirstBaseViewController& self, ui::Control&) { self.onClickLeft(); });
+    // A worded left item ("取消") leaves the composer it stands on, as a chevron would.
+    ui::markAsBackControl(button);
     navigationItem()->setLeftBarButtonItem(bars::barItem(button));
     bars::matchBarFaces(*this, ui::Color::white());
 }

@@ -9,6 +9,7 @@
 #include "sharing/CTAssetsGroupViewCell.h"
 #include "sharing/CTAssetsPickerController.h"
 #include "sharing/CTAssetsViewController.h"
+#include "ui/BackKey.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
@@ -124,6 +125,9 @@ void CTAssetsGroupViewController::setupButtons() {
     auto button = CTAssetsPickerController::makeCancelButton([weak] {
         if (auto self = weak.lock()) self->dismiss();
     });
+    // The album list is the picker's first screen: its 取消 is the way out of the picker.
+    // (Further in, the bar's back button goes back a step and 取消 is not the way back.)
+    ui::markAsBackControl(button);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(button));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Animation.h"
+#include "ui/BackKey.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
 #include "ui/Font.h"
@@ -62,6 +63,7 @@ void buildGGEditImageViewControllerNib(ui::NibContext& nib) {
 
     auto back = editImageBarButton("返回", {0, 0, 70, kEditImageBarHeight}, FlexibleRightMargin);
     auto remove = editImageBarButton("删除", {w - 70, 0, 70, kEditImageBarHeight}, FlexibleLeftMargin);
+    ui::markAsBackControl(back);
     top->addSubview(back);
     top->addSubview(remove);
 

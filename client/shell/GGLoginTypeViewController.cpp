@@ -19,6 +19,7 @@
 #include "shell/ProfileFields.h"
 #include "shell/ScreenNib.h"
 #include "shell/ZJLaunchProgress.h"
+#include "ui/BackKey.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
@@ -45,6 +46,7 @@ void buildGGLoginTypeViewControllerNib(ui::NibContext& nib) {
     root->addSubview(top);
     auto close = profile_fields::makeTitleButton({10, 26, 50, 32}, "取消", false);
     close->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    ui::markAsBackControl(close);
     root->addSubview(close);
     auto title = ui::make<ui::Label>(ui::Rect{0, 70, w, 40});
     title->setText("登录");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "net/NetworkActivity.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -780,6 +782,50 @@ TEST_F(GGCircleViewControllerLinksTest, AReloadWithTheServerDownKeepsTheFeedAndS
     ASSERT_TRUE(screen->statusType());
     screen->tableView()->launchRefreshing();
     ASSERT_TRUE(pumpWithBackground([&] { return !server.requestsTo(kFeed).empty(); })) << "a pull still asks";
+}
+
+// A reload asked of the tab (the message list read, a class changed) brings the feed up to
+// date however it meets the page: asked while the tab shows it starts at once, not at the
+// next visit; and a pull still on its way when the refreshed user comes (its page is for the
+// feed forgotten, never shown) does not keep the new first page from being asked.
+TEST_F(GGCircleViewControllerLinksTest, AReloadAlwaysBringsTheFeedUpToDate) {
+    signIn(kParent);
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    openTab();
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
+    settle();
+    auto shows = [&](int first) {
+        const std::vector<std::string> wanted{fmt::format("话题{}", first), fmt::format("话题{}", first + 1)};
+        return pumpWithBackground([&] { return rowTitles() == wanted; });
+    };
+    auto reload = [] { foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_TOPIC_LIST); };
+
+    server.on("GET", kFeed, page(topicsJson(10, 2)));
+    reload();
+    EXPECT_TRUE(shows(10)) << "asked while the tab shows";
+
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    std::atomic<int> asked = 0;
+    server.on("GET", kFeed, [&asked, gate](const tolvane::test::RecordedRequest&) {
+        if (++asked > 1) return page(topicsJson(30, 2));
+        gate->wait();
+        return page(topicsJson(20, 2));
+    });
+    screen->tableView()->launchRefreshing();
+    ASSERT_TRUE(pumpWithBackground([&] { return asked >= 1; }));
+    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    settle();
+    reload();
+    nav->popViewController(false);
+    // The refreshed user has come and the feed shown was forgotten; the pull is still held.
+    ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().empty(); }));
+    gate->release();
+    EXPECT_TRUE(shows(30)) << "the first page is asked for the feed as it is now";
+    foundation::BackgroundQueue::runPending();
+    settle();
+    EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题30", "话题31"})) << "the held pull's page never shows";
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(GGCircleViewControllerBannerTest, TheBannerWaitsWhileTheFeedIsCovered) {

@@ -19,6 +19,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -160,6 +161,24 @@ TEST_F(GGRepostViewControllerTest, SuccessWithoutAQuestionStillCloses) {
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "留言成功");
     EXPECT_FALSE(nav->presentedViewController());
     EXPECT_TRUE(detail->allQuestions()->empty());
+}
+
+// Escape and Alt+Left leave the composer as its 取消 does: it closes with nothing sent, and
+// only it; the detail under it stays.
+TEST_F(GGRepostViewControllerTest, EscapeAndAltLeftCloseTheComposerAsItsCancelDoes) {
+    for (bool (*press)() : {ui::test::pressEscape, ui::test::pressBackKey}) {
+        auto composer = openComposer(0);
+        ASSERT_TRUE(composer);
+        ASSERT_TRUE(ui::test::typeText(*composer->contentTextView(), "问题"));
+        const auto before = requests();
+        EXPECT_TRUE(press());
+        settle();
+        EXPECT_FALSE(nav->presentedViewController());
+        EXPECT_EQ(nav->topViewController(), detail);
+        EXPECT_EQ(requests(), before);
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "ui/Rendering.h"
 #include "ui/TableView.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -569,6 +570,26 @@ TEST_F(CTAssetsPickerControllerTest, CancelTellsTheDelegateThenDismisses) {
     tapCancel(grid(picker));
     EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
     EXPECT_FALSE(host->presentedViewController());
+}
+
+// Escape and Alt+Left go back a step from the grid as its back button does, and from the
+// album list (the picker's first screen) they cancel the picker as its 取消 does.
+TEST_F(CTAssetsPickerControllerTest, TheKeysGoBackToTheAlbumsThenCancelThePicker) {
+    addPhotos(1);
+    for (bool (*press)() : {ui::test::pressEscape, ui::test::pressBackKey}) {
+        spy->calls.clear();
+        auto picker = openPicker(spy);
+        ASSERT_TRUE(grid(picker));
+        ASSERT_TRUE(press());
+        settle();
+        EXPECT_EQ(picker->viewControllers().size(), 1u);
+        EXPECT_EQ(host->presentedViewController(), picker) << "a step back, not out";
+        EXPECT_TRUE(spy->calls.empty());
+        ASSERT_TRUE(press());
+        settle();
+        EXPECT_EQ(spy->calls, (std::vector<std::string>{"cancel(up)"}));
+        EXPECT_FALSE(host->presentedViewController());
+    }
 }
 
 TEST_F(CTAssetsPickerControllerTest, TheFooterCountsPhotosAndVideos) {

@@ -23,6 +23,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -271,6 +272,20 @@ TEST_F(GGEditImageViewControllerTest, APhotoThatCannotBeFoundShowsNothingButBack
     EXPECT_FALSE(editorIsUp());
     EXPECT_TRUE(spy->calls.empty());
     EXPECT_FALSE(statusBarHidden());
+}
+
+// Escape and Alt+Left close the editor as 返回 does: nothing is saved or deleted.
+TEST_F(GGEditImageViewControllerTest, EscapeAndAltLeftCloseAsBackDoes) {
+    const long long id = library().addPhoto(solid(ui::Color::red()));
+    for (bool (*press)() : {ui::test::pressEscape, ui::test::pressBackKey}) {
+        openEditor(id);
+        ASSERT_TRUE(editorIsUp());
+        EXPECT_TRUE(press());
+        settle();
+        EXPECT_FALSE(editorIsUp());
+        EXPECT_TRUE(spy->calls.empty());
+        EXPECT_FALSE(statusBarHidden());
+    }
 }
 
 TEST_F(GGEditImageViewControllerTest, AnEditorThatClosedIgnoresALateAnswer) {

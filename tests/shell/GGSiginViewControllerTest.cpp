@@ -11,6 +11,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "kit/QVNavigationController.h"
 #include "shell/GGAgreementViewController.h"
 #include "shell/GGLoginTypeViewController.h"
 #include "shell/GGSendCodeViewController.h"
@@ -25,6 +26,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/KeyboardManager.h"
 
 namespace {
@@ -171,6 +173,21 @@ TEST_F(GGLoginTypeViewControllerTest, ASignedInUserGoesWhereTheAccountStandsAndT
                   !c.tabs && !c.identityCheck);
         SessionStore::logout();
         settle();
+    }
+}
+
+// Opened from the intro the login screen is presented with its bar hidden: its 取消 is the
+// way back, and Escape and Alt+Left close it as that does.
+TEST_F(GGLoginTypeViewControllerTest, EscapeAndAltLeftCloseItAsItsCancelDoes) {
+    nav = showInNavigation(ui::make<ui::ViewController>());
+    for (bool (*press)() : {ui::test::pressEscape, ui::test::pressBackKey}) {
+        screen = ui::make<GGLoginTypeViewController>();
+        nav->presentViewController(ui::make<QVNavigationController>(screen), false);
+        settle();
+        ASSERT_TRUE(nav->presentedViewController());
+        EXPECT_TRUE(press());
+        settle();
+        EXPECT_FALSE(nav->presentedViewController());
     }
 }
 

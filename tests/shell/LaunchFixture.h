@@ -92,10 +92,15 @@ class LaunchTest : public ScreenTest {
         settle();
     }
     // The request engine's replies are handled once its activity count is back at zero,
-    // however long a loaded machine takes; what comes on other roads (pictures) gets the
-    // fixed pump after it.
+    // however long a loaded machine takes, and the root screen's own road (a hand-over's
+    // check) once that screen is no longer requesting: that road raises no count, and a
+    // fixed pump read its reply only on a quiet machine. What comes on other roads
+    // (pictures) gets the fixed pump after it.
     void awaitEngineReplies() {
-        pump([] { return net::NetworkActivity::shared().count() == 0; });
+        pump([] {
+            auto intro = launchObject() ? root() : nullptr;
+            return net::NetworkActivity::shared().count() == 0 && !(intro && intro->isRequesting());
+        });
     }
 
     StubServer server;
