@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
@@ -14,8 +15,10 @@ namespace {
 // A thumbnail is kept under a name of its own beside the pictures from the network: the
 // asset's id within the library's generation, and for a file, a fingerprint of its path and
 // the time it was read with.
+constexpr std::string_view kThumbnailKeys = "assets-library://thumbnail?";
+
 std::string thumbnailKey(const PhotoLibrary::AssetRecord& record) {
-    return "assets-library://thumbnail?generation=" + std::to_string(record.generation) +
+    return std::string(kThumbnailKeys) + "generation=" + std::to_string(record.generation) +
            "&id=" + std::to_string(record.id);
 }
 
@@ -48,7 +51,9 @@ ui::Image makeThumbnail(const PhotoLibrary::AssetRecord& record) {
 // The thumbnail made and kept (any thread).
 ui::Image madeThumbnail(const PhotoLibrary::AssetRecord& record) {
     const ui::Image thumbnail = makeThumbnail(record);
-    ui::DecodedImageCache::shared().insert(thumbnailKey(record), thumbnailFingerprint(record), thumbnail);
+    auto& kept = ui::DecodedImageCache::shared();
+    kept.insert(thumbnailKey(record), thumbnailFingerprint(record), thumbnail);
+    kept.keepAtMost(kThumbnailKeys, Asset::kKeptThumbnails);
     return thumbnail;
 }
 

@@ -46,6 +46,22 @@ void DecodedImageCache::insert(const std::string& url, std::size_t fingerprint, 
     while (bytes_ + copies > budget_ && !order_.empty()) removeLocked(std::prev(order_.end()));
 }
 
+void DecodedImageCache::keepAtMost(std::string_view prefix, std::size_t count) {
+    std::lock_guard lock(mutex_);
+    std::size_t seen = 0;
+    for (auto it = order_.begin(); it != order_.end();) {
+        if (!std::string_view(it->url).starts_with(prefix)) {
+            ++it;
+            continue;
+        }
+        if (++seen <= count) {
+            ++it;
+            continue;
+        }
+        removeLocked(it++);
+    }
+}
+
 void DecodedImageCache::removeLocked(std::list<Entry>::iterator it) {
     bytes_ -= it->cost;
     index_.erase(it->url);

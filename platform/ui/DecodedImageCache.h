@@ -39,6 +39,10 @@ class DecodedImageCache {
     // until the rest fit the budget. A null image is not kept.
     void insert(const std::string& url, std::size_t fingerprint, const Image& image);
 
+    // Lets the least recently used of the pictures whose URL starts with `prefix` go, past
+    // the `count` most recently used of them: a kind of picture of its own share.
+    void keepAtMost(std::string_view prefix, std::size_t count);
+
     // What the kept pictures' bitmaps take.
     std::size_t bytes() const;
     std::size_t budget() const { return budget_; }

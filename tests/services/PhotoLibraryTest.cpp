@@ -545,6 +545,35 @@ TEST_F(PhotoLibraryTest, PicturesShownSmallComeFromAReducedDecodeAndNothingWhole
     EXPECT_EQ(ui::DecodedImageCache::shared().bytes(), 2u * Asset::kThumbnailPixels * Asset::kThumbnailPixels * 4);
 }
 
+// Thumbnails stay kept, the most recently used first, only up to their own share: a person
+// paging through album after album keeps a screenful of them, not every one seen, while a
+// thumbnail still shown stays whole and the pictures from the network keep their places.
+TEST_F(PhotoLibraryTest, OnlyTheMostRecentlyUsedThumbnailsStayKept) {
+    const ui::Image avatar = ui::Image::filled({120, 120}, ui::Color::red(), 1.0);
+    ui::DecodedImageCache::shared().insert("http://example.test/avatar.png", 7, avatar);
+    const std::size_t extra = 5;
+    std::vector<std::unique_ptr<Asset>> assets;
+    for (std::size_t i = 0; i < Asset::kKeptThumbnails + extra; ++i)
+        assets.push_back(std::make_unique<Asset>(
+            library.asset(library.addPhoto(ui::Image::filled({8, 8}, ui::Color::blue(), 1.0)))));
+    const ui::Image stillShown = assets.front()->thumbnail();
+    for (std::size_t i = 1; i < Asset::kKeptThumbnails; ++i) ASSERT_TRUE(assets[i]->thumbnail()) << i;
+    // One made early is shown again: it is among the most recent now.
+    ASSERT_TRUE(assets[1]->readyThumbnail());
+    for (std::size_t i = Asset::kKeptThumbnails; i < assets.size(); ++i) ASSERT_TRUE(assets[i]->thumbnail()) << i;
+
+    std::size_t ready = 0;
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        const bool kept = static_cast<bool>(assets[i]->readyThumbnail());
+        ready += kept ? 1 : 0;
+        if (i == 1 || i >= assets.size() - (Asset::kKeptThumbnails - 1)) EXPECT_TRUE(kept) << i;
+        else EXPECT_FALSE(kept) << i;
+    }
+    EXPECT_EQ(ready, Asset::kKeptThumbnails);
+    EXPECT_EQ(stillShown.pixelWidth(), Asset::kThumbnailPixels) << "a thumbnail held elsewhere stays whole";
+    EXPECT_EQ(ui::DecodedImageCache::shared().find("http://example.test/avatar.png", 7), avatar);
+}
+
 // A 48-megapixel photo is over the bound of a whole decode, but its thumbnail and its
 // screen-size picture come from reductions within it: the grid and the composer show it,
 // while the whole of it stays refused. A header declaring so much that even an eighth is

@@ -33,7 +33,9 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/Rendering.h"
+#include "ui/Screen.h"
 #include "ui/TableView.h"
+#include "ui/internal/ImagePaint.h"
 #include "ui/test/Finders.h"
 #include "ui/test/KeyDriver.h"
 #include "widgets/test/ProgressPromptAccess.h"
@@ -409,6 +411,30 @@ TEST_F(CTAssetsPickerControllerTest, ThumbnailsAreMadeOffTheMainLoopAndShownWhen
 
     picker = openPicker(spy);
     for (int item = 0; item < 3; ++item) EXPECT_TRUE(cell(picker, item)->image()) << item;
+}
+
+// The grid's cells and the album rows show a thumbnail at its own pixels on the phone's
+// screen: drawn in a frame, it leaves no scaled copy kept beside it, which for a screenful of
+// cells would hold every picture twice.
+TEST_F(CTAssetsPickerControllerTest, ThumbnailsAreDrawnAtTheirOwnPixelsWithNoScaledCopyKept) {
+    addPhotos(3);
+    auto picker = openPicker(spy);
+    ASSERT_TRUE(grid(picker));
+    showThumbnails();
+    auto row = ui::make<CTAssetsGroupViewCell>(ui::TableViewCell::kDefaultFrame, "Cell");
+    row->setFrame({0, 0, 320, 78});
+    row->bind(std::make_shared<services::AssetsGroup>(rollId()));
+    showThumbnails();
+    ASSERT_TRUE(row->imageView()->image());
+
+    const std::size_t before = ui::internal::keptCopiesBytes();
+    for (int item = 0; item < 3; ++item) {
+        auto c = cell(picker, item);
+        ASSERT_TRUE(c->image()) << item;
+        ui::renderView(*c, ui::Screen::main().scale());
+    }
+    ui::renderView(*row, ui::Screen::main().scale());
+    EXPECT_EQ(ui::internal::keptCopiesBytes(), before);
 }
 
 // A cell taken for another asset before its thumbnail came shows the thumbnail of the asset
