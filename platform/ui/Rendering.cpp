@@ -401,7 +401,7 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 // frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
 // True when the frame took pixels from an earlier one: drawn over the last frame, or copied in
 // part from kept pictures.
-bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover& cover, const FrameTarget& target) {
+bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     // A frame asked for while one is drawn, or drawn afresh, neither draws over nor counts as
@@ -421,9 +421,10 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     // The view's bounds coordinates to the frame's pixels.
     cairo_matrix_t rootPixels;
     cairo_matrix_init(&rootPixels, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
+    markTree(view, rootPixels, {0, 0, w, h}, 1, view.tintColor(), scale, marks);
+    const Cover cover = coverOf(marks, w, h);
     if (outermost) {
         since = latestChangeStamp();
-        markTree(view, rootPixels, {0, 0, w, h}, 1, view.tintColor(), scale, marks);
         index.build(marks);
         const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
                           last.pixels == target.pixels && last.width == w && last.height == h &&
@@ -449,8 +450,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const Cover&
     occlusion.width = w;
     occlusion.height = h;
     if (damaged != 0) {
-        OcclusionSearch search{cover, cover.view == nullptr, occlusion, {}, {}};
-        findOccluders(view, rootPixels, {0, 0, w, h}, search);
+        findOccluders(marks, cover, occlusion);
         occlusion.waiting = occlusion.occluders.size();
     }
     // What the frame leaves of the bitmap, where it draws, is clear: the cover's backgrounds
@@ -560,7 +560,6 @@ Image renderView(View& view, double scale) {
     const int w = framePixels(b.size.width, scale), h = framePixels(b.size.height, scale);
     const bool afresh = drawingAfresh();
     if (!afresh) keptSubtrees().startFrame();
-    const Cover cover = coverOf(view, scale, w, h);
     // Drawn afresh, a frame takes no kept bitmap: the next real frame may count on what it holds.
     cairo_surface_t* surface = afresh ? internal::newSurface(w, h) : bitmaps.take(w, h);
     if (!surface) {
@@ -570,14 +569,14 @@ Image renderView(View& view, double scale) {
         return ctx->image();
     }
     if (afresh) {
-        paintFrame(view, scale, surface, cover, {0, nullptr, 0, false});
+        paintFrame(view, scale, surface, {0, nullptr, 0, false});
         Image frame = Image::fromSurface(surface, scale);
         cairo_surface_destroy(surface);
         return frame;
     }
     // A kept bitmap may still hold the last frame: FrameBitmaps hands one out again only once
     // no picture shares it, and a picture is never drawn into.
-    const bool fromEarlier = paintFrame(view, scale, surface, cover,
+    const bool fromEarlier = paintFrame(view, scale, surface,
                                         {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
                                          cairo_image_surface_get_stride(surface), true});
     markChangeStamps();
@@ -605,8 +604,7 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
     }
     const bool afresh = drawingAfresh();
     if (!afresh) keptSubtrees().startFrame();
-    const Cover cover = coverOf(view, scale, width, height);
-    const bool fromEarlier = paintFrame(view, scale, surface, cover, {0, pixels, stride, holdsLastFrame && !afresh});
+    const bool fromEarlier = paintFrame(view, scale, surface, {0, pixels, stride, holdsLastFrame && !afresh});
     if (!afresh) markChangeStamps();
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

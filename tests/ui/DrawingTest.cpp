@@ -151,6 +151,11 @@ Image expectFrameAsDrawnFresh(View& root, double scale = 2) {
     return expected;
 }
 
+// A quarter turn each way, exact: a view turned by one inside a view turned by the other lands
+// on the frame's pixels only moved and scaled, though each of them is turned.
+constexpr AffineTransform kQuarterTurn{0, 1, -1, 0, 0, 0};
+constexpr AffineTransform kQuarterTurnBack{0, -1, 1, 0, 0, 0};
+
 // Moves `inner` into a new plain view at `frame` inside `outer`, and answers that view.
 View& wrapIn(View& outer, View& inner, const Rect& frame) {
     auto box = make<View>(frame);
@@ -583,6 +588,29 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotAViewFillsItOpaquely) {
          }},
         {"hidden", [](View&, View& c) { c.setHidden(true); }},
         {"turned", [](View&, View& c) { c.setTransform(AffineTransform::makeRotation(0.1)); }},
+        {"turned a quarter and back by what holds it",
+         [](View& h, View& c) {
+             h.setTransform(kQuarterTurn);
+             c.setTransform(kQuarterTurnBack);
+         }},
+        {"turned a quarter and back inside the clip of what holds it",
+         [](View& h, View& c) {
+             h.setTransform(kQuarterTurn);
+             h.setClipsToBounds(true);
+             c.setTransform(kQuarterTurnBack);
+         }},
+        {"inside round corners that clip past the frame",
+         [](View& h, View& c) {
+             h.setFrame({-20, -20, 100, 80});
+             h.layer().setCornerRadius(8);
+             h.setClipsToBounds(true);
+             c.setFrame({19, 20, 62, 40});
+         }},
+        {"inside round corners that clip its corners",
+         [](View& h, View&) {
+             h.layer().setCornerRadius(3);
+             h.setClipsToBounds(true);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1159,6 +1187,23 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDra
          }},
         {"the list brought over the card",
          [](View& r, View&, View&) { r.bringSubviewToFront(r.subviews().front().get()); }},
+        {"a card turned a quarter and back by a view around it",
+         [](View&, View& d, View& c) {
+             wrapIn(d, c, Rect{0, 0, 100, 60}).setTransform(kQuarterTurn);
+             c.setTransform(kQuarterTurnBack);
+         }},
+        {"a card turned a quarter and back inside the clip of a view around it",
+         [](View&, View& d, View& c) {
+             View& around = wrapIn(d, c, Rect{0, 0, 100, 60});
+             around.setTransform(kQuarterTurn);
+             around.setClipsToBounds(true);
+             c.setTransform(kQuarterTurnBack);
+         }},
+        {"a card mirrored inside a mirrored view around it",
+         [](View&, View& d, View& c) {
+             wrapIn(d, c, Rect{0, 0, 100, 150}).setTransform(AffineTransform::makeScale(-1, 1));
+             c.setTransform(AffineTransform::makeScale(-1, 1));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

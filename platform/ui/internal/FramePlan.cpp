@@ -97,10 +97,32 @@ std::optional<Rect> ownDrawingBox(View& view) {
     return drawn->isEmpty() ? b : b.unionWith(*drawn);
 }
 
-}  // namespace
+// `box` narrowed to the whole pixels of `r` (bounds coordinates mapped by `m` to pixels) inset
+// by `inset` pixels; none when nothing is left.
+internal::PixelBox wholePixelsOf(const cairo_matrix_t& m, const Rect& r, double inset, const internal::PixelBox& box) {
+    cairo_rectangle_int_t within{box.x0, box.y0, box.width(), box.height()};
+    if (noPixels(box) || !narrowToWholePixels(m, r, inset, within)) return {};
+    return {within.x, within.y, within.x + within.width, within.y + within.height};
+}
 
-internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
-                            const Color& inheritedTint, double scale, std::vector<Mark>& marks) {
+// What a view sets whatever lies under it, once reached: its opaque background (a rounded
+// picture is drawn from a kept bitmap, its background with it, so it sets nothing before it)
+// and all its bounds when it fills them opaquely. Only upright and drawn at full alpha.
+void markOpaquePixels(View& view, const Layer& layer, Mark& mark) {
+    if (mark.alpha < 1 || !mark.upright || noPixels(mark.inside)) return;
+    const Rect b = view.bounds();
+    const double radius = std::max(0.0, layer.cornerRadius());
+    const auto bg = layer.backgroundColor();
+    Rect pictureAt;
+    if (bg && bg->a >= 1 && !(radius > 0 && view.solePicture(pictureAt)))
+        mark.backgroundSets =
+            wholePixelsOf(mark.at, b, std::ceil(radius * std::max(mark.at.xx, mark.at.yy)), mark.inside);
+    if (view.fillsBoundsOpaquely()) mark.fills = wholePixelsOf(mark.at, b, 0, mark.inside);
+}
+
+internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip,
+                            const internal::PixelBox& inside, bool upright, double alpha, const Color& inheritedTint,
+                            double scale, std::vector<Mark>& marks) {
     if (view.isHidden() || view.alpha() <= 0) return {};
     const std::size_t index = marks.size();
     marks.emplace_back();
@@ -125,6 +147,12 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
     // Carried down the walk: asking each view walks to the root.
     const Color tint = view.ownTintColor().value_or(inheritedTint);
     const internal::PixelBox inner = layer.masksToBounds() ? commonPixels(clip, pixelsTouched(m, b, 0)) : clip;
+    // What its clip lets through whole: past one that is not upright, nothing is known to be.
+    internal::PixelBox innerWhole = inside;
+    if (layer.masksToBounds())
+        innerWhole =
+            upright ? wholePixelsOf(m, b, std::ceil(std::max(0.0, layer.cornerRadius()) * std::max(m.xx, m.yy)), inside)
+                    : internal::PixelBox{};
     internal::PixelBox tree = own;
     for (const auto& sub : view.subviews()) {
         const AffineTransform t = toSuperview(*sub);
@@ -133,7 +161,8 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
         cairo_matrix_t check = own2;
         // A transform that cannot be undone is left out, as the context leaves it out.
         if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
-        tree = joinedPixels(tree, markTree(*sub, at, inner, alpha, tint, scale, marks));
+        const bool subUpright = upright && t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+        tree = joinedPixels(tree, markView(*sub, at, inner, innerWhole, subUpright, alpha, tint, scale, marks));
     }
     Mark& mark = marks[index];
     mark.view = &view;
@@ -148,7 +177,18 @@ internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal:
     mark.turned = layer.contents() || m.xy != 0 || m.yx != 0;
     mark.seeThrough = view.alpha() < 1;
     mark.resampled = mark.turned;
+    mark.upright = upright;
+    mark.inside = inside;
+    markOpaquePixels(view, layer, mark);
     return tree;
+}
+
+}  // namespace
+
+internal::PixelBox markTree(View& view, const cairo_matrix_t& m, const internal::PixelBox& clip, double alpha,
+                            const Color& inheritedTint, double scale, std::vector<Mark>& marks) {
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+    return markView(view, m, clip, clip, upright, alpha, inheritedTint, scale, marks);
 }
 
 }  // namespace ui::internal::frame

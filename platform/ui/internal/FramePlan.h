@@ -62,6 +62,18 @@ struct Mark {
     bool groupedPicture = false;
     // Drawn in this frame: what it drew is known.
     bool drawn = false;
+    // Every transform from the frame down to it only moves and scales: none turns or mirrors.
+    bool upright = false;
+    // The whole pixels the clips around it let through whole; none known past a clip that is
+    // not upright.
+    internal::PixelBox inside;
+    // The whole pixels of `inside` that its opaque background sets, whatever lies under them,
+    // once it is reached, when it is upright and drawn at full alpha: its rounded corners left
+    // out. None otherwise.
+    internal::PixelBox backgroundSets;
+    // The whole pixels of `inside` that its own drawing sets all of, whatever lies under them
+    // (it fills its bounds opaquely), on the same terms. None otherwise.
+    internal::PixelBox fills;
 
     bool drawnAlike(const Mark& o) const {
         return at.xx == o.at.xx && at.yx == o.at.yx && at.xy == o.at.xy && at.yy == o.at.yy && at.x0 == o.at.x0 &&
@@ -86,9 +98,9 @@ struct MarkIndex {
 };
 
 // Marks `view` and all it holds, in drawing order, as paintTree draws them; `m` maps its bounds
-// coordinates to the frame's pixels, `clip` is what the clips around it let through, `alpha`
-// and `inheritedTint` what it takes from above. Answers what they may touch. `scale`: the
-// frame's pixels a point.
+// coordinates to the frame's pixels, `clip` is what the clips around it let through (all of
+// it whole), `alpha` and `inheritedTint` what it takes from above. Answers what they may
+// touch. `scale`: the frame's pixels a point.
 PixelBox markTree(View& view, const cairo_matrix_t& m, const PixelBox& clip, double alpha, const Color& inheritedTint,
                   double scale, std::vector<Mark>& marks);
 

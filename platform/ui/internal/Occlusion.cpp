@@ -4,114 +4,127 @@ namespace ui::internal::frame {
 
 namespace {
 
-bool fillsFrame(const PixelMap& m, const Rect& r, int w, int h) {
-    const double left = m.tx + m.sx * r.x(), right = m.tx + m.sx * (r.x() + r.width());
-    const double top = m.ty + m.sy * r.y(), bottom = m.ty + m.sy * (r.y() + r.height());
-    return left <= 0 && top <= 0 && right >= w && bottom >= h;
+cairo_rectangle_int_t rectangleOf(const internal::PixelBox& b) { return {b.x0, b.y0, b.width(), b.height()}; }
+
+bool overlap(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-void findCover(const View& view, const PixelMap& m, int w, int h, std::vector<const View*>& path, Cover& found) {
-    // A view drawn see-through (and all it holds) hides nothing completely.
-    if (view.isHidden() || view.alpha() < 1) return;
-    const Layer& layer = view.layer();
-    const bool fills = fillsFrame(m, view.bounds(), w, h) && layer.cornerRadius() <= 0;
-    const bool opaque = view.fillsBoundsOpaquely();
-    if (fills && opaque) {
-        found.view = &view;
-        found.ancestors = path;
-    }
-    if (opaque) {
-        const Rect r = view.bounds();
-        cairo_rectangle_int_t inside;
-        if (wholePixelsInside(m.tx + m.sx * r.x(), m.ty + m.sy * r.y(), m.tx + m.sx * (r.x() + r.width()),
-                              m.ty + m.sy * (r.y() + r.height()), {0, 0, w, h}, inside))
-            found.filled.push_back(inside);
-    }
-    // Past a clip smaller than the frame nothing fills it.
-    if (layer.masksToBounds() && !fills) return;
-    path.push_back(&view);
-    for (const auto& sub : view.subviews()) {
-        const AffineTransform t = toSuperview(*sub);
-        if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) continue;
-        findCover(*sub, {m.sx * t.a, m.sy * t.d, m.tx + m.sx * t.tx, m.ty + m.sy * t.ty}, w, h, path, found);
-    }
-    path.pop_back();
+// A view drawn before a candidate occluder: the pixels of its bounds, and whether it fills
+// them see-through (a dimming overlay), which drawn inside it still costs a blend under it.
+struct DrawnBefore {
+    const View* view;
+    cairo_rectangle_int_t box;
+    bool seeThroughFill;
+};
+
+// Whether anything drawn before `box` lies under it, other than the opaque backgrounds of the
+// views it is drawn inside (`path`: a table under its cells), which are already drawn only
+// around their subviews: an occluder over nothing else only costs its clips.
+bool hidesSomething(const cairo_rectangle_int_t& box, const std::vector<DrawnBefore>& drawn,
+                    const std::vector<const View*>& path) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnBefore& d) {
+        return overlap(d.box, box) && (d.seeThroughFill || std::find(path.begin(), path.end(), d.view) == path.end());
+    });
+}
+
+// The pixels an upright view's bounds touch, as far as the clips around it are known to let
+// them.
+bool boundsTouched(const Mark& mark, cairo_rectangle_int_t& out) {
+    const Rect r = mark.view->bounds();
+    const cairo_matrix_t& m = mark.at;
+    const double left = m.x0 + m.xx * r.x(), right = m.x0 + m.xx * (r.x() + r.width());
+    const double top = m.y0 + m.yy * r.y(), bottom = m.y0 + m.yy * (r.y() + r.height());
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return false;
+    const internal::PixelBox& in = mark.inside;
+    const double x0 = std::max<double>(in.x0, std::floor(left)), x1 = std::min<double>(in.x1, std::ceil(right));
+    const double y0 = std::max<double>(in.y0, std::floor(top)), y1 = std::min<double>(in.y1, std::ceil(bottom));
+    if (!(x1 > x0 && y1 > y0)) return false;
+    out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
 }
 
 }  // namespace
 
-Cover coverOf(View& view, double scale, int w, int h) {
-    const Rect b = view.bounds();
+Cover coverOf(const std::vector<Mark>& marks, int w, int h) {
     Cover cover;
-    std::vector<const View*> path;
-    findCover(view, {scale, scale, -b.x() * scale, -b.y() * scale}, w, h, path, cover);
-    if (cover.view) {
+    const internal::PixelBox frame{0, 0, w, h};
+    std::size_t at = SIZE_MAX;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const internal::PixelBox& fills = marks[i].fills;
+        if (noPixels(fills)) continue;
+        if (fills == frame) at = i;
+        cover.filled.push_back(rectangleOf(fills));
+    }
+    if (at != SIZE_MAX) {
+        cover.view = marks[at].view;
+        // The views it is drawn inside: those whose marks run past its own.
+        for (std::size_t i = 0; i < at;) {
+            if (marks[i].end > at) {
+                cover.ancestors.push_back(marks[i].view);
+                ++i;
+            } else {
+                i = marks[i].end;
+            }
+        }
         cover.wipeFirst = false;
     } else if (!cover.filled.empty()) {
         cairo_region_t* filled =
             cairo_region_create_rectangles(cover.filled.data(), static_cast<int>(cover.filled.size()));
-        const cairo_rectangle_int_t frame{0, 0, w, h};
-        cover.wipeFirst = cairo_region_contains_rectangle(filled, &frame) != CAIRO_REGION_OVERLAP_IN;
+        const cairo_rectangle_int_t whole{0, 0, w, h};
+        cover.wipeFirst = cairo_region_contains_rectangle(filled, &whole) != CAIRO_REGION_OVERLAP_IN;
         cairo_region_destroy(filled);
     }
     return cover;
 }
 
-void findOccluders(const View& view, const cairo_matrix_t& m, cairo_rectangle_int_t clip, OcclusionSearch& search) {
-    if (view.isHidden() || view.alpha() <= 0) return;
-    bool drawsItself = true;
-    if (!search.coverReached) {
-        if (&view == search.cover.view) {
-            search.coverReached = true;
-        } else {
-            const auto& ancestors = search.cover.ancestors;
-            if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
-            drawsItself = false;
+void findOccluders(const std::vector<Mark>& marks, const Cover& cover, Occlusion& found) {
+    bool coverReached = cover.view == nullptr;
+    // The views the one at hand is drawn inside, with where their marks end.
+    std::vector<const View*> path;
+    std::vector<std::size_t> pathEnds;
+    std::vector<DrawnBefore> drawn;
+    for (std::size_t i = 0; i < marks.size();) {
+        const Mark& mark = marks[i];
+        while (!pathEnds.empty() && pathEnds.back() <= i) {
+            path.pop_back();
+            pathEnds.pop_back();
         }
-    }
-    // Drawn see-through, nothing in it hides what is under it.
-    if (view.alpha() < 1) return;
-    const Layer& layer = view.layer();
-    const double radius = std::max(0.0, layer.cornerRadius());
-    const double inset = std::ceil(radius * std::max(m.xx, m.yy));
-    if (drawsItself && &view != search.cover.view) {
-        const auto bg = layer.backgroundColor();
-        // A rounded picture is drawn from a kept bitmap, its background with it.
-        Rect at;
-        const bool roundedPicture = radius > 0 && view.solePicture(at);
-        cairo_rectangle_int_t box = clip;
-        if (bg && bg->a >= 1 && !roundedPicture && narrowToWholePixels(m, view.bounds(), inset, box) &&
-            search.hidesSomething(box)) {
-            search.found.occluders.push_back({&view, box, false});
-            for (const View* held : search.path)
-                if (!search.found.holds(*held)) search.found.holders.push_back(held);
-            if (!search.found.holds(view)) search.found.holders.push_back(&view);
+        bool drawsItself = true;
+        if (!coverReached) {
+            if (mark.view == cover.view) {
+                coverReached = true;
+            } else if (std::find(cover.ancestors.begin(), cover.ancestors.end(), mark.view) == cover.ancestors.end()) {
+                i = mark.end;
+                continue;
+            } else {
+                drawsItself = false;
+            }
         }
-    }
-    if (drawsItself) {
-        const Rect r = view.bounds();
-        const double left = m.x0 + m.xx * r.x(), right = m.x0 + m.xx * (r.x() + r.width());
-        const double top = m.y0 + m.yy * r.y(), bottom = m.y0 + m.yy * (r.y() + r.height());
-        if (std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)) {
-            const double x0 = std::max<double>(clip.x, std::floor(left)),
-                         x1 = std::min<double>(double(clip.x) + clip.width, std::ceil(right));
-            const double y0 = std::max<double>(clip.y, std::floor(top)),
-                         y1 = std::min<double>(double(clip.y) + clip.height, std::ceil(bottom));
-            const auto bg = layer.backgroundColor();
-            if (x1 > x0 && y1 > y0)
-                search.drawn.push_back(
-                    {&view,
-                     {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)},
-                     bg && bg->a > 0 && bg->a < 1});
+        // Drawn see-through, nothing in it hides what is under it; turned or mirrored, nothing
+        // in it is known to set whole pixels.
+        if (mark.seeThrough || !mark.upright) {
+            i = mark.end;
+            continue;
         }
+        if (drawsItself && mark.view != cover.view && !noPixels(mark.backgroundSets)) {
+            const cairo_rectangle_int_t box = rectangleOf(mark.backgroundSets);
+            if (hidesSomething(box, drawn, path)) {
+                found.occluders.push_back({mark.view, box, false});
+                for (const View* held : path)
+                    if (!found.holds(*held)) found.holders.push_back(held);
+                if (!found.holds(*mark.view)) found.holders.push_back(mark.view);
+            }
+        }
+        cairo_rectangle_int_t box;
+        if (drawsItself && boundsTouched(mark, box)) {
+            const auto bg = mark.view->layer().backgroundColor();
+            drawn.push_back({mark.view, box, bg && bg->a > 0 && bg->a < 1});
+        }
+        path.push_back(mark.view);
+        pathEnds.push_back(mark.end);
+        ++i;
     }
-    if (drawsItself && layer.masksToBounds() && !narrowToWholePixels(m, view.bounds(), inset, clip)) return;
-    search.path.push_back(&view);
-    for (const auto& sub : view.subviews()) {
-        cairo_matrix_t own;
-        if (subviewPixels(*sub, m, own)) findOccluders(*sub, own, clip, search);
-    }
-    search.path.pop_back();
 }
 
 }  // namespace ui::internal::frame

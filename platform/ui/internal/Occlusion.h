@@ -17,12 +17,6 @@
 
 namespace ui::internal::frame {
 
-// Where a view's bounds coordinates land in the frame's pixels: a scale and an offset (the
-// views searched for a cover are only moved and scaled, never turned).
-struct PixelMap {
-    double sx, sy, tx, ty;
-};
-
 // The last view, in drawing order, whose opaque background fills the whole frame, and the
 // views it is drawn inside: nothing drawn before its background can show. A screen's table
 // or root view usually is one, over the window's and the navigation's own backgrounds.
@@ -36,8 +30,8 @@ struct Cover {
     bool wipeFirst = true;
 };
 
-// The cover of `view`'s frame of w x h pixels at `scale`.
-Cover coverOf(View& view, double scale, int w, int h);
+// The cover of a frame of w x h pixels, read from its plan.
+Cover coverOf(const std::vector<Mark>& marks, int w, int h);
 
 // `sub`'s bounds coordinates in pixels, given its superview's bounds coordinates in pixels
 // `m`, when it is only moved and scaled (not mirrored).
@@ -154,36 +148,8 @@ struct Occlusion {
     }
 };
 
-// A view drawn before a candidate occluder: the pixels of its bounds, and whether it fills
-// them see-through (a dimming overlay), which drawn inside it still costs a blend under it.
-struct DrawnBefore {
-    const View* view;
-    cairo_rectangle_int_t box;
-    bool seeThroughFill;
-};
-
-struct OcclusionSearch {
-    const Cover& cover;
-    bool coverReached;
-    Occlusion& found;
-    std::vector<const View*> path;
-    std::vector<DrawnBefore> drawn;
-
-    // Whether anything drawn before `box` lies under it, other than the opaque backgrounds of
-    // the views it is drawn inside (a table under its cells), which are already drawn only
-    // around their subviews: an occluder over nothing else only costs its clips.
-    bool hidesSomething(const cairo_rectangle_int_t& box) const {
-        return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnBefore& d) {
-            if (!(d.box.x < box.x + box.width && box.x < d.box.x + d.box.width && d.box.y < box.y + box.height &&
-                  box.y < d.box.y + d.box.height))
-                return false;
-            return d.seeThroughFill || std::find(path.begin(), path.end(), d.view) == path.end();
-        });
-    }
-};
-
-// Walks the tree in drawing order, as paintTree will draw it, collecting the occluders: `m`
-// maps `view`'s bounds coordinates to pixels, `clip` is what the clips around it let through.
-void findOccluders(const View& view, const cairo_matrix_t& m, cairo_rectangle_int_t clip, OcclusionSearch& search);
+// Collects the occluders of a frame from its plan, in drawing order as paintTree will draw it,
+// from `cover` on.
+void findOccluders(const std::vector<Mark>& marks, const Cover& cover, Occlusion& found);
 
 }  // namespace ui::internal::frame
