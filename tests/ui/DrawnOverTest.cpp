@@ -214,3 +214,22 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
         else EXPECT_EQ(pixelsDrawnInLastFrame(), whole);
     }
 }
+
+// A still subtree's kept picture is drawn without the clips around it: what the subtree holds
+// past its own bounds, hidden by a clip above while the picture is made, shows once that clip
+// lets it through.
+TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLetsItThrough) {
+    auto root = make<View>(Rect{0, 0, 320, 568});
+    root->setBackgroundColor(Color::white());
+    auto panel = make<View>(Rect{0, 0, 320, 280});
+    panel->setClipsToBounds(true);
+    root->addSubview(panel);
+    auto block = make<View>(Rect{0, 0, 320, 280});
+    block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+    panel->addSubview(block);
+    auto overhang = make<View>(Rect{10, 250, 100, 80});
+    overhang->setBackgroundColor(Color::red());
+    block->addSubview(overhang);
+    EXPECT_EQ(staleAfter(*root, 2, [&] { panel->setFrame(Rect{0, 0, 320, 400}); }), 0);
+    EXPECT_EQ(renderView(*root, 2).pixelAt(20 * 2, 320 * 2), Color::red());
+}
