@@ -230,6 +230,15 @@ TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLet
     auto overhang = make<View>(Rect{10, 250, 100, 80});
     overhang->setBackgroundColor(Color::red());
     block->addSubview(overhang);
-    EXPECT_EQ(staleAfter(*root, 2, [&] { panel->setFrame(Rect{0, 0, 320, 400}); }), 0);
-    EXPECT_EQ(renderView(*root, 2).pixelAt(20 * 2, 320 * 2), Color::red());
+    // Over the block's rows: each frame draws the block again, the second from its picture.
+    auto mark = make<View>(Rect{200, 60, 50, 100});
+    mark->setBackgroundColor(Color::blue());
+    root->addSubview(mark);
+    (void)renderView(*root, 2);
+    mark->setBackgroundColor(Color::green());
+    (void)renderView(*root, 2);
+    panel->setFrame(Rect{0, 0, 320, 400});
+    const Image over = renderView(*root, 2);
+    EXPECT_EQ(pixelsApart(over, drawnAfresh(*root, 2)), 0);
+    EXPECT_EQ(over.pixelAt(20 * 2, 320 * 2), Color::red());
 }
