@@ -166,13 +166,23 @@ thread_local const Damage* gDamage = nullptr;
 struct FrameRecord {
     std::vector<Mark>* marks = nullptr;
     const MarkIndex* index = nullptr;
+    // The frame's bitmap, whose pixels the marks tell.
+    cairo_surface_t* surface = nullptr;
 
     Mark* of(const View& view) const {
         const std::size_t at = index->find(&view);
         return at == SIZE_MAX ? nullptr : &(*marks)[at];
     }
+    // Whether nothing `mark`'s view and all it holds may draw lands in the frame (a row of a
+    // long list scrolled away): drawing it would be clipped away whole. Not inside a kept
+    // picture, drawn without the clips around it.
+    bool landsNowhere(const Mark* mark, cairo_t* cr) const {
+        return mark && noPixels(mark->tree) && cairo_get_target(cr) == surface;
+    }
 };
 thread_local const FrameRecord* gRecord = nullptr;
+// How many subtrees were passed over by the plan so far.
+thread_local std::uint64_t gPassedOver = 0;
 // Frames being drawn on this thread (a view's drawing may ask for a frame of another view).
 thread_local int gFramesOpen = 0;
 thread_local std::size_t gPixelsDrawn = 0;
@@ -224,8 +234,13 @@ void clipToGroupBox(View& view, GraphicsContext& ctx) {
 
 void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (view.isHidden() || view.alpha() <= 0) return;
-    if (skip && gDamage && gDamage->passesOver(view, ctx.cairo())) {
-        // Its pixels stay as the last frame left them; what drawing it would have told is told.
+    // What it draws is learnt for the frame's marks, what its subviews draw by each of them.
+    Mark* const mark = skip && gRecord ? gRecord->of(view) : nullptr;
+    if (skip &&
+        ((gDamage && gDamage->passesOver(view, ctx.cairo())) || (mark && gRecord->landsNowhere(mark, ctx.cairo())))) {
+        ++gPassedOver;
+        // Its pixels stay as the last frame left them, or as the clips leave them; what drawing
+        // it would have told is told.
         if (skip->skipping()) {
             const auto& ancestors = skip->cover->ancestors;
             if (&view == skip->cover->view || std::find(ancestors.begin(), ancestors.end(), &view) != ancestors.end())
@@ -250,9 +265,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     Occlusion* occlusion = skip ? skip->occlusion : nullptr;
     if (occlusion && !occlusion->holds(view)) occlusion = nullptr;
     if (occlusion) occlusion->reach(view, ctx);
-    if (skip && keptSubtrees().paint(view, ctx, *skip)) return;
-    // What it draws is learnt for the frame's marks, what its subviews draw by each of them.
-    Mark* const mark = skip && gRecord ? gRecord->of(view) : nullptr;
+    if (skip && keptSubtrees().paint(view, ctx, *skip, mark)) return;
     internal::PicturesDrawn pictures;
     internal::PicturesDrawn* const listening = internal::picturesDrawnListener();
     internal::picturesDrawnListener() = &pictures;
@@ -399,15 +412,15 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
 // first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
 // frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
-// True when the frame took pixels from an earlier one: drawn over the last frame, or copied in
-// part from kept pictures.
+// True when the frame took pixels from an earlier one (drawn over the last frame, or copied in
+// part from kept pictures), or left out views its plan says land nowhere in it.
 bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     // A frame asked for while one is drawn, or drawn afresh, neither draws over nor counts as
     // the last frame.
     const bool outermost = gFramesOpen == 0 && !drawingAfresh();
-    const std::uint64_t copiesBefore = keptSubtrees().copies();
+    const std::uint64_t copiesBefore = keptSubtrees().copies(), passedOverBefore = gPassedOver;
     struct Open {
         Open() { ++gFramesOpen; }
         ~Open() { --gFramesOpen; }
@@ -421,6 +434,8 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     // The view's bounds coordinates to the frame's pixels.
     cairo_matrix_t rootPixels;
     cairo_matrix_init(&rootPixels, scale, 0, 0, scale, -b.x() * scale, -b.y() * scale);
+    // Mostly the views of the last frame again.
+    marks.reserve(last.marks.size());
     markTree(view, rootPixels, {0, 0, w, h}, 1, view.tintColor(), scale, marks);
     const Cover cover = coverOf(marks, w, h);
     if (outermost) {
@@ -441,7 +456,7 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
         within.marks = &marks;
         within.index = &index;
     }
-    const FrameRecord record{&marks, &index};
+    FrameRecord record{&marks, &index, surface};
     const FrameRecord* const outerRecord = gRecord;
     gRecord = outermost ? &record : nullptr;
     const int damaged = damage ? cairo_region_num_rectangles(damage) : -1;
@@ -514,13 +529,16 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
         damaged != 0 && paint(occlusion.occluders.empty() ? nullptr : &occlusion, damage ? &within : nullptr);
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
     // that nothing set, and a view passed over by what the tree was may have changed: the
-    // frame is drawn again in full.
-    if (damaged != 0 && (waiting || (damage && changesStamped() != changesBefore))) {
+    // frame is drawn again in full, every view drawn.
+    if (damaged != 0 &&
+        (waiting || ((damage || gPassedOver != passedOverBefore) && changesStamped() != changesBefore))) {
+        record.surface = nullptr;
         paint(nullptr, nullptr);
         pixels = static_cast<long long>(w) * h;
     }
     gRecord = outerRecord;
-    const bool fromEarlier = damage != nullptr || keptSubtrees().copies() != copiesBefore;
+    const bool fromEarlier =
+        damage != nullptr || keptSubtrees().copies() != copiesBefore || gPassedOver != passedOverBefore;
     if (damage) cairo_region_destroy(damage);
     if (!outermost) return fromEarlier;
     // What a view passed over drew is what it drew in the last frame of the same view.

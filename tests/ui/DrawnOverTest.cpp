@@ -214,3 +214,31 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
         else EXPECT_EQ(pixelsDrawnInLastFrame(), whole);
     }
 }
+
+// A still subtree's kept picture is drawn without the clips around it: what the subtree holds
+// past its own bounds, hidden by a clip above while the picture is made, shows once that clip
+// lets it through.
+TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLetsItThrough) {
+    auto root = make<View>(Rect{0, 0, 320, 568});
+    root->setBackgroundColor(Color::white());
+    auto panel = make<View>(Rect{0, 0, 320, 280});
+    panel->setClipsToBounds(true);
+    root->addSubview(panel);
+    auto block = make<View>(Rect{0, 0, 320, 280});
+    block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+    panel->addSubview(block);
+    auto overhang = make<View>(Rect{10, 250, 100, 80});
+    overhang->setBackgroundColor(Color::red());
+    block->addSubview(overhang);
+    // Over the block's rows: each frame draws the block again, the second from its picture.
+    auto mark = make<View>(Rect{200, 60, 50, 100});
+    mark->setBackgroundColor(Color::blue());
+    root->addSubview(mark);
+    (void)renderView(*root, 2);
+    mark->setBackgroundColor(Color::green());
+    (void)renderView(*root, 2);
+    panel->setFrame(Rect{0, 0, 320, 400});
+    const Image over = renderView(*root, 2);
+    EXPECT_EQ(pixelsApart(over, drawnAfresh(*root, 2)), 0);
+    EXPECT_EQ(over.pixelAt(20 * 2, 320 * 2), Color::red());
+}

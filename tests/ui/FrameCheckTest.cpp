@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ class ForgetfulSwatch : public View {
 
   private:
     Color shade_ = Color::red();
+};
+
+// A view that says it draws inside its bounds and draws above them: where its bounds lie
+// outside the frame, a frame leaves it out.
+class MisplacedSwatch : public View {
+  public:
+    std::optional<Rect> ownDrawingReach() override { return bounds(); }
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ctx.fillRect(bounds().offsetBy(0, -bounds().height() * 3), Color::red());
+    }
 };
 
 class FrameCheckTest : public CoreUiTest {
@@ -104,4 +115,15 @@ TEST_F(FrameCheckTest, DrawingAfreshLeavesTheNextFrameDrawnOverTheLastOne) {
     EXPECT_GT(pixelsDrawnInLastFrame(), 0u);
     EXPECT_LT(pixelsDrawnInLastFrame(), 200u * 200 / 2) << "drawn over the last frame";
     EXPECT_TRUE(reports.empty());
+}
+
+// A whole frame leaves out the views its plan says land nowhere in it (the rows of a long list
+// scrolled away); the check holds such a frame too against the frame drawn afresh, which draws
+// every view: a view that draws past where it says it does is caught there.
+TEST_F(FrameCheckTest, AFrameThatLeavesOutViewsLandingNowhereIsCheckedToo) {
+    auto misplaced = make<MisplacedSwatch>(Rect{0, 120, 50, 20});
+    root->addSubview(misplaced);
+    (void)renderView(*root, 2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports.front().find("rows 120-159"), std::string::npos) << reports.front();
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ui/Color.h"
@@ -81,19 +81,36 @@ struct Mark {
     }
 };
 
-// Where each view's mark is, by the view's address.
+// Where each view's mark is, by the view's address. Made again every frame, so it is one
+// table of slots, at least twice as many as the marks, looked through from a view's own slot
+// on: no allocation per view.
 struct MarkIndex {
-    std::unordered_map<const View*, std::size_t> entries;
+    std::vector<std::pair<const View*, std::size_t>> slots;
+    int bits = 0;
 
     void build(const std::vector<Mark>& marks) {
-        entries.clear();
-        entries.reserve(marks.size());
-        for (std::size_t i = 0; i < marks.size(); ++i) entries.emplace(marks[i].view, i);
+        bits = 4;
+        while ((std::size_t{1} << bits) < marks.size() * 2) ++bits;
+        slots.assign(std::size_t{1} << bits, {nullptr, 0});
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            std::size_t at = slotOf(marks[i].view);
+            while (slots[at].first && slots[at].first != marks[i].view) at = (at + 1) & (slots.size() - 1);
+            if (!slots[at].first) slots[at] = {marks[i].view, i};
+        }
     }
     // The mark of `view`, or SIZE_MAX.
     std::size_t find(const View* view) const {
-        const auto it = entries.find(view);
-        return it != entries.end() ? it->second : SIZE_MAX;
+        if (slots.empty() || !view) return SIZE_MAX;
+        for (std::size_t at = slotOf(view);; at = (at + 1) & (slots.size() - 1)) {
+            if (slots[at].first == view) return slots[at].second;
+            if (!slots[at].first) return SIZE_MAX;
+        }
+    }
+
+  private:
+    std::size_t slotOf(const View* view) const {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(view) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - bits));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "ui/Layer.h"
 #include "ui/View.h"
 #include "ui/internal/FramePainter.h"
+#include "ui/internal/FramePlan.h"
 #include "ui/internal/ImagePaint.h"
 
 namespace ui::internal::frame {
@@ -57,12 +58,16 @@ class KeptSubtrees {
     }
 
     // Draws `view` (ctx set up in its bounds coordinates) from its kept picture, keeping one
-    // first when it has been still since the last frame. False: draw it as usual.
-    bool paint(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
+    // first when it has been still since the last frame. False: draw it as usual. `mark`: its
+    // mark in the frame's plan, when there is one.
+    bool paint(View& view, GraphicsContext& ctx, SkipUntilCover& skip, const Mark* mark = nullptr) {
         if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip || view.alpha() < 1) return false;
+        // A view that holds nothing is one drawing over its bounds, which costs about what
+        // copying its picture over them does: a picture of it never pays for its making.
+        if (view.subviews().empty()) return false;
         const Layer& layer = view.layer();
         if (!view.fillsBoundsOpaquely() || layer.borderWidth() > 0 || layer.shadowOpacity() > 0) return false;
-        return paintKept(view, ctx, skip, false);
+        return paintKept(view, ctx, skip, false, mark);
     }
 
     // Draws a view on the way to the frame's cover from its kept picture: all it draws from
@@ -78,7 +83,7 @@ class KeptSubtrees {
     std::uint64_t copies() const { return copies_; }
 
   private:
-    bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover) {
+    bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover, const Mark* mark = nullptr) {
         cairo_t* cr = ctx.cairo();
         cairo_matrix_t m;
         internal::PixelBox box;
@@ -129,7 +134,7 @@ class KeptSubtrees {
             cairo_surface_t* picture = drawPicture(view, m, area, toCover ? skip.cover : nullptr);
             // `entry` may have moved while the picture was drawn.
             entry = find(view);
-            if (picture && (!entry || (!clips && drewOutside(picture, box)))) {
+            if (picture && (!entry || (!clips && drewOutside(picture, box, uncutReach(mark, frame))))) {
                 cairo_surface_destroy(picture);
                 picture = nullptr;
                 if (entry) {
@@ -249,20 +254,35 @@ class KeptSubtrees {
         return picture;
     }
 
-    // Whether a picture of the whole frame holds any drawn pixel outside `box`.
-    static bool drewOutside(cairo_surface_t* picture, const internal::PixelBox& box) {
+    // What the plan says `mark`'s view and all it holds may touch, where no clip around it cut
+    // that short: its picture is drawn without those clips, and is kept while they change.
+    static const internal::PixelBox* uncutReach(const Mark* mark, const internal::PixelBox& frame) {
+        if (!mark || noPixels(mark->tree)) return nullptr;
+        const internal::PixelBox &t = mark->tree, &c = mark->clip;
+        const bool uncut = (t.x0 > c.x0 || c.x0 <= frame.x0) && (t.y0 > c.y0 || c.y0 <= frame.y0) &&
+                           (t.x1 < c.x1 || c.x1 >= frame.x1) && (t.y1 < c.y1 || c.y1 >= frame.y1);
+        return uncut ? &t : nullptr;
+    }
+
+    // Whether a picture of the whole frame holds any drawn pixel outside `box`. Only the pixels
+    // `tree` holds, when told, are read: the plan promises nothing lands past them, and reading
+    // the rest of a fresh bitmap, never written, costs a fault for each of its pages.
+    static bool drewOutside(cairo_surface_t* picture, const internal::PixelBox& box, const internal::PixelBox* tree) {
         const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
         const int stride = cairo_image_surface_get_stride(picture);
         const unsigned char* data = cairo_image_surface_get_data(picture);
-        const int x0 = std::clamp(box.x0, 0, w), x1 = std::clamp(box.x1, 0, w);
+        const int left = tree ? std::clamp(tree->x0, 0, w) : 0, right = tree ? std::clamp(tree->x1, 0, w) : w;
+        const int top = tree ? std::clamp(tree->y0, 0, h) : 0, bottom = tree ? std::clamp(tree->y1, 0, h) : h;
+        const int x0 = std::clamp(box.x0, left, std::max(left, right)),
+                  x1 = std::clamp(box.x1, x0, std::max(x0, right));
         const int y0 = std::clamp(box.y0, 0, h), y1 = std::clamp(box.y1, 0, h);
         auto anyDrawn = [&](int y, int from, int to) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             return std::any_of(row + from, row + to, [](std::uint32_t p) { return p != 0; });
         };
-        for (int y = 0; y < h; ++y) {
+        for (int y = top; y < bottom; ++y) {
             const bool inside = y >= y0 && y < y1;
-            if (inside ? anyDrawn(y, 0, x0) || anyDrawn(y, x1, w) : anyDrawn(y, 0, w)) return true;
+            if (inside ? anyDrawn(y, left, x0) || anyDrawn(y, x1, right) : anyDrawn(y, left, right)) return true;
         }
         return false;
     }
