@@ -209,10 +209,10 @@ std::shared_ptr<ui::TableViewCell> GGGroupDetailView::cellForRowAtIndexPath(ui::
         auto cell = table.dequeueReusableCellWithIdentifier(kNoneCellIdentifier, path);
         if (auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(cell)) {
             // A failed load is never taken for a post without replies.
-            none->setNoneMess(loadFailure_            ? *loadFailure_
-                              : listTypeIndex_ == 2   ? std::string(kNoneAuthor)
-                              : listTypeIndex_ == 1   ? std::string(kNoneExperts)
-                                                      : std::string(kNoneAll));
+            none->setNoneMess(loadFailure_          ? *loadFailure_
+                              : listTypeIndex_ == 2 ? std::string(kNoneAuthor)
+                              : listTypeIndex_ == 1 ? std::string(kNoneExperts)
+                                                    : std::string(kNoneAll));
         }
         return cell;
     }

@@ -360,7 +360,9 @@ TEST_F(GGGroupDetailViewControllerTest, AFailedLoadSaysSoAndKeepsWhatWasShownUnt
         EXPECT_FALSE(screen->detailItem());
         EXPECT_EQ(noneText(), GGGroupDetailView::kLoadFailed);
         EXPECT_FALSE(ui::test::isTextShown(GGGroupDetailView::kNoneAll, screen->view()));
-        auto promptShown = [&] { return screen->promt() && screen->promt()->hud() && screen->promt()->hud()->isVisible(); };
+        auto promptShown = [&] {
+            return screen->promt() && screen->promt()->hud() && screen->promt()->hud()->isVisible();
+        };
         advance(3);
         settle();
         ASSERT_FALSE(promptShown());
