@@ -208,9 +208,11 @@ std::shared_ptr<ui::TableViewCell> GGGroupDetailView::cellForRowAtIndexPath(ui::
     if (isNoneCell_) {
         auto cell = table.dequeueReusableCellWithIdentifier(kNoneCellIdentifier, path);
         if (auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(cell)) {
-            none->setNoneMess(std::string(listTypeIndex_ == 2   ? kNoneAuthor
-                                          : listTypeIndex_ == 1 ? kNoneExperts
-                                                                : kNoneAll));
+            // A failed load is never taken for a post without replies.
+            none->setNoneMess(loadFailure_          ? *loadFailure_
+                              : listTypeIndex_ == 2 ? std::string(kNoneAuthor)
+                              : listTypeIndex_ == 1 ? std::string(kNoneExperts)
+                                                    : std::string(kNoneAll));
         }
         return cell;
     }

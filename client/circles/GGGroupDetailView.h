@@ -41,6 +41,10 @@ class GGGroupDetailView : public QVBaseView,
     static constexpr const char* kNoneAll = "还没有人评论";
     static constexpr const char* kNoneExperts = "还没有专家参与讨论";
     static constexpr const char* kNoneAuthor = "楼主还在沉默";
+    // In the empty row in place of the texts above, when the load failed: with nothing kept,
+    // and over a post this screen still shows from an earlier load.
+    static constexpr const char* kLoadFailed = "网络不给力";
+    static constexpr const char* kLoadFailedKept = "网络不给力，这是上次保存的内容";
     // Seconds between the reload and the scroll to a floor.
     static constexpr double kScrollDelay = 0.15;
     // Where the experts badge rests: on the first line of the content, below the 64-point bar.
@@ -75,6 +79,10 @@ class GGGroupDetailView : public QVBaseView,
     void reloadMenuPages();
     void setViewType(int index);
     void setListTypeIndex(int index) { listTypeIndex_ = index; }
+    // What the empty row says after a failed load (none: the load did not fail); the
+    // controller reloads the table after.
+    void setLoadFailure(std::optional<std::string> text) { loadFailure_ = std::move(text); }
+    const std::optional<std::string>& loadFailure() const { return loadFailure_; }
     void setCountRepliesAll(int all, int experts, int authors);
     void setExpertsCount(int count);
     void reloadData();
@@ -109,6 +117,7 @@ class GGGroupDetailView : public QVBaseView,
     std::shared_ptr<GGGroupDetailHeaderView> headerView_;
     bool isNoneCell_ = true;
     int listTypeIndex_ = 0;
+    std::optional<std::string> loadFailure_;
     std::shared_ptr<QVTable> qvTable_;
     std::shared_ptr<GGRTextView> textView_;
     std::shared_ptr<QVMenu> menu_;

@@ -61,6 +61,7 @@ void GGGroupDetailViewController::initParams() {
     cacheImages_.clear();
     reportIndex_ = 0;
     isResourceShareType_ = false;
+    loadFailed_ = false;
 }
 
 void GGGroupDetailViewController::initLoadedView() {
@@ -372,17 +373,21 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
     GGGroupDetailViewDelegate::Completion completion) {
     pageNo_ = 1;
     listNotAnyMore_ = false;
-    // Without an id or a network nothing is asked: the pull ends at once.
+    // Without an id or a network nothing is asked: the pull ends at once, saying so offline.
     if (articleId_.empty() || !checkNetWorkAvaliabel()) {
+        if (!articleId_.empty()) showLoadFailure(true);
         if (completion) completion();
         return;
     }
     std::weak_ptr<GGGroupDetailViewController> weak = selfScreen();
-    // The post and its first page go out side by side; the pull ends when both have ended.
+    // The post and its first page go out side by side; the pull ends when both have ended,
+    // having failed when either did.
     auto left = std::make_shared<int>(2);
-    auto one = [left, weak, completion] {
+    auto failed = std::make_shared<bool>(false);
+    auto one = [left, failed, weak, completion] {
         if (--*left > 0) return;
         auto screen = weak.lock();
+        if (screen) screen->showLoadFailure(*failed);
         if (completion) completion();
         if (!screen) return;
         if (screen->needJumpToFloor_ && screen->jumpFloorIndex_ != -1) {
@@ -391,9 +396,14 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
         }
         if (screen->detailItem_ && !screen->detailItem_->avaliable()) screen->notAvaliableAction();
     };
+    auto failedOne = [one, failed](const ScreenRequest::Failure& failure) {
+        using Kind = ScreenRequest::Failure::Kind;
+        if (failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded) *failed = true;
+        one();
+    };
     ScreenRequest::get(kDetailPath, foundation::Value{{"postId", foundation::Value(articleId_)}})
         .onRefusal([one](const ReplyEnvelope&) { one(); })
-        .onFailure([one] { one(); })
+        .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {
                 const foundation::Value& reply = envelope.reply();
@@ -420,7 +430,7 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
         });
     ScreenRequest::get(kReplyPath, replyParameters(1))
         .onRefusal([one](const ReplyEnvelope&) { one(); })
-        .onFailure([one] { one(); })
+        .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {
                 const foundation::Value& reply = envelope.reply();
@@ -435,6 +445,17 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
             }
             one();
         });
+}
+
+void GGGroupDetailViewController::showLoadFailure(bool failed) {
+    loadFailed_ = failed;
+    if (!detailView_) return;
+    // What was shown stays; the empty row says the load failed rather than that nobody replied.
+    std::optional<std::string> text;
+    if (failed) text = detailItem_ ? GGGroupDetailView::kLoadFailedKept : GGGroupDetailView::kLoadFailed;
+    if (text == detailView_->loadFailure()) return;
+    detailView_->setLoadFailure(std::move(text));
+    detailView_->reloadData();
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewChokeLoadMoreAction(
@@ -595,7 +616,11 @@ void GGGroupDetailViewController::didUnJoinedAction() {
 }
 
 void GGGroupDetailViewController::gGGroupDetailViewAskForResponse() {
-    if (!detailItem_) return;
+    if (!detailItem_) {
+        // No post to reply to because none could be loaded: the tap says why.
+        if (loadFailed_) showPromtWithTitle(std::string(kOfflineTitle), std::nullopt, 1.5);
+        return;
+    }
     if (!isMember()) {
         didUnJoinedAction();
         return;

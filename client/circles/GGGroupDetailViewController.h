@@ -147,6 +147,8 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     const std::shared_ptr<GGGroupDetailView>& detailView() const { return detailView_; }
     int pageNo() const { return pageNo_; }
     bool listNotAnyMore() const { return listNotAnyMore_; }
+    // Whether the last pull failed (offline or a failed transfer).
+    bool loadFailed() const { return loadFailed_; }
     const std::shared_ptr<GGCircleDetailItem>& detailItem() const { return detailItem_; }
     const std::vector<std::shared_ptr<GGCircleResponseItem>>& responseArray() const { return responseArray_; }
     const std::shared_ptr<GGAttachementObject>& attachItem() const { return attachItem_; }
@@ -159,6 +161,8 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
         return std::static_pointer_cast<GGGroupDetailViewController>(shared_from_this());
     }
     foundation::Value replyParameters(int page) const;
+    // Keeps what is shown and has the empty row say whether the last pull failed.
+    void showLoadFailure(bool failed);
     // The three counts of a reply list, when all are numbers.
     void applyReplyCounts(const foundation::Value& reply);
     static std::vector<std::shared_ptr<GGCircleResponseItem>> repliesOf(const foundation::Value& list);
@@ -182,6 +186,7 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     std::shared_ptr<GGGroupDetailView> detailView_;
     int pageNo_ = 1;
     bool listNotAnyMore_ = false;
+    bool loadFailed_ = false;
     std::shared_ptr<GGCircleDetailItem> detailItem_;
     std::vector<std::shared_ptr<GGCircleResponseItem>> responseArray_;
     std::map<std::string, std::vector<std::shared_ptr<GGCircleResponseItem>>> cacheDictionary_;

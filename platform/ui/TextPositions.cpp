@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
@@ -278,6 +279,13 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         // An edit at the very start of a block may change the end of the one before: a mark
         // typed there joins the character before it, a line feed a carriage return.
         while (head > 0 && old[head].byte == prefix && (old[head].joined || was[old[head].byte - 1] == '\r')) --head;
+        // An edit on the first line of a piece may let the start of that line go up onto the
+        // line before, the last of the piece before.
+        if (head > 0 && old[head].joined && old[head].laid) {
+            PangoLayout* layout = internal::pangoLayout(*old[head].laid);
+            PangoLayoutLine* second = layout ? pango_layout_get_line_readonly(layout, 1) : nullptr;
+            if (second == nullptr || prefix < old[head].byte + static_cast<std::size_t>(second->start_index)) --head;
+        }
         // A block after it, with the break before it; a piece of a paragraph that starts past the
         // edit, a character still beginning there.
         const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
@@ -310,15 +318,46 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         }
     }
     std::vector<Span> spans;
-    splitParagraphs(text, breaks, middleFrom, middleTo, wraps(size), &spans);
-    for (const Span& span : spans) {
+    const bool wrapping = wraps(size);
+    splitParagraphs(text, breaks, middleFrom, middleTo, wrapping, &spans);
+    auto layOut = [&](Span span) {
+        return std::make_shared<internal::LaidOutText>(
+            internal::layoutParagraphs(text.substr(span.from, span.to - span.from), style, size));
+    };
+    // Lines are wrapped greedily: from a place where a line of the whole paragraph begins, a
+    // piece's lines are the whole's, all but its last, which its end cut short. So a piece the
+    // next one goes on from ends where its last line begins, and the next begins there: the
+    // pieces meet where the whole paragraph wraps, with no short line between them.
+    std::optional<std::size_t> movedBack;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        Span span = spans[i];
+        if (movedBack) span.from = *std::exchange(movedBack, std::nullopt);
+        auto laid = layOut(span);
+        const bool goesOn = wrapping && i + 1 < spans.size() && spans[i + 1].from == spans[i].to &&
+                            !startsParagraph(text, spans[i + 1].from);
+        if (goesOn) {
+            PangoLayout* layout = internal::pangoLayout(*laid);
+            PangoLayoutLine* last =
+                layout ? pango_layout_get_line_readonly(layout, pango_layout_get_line_count(layout) - 1) : nullptr;
+            const std::size_t lastStart = last ? span.from + static_cast<std::size_t>(last->start_index) : span.from;
+            if (lastStart <= span.from) {
+                // Not a whole line (a character of thousands of marks): it goes with the next.
+                movedBack = span.from;
+                continue;
+            }
+            // Its paragraph's first line is its last: the block ends before the separator.
+            const std::size_t end = startsParagraph(text, lastStart) ? separatorStart(text, lastStart) : lastStart;
+            if (lastStart < span.to && end > span.from) {
+                movedBack = lastStart;
+                span.to = end;
+                laid = layOut(span);
+            }
+        }
         Block block;
         block.byte = span.from;
         block.bytes = span.to - span.from;
         block.joined = !startsParagraph(text, span.from);
         block.length = foundation::utf16Length(std::string_view(text).substr(block.byte, block.bytes));
-        auto laid = std::make_shared<internal::LaidOutText>(
-            internal::layoutParagraphs(text.substr(block.byte, block.bytes), style, size));
         PangoLayoutIter* iter = pango_layout_get_iter(laid->layout.get());
         int y0 = 0, y1 = 0;
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
@@ -513,7 +552,10 @@ Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
         pango_layout_get_cursor_pos(onLayout, last, &strong, nullptr);
         PangoRectangle character{};
         pango_layout_index_to_pos(onLayout, last, &character);
-        const int edge = std::max(character.x, character.x + character.width);
+        // Where Pango wraps a line its final space takes no room; a piece's last line ends with
+        // its text, which keeps it: after that space is at its start, as on any wrapped line.
+        const bool hung = seam && g_unichar_isspace(g_utf8_get_char(shown + last));
+        const int edge = hung ? character.x : std::max(character.x, character.x + character.width);
         const double onTop = origin_.y + on.y - on.top;
         return Rect{origin_.x + points(edge + on.laid->lineShift), onTop + points(strong.y), 0, points(strong.height)};
     }

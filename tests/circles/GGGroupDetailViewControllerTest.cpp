@@ -29,6 +29,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/Rendering.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 #include "widgets/WebViewScreen.h"
 
 namespace {
@@ -320,6 +321,101 @@ TEST_F(GGGroupDetailViewControllerTest, APostWithoutRepliesShowsTheEmptyRow) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->noneLabel()->text(), "还没有人评论");
     EXPECT_TRUE(screen->detailView()->menuTitle()->isHidden());
+}
+
+// A post that could not be loaded is never shown as a post nobody answered: the empty row
+// says the network failed, the reply box says why it opens nothing, and a pull brings the
+// post back. A later failed pull keeps what was shown.
+TEST_F(GGGroupDetailViewControllerTest, AFailedLoadSaysSoAndKeepsWhatWasShownUntilAPullBringsIt) {
+    auto noneText = [&]() -> std::string {
+        if (!screen->detailView()->isNoneCell()) return "";
+        auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+        return none ? none->noneLabel()->text() : "";
+    };
+    auto pull = [&](std::size_t asked) {
+        screen->refreshing();
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return server.requestCount(kGroupDetailReplies) >= asked && !table()->isInLazyEvent();
+        }));
+        settle();
+        advance(0.5);
+        settle();
+    };
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "error status");
+        server.clearRequests();
+        server.on("GET", kGroupDetailDetail, StubReply::text("", 502));
+        server.on("GET", kGroupDetailReplies, StubReply::text("", 502));
+        setNetworkReachable(!offline);
+        screen = QVViewController::controller<GGGroupDetailViewController>();
+        screen->setArticleId("p1");
+        nav = showInNavigation(screen);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return screen->loadFailed() && !table()->isInLazyEvent();
+        }));
+        settle();
+        EXPECT_EQ(server.requestCount(kGroupDetailDetail), offline ? 0u : 1u);
+        EXPECT_FALSE(screen->detailItem());
+        EXPECT_EQ(noneText(), GGGroupDetailView::kLoadFailed);
+        EXPECT_FALSE(ui::test::isTextShown(GGGroupDetailView::kNoneAll, screen->view()));
+        auto promptShown = [&] {
+            return screen->promt() && screen->promt()->hud() && screen->promt()->hud()->isVisible();
+        };
+        advance(3);
+        settle();
+        ASSERT_FALSE(promptShown());
+        screen->detailView()->growingTextViewShouldBeginEditing(*screen->detailView()->textView()->textView());
+        settle();
+        EXPECT_TRUE(promptShown());
+        EXPECT_EQ(promptTitle(), "网络不给力") << "the reply box says why it opens nothing";
+        EXPECT_FALSE(screen->presentedViewController());
+        advance(3);
+        settle();
+
+        setNetworkReachable(true);
+        serve(2);
+        pull(offline ? 1 : 2);
+        ASSERT_TRUE(screen->detailItem());
+        EXPECT_FALSE(screen->loadFailed());
+        EXPECT_EQ(table()->tableHeaderView(), screen->detailView()->headerView());
+        EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+        EXPECT_FALSE(ui::test::isTextShown(GGGroupDetailView::kLoadFailed, screen->view()));
+
+        // Failing again: the post and its replies stay as they were.
+        server.on("GET", kGroupDetailDetail, StubReply::text("", 502));
+        server.on("GET", kGroupDetailReplies, StubReply::text("", 502));
+        setNetworkReachable(!offline);
+        pull(offline ? 1 : 3);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return screen->loadFailed();
+        }));
+        settle();
+        EXPECT_TRUE(screen->detailItem());
+        EXPECT_EQ(table()->tableHeaderView(), screen->detailView()->headerView());
+        EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+        nav.reset();
+        screen.reset();
+        settle();
+    }
+}
+
+// The post came but its replies did not: the empty row says the network failed over the post.
+TEST_F(GGGroupDetailViewControllerTest, RepliesThatFailedUnderALoadedPostAreNotShownAsNone) {
+    server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(2))));
+    server.on("GET", kGroupDetailReplies, StubReply::text("", 502));
+    open();
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->loadFailed() && screen->detailItem();
+    }));
+    settle();
+    ASSERT_TRUE(screen->detailView()->isNoneCell());
+    auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->noneLabel()->text(), GGGroupDetailView::kLoadFailedKept);
 }
 
 TEST_F(GGGroupDetailViewControllerTest, BackLeavesAsTheOpenerAsked) {

@@ -1072,6 +1072,71 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
     }
 }
 
+// A paragraph too long for one layout is laid out in pieces, which meet where one layout of
+// the whole paragraph wraps: every line starts where the whole's does, at any width, so no
+// piece leaves a short line before the next. Also after a key at its end, which lays out
+// only its last pieces again.
+TEST_F(TextEditingTest, ALongParagraphInPiecesWrapsWhereItsWholeLayoutDoes) {
+    std::string chinese;
+    for (int i = 0; i < 60; ++i) chinese += "孩子最近总是说不想上学，早上起床很困难，我们试过很多办法。";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Chinese, no line break", chinese},
+        {"words", repeated("words and more words ", 300)},
+        {"a run with no place to break", std::string(3000, 'a')},
+        {"a character of thousands of marks between two runs",
+         std::string(700, 'W') + "e" + repeated("\u0301", 3000) + std::string(700, 'W')},
+        {"short paragraphs, then a long one", repeated("第一段\n", 5) + chinese},
+    };
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(16);
+    // Each line's start, found by going down from the first.
+    auto lineStartsOf = [](const ui::TextPositions& positions, std::size_t) {
+        std::vector<std::size_t> starts{0};
+        for (int line = 1; line < positions.lineCount(); ++line) {
+            const auto next = positions.indexOnNextLine(starts.back(), 1, -1000);
+            if (!next) break;
+            starts.push_back(*next);
+        }
+        return starts;
+    };
+    for (const Case& c : cases) {
+        for (const double width : {97.0, 280.0, 333.0}) {
+            SCOPED_TRACE(fmt::format("{} at {}", c.what, width));
+            const ui::internal::LaidOutText whole = ui::internal::layoutText(c.text, nullptr, style, {width, 0});
+            PangoLayout* layout = ui::internal::pangoLayout(whole);
+            ASSERT_NE(layout, nullptr);
+            std::vector<std::size_t> expected;
+            for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+                const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+                expected.push_back(foundation::utf16Length(std::string_view(c.text).substr(0, line->start_index)));
+            }
+            const std::size_t length = foundation::utf16Length(c.text);
+            const auto tally = ui::internal::layoutTally();
+            const ui::TextPositions positions =
+                ui::TextPositions::inRect(c.text, nullptr, style, {0, 0}, {width, 0}, false);
+            EXPECT_GT(ui::internal::layoutTally().layouts - tally.layouts, 1u) << "laid out in pieces";
+            EXPECT_EQ(lineStartsOf(positions, length), expected);
+            EXPECT_EQ(positions.lineCount(), static_cast<int>(expected.size()));
+
+            // A key at the end: the same lines, the last one a letter longer.
+            const std::string typed = c.text + "z";
+            const ui::TextPositions after =
+                ui::TextPositions::inRect(typed, nullptr, style, {0, 0}, {width, 0}, false, &positions);
+            const ui::internal::LaidOutText wholeTyped = ui::internal::layoutText(typed, nullptr, style, {width, 0});
+            std::vector<std::size_t> expectedTyped;
+            for (GSList* l = pango_layout_get_lines_readonly(ui::internal::pangoLayout(wholeTyped)); l; l = l->next) {
+                const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+                expectedTyped.push_back(foundation::utf16Length(std::string_view(typed).substr(0, line->start_index)));
+            }
+            EXPECT_EQ(lineStartsOf(after, length + 1), expectedTyped);
+        }
+    }
+}
+
 }  // namespace
 
 // One paragraph as long as the clipboard holds of a letter with no place to break: Pango's cost
@@ -1176,7 +1241,10 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
                 const ui::Rect wrapped = positions.caretRect(start, true);
                 expect(positions.wrapsAt(start) && positions.lineAt(start, true).end() == start &&
                            wrapped.y() < caret.y() && wrapped.x() > text.x() && wrapped.x() <= text.maxX() + 0.01,
-                       at + ": the line before ends there");
+                       at + fmt::format(": the line before ends there (wraps {}, line before ends at {}, the caret "
+                                        "there at {} {}, after it at {})",
+                                        positions.wrapsAt(start), positions.lineAt(start, true).end(), wrapped.x(),
+                                        wrapped.y(), caret.y()));
                 bool upstream = false;
                 const Range before = positions.lineAt(start, true);
                 const ui::Rect previous = positions.caretRect(before.location);
