@@ -217,31 +217,34 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
 
 // A still subtree's kept picture is drawn without the clips around it: what the subtree holds
 // past its own bounds, hidden by a clip above while the picture is made, shows once that clip
-// lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, so
-// the picture is refused only if the search past the block's bounds reads the whole picture
-// wherever a clip above cut the subtree's reach short.
+// lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, and
+// the clip cuts the block's reach on that side alone: the picture is refused only if the search
+// past the block's bounds reads the whole picture wherever a clip above cut that reach short.
 TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLetsItThrough) {
     struct OverhangCase {
         const char* side;
-        Rect overhang;  // in the block's coordinates; the block is 200 x 200
+        Rect overhang;  // in the block's coordinates; the block is 200 x 200 at (60, 150)
         bool liftClip;  // else the panel grows over it
         Rect grownPanel;
+        // Its edge on the overhang's side is the block's; its others lie clear of the block's.
+        Rect panel;
+        Point blockAt;  // in the panel
     };
     const OverhangCase cases[] = {
-        {"below", Rect{80, 220, 40, 40}, false, Rect{60, 150, 200, 260}},
-        {"right", Rect{220, 80, 40, 40}, false, Rect{60, 150, 260, 200}},
-        {"above", Rect{80, -60, 40, 40}, true, {}},
-        {"left", Rect{-60, 80, 40, 40}, true, {}},
+        {"below", Rect{80, 220, 40, 40}, false, Rect{50, 140, 220, 270}, Rect{50, 140, 220, 210}, Point{10, 10}},
+        {"right", Rect{220, 80, 40, 40}, false, Rect{50, 140, 270, 220}, Rect{50, 140, 210, 220}, Point{10, 10}},
+        {"above", Rect{80, -60, 40, 40}, true, {}, Rect{50, 150, 220, 210}, Point{10, 0}},
+        {"left", Rect{-60, 80, 40, 40}, true, {}, Rect{60, 140, 210, 220}, Point{0, 10}},
     };
     for (const OverhangCase& c : cases) {
         SCOPED_TRACE(c.side);
         auto root = make<View>(Rect{0, 0, 320, 568});
         root->setBackgroundColor(Color::white());
-        auto panel = make<View>(Rect{60, 150, 200, 200});
+        auto panel = make<View>(c.panel);
         panel->setClipsToBounds(true);
         root->addSubview(panel);
         // Holds a view and fills its bounds opaquely: big enough to be kept once still.
-        auto block = make<View>(Rect{0, 0, 200, 200});
+        auto block = make<View>(Rect{c.blockAt.x, c.blockAt.y, 200, 200});
         block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
         panel->addSubview(block);
         auto overhang = make<View>(c.overhang);
