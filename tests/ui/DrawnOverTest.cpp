@@ -218,8 +218,8 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
 // A still subtree's kept picture is drawn without the clips around it: what the subtree holds
 // past its own bounds, hidden by a clip above while the picture is made, shows once that clip
 // lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, and
-// the clip cuts the block's reach on that side alone: the picture is refused only if the search
-// past the block's bounds reads the whole picture wherever a clip above cut that reach short.
+// the clip cuts the block's reach on that side alone (or nowhere): the picture is refused only
+// if the search past the block's bounds reads what the clip hid.
 TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLetsItThrough) {
     struct OverhangCase {
         const char* side;
@@ -235,6 +235,13 @@ TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLet
         {"right", Rect{220, 80, 40, 40}, false, Rect{50, 140, 270, 220}, Rect{50, 140, 210, 220}, Point{10, 10}},
         {"above", Rect{80, -60, 40, 40}, true, {}, Rect{50, 150, 220, 210}, Point{10, 0}},
         {"left", Rect{-60, 80, 40, 40}, true, {}, Rect{60, 140, 210, 220}, Point{0, 10}},
+        // Hidden whole by the clip, which cuts nothing of the block itself.
+        {"below, clear of the block's edge too",
+         Rect{80, 220, 40, 40},
+         true,
+         {},
+         Rect{50, 140, 220, 220},
+         Point{10, 10}},
     };
     for (const OverhangCase& c : cases) {
         SCOPED_TRACE(c.side);
