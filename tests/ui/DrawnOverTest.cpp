@@ -217,28 +217,60 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
 
 // A still subtree's kept picture is drawn without the clips around it: what the subtree holds
 // past its own bounds, hidden by a clip above while the picture is made, shows once that clip
-// lets it through.
+// lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, and
+// the clip cuts the block's reach on that side alone (or nowhere): the picture is refused only
+// if the search past the block's bounds reads what the clip hid.
 TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLetsItThrough) {
-    auto root = make<View>(Rect{0, 0, 320, 568});
-    root->setBackgroundColor(Color::white());
-    auto panel = make<View>(Rect{0, 0, 320, 280});
-    panel->setClipsToBounds(true);
-    root->addSubview(panel);
-    auto block = make<View>(Rect{0, 0, 320, 280});
-    block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
-    panel->addSubview(block);
-    auto overhang = make<View>(Rect{10, 250, 100, 80});
-    overhang->setBackgroundColor(Color::red());
-    block->addSubview(overhang);
-    // Over the block's rows: each frame draws the block again, the second from its picture.
-    auto mark = make<View>(Rect{200, 60, 50, 100});
-    mark->setBackgroundColor(Color::blue());
-    root->addSubview(mark);
-    (void)renderView(*root, 2);
-    mark->setBackgroundColor(Color::green());
-    (void)renderView(*root, 2);
-    panel->setFrame(Rect{0, 0, 320, 400});
-    const Image over = renderView(*root, 2);
-    EXPECT_EQ(pixelsApart(over, drawnAfresh(*root, 2)), 0);
-    EXPECT_EQ(over.pixelAt(20 * 2, 320 * 2), Color::red());
+    struct OverhangCase {
+        const char* side;
+        Rect overhang;  // in the block's coordinates; the block is 200 x 200 at (60, 150)
+        bool liftClip;  // else the panel grows over it
+        Rect grownPanel;
+        // Its edge on the overhang's side is the block's; its others lie clear of the block's.
+        Rect panel;
+        Point blockAt;  // in the panel
+    };
+    const OverhangCase cases[] = {
+        {"below", Rect{80, 220, 40, 40}, false, Rect{50, 140, 220, 270}, Rect{50, 140, 220, 210}, Point{10, 10}},
+        {"right", Rect{220, 80, 40, 40}, false, Rect{50, 140, 270, 220}, Rect{50, 140, 210, 220}, Point{10, 10}},
+        {"above", Rect{80, -60, 40, 40}, true, {}, Rect{50, 150, 220, 210}, Point{10, 0}},
+        {"left", Rect{-60, 80, 40, 40}, true, {}, Rect{60, 140, 210, 220}, Point{0, 10}},
+        // Hidden whole by the clip, which cuts nothing of the block itself.
+        {"below, clear of the block's edge too",
+         Rect{80, 220, 40, 40},
+         true,
+         {},
+         Rect{50, 140, 220, 220},
+         Point{10, 10}},
+    };
+    for (const OverhangCase& c : cases) {
+        SCOPED_TRACE(c.side);
+        auto root = make<View>(Rect{0, 0, 320, 568});
+        root->setBackgroundColor(Color::white());
+        auto panel = make<View>(c.panel);
+        panel->setClipsToBounds(true);
+        root->addSubview(panel);
+        // Holds a view and fills its bounds opaquely: big enough to be kept once still.
+        auto block = make<View>(Rect{c.blockAt.x, c.blockAt.y, 200, 200});
+        block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+        panel->addSubview(block);
+        auto overhang = make<View>(c.overhang);
+        overhang->setBackgroundColor(Color::red());
+        block->addSubview(overhang);
+        // Beside the block, across its rows: the second frame draws the block again, still since
+        // the first, and makes its picture.
+        auto strip = make<View>(Rect{0, 300, 20, 40});
+        strip->setBackgroundColor(Color::blue());
+        root->addSubview(strip);
+        (void)renderView(*root, 2);
+        strip->setBackgroundColor(Color::green());
+        (void)renderView(*root, 2);
+        if (c.liftClip) panel->setClipsToBounds(false);
+        else panel->setFrame(c.grownPanel);
+        const Image over = renderView(*root, 2);
+        EXPECT_EQ(pixelsApart(over, drawnAfresh(*root, 2)), 0);
+        const Rect o = c.overhang;
+        EXPECT_EQ(over.pixelAt(static_cast<int>(60 + o.x() + 20) * 2, static_cast<int>(150 + o.y() + 20) * 2),
+                  Color::red());
+    }
 }

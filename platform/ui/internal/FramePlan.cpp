@@ -1,6 +1,7 @@
 #include "ui/internal/FramePlan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "ui/Layer.h"
@@ -129,6 +130,8 @@ internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal:
     const Layer& layer = view.layer();
     const Rect b = view.bounds();
     internal::PixelBox own = clip;
+    // Where it does not say, it may draw anywhere.
+    internal::PixelBox open{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
     if (const std::optional<Rect> drawn = ownDrawingBox(view)) {
         internal::PixelBox box = pixelsTouched(m, *drawn, 0);
         if (layer.shadowOpacity() > 0 && layer.shadowColor()) {
@@ -141,7 +144,10 @@ internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal:
             const int by = std::isfinite(grow) ? static_cast<int>(std::ceil(grow)) : 1 << 28;
             box = {box.x0 - by, box.y0 - by, box.x1 + by, box.y1 + by};
         }
-        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath())) own = commonPixels(clip, box);
+        if (!(layer.shadowOpacity() > 0 && layer.shadowColor() && layer.shadowPath())) {
+            own = commonPixels(clip, box);
+            open = box;
+        }
     }
     alpha *= view.alpha();
     // Carried down the walk: asking each view walks to the root.
@@ -162,7 +168,13 @@ internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal:
         // A transform that cannot be undone is left out, as the context leaves it out.
         if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
         const bool subUpright = upright && t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+        const std::size_t subAt = marks.size();
         tree = joinedPixels(tree, markView(*sub, at, inner, innerWhole, subUpright, alpha, tint, scale, marks));
+        // A subview the clips above hide whole leaves no trace in `tree`, but is still drawn
+        // into a picture made without them.
+        if (marks.size() > subAt)
+            open = joinedPixels(open, layer.masksToBounds() ? commonPixels(marks[subAt].open, pixelsTouched(m, b, 0))
+                                                            : marks[subAt].open);
     }
     Mark& mark = marks[index];
     mark.view = &view;
@@ -171,6 +183,7 @@ internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal:
     mark.clip = clip;
     mark.reach = own;
     mark.tree = tree;
+    mark.open = open;
     mark.alpha = alpha;
     mark.tint = tint;
     mark.end = marks.size();

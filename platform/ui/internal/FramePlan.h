@@ -47,6 +47,8 @@ struct Mark {
     internal::PixelBox clip, reach;
     // What it and all it holds may touch.
     internal::PixelBox tree;
+    // The same, whatever the clips around it: only the clips inside it cut that short.
+    internal::PixelBox open;
     // Its own alpha times that of every view above it.
     double alpha = 1;
     Color tint;

@@ -134,7 +134,7 @@ class KeptSubtrees {
             cairo_surface_t* picture = drawPicture(view, m, area, toCover ? skip.cover : nullptr);
             // `entry` may have moved while the picture was drawn.
             entry = find(view);
-            if (picture && (!entry || (!clips && drewOutside(picture, box, uncutReach(mark, frame))))) {
+            if (picture && (!entry || (!clips && drewOutside(picture, box, openReach(mark))))) {
                 cairo_surface_destroy(picture);
                 picture = nullptr;
                 if (entry) {
@@ -254,15 +254,9 @@ class KeptSubtrees {
         return picture;
     }
 
-    // What the plan says `mark`'s view and all it holds may touch, where no clip around it cut
-    // that short: its picture is drawn without those clips, and is kept while they change.
-    static const internal::PixelBox* uncutReach(const Mark* mark, const internal::PixelBox& frame) {
-        if (!mark || noPixels(mark->tree)) return nullptr;
-        const internal::PixelBox &t = mark->tree, &c = mark->clip;
-        const bool uncut = (t.x0 > c.x0 || c.x0 <= frame.x0) && (t.y0 > c.y0 || c.y0 <= frame.y0) &&
-                           (t.x1 < c.x1 || c.x1 >= frame.x1) && (t.y1 < c.y1 || c.y1 >= frame.y1);
-        return uncut ? &t : nullptr;
-    }
+    // What the plan says `mark`'s view and all it holds may touch whatever the clips around it:
+    // its picture is drawn without those clips, and is kept while they change.
+    static const internal::PixelBox* openReach(const Mark* mark) { return mark ? &mark->open : nullptr; }
 
     // Whether a picture of the whole frame holds any drawn pixel outside `box`. Only the pixels
     // `tree` holds, when told, are read: the plan promises nothing lands past them, and reading
