@@ -106,33 +106,6 @@ class Workers {
     std::vector<std::thread> threads_;
 };
 
-// Threads taking jobs from one queue, in order.
-class Lane : public Workers {
-  public:
-    void start(int threads, int firstWorker, int niceness,
-               const std::function<void(std::function<void(int)>&, int)>& run) {
-        spawn(threads, firstWorker, niceness, [this, run](int worker) {
-            for (;;) {
-                std::function<void(int)> job;
-                {
-                    std::unique_lock lock(mutex_);
-                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                    if (jobs_.empty()) return;
-                    job = std::move(jobs_.front());
-                    jobs_.pop_front();
-                }
-                run(job, worker);
-            }
-        });
-    }
-    bool submit(std::function<void(int)> job) {
-        return enqueue([&] { jobs_.push_back(std::move(job)); });
-    }
-
-  private:
-    std::deque<std::function<void(int)>> jobs_;
-};
-
 // Threads taking turns between senders: the next job is the oldest of the sender who has
 // used the lane least of late, and a sender with a job running waits behind every sender
 // with none. A sender is an account and a network at once, and is held back by whichever of
@@ -145,8 +118,17 @@ class Lane : public Workers {
 // waiting, not before them, while one heavy sender (an account on many networks) is a single
 // voice in that median and cannot lift newcomers to his own level. What a network owes
 // besides (see owe) counts toward its place in line but not toward that median.
+//
+// Where accounts cost nothing to make, that median keeps a crowd of them behind the people
+// waiting. Where a sender is a network alone (the ordinary lane), a newcomer starts instead
+// at the lightest of those waiting: behind whoever waits at that level already, before every
+// heavier one, so a request from a network that holds nothing is taken next however many
+// requests one network or thirty have queued, and fresh networks still queue behind her.
 class FairLane : public Workers {
   public:
+    enum class Newcomers { atMedian, atLightest };
+    explicit FairLane(Newcomers newcomers = Newcomers::atMedian) : newcomers_(newcomers) {}
+
     static constexpr std::chrono::seconds kHalfLife{60};
     // Senders remembered at most; past it the idle ones that are lightest go first.
     static constexpr size_t kMaxShares = 1 << 16;
@@ -194,7 +176,7 @@ class FairLane : public Workers {
             for (auto& key : job.keys) {
                 auto& share = shares_[key];
                 if (share.waiting == 0 && share.running == 0) {
-                    if (floor < 0) floor = medianWaiting(now, job.keys);
+                    if (floor < 0) floor = newcomerFloor(now, job.keys);
                     fade(share, now);
                     share.spent = std::max(share.spent, floor);
                 }
@@ -242,8 +224,9 @@ class FairLane : public Workers {
     }
 
     // The median use of the senders with a job waiting, but for `except` (the lower of the two
-    // middle ones); 0 when there are none. Caller holds mutex_.
-    double medianWaiting(Clock::time_point now, const std::vector<std::string>& except) {
+    // middle ones; with Newcomers::atLightest, the least); 0 when there are none. Caller holds
+    // mutex_.
+    double newcomerFloor(Clock::time_point now, const std::vector<std::string>& except) {
         std::vector<double> used;
         for (auto& [key, share] : shares_) {
             if (share.waiting == 0) continue;
@@ -251,6 +234,7 @@ class FairLane : public Workers {
             used.push_back(faded(share.spent, share, now));
         }
         if (used.empty()) return 0;
+        if (newcomers_ == Newcomers::atLightest) return *std::min_element(used.begin(), used.end());
         auto middle = used.begin() + static_cast<std::ptrdiff_t>((used.size() - 1) / 2);
         std::nth_element(used.begin(), middle, used.end());
         return *middle;
@@ -307,6 +291,7 @@ class FairLane : public Workers {
         }
     }
 
+    const Newcomers newcomers_;
     std::list<Job> jobs_;
     std::unordered_map<std::string, Share> shares_;
     uint64_t next_ = 0;
@@ -479,7 +464,9 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast;
+    // Ordinary requests take turns by network too: one that holds nothing is not queued
+    // behind the hundreds of file requests a few networks' readers sent before it.
+    FairLane fast{FairLane::Newcomers::atLightest};
     FairLane slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
@@ -1115,7 +1102,7 @@ struct HttpServer::Impl {
         bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(chosen.account, exchange->share, job)
                       : chosen.lane == WorkLane::pictures
                           ? self->pictureLane.submit(chosen.account, exchange->share, job)
-                          : self->fast.submit(job);
+                          : self->fast.submit(chosen.account, exchange->share, job);
         if (!queued) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);
