@@ -140,11 +140,13 @@ class FairLane : public Workers {
                 Job job;
                 {
                     std::unique_lock lock(mutex_);
-                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                    if (jobs_.empty()) return;
+                    ready_.wait(lock, [&] { return stopping_ || waiting_ > 0; });
+                    if (waiting_ == 0) return;
                     auto next = pick(Clock::now());
-                    job = std::move(*next);
-                    jobs_.erase(next);
+                    job = std::move(next->second.front());
+                    next->second.pop_front();
+                    if (next->second.empty()) queues_.erase(next);
+                    --waiting_;
                     for (auto& key : job.keys) {
                         auto& share = shares_[key];
                         --share.waiting;
@@ -182,7 +184,10 @@ class FairLane : public Workers {
                 }
                 ++share.waiting;
             }
-            jobs_.push_back(std::move(job));
+            std::string sender;
+            for (auto& key : job.keys) sender += key + '\n';
+            queues_[sender].push_back(std::move(job));
+            ++waiting_;
         });
     }
     // Puts `seconds` of the lane on a network's account, as though it had used them: it fades
@@ -202,6 +207,7 @@ class FairLane : public Workers {
         std::vector<std::string> keys;
         std::function<void(int)> run;
     };
+    using Queues = std::unordered_map<std::string, std::deque<Job>>;
     struct Share {
         double spent = 0;  // seconds of the lane it used, as of `at`
         double owed = 0;   // seconds it owes besides, as of `at`
@@ -240,24 +246,30 @@ class FairLane : public Workers {
         return *middle;
     }
 
-    // Caller holds mutex_; jobs_ is not empty.
-    std::list<Job>::iterator pick(Clock::time_point now) {
-        auto best = jobs_.end();
+    // The queue of the sender whose oldest job goes next; a sender's jobs share their keys,
+    // so only the oldest of each is weighed, not every job of a pile of hundreds. Caller
+    // holds mutex_; some job waits.
+    Queues::iterator pick(Clock::time_point now) {
+        auto best = queues_.end();
         int bestRunning = 0;
         double bestLevel = 0;
-        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        for (auto it = queues_.begin(); it != queues_.end(); ++it) {
             int running = 0;
             double level = 0;
-            for (auto& key : it->keys) {
+            const Job& oldest = it->second.front();
+            for (auto& key : oldest.keys) {
                 const Share& share = shares_[key];
                 running = std::max(running, share.running);
                 level = std::max(level, levelOf(share, now));
             }
-            // Jobs are kept in arrival order: on a tie the older one stays chosen. Levels a
-            // microsecond apart tie: a newcomer started at a waiting sender's level is not put
-            // before her by the rounding of their fading.
-            if (best == jobs_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
-                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel)) {
+            // On a tie the older job goes first. Levels a microsecond apart tie: a newcomer
+            // started at a waiting sender's level is not put before her by the rounding of
+            // their fading.
+            bool tie = best != queues_.end() && std::min(running, 1) == std::min(bestRunning, 1) &&
+                       std::abs(level - bestLevel) <= 1e-6;
+            if (best == queues_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
+                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel) ||
+                (tie && oldest.order < best->second.front().order)) {
                 best = it;
                 bestRunning = running;
                 bestLevel = level;
@@ -271,7 +283,7 @@ class FairLane : public Workers {
     // sender let go comes back as a newcomer, at the median of those at work. Caller holds
     // mutex_.
     void forget(Clock::time_point now) {
-        if (shares_.size() < 64 + 4 * jobs_.size()) return;
+        if (shares_.size() < 64 + 4 * waiting_) return;
         auto idle = [](const Share& share) { return share.waiting == 0 && share.running == 0; };
         for (auto it = shares_.begin(); it != shares_.end();) {
             bool gone = idle(it->second) && levelOf(it->second, now) < 0.001;
@@ -292,7 +304,9 @@ class FairLane : public Workers {
     }
 
     const Newcomers newcomers_;
-    std::list<Job> jobs_;
+    // Jobs waiting, by sender (its keys joined), each sender's in arrival order.
+    Queues queues_;
+    size_t waiting_ = 0;
     std::unordered_map<std::string, Share> shares_;
     uint64_t next_ = 0;
 };
