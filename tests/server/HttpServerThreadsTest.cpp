@@ -1,12 +1,11 @@
 // The transport's own threads at work together: bodies that outgrow memory wait in files and
 // come back whole to the worker that answers them, large answers that pass their address's
-// part of memory are sent from files, and the pictures' lane takes turns between senders,
+// part of memory are sent from files, and the lanes take turns between senders,
 // with many clients at once.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -67,23 +66,22 @@ TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), done);
     };
-    HttpServer server(
-        options,
-        [&](const HttpRequest& request, HttpResponse& response, int) {
-            std::unique_lock lock(mutex);
-            if (request.path == "/cheap") {
-                startedBeforeCheap = started;
-                response.body = "ok";
-            } else {
-                ++started;
-                changed.notify_all();
-                changed.wait_for(lock, std::chrono::seconds(20), [&] { return permits > 0; });
-                if (permits > 0) --permits;
-                response.body.assign(4096, 'x');
-            }
-            changed.notify_all();
-        },
-        {});
+    HttpServer server(options,
+                      [&](const HttpRequest& request, HttpResponse& response, int) {
+                          std::unique_lock lock(mutex);
+                          if (request.path == "/cheap") {
+                              startedBeforeCheap = started;
+                              response.body = "ok";
+                          } else {
+                              ++started;
+                              changed.notify_all();
+                              changed.wait_for(lock, std::chrono::seconds(20), [&] { return permits > 0; });
+                              if (permits > 0) --permits;
+                              response.body.assign(4096, 'x');
+                          }
+                          changed.notify_all();
+                      },
+                      {});
     int port = server.start();
     ASSERT_GT(port, 0);
     auto permit = [&](int more) {
