@@ -106,33 +106,6 @@ class Workers {
     std::vector<std::thread> threads_;
 };
 
-// Threads taking jobs from one queue, in order.
-class Lane : public Workers {
-  public:
-    void start(int threads, int firstWorker, int niceness,
-               const std::function<void(std::function<void(int)>&, int)>& run) {
-        spawn(threads, firstWorker, niceness, [this, run](int worker) {
-            for (;;) {
-                std::function<void(int)> job;
-                {
-                    std::unique_lock lock(mutex_);
-                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                    if (jobs_.empty()) return;
-                    job = std::move(jobs_.front());
-                    jobs_.pop_front();
-                }
-                run(job, worker);
-            }
-        });
-    }
-    bool submit(std::function<void(int)> job) {
-        return enqueue([&] { jobs_.push_back(std::move(job)); });
-    }
-
-  private:
-    std::deque<std::function<void(int)>> jobs_;
-};
-
 // Threads taking turns between senders: the next job is the oldest of the sender who has
 // used the lane least of late, and a sender with a job running waits behind every sender
 // with none. A sender is an account and a network at once, and is held back by whichever of
@@ -145,8 +118,17 @@ class Lane : public Workers {
 // waiting, not before them, while one heavy sender (an account on many networks) is a single
 // voice in that median and cannot lift newcomers to his own level. What a network owes
 // besides (see owe) counts toward its place in line but not toward that median.
+//
+// Where accounts cost nothing to make, that median keeps a crowd of them behind the people
+// waiting. Where a sender is a network alone (the ordinary lane), a newcomer starts instead
+// at the lightest of those waiting: behind whoever waits at that level already, before every
+// heavier one, so a request from a network that holds nothing is taken next however many
+// requests one network or thirty have queued, and fresh networks still queue behind her.
 class FairLane : public Workers {
   public:
+    enum class Newcomers { atMedian, atLightest };
+    explicit FairLane(Newcomers newcomers = Newcomers::atMedian) : newcomers_(newcomers) {}
+
     static constexpr std::chrono::seconds kHalfLife{60};
     // Senders remembered at most; past it the idle ones that are lightest go first.
     static constexpr size_t kMaxShares = 1 << 16;
@@ -158,11 +140,13 @@ class FairLane : public Workers {
                 Job job;
                 {
                     std::unique_lock lock(mutex_);
-                    ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                    if (jobs_.empty()) return;
+                    ready_.wait(lock, [&] { return stopping_ || waiting_ > 0; });
+                    if (waiting_ == 0) return;
                     auto next = pick(Clock::now());
-                    job = std::move(*next);
-                    jobs_.erase(next);
+                    job = std::move(next->second.front());
+                    next->second.pop_front();
+                    if (next->second.empty()) queues_.erase(next);
+                    --waiting_;
                     for (auto& key : job.keys) {
                         auto& share = shares_[key];
                         --share.waiting;
@@ -194,13 +178,16 @@ class FairLane : public Workers {
             for (auto& key : job.keys) {
                 auto& share = shares_[key];
                 if (share.waiting == 0 && share.running == 0) {
-                    if (floor < 0) floor = medianWaiting(now, job.keys);
+                    if (floor < 0) floor = newcomerFloor(now, job.keys);
                     fade(share, now);
                     share.spent = std::max(share.spent, floor);
                 }
                 ++share.waiting;
             }
-            jobs_.push_back(std::move(job));
+            std::string sender;
+            for (auto& key : job.keys) sender += key + '\n';
+            queues_[sender].push_back(std::move(job));
+            ++waiting_;
         });
     }
     // Puts `seconds` of the lane on a network's account, as though it had used them: it fades
@@ -220,6 +207,7 @@ class FairLane : public Workers {
         std::vector<std::string> keys;
         std::function<void(int)> run;
     };
+    using Queues = std::unordered_map<std::string, std::deque<Job>>;
     struct Share {
         double spent = 0;  // seconds of the lane it used, as of `at`
         double owed = 0;   // seconds it owes besides, as of `at`
@@ -242,8 +230,9 @@ class FairLane : public Workers {
     }
 
     // The median use of the senders with a job waiting, but for `except` (the lower of the two
-    // middle ones); 0 when there are none. Caller holds mutex_.
-    double medianWaiting(Clock::time_point now, const std::vector<std::string>& except) {
+    // middle ones; with Newcomers::atLightest, the least); 0 when there are none. Caller holds
+    // mutex_.
+    double newcomerFloor(Clock::time_point now, const std::vector<std::string>& except) {
         std::vector<double> used;
         for (auto& [key, share] : shares_) {
             if (share.waiting == 0) continue;
@@ -251,29 +240,36 @@ class FairLane : public Workers {
             used.push_back(faded(share.spent, share, now));
         }
         if (used.empty()) return 0;
+        if (newcomers_ == Newcomers::atLightest) return *std::min_element(used.begin(), used.end());
         auto middle = used.begin() + static_cast<std::ptrdiff_t>((used.size() - 1) / 2);
         std::nth_element(used.begin(), middle, used.end());
         return *middle;
     }
 
-    // Caller holds mutex_; jobs_ is not empty.
-    std::list<Job>::iterator pick(Clock::time_point now) {
-        auto best = jobs_.end();
+    // The queue of the sender whose oldest job goes next; a sender's jobs share their keys,
+    // so only the oldest of each is weighed, not every job of a pile of hundreds. Caller
+    // holds mutex_; some job waits.
+    Queues::iterator pick(Clock::time_point now) {
+        auto best = queues_.end();
         int bestRunning = 0;
         double bestLevel = 0;
-        for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+        for (auto it = queues_.begin(); it != queues_.end(); ++it) {
             int running = 0;
             double level = 0;
-            for (auto& key : it->keys) {
+            const Job& oldest = it->second.front();
+            for (auto& key : oldest.keys) {
                 const Share& share = shares_[key];
                 running = std::max(running, share.running);
                 level = std::max(level, levelOf(share, now));
             }
-            // Jobs are kept in arrival order: on a tie the older one stays chosen. Levels a
-            // microsecond apart tie: a newcomer started at a waiting sender's level is not put
-            // before her by the rounding of their fading.
-            if (best == jobs_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
-                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel)) {
+            // On a tie the older job goes first. Levels a microsecond apart tie: a newcomer
+            // started at a waiting sender's level is not put before her by the rounding of
+            // their fading.
+            bool tie = best != queues_.end() && std::min(running, 1) == std::min(bestRunning, 1) &&
+                       std::abs(level - bestLevel) <= 1e-6;
+            if (best == queues_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
+                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel) ||
+                (tie && oldest.order < best->second.front().order)) {
                 best = it;
                 bestRunning = running;
                 bestLevel = level;
@@ -287,7 +283,7 @@ class FairLane : public Workers {
     // sender let go comes back as a newcomer, at the median of those at work. Caller holds
     // mutex_.
     void forget(Clock::time_point now) {
-        if (shares_.size() < 64 + 4 * jobs_.size()) return;
+        if (shares_.size() < 64 + 4 * waiting_) return;
         auto idle = [](const Share& share) { return share.waiting == 0 && share.running == 0; };
         for (auto it = shares_.begin(); it != shares_.end();) {
             bool gone = idle(it->second) && levelOf(it->second, now) < 0.001;
@@ -307,7 +303,10 @@ class FairLane : public Workers {
         }
     }
 
-    std::list<Job> jobs_;
+    const Newcomers newcomers_;
+    // Jobs waiting, by sender (its keys joined), each sender's in arrival order.
+    Queues queues_;
+    size_t waiting_ = 0;
     std::unordered_map<std::string, Share> shares_;
     uint64_t next_ = 0;
 };
@@ -479,7 +478,9 @@ struct HttpServer::Impl {
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    Lane fast;
+    // Ordinary requests take turns by network too: one that holds nothing is not queued
+    // behind the hundreds of file requests a few networks' readers sent before it.
+    FairLane fast{FairLane::Newcomers::atLightest};
     FairLane slowLane, pictureLane;
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
@@ -1115,7 +1116,7 @@ struct HttpServer::Impl {
         bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(chosen.account, exchange->share, job)
                       : chosen.lane == WorkLane::pictures
                           ? self->pictureLane.submit(chosen.account, exchange->share, job)
-                          : self->fast.submit(job);
+                          : self->fast.submit(chosen.account, exchange->share, job);
         if (!queued) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);

@@ -135,9 +135,8 @@ struct HttpOptions {
 // for the processor, so that it never holds every worker.
 enum class WorkLane { ordinary, hashing, pictures };
 
-// Where a request goes, and on the hashing and pictures' lanes, who sent it: the account it
-// speaks for (empty: none). Those lanes take turns by sender: by that account and by the
-// client's network.
+// Where a request goes, and who sent it: the account it speaks for (empty: none). Every lane
+// takes turns by sender: by that account and by the client's network.
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;

@@ -1,14 +1,17 @@
 // The transport's own threads at work together: bodies that outgrow memory wait in files and
 // come back whole to the worker that answers them, large answers that pass their address's
-// part of memory are sent from files, and the pictures' lane takes turns between senders,
+// part of memory are sent from files, and the lanes take turns between senders,
 // with many clients at once.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -28,7 +31,113 @@ std::string patterned(size_t size, unsigned seed) {
     return out;
 }
 
+// A connection from `address` that has sent `request` and reads nothing; -1 on failure.
+int pileReaderConnect(int port, const std::string& address, const std::string& request) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+// Readers on four networks queue many times more file requests than there are workers, and
+// read nothing. A cheap request from a network that holds none is taken up next, not after
+// their pile: freed one at a time, the workers start at most one of theirs before it.
+TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
+    HttpOptions options;
+    options.workers = 2;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0, permits = 0, startedBeforeCheap = -1;
+    auto waitFor = [&](const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), done);
+    };
+    HttpServer server(options,
+                      [&](const HttpRequest& request, HttpResponse& response, int) {
+                          std::unique_lock lock(mutex);
+                          if (request.path == "/cheap") {
+                              startedBeforeCheap = started;
+                              response.body = "ok";
+                          } else {
+                              ++started;
+                              changed.notify_all();
+                              changed.wait_for(lock, std::chrono::seconds(20), [&] { return permits > 0; });
+                              if (permits > 0) --permits;
+                              response.body.assign(4096, 'x');
+                          }
+                          changed.notify_all();
+                      },
+                      {});
+    int port = server.start();
+    ASSERT_GT(port, 0);
+    auto permit = [&](int more) {
+        std::lock_guard lock(mutex);
+        permits += more;
+        changed.notify_all();
+    };
+
+    constexpr int kReaders = 40;
+    std::vector<int> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        int fd = pileReaderConnect(port, "127.0.1." + std::to_string(1 + i % 4),
+                                   "GET /picture.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+    }
+    ASSERT_TRUE(waitFor([&] { return started == 2; }));
+    // A few of theirs pass, so that each network has used the workers a while.
+    for (int i = 0; i < 6; ++i) {
+        permit(1);
+        ASSERT_TRUE(waitFor([&] { return started == 3 + i; }));
+    }
+    std::thread cheap([port, &changed, &mutex] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(30, 0);
+        client.set_socket_options([](socket_t sock) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, "127.0.9.2", &local.sin_addr);
+            bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        });
+        auto reply = client.Get("/cheap");
+        EXPECT_TRUE(reply && reply->status == 200 && reply->body == "ok");
+        std::lock_guard lock(mutex);
+        changed.notify_all();
+    });
+    // Both workers are held: it waits in the queue with the rest of theirs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(startedBeforeCheap, -1);
+    }
+    int before = -1;
+    for (int i = 0; i < kReaders && before < 0; ++i) {
+        permit(1);
+        waitFor([&] { return startedBeforeCheap >= 0 || started == 9 + i; });
+        std::lock_guard lock(mutex);
+        before = startedBeforeCheap;
+    }
+    EXPECT_GE(before, 8);
+    EXPECT_LE(before, 9) << "of the readers' requests queued before it were started first";
+    permit(1000);
+    cheap.join();
+    for (int fd : readers) close(fd);
+    server.stop();
+}
 
 TEST(HttpServerThreads, LargeBodiesAndAnswersPassThroughFilesWhole) {
     auto folder = std::filesystem::temp_directory_path() / ("tolvane-spill-" + std::to_string(getpid()));
