@@ -8,6 +8,7 @@
 //   fuzz_<target> [-timeout=SECONDS] [-rss_limit_mb=MB] FILE_OR_FOLDER...
 
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,15 +28,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-// The input being run, for the alarm's message (a signal handler may only read it).
+// The input being run, for the time-out's message (a signal handler may only read it).
 char current[4096] = "";
 
-void onAlarm(int) {
+void onTimeOut(int) {
     const char prefix[] = "fuzz replay: time-out on ";
     (void)!::write(2, prefix, sizeof prefix - 1);
     (void)!::write(2, current, std::strlen(current));
     (void)!::write(2, "\n", 1);
     ::_exit(70);
+}
+
+// An input's time is the CPU the process spends on it, not the clock's: on a machine busy with
+// other work a wall-clock limit failed inputs that took a quarter of it on a quiet core, while
+// an input that really runs away burns CPU and is still stopped (one that blocks is left to
+// the test runner's own limit).
+void armTimeOut(long seconds) {
+    itimerval limit{};
+    limit.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_PROF, &limit, nullptr);
 }
 
 bool startsWith(const char* arg, const char* flag, long& value) {
@@ -73,7 +84,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::sort(inputs.begin(), inputs.end());
-    std::signal(SIGALRM, onAlarm);
+    std::signal(SIGPROF, onTimeOut);
 
     for (const auto& input : inputs) {
         std::ifstream in(input, std::ios::binary);
@@ -84,11 +95,11 @@ int main(int argc, char** argv) {
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::snprintf(current, sizeof current, "%s", input.c_str());
         std::fprintf(stderr, "fuzz replay: %s (%zu bytes)\n", current, bytes.size());
-        ::alarm(static_cast<unsigned>(timeout));
+        armTimeOut(timeout);
         // A copy of just the input's size, so that the address sanitizer sees a read past its end.
         std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
         LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
-        ::alarm(0);
+        armTimeOut(0);
         if (peakRssMb() > rssLimitMb) {
             std::fprintf(stderr, "fuzz replay: %s took the process past %ld MB (%ld MB)\n", current, rssLimitMb,
                          peakRssMb());
