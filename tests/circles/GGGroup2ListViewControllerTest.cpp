@@ -26,6 +26,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/ReferencePicture.h"
@@ -120,7 +121,9 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
     void loadMore() {
         auto done = std::make_shared<bool>(false);
         screen->listView()->qvTableLoadMoreChokeAction([done] { *done = true; });
-        ASSERT_TRUE(pump([&] { return *done; }));
+        // A next page asks the circle's details again beside the list: both replies read and
+        // handled, not only the list's, or a detail request still on its way lands later.
+        ASSERT_TRUE(pump([&] { return *done && net::NetworkActivity::shared().count() == 0; }));
         waitFor(server.requests().size());
     }
 

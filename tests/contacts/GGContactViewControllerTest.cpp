@@ -338,7 +338,8 @@ TEST_F(GGContactViewControllerTest, AnOlderDiscussionCountLandingLastIsNotTaken)
     ASSERT_TRUE(pump([&] { return server.requestCount(kCountPath) == 1; }));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     ASSERT_TRUE(pump([&] { return server.requestCount(kCountPath) == 2; }));
-    pump([] { return false; }, 0.3);
+    // The newer count read and handled: only the held one is still out.
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 1; }));
     gate->release();
     ASSERT_TRUE(pump([&] { return screen->groupChatCountLoaded(); }));
     settle();

@@ -8,6 +8,7 @@
 
 #include "core/NSString+MD5.h"
 #include "core/QVOperation.h"
+#include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "core/UserAvatar.h"
 #include "core/ViewImageLoader.h"
@@ -23,6 +24,7 @@
 #include "tests/support/ReplyGate.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
+#include "ui/RemoteImage.h"
 #include "ui/TabBarItem.h"
 
 namespace {
@@ -151,8 +153,11 @@ TEST_F(ZJLaunchProgressTest, ImageViewsShowThePlaceholderThenTheLatestPicture) {
     ViewImageLoader::setImageForView(view, Value(server.url("img/fast.png")), Value());
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(pumpWithBackground([] { return !ViewImageLoader::hasLoadsUnderWay(); }));
-    // The earlier picture's reply is held 0.3 s: it comes meanwhile and must change nothing.
-    pumpWithBackground([] { return false; }, 0.6);
+    // The earlier picture's reply is held 0.3 s: once it has come and been decoded it must
+    // have changed nothing.
+    ASSERT_TRUE(
+        pumpWithBackground([] { return !ui::rememberedRemoteImage(ServerAddress::resolve("img/slow.png")).isNull(); }));
+    foundation::RunLoop::main().runUntilIdle();  // its completion, queued by the decode
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image().pixelWidth(), 6);
 
