@@ -20,15 +20,14 @@ std::size_t residentPagesOf(void* at, std::size_t bytes) {
 
 // A reply's text lent where it lies is let go behind the reader in a few large stretches (each
 // call stops every CPU the app runs on), never more than a stretch behind it, and whole once
-// the reader is through. A text below the floor is let go once, its first stretch, and the rest
-// left for the next reply: the call at the end comes after the peak and costs as much as the
-// first; one shorter than a stretch is not let go at all.
+// the reader is through. A text below the floor is left as it is: a page's worth of memory is
+// not worth the calls.
 TEST(ReplyBodyTest, ALentTextGoesBehindTheReaderInAFewLargeStretches) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    for (const std::size_t size : {std::size_t{40'000}, std::size_t{100'000}, net::ReplyBody::Lent::kLetGoFloor - page,
+    for (const std::size_t size : {std::size_t{100'000}, net::ReplyBody::Lent::kLetGoFloor - page,
                                    net::ReplyBody::Lent::kLetGoFloor, std::size_t{1'000'000}, std::size_t{3'000'000}}) {
         SCOPED_TRACE(size);
-        const bool once = size < net::ReplyBody::Lent::kLetGoFloor;
+        const bool kept = size < net::ReplyBody::Lent::kLetGoFloor;
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(p, MAP_FAILED);
         std::memset(p, 'x', size);
@@ -39,21 +38,20 @@ TEST(ReplyBodyTest, ALentTextGoesBehindTheReaderInAFewLargeStretches) {
             std::max(net::ReplyBody::Lent::kLetGoBytes, size / net::ReplyBody::Lent::kLetGoCalls);
         std::size_t resident = residentPagesOf(p, size), drops = 0;
         // The reader's steps: a 64 KiB stretch of the text at a time, as the JSON reader takes it.
-        for (std::size_t passed = std::min(size, std::size_t{64u << 10});; passed = std::min(size, passed + (64u << 10))) {
+        for (std::size_t passed = 64u << 10;; passed = std::min(size, passed + (64u << 10))) {
             lent.letGo(passed);
             const std::size_t now = residentPagesOf(p, size);
             if (now < resident) ++drops;
             resident = now;
             if (passed == size) break;
             EXPECT_LE((size - passed) / page, resident);
-            if (!once) {
+            if (!kept) {
                 EXPECT_LE(resident * page, size - passed + stretch + page) << "at " << passed;
             }
         }
-        if (once) {
-            const std::size_t head = size >= stretch ? stretch / page : 0;
-            EXPECT_EQ(drops, head > 0 ? 1u : 0u);
-            EXPECT_EQ(resident, (size + page - 1) / page - head);
+        if (kept) {
+            EXPECT_EQ(drops, 0u);
+            EXPECT_EQ(resident, (size + page - 1) / page);
         } else {
             EXPECT_LE(drops, net::ReplyBody::Lent::kLetGoCalls);
             EXPECT_LE(resident, 1u);

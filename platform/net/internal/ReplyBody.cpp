@@ -178,11 +178,8 @@ void ReplyBody::Lent::letGo(std::size_t passed) {
     // Each call is a TLB shootdown on every CPU the app's threads run on: a few large
     // stretches a body, not one per read step, and the rest once the reader is through.
     const std::size_t stretch = std::max(kLetGoBytes, mappedSize / kLetGoCalls) / kPage * kPage;
-    const bool few = mappedSize < kLetGoFloor;
-    if (!mapped || (few && dropped > 0)) return;
-    const std::size_t upTo =
-        passed >= mappedSize && !few ? mappedSize / kPage * kPage : std::min(passed, mappedSize) / stretch * stretch;
-    if (upTo <= dropped) return;
+    const std::size_t upTo = passed >= mappedSize ? mappedSize / kPage * kPage : passed / stretch * stretch;
+    if (!mapped || upTo <= dropped || mappedSize < kLetGoFloor) return;
     ::madvise(static_cast<char*>(mapped) + dropped, upTo - dropped, MADV_DONTNEED);
     dropped = upTo;
 }

@@ -72,13 +72,11 @@ class ReplyBody {
         // keeps them, so a later read finds them again.
         static constexpr std::size_t kLetGoBytes = 64u << 10;
         static constexpr std::size_t kLetGoCalls = 4;
-        // A text below this is let go once, when the reader is a stretch in, and not again at
-        // its end. A page let go leaves the process's count but not the machine's memory (the
-        // file's pages stay in the page cache), and each call stops the other CPUs: a feed page
-        // of 100 topics (~96 KB) spent a third of its transfer thread's CPU in its two calls on
-        // a busy machine. The call inside is the one that lowers the peak, the text's head gone
-        // before the last of the tree is built; the one at the end comes after it. The kept
-        // spill file's mapping holds the rest, under this much, until the next reply.
+        // A text below this is not let go at all. A page let go leaves the process's count but
+        // not the machine's memory (the file's pages stay in the page cache), and each call
+        // stops the other CPUs: a feed page of 100 topics (~96 KB) spent a third of its
+        // transfer thread's CPU in its two calls on a busy machine, and slowed the other
+        // threads besides. The kept spill file's mapping holds at most this much of it after.
         static constexpr std::size_t kLetGoFloor = 256u << 10;
         void letGo(std::size_t passed);
         // The body as the response's own bytes: copied out of a mapping, moved when held.
