@@ -4,7 +4,6 @@
 // them (bench/ShownFrames.h).
 
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <functional>
