@@ -61,6 +61,14 @@ inline std::string spread(const std::vector<double>& v, const char* format = "{:
     return fmt::format(fmt::runtime(fmt::format("{0}/{0}/{0}", format)), minOf(v), median(v), maxOf(v));
 }
 
+// "first quartile/median/third quartile": the spread of many samples, where their extremes are
+// one preempted frame.
+inline std::string quartiles(std::vector<double> v) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    return fmt::format("{:.2f}/{:.2f}/{:.2f}", v[v.size() / 4], median(v), v[v.size() * 3 / 4]);
+}
+
 // What a fresh run of this program with `args` printed on its standard output, and whether it
 // ended well (exit status 0). Its standard error goes to /dev/null unless
 // TOLVANE_BENCH_VERBOSE is set: the sample server's notes and the client's log would only bury

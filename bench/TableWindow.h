@@ -4,10 +4,12 @@
 // them (bench/ShownFrames.h).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/ShownFrames.h"
 #include "foundation/RunLoop.h"
@@ -74,6 +76,50 @@ void steppedFrames(benchmark::State& state, TableWindow<Rows>& screen, int steps
         if (!screen.frame()) {
             state.SkipWithError("the window drew no frame");
             break;
+        }
+    }
+}
+
+// Per pair of frames, the second screen's over the first's: main-thread CPU and wall.
+struct FramePairs {
+    std::vector<double> cpu, wall;
+};
+
+// Two screens' frames taken in turn, one of each at the same place of the path (`steps`
+// moves of 7 points and back to the top; 0: still), each made key for its own frame: a busy
+// moment of a shared machine falls on both alike, where two benchmarks one after the other
+// each meet their own. The whole window is drawn either way, so the turn costs neither screen
+// a frame it would not make.
+template <class Rows>
+void pairedFrames(benchmark::State& state, TableWindow<Rows>& first, TableWindow<Rows>& second, int steps,
+                  FramePairs& out) {
+    auto now = [](clockid_t clock) {
+        timespec t{};
+        ::clock_gettime(clock, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    const ui::Point firstStart = first.table->contentOffset(), secondStart = second.table->contentOffset();
+    int step = 0;
+    for (auto _ : state) {
+        if (steps > 0) step = (step + 1) % steps;
+        double cpu[2] = {}, wall[2] = {};
+        int i = 0;
+        for (auto* screen : {&first, &second}) {
+            const ui::Point start = screen == &first ? firstStart : secondStart;
+            screen->window->makeKeyAndVisible();
+            if (steps > 0) screen->table->setContentOffset({start.x, start.y + step * 7});
+            const double c = now(CLOCK_THREAD_CPUTIME_ID), w = now(CLOCK_MONOTONIC);
+            if (!screen->frame()) {
+                state.SkipWithError("the window drew no frame");
+                return;
+            }
+            cpu[i] = now(CLOCK_THREAD_CPUTIME_ID) - c;
+            wall[i] = now(CLOCK_MONOTONIC) - w;
+            ++i;
+        }
+        if (cpu[0] > 0 && wall[0] > 0) {
+            out.cpu.push_back(cpu[1] / cpu[0]);
+            out.wall.push_back(wall[1] / wall[0]);
         }
     }
 }

@@ -17,8 +17,10 @@
 //
 // All of them run once in every round, so a busy moment of a shared machine weighs on all
 // alike; each ratio is taken within a round, min/median/max over the rounds, CPU (the main
-// loop's, where the frame is made) beside wall. Targets: a frame must not grow with the loaded
-// rows (10,000 topics / 100 topics <= 1.10), and the frame's CPU within a quarter of the
+// loop's, where the frame is made) beside wall. The 10,000 topics against the 100 are taken
+// closer still: both screens stand, and their frames are made in turn, the ratio taken per
+// pair of frames and its median over all the rounds' pairs. Targets: a frame must not grow
+// with the loaded rows (10,000 topics / 100 topics <= 1.10), and the frame's CPU within a quarter of the
 // 16.7 ms of a 60 Hz refresh, where the app's other work of the frame has room, held against
 // the anchor's; the absolute figures are printed for reference.
 
@@ -119,6 +121,20 @@ void Scrolling(benchmark::State& state) {
     bench::steppedFrames(state, screen, 480);
 }
 
+// 10,000 topics against 100, frame by frame in turn on one path, for the line that says the
+// frame does not grow with the rows.
+bench::FramePairs gFlatPairs[2];  // still, scrolling
+
+void FlatStill(benchmark::State& state) {
+    FeedScreen few(100), many(10000);
+    bench::pairedFrames(state, few, many, 0, gFlatPairs[0]);
+}
+
+void FlatScrolling(benchmark::State& state) {
+    FeedScreen few(100), many(10000);
+    bench::pairedFrames(state, few, many, 480, gFlatPairs[1]);
+}
+
 constexpr int kScreenTopics = 1500;
 constexpr int kAuthorPictures = 300;
 
@@ -173,6 +189,11 @@ int main(int argc, char** argv) {
                     ->Arg(rows)
                     ->MinTime(0.2)
                     ->Unit(benchmark::kMicrosecond);
+        for (auto [kind, fn] : {std::pair{"FlatStill", &FlatStill}, std::pair{"FlatScrolling", &FlatScrolling}})
+            benchmark::RegisterBenchmark(roundName(kind, 10000, round).c_str(), fn)
+                ->Arg(10000)
+                ->MinTime(0.4)
+                ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(roundName("ScreenScrolling", kScreenTopics, round).c_str(), &ScreenScrolling)
             ->Arg(kScreenTopics)
             ->MinTime(0.3)
@@ -215,15 +236,19 @@ int main(int argc, char** argv) {
                     bench::spread(perRound(&RatioReporter::time, kind, rows, "EmptyWindow", kAnchorRows)).c_str(),
                     bench::spread(micros(&RatioReporter::cpuTime, kind, rows), "{:.0f}").c_str());
     };
-    for (const char* kind : {"Still", "Scrolling"}) {
+    for (int k = 0; const char* kind : {"Still", "Scrolling"}) {
         for (int rows : kRowCounts) frameLine(fmt::format("Feed {} frame, {} topics", kind, rows).c_str(), kind, rows);
-        const auto cpu = perRound(&RatioReporter::cpuTime, kind, 10000, kind, 100);
-        if (cpu.empty()) continue;
-        const bool flat = bench::median(cpu) <= 1.10;
+        // Each pair's ratio: the two frames taken one after the other meet the same machine.
+        const bench::FramePairs& pairs = gFlatPairs[k++];
+        if (pairs.cpu.empty()) continue;
+        const bool flat = bench::median(pairs.cpu) <= 1.10;
         met = met && flat;
-        std::printf("Feed %s frame, 10,000 topics / 100 topics: CPU %s, wall %s (target <= 1.10): target met: %s\n",
-                    kind, bench::spread(cpu).c_str(),
-                    bench::spread(perRound(&RatioReporter::time, kind, 10000, kind, 100)).c_str(), flat ? "yes" : "no");
+        std::printf(
+            "Feed %s frame, 10,000 topics / 100 topics: CPU %s, wall %s, the median of %zu frame pairs taken in turn "
+            "(quartiles CPU %s) (target <= 1.10): target met: %s\n",
+            kind, fmt::format("{:.2f}", bench::median(pairs.cpu)).c_str(),
+            fmt::format("{:.2f}", bench::median(pairs.wall)).c_str(), pairs.cpu.size(),
+            bench::quartiles(pairs.cpu).c_str(), flat ? "yes" : "no");
     }
     frameLine("Feed screen scrolling, 1,500 topics, pictures over HTTP", "ScreenScrolling", kScreenTopics);
     std::printf("every frame within a quarter of a 60 Hz frame and flat in the rows: target met: %s\n",

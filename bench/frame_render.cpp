@@ -12,7 +12,9 @@
 // 1 ms (0.06 of a 60 Hz refresh), held as kAnchorFrames empty window's frames (one took 34-51
 // us when the line was set) so that a busy neighbour, which slows both, does not decide it;
 // and the 100,000-row frame against the 100-row one (a frame must not grow with the rows:
-// <= 1.10). The absolute figures are printed for reference.
+// <= 1.10), taken closer still: both screens stand and their frames are made in turn, the
+// ratio per pair of frames and its median over all the rounds' pairs. The absolute figures
+// are printed for reference.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -76,6 +78,20 @@ void Scrolling(benchmark::State& state) {
     bench::steppedFrames(state, screen, 343);
 }
 
+// 100,000 rows against 100, frame by frame in turn on one path, for the line that says the
+// frame does not grow with the rows.
+bench::FramePairs gFlatPairs[2];  // still, scrolling
+
+void FlatStill(benchmark::State& state) {
+    TableScreen few("通知", std::make_shared<Rows>(100)), many("通知", std::make_shared<Rows>(100000));
+    bench::pairedFrames(state, few, many, 0, gFlatPairs[0]);
+}
+
+void FlatScrolling(benchmark::State& state) {
+    TableScreen few("通知", std::make_shared<Rows>(100)), many("通知", std::make_shared<Rows>(100000));
+    bench::pairedFrames(state, few, many, 343, gFlatPairs[1]);
+}
+
 std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
@@ -104,6 +120,11 @@ int main(int argc, char** argv) {
                     ->Arg(rows)
                     ->MinTime(0.2)
                     ->Unit(benchmark::kMicrosecond);
+        for (auto [kind, fn] : {std::pair{"FlatStill", &FlatStill}, std::pair{"FlatScrolling", &FlatScrolling}})
+            benchmark::RegisterBenchmark(roundName(kind, 100000, round).c_str(), fn)
+                ->Arg(100000)
+                ->MinTime(0.4)
+                ->Unit(benchmark::kMicrosecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -132,7 +153,7 @@ int main(int argc, char** argv) {
                 bench::spread(micros(&RatioReporter::cpuTime, "EmptyWindow", 0), "{:.0f}").c_str(),
                 bench::spread(micros(&RatioReporter::time, "EmptyWindow", 0), "{:.0f}").c_str());
     bool met = true;
-    for (const char* kind : {"Still", "Scrolling"}) {
+    for (int k = 0; const char* kind : {"Still", "Scrolling"}) {
         const auto at500 = micros(&RatioReporter::cpuTime, kind, 500);
         const auto anchored = perRound(&RatioReporter::cpuTime, kind, 500, "EmptyWindow", 0);
         if (!anchored.empty()) {
@@ -144,14 +165,16 @@ int main(int argc, char** argv) {
                 bench::spread(perRound(&RatioReporter::time, kind, 500, "EmptyWindow", 0)).c_str(),
                 bench::spread(at500, "{:.0f}").c_str());
         }
-        const auto flat = perRound(&RatioReporter::cpuTime, kind, 100000, kind, 100);
-        if (!flat.empty()) {
-            const bool holds = bench::median(flat) <= 1.10;
+        // Each pair's ratio: the two frames taken one after the other meet the same machine.
+        const bench::FramePairs& pairs = gFlatPairs[k++];
+        if (!pairs.cpu.empty()) {
+            const bool holds = bench::median(pairs.cpu) <= 1.10;
             met = met && holds;
-            std::printf("%s frame, 100,000 rows / 100 rows: CPU %s, wall %s (target <= 1.10): %s\n", kind,
-                        bench::spread(flat).c_str(),
-                        bench::spread(perRound(&RatioReporter::time, kind, 100000, kind, 100)).c_str(),
-                        holds ? "met" : "missed");
+            std::printf(
+                "%s frame, 100,000 rows / 100 rows: CPU %.2f, wall %.2f, the median of %zu frame pairs taken in turn "
+                "(quartiles CPU %s) (target <= 1.10): %s\n",
+                kind, bench::median(pairs.cpu), bench::median(pairs.wall), pairs.cpu.size(),
+                bench::quartiles(pairs.cpu).c_str(), holds ? "met" : "missed");
         }
     }
     std::printf("target met: %s\n", met ? "yes" : "no");
