@@ -486,7 +486,6 @@ struct HttpServer::Impl {
     sockaddr_storage bindAddress{};
     socklen_t bindSize = 0;
     int listenFd = -1;
-    std::thread acceptor;
 
     // The connections, their deadlines and the body budget, shared by the event thread and the
     // sweeper.
@@ -1154,29 +1153,6 @@ struct HttpServer::Impl {
         }
         return fd;
     }
-
-    // Takes each connection off the listening socket as it comes and hands it to the event
-    // thread. The event thread, left to accept by itself, takes a few at a time between its
-    // rounds over every connection with something to send; with hundreds of readers that take
-    // nothing arriving at once, a round is long and a cheap request from anyone else waited
-    // in the kernel's queue behind all of theirs. Here a connection is let in (or, past the
-    // hard limits, cut) as soon as it comes, and the event thread reads its request on its
-    // next round. Ends when the socket is shut down.
-    void acceptLoop() {
-        while (!stopping) {
-            sockaddr_storage peer{};
-            socklen_t size = sizeof peer;
-            int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd >= 0) {
-                MHD_add_connection(daemon, fd, reinterpret_cast<const sockaddr*>(&peer), size);  // closes it if refused
-            } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of files: the kernel's queue holds the next ones until a connection closes.
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            } else if (errno != EINTR && errno != ECONNABORTED && errno != EAGAIN) {
-                return;
-            }
-        }
-    }
 };
 
 HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow, AccountOf accountOf)
@@ -1208,7 +1184,7 @@ int HttpServer::start() {
     s.listenFd = s.listen();
     if (s.listenFd < 0) return 0;
     unsigned flags =
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_NO_LISTEN_SOCKET;
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (s.bindAddress.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
@@ -1237,6 +1213,10 @@ int HttpServer::start() {
         {MHD_OPTION_CONNECTION_TIMEOUT, s.options.idleTimeoutSeconds, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, hardTotal, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, hardPerAddress, nullptr},
+        // The event thread accepts on the socket made here. A thread of our own that accepted
+        // and handed each connection over (MHD_add_connection) wedged the event thread for good
+        // on a lock it held itself once a flood passed the hard total.
+        {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
     };
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(s.options.keyPem.c_str())});
@@ -1248,9 +1228,12 @@ int HttpServer::start() {
     sockaddr_storage bound{};
     socklen_t boundSize = sizeof bound;
     if (!s.daemon || getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&bound), &boundSize) != 0) {
-        if (s.daemon) MHD_stop_daemon(s.daemon);
+        // A daemon that started closes the socket it was given as it stops.
+        if (s.daemon)
+            MHD_stop_daemon(s.daemon);
+        else
+            close(s.listenFd);
         s.daemon = nullptr;
-        close(s.listenFd);
         s.listenFd = -1;
         s.fast.stop();
         s.slowLane.stop();
@@ -1260,7 +1243,6 @@ int HttpServer::start() {
     int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
                                                  : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
     s.sweeper = std::thread([&s] { s.sweep(); });
-    s.acceptor = std::thread([&s] { s.acceptLoop(); });
     {
         std::lock_guard lock(s.runMutex);
         s.running = true;
@@ -1278,18 +1260,14 @@ void HttpServer::stop() {
     }
     s.sweepWake.notify_all();
     if (s.sweeper.joinable()) s.sweeper.join();
-    // No connection comes in once the daemon is told to stop.
-    shutdown(s.listenFd, SHUT_RDWR);
-    if (s.acceptor.joinable()) s.acceptor.join();
-    close(s.listenFd);
-    s.listenFd = -1;
     // The workers finish what they hold and resume those connections before the daemon,
     // which refuses to stop with a connection suspended, is stopped.
     s.fast.stop();
     s.slowLane.stop();
     s.pictureLane.stop();
-    MHD_stop_daemon(s.daemon);
+    MHD_stop_daemon(s.daemon);  // closes the listening socket too
     s.daemon = nullptr;
+    s.listenFd = -1;
     {
         std::lock_guard lock(s.runMutex);
         s.running = false;

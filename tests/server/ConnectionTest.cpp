@@ -340,6 +340,30 @@ TEST_F(ServerTest, RefusedConnectionsDoNotKeepTheServerFull) {
     for (auto& connection : served) EXPECT_FALSE(connection->closedByServer());
 }
 
+// A flood past the hard total, from many addresses, each sending half a request line: those
+// past it are cut, and once the flood is gone an honest request is answered again (the server
+// once wedged for good on such a flood, resetting everyone until killed).
+TEST_F(ServerTest, AFloodPastTheHardTotalLeavesTheServerServing) {
+    Settings settings = testSettings(dir);
+    settings.maxConnections = 10;
+    settings.headerTimeoutMs = 120000;
+    settings.silentTimeoutMs = 120000;
+    restart(settings);
+    {
+        std::vector<std::unique_ptr<RawConnection>> flood;
+        for (int address = 0; address < 8; ++address) {
+            const std::string from = "127.0.7." + std::to_string(address + 1);
+            for (int i = 0; i < 12; ++i) {
+                flood.push_back(std::make_unique<RawConnection>(server->port(), from.c_str()));
+                flood.back()->send("GET /user/my");
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    std::string reply = sendUntilServed(server->port(), "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
+}
+
 // An idle server sleeps: the thread that cuts overdue connections wakes only when there is
 // one to watch.
 TEST(HttpServerLimits, AnIdleServerDoesNotWake) {
