@@ -1183,8 +1183,7 @@ int HttpServer::start() {
     if (!s.resolve()) return 0;
     s.listenFd = s.listen();
     if (s.listenFd < 0) return 0;
-    unsigned flags =
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     if (s.bindAddress.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
@@ -1229,10 +1228,8 @@ int HttpServer::start() {
     socklen_t boundSize = sizeof bound;
     if (!s.daemon || getsockname(s.listenFd, reinterpret_cast<sockaddr*>(&bound), &boundSize) != 0) {
         // A daemon that started closes the socket it was given as it stops.
-        if (s.daemon)
-            MHD_stop_daemon(s.daemon);
-        else
-            close(s.listenFd);
+        if (s.daemon) MHD_stop_daemon(s.daemon);
+        else close(s.listenFd);
         s.daemon = nullptr;
         s.listenFd = -1;
         s.fast.stop();
