@@ -8,6 +8,40 @@
 
 namespace tolvane_server::test {
 
+namespace {
+
+// Her sign-in (`hers`), sent once `count` requests of his (`his(i)`) hold both threads of the
+// hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
+// were answered before hers. Every one of his must be answered too.
+json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn) {
+    std::atomic<int> theirsDone{0};
+    std::vector<std::future<json>> theirs;
+    std::future<json> hers;
+    {
+        HashWatch held(true);
+        for (int i = 0; i < count; ++i) {
+            theirs.push_back(std::async(std::launch::async, [&, i] {
+                json answer = his(i);
+                ++theirsDone;
+                return answer;
+            }));
+        }
+        EXPECT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        hers = std::async(std::launch::async, [&] {
+            json answer = herSignIn();
+            answer["theirsBefore"] = theirsDone.load();
+            return answer;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    json answer = hers.get();
+    for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
+    return answer;
+}
+
+}  // namespace
+
 // One account signs in with its own right password again and again: it pays one hash in that
 // while, not one a request, and a wrong password is never answered from what was remembered.
 // (The demo accounts share one stored hash: an account of its own shows what one costs.)
@@ -43,32 +77,12 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
         return postFrom(from, "user/login.do", {{"phone", phone}, {"password", password}, {"imei", "t"}});
     };
     constexpr int kTheirs = 40;
-    std::atomic<int> theirsDone{0};
-    std::vector<std::future<json>> theirs;
-    std::future<json> hers;
-    {
-        // His first two hold both threads of the lane while the rest queue behind them.
-        HashWatch held(true);
-        for (int i = 0; i < kTheirs; ++i) {
-            theirs.push_back(std::async(std::launch::async, [&, i] {
-                json answer = signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123");
-                ++theirsDone;
-                return answer;
-            }));
-        }
-        ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        hers = std::async(std::launch::async, [&] {
-            json answer = signIn("127.0.0.9", kMother, "demo1234");
-            answer["theirsBefore"] = theirsDone.load();
-            return answer;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    }
-    json answer = hers.get();
+    // His first two hold both threads of the lane while the rest queue behind them.
+    json answer = herSignInBehind(
+        kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
+        [&] { return signIn("127.0.0.9", kMother, "demo1234"); });
     EXPECT_EQ(code(answer), "00000");
     EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
-    for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
 }
 
 // Senders in number, each new to the pictures' lane, take no place before a person already
@@ -199,33 +213,17 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
             code(postFrom("127.0.0.9", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}})),
             "00000");
         constexpr int kTheirs = 40;
-        std::atomic<int> theirsDone{0};
-        std::vector<std::future<json>> theirs;
-        std::future<json> hers;
-        {
-            HashWatch held(true);
-            for (int i = 0; i < kTheirs; ++i) {
-                theirs.push_back(std::async(std::launch::async, [&, i] {
-                    json answer =
-                        postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
-                    ++theirsDone;
-                    return answer;
-                }));
-            }
-            ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            hers = std::async(std::launch::async, [&] {
-                json answer = postFrom("127.0.0.9", "user/login.do",
-                                       {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}});
-                answer["theirsBefore"] = theirsDone.load();
-                return answer;
+        json answer = herSignInBehind(
+            kTheirs,
+            [&](int i) {
+                return postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
+            },
+            [&] {
+                return postFrom("127.0.0.9", "user/login.do",
+                                {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}});
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        }
-        json answer = hers.get();
         EXPECT_EQ(code(answer), "00000");
         EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
-        for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
     }
 }
 
