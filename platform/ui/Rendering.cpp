@@ -320,7 +320,8 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     internal::picturesDrawnListener() = listening;
     if (mark) {
         // Drawn in several bands, it drew the same each time.
-        mark->resampled = (mark->drawn && mark->resampled) || mark->turned || pictures.resampled;
+        mark->resampled =
+            (mark->drawn && mark->resampled) || mark->turned || pictures.resampled || pictures.glyphsCutByMeasure;
         mark->groupedPicture = (mark->drawn && mark->groupedPicture) || pictures.grouped;
         mark->drawn = true;
     }

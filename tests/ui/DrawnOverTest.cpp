@@ -274,3 +274,22 @@ TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLet
                   Color::red());
     }
 }
+
+// A title whose glyphs' boxes meet ("(3)") is blended by Cairo itself, which cuts the glyphs
+// to the boxes it measures for them when a clip cuts the run: the first glyph's smoothed left
+// edge falls a pixel before its measured box. A change beside it across some of its rows (a
+// menu's arrow turned) must not lose that pixel.
+TEST_F(DrawnOverTest, ATitleCairoBlendsItselfThatTheDamageCutsLooksAsDrawnAfresh) {
+    auto root = make<View>(Rect{0, 0, 320, 64});
+    root->setBackgroundColor(Color{0.22, 0.8, 0.62, 1});
+    auto title = make<Label>(Rect{124.5, 20, 71, 44});
+    title->setFont(Font::boldSystemFont(17));
+    title->setTextColor(Color::white());
+    title->setTextAlignment(TextAlignment::Center);
+    title->setText("初一(3)班");
+    root->addSubview(title);
+    auto arrow = make<View>(Rect{196.5, 39, 10, 6});
+    arrow->setBackgroundColor(Color::white());
+    root->addSubview(arrow);
+    EXPECT_EQ(staleAfter(*root, 2, [&] { arrow->setBackgroundColor(Color{0.9, 0.9, 0.9, 1}); }), 0);
+}

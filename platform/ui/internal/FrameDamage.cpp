@@ -60,11 +60,13 @@ cairo_region_t* damageSince(const LastFrame& last, std::vector<Mark>& marks, int
     for (std::size_t i = 0; i < last.marks.size() && !whole; ++i)
         if (!seen[i]) add(last.marks[i].reach);
     // A resampled picture or a turned edge drawn in part gets other levels here and there than
-    // drawn whole (Pixman takes another way through a part of it): the damage takes all the
-    // rows of one it cuts. What is drawn into a group is resampled from the group's origin: the
-    // damage takes all the rows of a see-through view and all it holds when it cuts them (its
-    // group is made there), and all the rows of the clips around a picture drawn through a group
-    // of its own (made the size they leave). Until it cuts none: the rows taken may cut another.
+    // drawn whole (Pixman takes another way through a part of it), and glyphs Cairo blends
+    // itself lose, under a clip that cuts them, what they draw past Cairo's measure of them: the
+    // damage takes all the rows of one it cuts. What is drawn into a group is resampled from
+    // the group's origin: the damage takes all the rows of a see-through view and all it holds
+    // when it cuts them (its group is made there), and all the rows of the clips around a
+    // picture drawn through a group of its own (made the size they leave). Until it cuts none:
+    // the rows taken may cut another.
     auto rowsOf = [&](const internal::PixelBox& box, cairo_rectangle_int_t& rows) {
         const internal::PixelBox in = commonPixels(box, frame);
         if (noPixels(in)) return false;

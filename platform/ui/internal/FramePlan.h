@@ -58,8 +58,10 @@ struct Mark {
     bool turned = false;
     // Drawn see-through, in a group of its own made where its clips let it land.
     bool seeThrough = false;
-    // What it draws itself is resampled (a picture drawn at another size, or turned), or holds
-    // a picture drawn through a group of its own: learnt when it is drawn, kept while it is not.
+    // What it draws itself is resampled (a picture drawn at another size, or turned) or is
+    // glyphs Cairo blends itself, which drawn in part come out otherwise than drawn whole; or it
+    // holds a picture drawn through a group of its own: learnt when it is drawn, kept while it
+    // is not.
     bool resampled = false;
     bool groupedPicture = false;
     // Drawn in this frame: what it drew is known.

@@ -21,6 +21,11 @@ cairo_operator_t cairoOperator(BlendMode mode);
 struct PicturesDrawn {
     bool resampled = false;
     bool grouped = false;
+    // Text whose glyphs Cairo blended itself (what the glyph blender leaves to it). Under a
+    // clip that cuts the run, Cairo cuts the glyphs to the boxes it measures for them, and a
+    // glyph's smoothed edge may fall a pixel past that measure: the run drawn uncut shows that
+    // pixel, drawn in part it does not. A frame drawn over the last one draws all its rows too.
+    bool glyphsCutByMeasure = false;
 };
 // The listener of this thread (nullptr: none); whoever sets it restores the one before.
 PicturesDrawn*& picturesDrawnListener();

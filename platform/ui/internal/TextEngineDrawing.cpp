@@ -178,7 +178,14 @@ Color runColour(cairo_t* cr, const ShownGlyphs::Run& run) {
     return c;
 }
 
+// Cairo blends the glyphs drawn next itself: tells the listener, as their rows are drawn
+// otherwise in part than whole.
+void noteGlyphsLeftToCairo() {
+    if (PicturesDrawn* listener = picturesDrawnListener()) listener->glyphsCutByMeasure = true;
+}
+
 void showThroughPango(cairo_t* cr, const LaidOutText& laid, Point origin) {
+    noteGlyphsLeftToCairo();
     PangoLayoutIter* iter = pango_layout_get_iter(pangoLayout(laid));
     int index = 0;
     double top = 0;
@@ -257,6 +264,7 @@ void showLines(cairo_t* cr, const LaidOutText& laid, Point origin) {
                 cairo_save(cr);
                 cairo_set_source_rgba(cr, colour->r, colour->g, colour->b, colour->a);
             }
+            noteGlyphsLeftToCairo();
             cairo_set_scaled_font(cr, run.font);
             cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
             if (colour) cairo_restore(cr);
