@@ -491,7 +491,8 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
         response.status = status;
         if (t.body.inPieces() && task->request().readBodyText) {
             // The text is read where it lies, then by the streaming reader, whose working
-            // memory is the tree: from the spill file the heap holds the tree alone.
+            // memory is the tree: from the spill file the heap holds the tree alone, and a
+            // text short enough to be gathered whole is lent from where it was gathered.
             ReplyBody::Lent body;
             t.body.lend(body);
             const std::string_view text = body.text();

@@ -268,19 +268,26 @@ TEST_F(HttpClientTest, StatusDecidesSuccessAndBodiesParseToAnyValueOrNil) {
 }
 
 // The text read before the parse waits in an unnamed file of the spill folder, not in memory:
-// the reader is lent a view into a mapping of that file. The client keeps one such file for
-// the next reply, written over each time; no road leaves another behind (a success, a
-// failure, a cancel, two at once, a reply too long to keep), and the client's end leaves
-// none. Where no file can be written the text waits in memory and the reply is read all the
+// the reader is lent a view into a mapping of that file. A text short enough to be gathered
+// whole on its way there is lent from memory instead, and nothing is written. The client keeps
+// one such file for the next reply, written over each time; no road leaves another behind (a
+// success, a failure, a cancel, two at once, a reply too long to keep), and the client's end
+// leaves none. Where no file can be written the text waits in memory and the reply is read all the
 // same, also when the disk fills up half way.
 TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind) {
     const auto spill = tempDir() / "spill";
     client =
         std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
-    std::string body = R"({"code":"00000","list":[)";
-    for (int i = 0; i < 20000; ++i) body += (i ? "," : "") + std::to_string(i);
-    body += "]}";
+    auto listOf = [](int n) {
+        std::string body = R"({"code":"00000","list":[)";
+        for (int i = 0; i < n; ++i) body += (i ? "," : "") + std::to_string(i);
+        return body + "]}";
+    };
+    // Past what is gathered in memory before the file: ~169 and ~133 KB.
+    const std::string body = listOf(30000), shorter = listOf(24000);
+    ASSERT_GT(shorter.size(), 120u << 10);
     server.on("GET", "/long", StubReply::text(body, 200, "application/json"));
+    server.on("GET", "/shorter", StubReply::text(shorter, 200, "application/json"));
     // Where the lent text lies: the file /proc/self/maps names for its first byte.
     auto mappedFrom = [](std::string_view t) {
         const auto at = reinterpret_cast<std::uintptr_t>(t.data());
@@ -320,16 +327,25 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
                          }});
     ASSERT_TRUE(outcome->response);
     EXPECT_EQ(read, body);
-    EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
+    EXPECT_EQ(outcome->response->json["list"].count(), 30000u);
     EXPECT_TRUE(lentFrom.starts_with(spill.native() + "/")) << lentFrom;
     EXPECT_EQ(std::filesystem::status(spill).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     EXPECT_EQ(filesIn(spill), 0u);
     EXPECT_TRUE(pump([&] { return openInSpill() == 1; }));
     // The kept file is written over: a shorter reply is read to its own end, not the last one's.
+    std::string shortFrom;
+    outcome = send({.url = "shorter", .readBodyText = [&](std::string_view t) {
+                        read = t;
+                        shortFrom = mappedFrom(t);
+                    }});
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(read, shorter);
+    EXPECT_EQ(outcome->response->json["list"].count(), 24000u);
+    EXPECT_EQ(shortFrom, lentFrom);
+    // A short one is lent from memory, where it was gathered: nothing of it goes to the file.
     const std::string shortBody = R"({"code":"00000","list":[7,8]})";
     server.on("GET", "/short", StubReply::text(shortBody, 200, "application/json"));
-    std::string shortFrom;
     outcome = send({.url = "short", .readBodyText = [&](std::string_view t) {
                         read = t;
                         shortFrom = mappedFrom(t);
@@ -337,7 +353,7 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
     ASSERT_TRUE(outcome->response);
     EXPECT_EQ(read, shortBody);
     EXPECT_EQ(outcome->response->json["list"].count(), 2u);
-    EXPECT_EQ(shortFrom, lentFrom);
+    EXPECT_FALSE(shortFrom.starts_with(spill.native())) << shortFrom;
     outcome = send({.url = "long", .readBodyText = [&](std::string_view t) { read = t; }});
     ASSERT_TRUE(outcome->response);
     EXPECT_EQ(read, body);
@@ -429,7 +445,7 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
         ASSERT_TRUE(outcome->response);
         EXPECT_EQ(read, body);
         EXPECT_FALSE(lentFrom.starts_with(spill.native())) << lentFrom;
-        EXPECT_EQ(outcome->response->json["list"].count(), 20000u);
+        EXPECT_EQ(outcome->response->json["list"].count(), 30000u);
         EXPECT_EQ(filesIn(spill), 0u);
         EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
     }

@@ -143,6 +143,12 @@ foundation::Bytes ReplyBody::take() {
 }
 
 void ReplyBody::lend(Lent& out) {
+    if (spill_ >= 0 && receivedBytes_ > 0 && staged_.size() == receivedBytes_) {
+        // Nothing of it reached the file: the file goes back unwritten.
+        dropSpill();
+        out.held = std::move(staged_);
+        return;
+    }
     if (spill_ >= 0) {
         if (!writeStaged()) {
             spillFailed_ = true;
@@ -179,7 +185,7 @@ void ReplyBody::Lent::letGo(std::size_t passed) {
     // stretches a body, not one per read step, and the rest once the reader is through.
     const std::size_t stretch = std::max(kLetGoBytes, mappedSize / kLetGoCalls) / kPage * kPage;
     const std::size_t upTo = passed >= mappedSize ? mappedSize / kPage * kPage : passed / stretch * stretch;
-    if (!mapped || upTo <= dropped || mappedSize < kLetGoFloor) return;
+    if (!mapped || upTo <= dropped) return;
     ::madvise(static_cast<char*>(mapped) + dropped, upTo - dropped, MADV_DONTNEED);
     dropped = upTo;
 }

@@ -21,6 +21,15 @@ class ReplyBody {
     // 1 MiB a reply of up to that size was held whole, peaking at 3.3 times its size).
     static constexpr std::size_t kPiece = 16u << 10;
 
+    // The stage a body bound for the spill file is gathered in: libcurl hands the body over
+    // 16 KB at a time, whatever it read at once, and each read takes one write to the file,
+    // not one per piece. A body the stage holds whole (a page of the feed, whose declared
+    // length sizes the stage) is lent from it and never written: written and read back
+    // through the mapping, it was held twice, the stage in the heap beside the file's pages,
+    // and paid the write, the faults and the pages' release. The stage stays below malloc's
+    // mapping threshold, so that letting it go never unmaps.
+    static constexpr std::size_t kStagedBytes = 120u << 10;
+
     ReplyBody() = default;
     ReplyBody(const ReplyBody&) = delete;
     ReplyBody& operator=(const ReplyBody&) = delete;
@@ -50,8 +59,8 @@ class ReplyBody {
     // The whole body as one run of bytes.
     foundation::Bytes take();
 
-    // The whole body lent for reading: mapped from the spill file (outside the heap), or
-    // the pieces joined.
+    // The whole body lent for reading: mapped from the spill file (outside the heap), the
+    // stage itself when the body never outgrew it, or the pieces joined.
     struct Lent {
         void* mapped = nullptr;
         std::size_t mappedSize = 0;
@@ -69,15 +78,10 @@ class ReplyBody {
         // Lets the mapped pages before `passed` go from the process, in stretches of at least
         // kLetGoBytes and a kLetGoCalls-th of the body, and the whole of it once passed: read
         // where they lie, they would stay resident beside the tree built from them. The file
-        // keeps them, so a later read finds them again.
+        // keeps them, so a later read finds them again. Each call stops every CPU the app
+        // runs on, so a few large stretches a body; only a body past the stage is mapped.
         static constexpr std::size_t kLetGoBytes = 64u << 10;
         static constexpr std::size_t kLetGoCalls = 4;
-        // A text below this is not let go at all. A page let go leaves the process's count but
-        // not the machine's memory (the file's pages stay in the page cache), and each call
-        // stops the other CPUs: a feed page of 100 topics (~96 KB) spent a third of its
-        // transfer thread's CPU in its two calls on a busy machine, and slowed the other
-        // threads besides. The kept spill file's mapping holds at most this much of it after.
-        static constexpr std::size_t kLetGoFloor = 256u << 10;
         void letGo(std::size_t passed);
         // The body as the response's own bytes: copied out of a mapping, moved when held.
         foundation::Bytes take() {
@@ -111,12 +115,7 @@ class ReplyBody {
     bool spillFailed_ = false;   // a write to the spill file failed
     bool unkept_ = false;
 
-    // libcurl hands the body over 16 KB at a time, whatever it read at once: gathered here,
-    // each read takes one write to the file, not one per piece, and a body of a page's size
-    // (up to ~100 KB, whose declared length sizes the stage) one write in all. The stage stays
-    // below malloc's mapping threshold, so that letting it go never unmaps.
     foundation::Bytes staged_;  // the last bytes kept, not yet in the spill file
-    static constexpr std::size_t kStagedBytes = 120u << 10;
 };
 
 }  // namespace net

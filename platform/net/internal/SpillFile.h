@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the HTTP client: the file a reply's text waits in when it is read before its
-// parse (HttpRequest::readBodyText), so that the text is never in the heap.
+// parse (HttpRequest::readBodyText), so that a long text is never in the heap.
 
 #include <cstddef>
 #include <cstdint>
