@@ -862,6 +862,7 @@ struct HttpServer::Impl {
             if (exchange.spill.fd() < 0 || !writeAll(exchange.spill.fd(), body.data(), body.size())) return false;
             body.clear();
             body.shrink_to_fit();
+            exchange.request.bodyInFile = true;
         }
         return takeDisk(exchange, size) && writeAll(exchange.spill.fd(), data, size);
     }
@@ -871,8 +872,53 @@ struct HttpServer::Impl {
     void recall(Exchange& exchange) {
         if (exchange.spill.fd() < 0) return;
         bool read = readAll(exchange.spill.fd(), exchange.request.body, exchange.size);
+        exchange.request.bodyInFile = false;
         release(exchange);
         if (!read) throw std::runtime_error("a request body could not be read back");
+    }
+
+    // A copy of a request whose body waits in a file, with the body read back; nothing when
+    // the pool has taken it back. The body stays in its file (and the pool may still take it
+    // back) while the request waits for its lane.
+    std::optional<HttpRequest> withBody(Exchange& exchange) {
+        HttpRequest copy;
+        OpenFile file;
+        size_t size = 0;
+        {
+            std::lock_guard lock(trackMutex);
+            if (exchange.overBudget || exchange.spill.fd() < 0) return std::nullopt;
+            file = OpenFile(fcntl(exchange.spill.fd(), F_DUPFD_CLOEXEC, 0));
+            copy = exchange.request;
+            size = exchange.size;
+        }
+        if (file.fd() < 0 || !readAll(file.fd(), copy.body, size)) return std::nullopt;
+        copy.bodyInFile = false;
+        return copy;
+    }
+
+    // Queues a request's job on the lane chosen for it; false once stopping.
+    bool submit(const LaneChoice& chosen, const std::string& network, std::function<void(int)> job) {
+        switch (chosen.lane) {
+            case WorkLane::hashing: return slowLane.submit(chosen.account, network, std::move(job));
+            case WorkLane::pictures: return pictureLane.submit(chosen.account, network, std::move(job));
+            case WorkLane::ordinary: break;
+        }
+        return fast.submit(chosen.account, network, std::move(job));
+    }
+
+    // On an ordinary worker: chooses again with the body that waits in a file, so that the
+    // request takes its lane's turns as the account it names, as a small body's does, and
+    // queues it there. Without the body (taken back meanwhile) it goes as first chosen.
+    void chooseWithBody(Exchange& exchange, MHD_Connection* connection, LaneChoice chosen, std::function<void(int)> job,
+                        int worker) {
+        try {
+            if (auto request = withBody(exchange)) chosen = slow(*request, worker);
+        } catch (const std::exception&) {
+        }
+        if (!submit(chosen, exchange.share, std::move(job))) {
+            exchange.response = plainStatus(503);
+            MHD_resume_connection(connection);
+        }
     }
 
     // Answers before the body is read (a refusal by its headers alone) and closes the
@@ -1111,11 +1157,12 @@ struct HttpServer::Impl {
             }
             MHD_resume_connection(connection);
         };
-        LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
-        bool queued = chosen.lane == WorkLane::hashing ? self->slowLane.submit(chosen.account, exchange->share, job)
-                      : chosen.lane == WorkLane::pictures
-                          ? self->pictureLane.submit(chosen.account, exchange->share, job)
-                          : self->fast.submit(chosen.account, exchange->share, job);
+        LaneChoice chosen = self->slow ? self->slow(exchange->request, -1) : LaneChoice{};
+        auto choose = [self, exchange, connection, chosen, job](int worker) {
+            self->chooseWithBody(*exchange, connection, chosen, job, worker);
+        };
+        bool queued = chosen.readsBody ? self->fast.submit("", exchange->share, choose)
+                                       : self->submit(chosen, exchange->share, job);
         if (!queued) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);

@@ -13,6 +13,8 @@ namespace tolvane_server {
 struct HttpRequest {
     std::string method, path, body;
     std::string clientAddress;  // the peer's address, as text
+    // Its body waits in a file, not in `body`, until a worker takes the request up.
+    bool bodyInFile = false;
     std::vector<std::pair<std::string, std::string>> query;
     std::vector<std::pair<std::string, std::string>> headers;
     // The first header of that name (any case); empty when absent.
@@ -140,6 +142,10 @@ enum class WorkLane { ordinary, hashing, pictures };
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;
+    // The account is named in a body that waits in a file: a worker of the ordinary lane reads
+    // it and asks again, with the body, before the request queues for its lane. Its network's
+    // turn there pays for the reading, not the lane's.
+    bool readsBody = false;
 };
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
@@ -149,9 +155,10 @@ struct LaneChoice {
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Which lane a request goes to (empty: all ordinary); asked on the event thread once the
-    // body has come, though a body that waits in a file is not in `request.body` yet.
-    using LaneChooser = std::function<LaneChoice(const HttpRequest&)>;
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread (worker -1)
+    // once the body has come, though a body that waits in a file is not in `request.body` yet;
+    // asked again on an ordinary worker, with the body, when the answer was readsBody.
+    using LaneChooser = std::function<LaneChoice(const HttpRequest&, int worker)>;
 
     // The account a request's token names (empty: none), asked on the event thread on the
     // headers of a body that may go to disk.

@@ -189,12 +189,16 @@ struct Server::Impl {
     void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
-    LaneChoice lane(const HttpRequest& req);
-    std::string passwordOwner(const HttpRequest& req, const Route& route);
-    std::string accountOf(const std::string& token);
+    LaneChoice lane(const HttpRequest& req, int worker);
+    std::string passwordOwner(const HttpRequest& req, const Route& route, Store& db);
+    std::string accountOf(const std::string& token, Store& db);
 };
 
-LaneChoice Server::Impl::lane(const HttpRequest& req) {
+// Asked on the event thread (worker -1), with its own connection to the database, or on a
+// worker, with the worker's.
+LaneChoice Server::Impl::lane(const HttpRequest& req, int worker) {
+    if (!senders) return {};
+    Store& db = worker < 0 ? *senders : *stores.at(static_cast<size_t>(worker));
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     bool hashes = false;
     {
@@ -202,19 +206,23 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
         hashes = hashing.contains(path);
     }
     auto route = routes.find(path);
-    if (hashes && route != routes.end()) return {WorkLane::hashing, passwordOwner(req, route->second)};
+    if (hashes && route != routes.end()) {
+        // A body padded past what is held in memory names its phone all the same: it is read on
+        // a worker, not here, and the request queues as that account's.
+        if (route->second.open && req.bodyInFile) return {WorkLane::hashing, "", true};
+        return {WorkLane::hashing, passwordOwner(req, route->second, db)};
+    }
     bool takesPictures = route != routes.end() && route->second.filePart;
     if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
-    return {WorkLane::pictures, accountOf(req.header("accessToken"))};
+    return {WorkLane::pictures, accountOf(req.header("accessToken"), db)};
 }
 
 // Whose account a request that hashes acts on, for the hashing lane's turns, read as its
 // handler reads it: a signed-in request's is its token's (whatever phone it names besides:
 // an invitation names another's), an open one's is the account with the phone it names (a
-// sign-in, a sign-up, a reset). A request with neither, or a body that waits in a file (not
-// read here), is its network's alone.
-std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& route) {
-    if (!route.open) return accountOf(req.header("accessToken"));
+// sign-in, a sign-up, a reset). A request with neither is its network's alone.
+std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& route, Store& db) {
+    if (!route.open) return accountOf(req.header("accessToken"), db);
     std::string phone;
     try {
         std::vector<Upload> files;
@@ -225,10 +233,10 @@ std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& rou
     } catch (const std::exception&) {
         return "";
     }
-    if (phone.empty() || !senders) return "";
+    if (phone.empty()) return "";
     try {
         auto user = transaction(
-            *senders, [&] { return senders->first("user", "phone", phone); }, true);
+            db, [&] { return db.first("user", "phone", phone); }, true);
         // A phone with no account yet (a sign-up) is its own sender until it has one.
         return user ? str(*user, "id") : "phone " + phone;
     } catch (const std::exception&) {
@@ -239,11 +247,11 @@ std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& rou
 // The account a token was given to, whether or not its session still holds: the pictures'
 // lane takes turns by it, and a token that names nobody leaves the network alone to say who
 // sent the picture.
-std::string Server::Impl::accountOf(const std::string& token) {
-    if (token.empty() || !senders) return "";
+std::string Server::Impl::accountOf(const std::string& token, Store& db) {
+    if (token.empty()) return "";
     try {
         auto session = transaction(
-            *senders, [&] { return senders->get("token", sha256Hex(token)); }, true);
+            db, [&] { return db.get("token", sha256Hex(token)); }, true);
         return session ? str(*session, "uid") : "";
     } catch (const std::exception&) {
         return "";
@@ -507,8 +515,8 @@ int Server::start() {
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
-        [impl](const HttpRequest& req) { return impl->lane(req); },
-        [impl](const HttpRequest& req) { return impl->accountOf(req.header("accessToken")); });
+        [impl](const HttpRequest& req, int worker) { return impl->lane(req, worker); },
+        [impl](const HttpRequest& req) { return impl->accountOf(req.header("accessToken"), *impl->senders); });
     impl_->port = impl_->http->start();
     if (impl_->port <= 0) impl_->http.reset();
     return impl_->port;

@@ -162,12 +162,14 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
 }
 
 // A stranger's requests that hash take their turns as his own account's, whatever they name:
-// a signed-in password change (old == new) naming her phone or made-up ones, or a sign-in with
-// his phone written as a number. From many networks, more than the lane has threads, with two
-// of them held in the hasher: her sign-in goes before his queue, not after it, though she has
-// used the lane a little before and his networks have not.
+// a signed-in password change (old == new) naming her phone or made-up ones, a sign-in with
+// his phone written as a number, or one padded past what a body may hold in memory (it waits
+// in a file, where the phone is read all the same). From many networks, more than the lane has
+// threads, with two of them held in the hasher: her sign-in goes before his queue, not after
+// it, though she has used the lane a little before and his networks have not.
 TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
     const char* stranger = "13612349999";
+    const char* padded = "13612349998";
     struct LaneCase {
         const char* what;
         const char* path;
@@ -180,6 +182,15 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
         {"a sign-in with his phone as a number", "user/login.do",
          [&](int) {
              return json{{"phone", std::stoll(stranger)}, {"password", "abc123"}, {"imei", "t"}};
+         },
+         false},
+        // His other account has not signed in yet: each of these hashes too.
+        {"a sign-in padded into a file", "user/login.do",
+         [&](int) {
+             json body = {{"phone", padded}, {"password", "abc123"}, {"imei", "t"}};
+             // Fields the handler does not read, each within what a field may hold.
+             for (int k = 0; k < 70; ++k) body["pad" + std::to_string(k)] = std::string(1000, 'x');
+             return body;
          },
          false},
         {"a password change naming her phone", "user/password/update.do",
@@ -198,7 +209,10 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         restart();  // no turns remembered from the case before
-        if (!signedUp) signUp(stranger, 0, "127.0.3.1");
+        if (!signedUp) {
+            signUp(stranger, 0, "127.0.3.1");
+            signUp(padded, 0, "127.0.3.1");
+        }
         signedUp = true;
         // The paths are known to hash from here on.
         login(kTeacher);
