@@ -35,7 +35,10 @@
 // characters. One paragraph of "W": before it was laid out in pieces, one Pango layout of
 // 32,000 of them took 3.9 s (each key as long), and 256 KB overflowed Pango's widths onto one
 // line; after (5 rounds), a typed key in 256 KB 4.59 ms against 5.62 ms at 5,000 characters
-// (0.82), the paste of 256 KB 962 ms against 127 ms for 32 KB (8.07).
+// (0.82), the paste of 256 KB 962 ms against 127 ms for 32 KB (8.07). Once each piece was laid
+// out once, with the start of the next (whole lines), and an edit laid out on until its lines
+// met the old ones (5 rounds): a typed key in 256 KB 3.95 ms against 2.74 ms at 5,000
+// characters (1.41), the paste of 256 KB 541 ms against 65 ms for 32 KB (8.27).
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -115,87 +115,73 @@ bool startsParagraph(const std::string& text, std::size_t byte) {
            (byte >= 3 && text.compare(byte - 3, 3, "\u2029") == 0);
 }
 
-// The paragraph [from, to) cut into pieces of bounded cost, each at a place a line may break,
-// or, in a run too long for one piece, between two characters: a character (a grapheme
-// cluster) is never cut, however long. With `firstOnly`, no more than the first piece and the
-// rest.
-void cutParagraph(const ByteBoundaries& breaks, std::size_t from, std::size_t to, bool firstOnly,
-                  std::vector<Span>& out) {
-    for (std::size_t start = from; start < to;) {
-        double cost = 0;
-        std::size_t lastBreak = start, cut = to;
-        for (std::size_t at = start; at < to;) {
-            // A run longer than the piece still pays for is all the same: no break is looked for
-            // past it.
-            const std::size_t room = runBytesFor(kPieceCost - cost) + 1;
-            const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
-            const double run = runCost(next - at);
-            if (cost + run > kPieceCost) {
-                if (lastBreak > start) {
-                    cut = lastBreak;
-                } else {
-                    // A run alone too long: as much of it as the piece pays for, on a character.
-                    cut = breaks.characterBoundaryAtOrBefore(at + std::max<std::size_t>(1, runBytesFor(kPieceCost)));
-                    if (cut <= start) cut = breaks.characterBoundaryAtOrAfter(start + 1);
-                    cut = std::min(cut, to);
-                }
-                break;
-            }
-            cost += run;
-            lastBreak = next;
-            at = next;
+// Where the first piece of the paragraph [from, to) ends, cut to a bounded cost at a place a
+// line may break or, in a run too long for one piece, between two characters: a character (a
+// grapheme cluster) is never cut, however long. `to` when the paragraph is one piece.
+std::size_t firstPieceEnd(const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
+    double cost = 0;
+    std::size_t lastBreak = from;
+    for (std::size_t at = from; at < to;) {
+        // A run longer than the piece still pays for is all the same: no break is looked for
+        // past it.
+        const std::size_t room = runBytesFor(kPieceCost - cost) + 1;
+        const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
+        const double run = runCost(next - at);
+        if (cost + run > kPieceCost) {
+            if (lastBreak > from) return lastBreak;
+            // A run alone too long: as much of it as the piece pays for, on a character.
+            std::size_t cut =
+                breaks.characterBoundaryAtOrBefore(at + std::max<std::size_t>(1, runBytesFor(kPieceCost)));
+            if (cut <= from) cut = breaks.characterBoundaryAtOrAfter(from + 1);
+            return std::min(cut, to);
         }
-        out.push_back({start, cut});
-        if (firstOnly && cut < to) {
-            out.push_back({cut, to});
-            return;
-        }
-        start = cut;
+        cost += run;
+        lastBreak = next;
+        at = next;
     }
+    return to;
 }
 
-// [from, to) of `text` cut into blocks of whole paragraphs, each cut at a paragraph separator
-// that neither block keeps, and (with `pieces`: the lines have a width to wrap at) a paragraph
-// too costly for one layout cut into pieces, each its own block. No block is empty: a
-// separator at `to`'s side stays in its block, which Pango then ends with an empty line, as
-// it does the whole text. Whether it cuts at all; with no `out` for the blocks, it stops at
-// the first cut.
-bool splitParagraphs(const std::string& text, const ByteBoundaries& breaks, std::size_t from, std::size_t to,
-                     bool pieces, std::vector<Span>* out) {
-    std::size_t start = from;  // of the block being gathered
+// The paragraph separator a walk through a text found last, and where it looked from: no
+// separator lies between the two.
+struct Separators {
+    std::size_t lookedFrom = std::string::npos;
+    Span found{0, 0};
+};
+
+// The first block of [from, to) of `text`, and in `next` where the block after it begins (`to`
+// when none does). A block holds whole paragraphs, cut at a paragraph separator that neither
+// block keeps, or (with `pieces`: the lines have a width to wrap at) the first piece of a
+// paragraph too costly for one layout, with the paragraphs before it. No block is empty: a
+// separator at `to`'s side stays in its block, which Pango then ends with an empty line, as it
+// does the whole text. A walk through a long text cuts it only as far as it lays it out, and a
+// walk through a long paragraph looks for its end once (`seen`).
+Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::size_t from, std::size_t to, bool pieces,
+                  std::size_t& next, Separators& seen) {
+    std::size_t start = from;
     int paragraphs = 0;
-    bool cuts = false;
-    std::vector<Span> cut;
     for (std::size_t paragraph = from;;) {
-        const Span separator = nextSeparator(text, paragraph, to);
+        if (!(seen.lookedFrom <= paragraph && paragraph <= seen.found.from && seen.found.to <= to))
+            seen = {paragraph, nextSeparator(text, paragraph, to)};
+        const Span separator = seen.found;
         if (pieces && separator.from - paragraph > kShortestCut) {
-            cut.clear();
-            cutParagraph(breaks, paragraph, separator.from, out == nullptr, cut);
-            if (cut.size() > 1) {
-                if (out == nullptr) return true;
-                cuts = true;
-                // The paragraphs gathered before it go with its first piece; its last piece
-                // begins the next block.
-                out->push_back({start, cut.front().to});
-                out->insert(out->end(), cut.begin() + 1, cut.end() - 1);
-                start = cut.back().from;
-                paragraphs = 0;
+            const std::size_t cut = firstPieceEnd(breaks, paragraph, separator.from);
+            if (cut < separator.from) {
+                next = cut;
+                return {start, cut};
             }
         }
         if (separator.from == to) break;
         ++paragraphs;
         if ((separator.from - start >= kBlockBytes || paragraphs >= kBlockParagraphs) && separator.from > start &&
             separator.to < to) {
-            if (out == nullptr) return true;
-            cuts = true;
-            out->push_back({start, separator.from});
-            start = separator.to;
-            paragraphs = 0;
+            next = separator.to;
+            return {start, separator.from};
         }
         paragraph = separator.to;
     }
-    if (out != nullptr) out->push_back({start, to});
-    return cuts;
+    next = to;
+    return {start, to};
 }
 
 }  // namespace
@@ -220,7 +206,10 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
         bool split = before != nullptr && before->split_;
         if (!split) {
             const ByteBoundaries breaks(*out.text_);
-            split = splitParagraphs(*out.text_, breaks, 0, out.text_->size(), wraps(size), nullptr);
+            std::size_t next = 0;
+            Separators seen;
+            split =
+                firstBlockOf(*out.text_, breaks, 0, out.text_->size(), wraps(size), next, seen).to < out.text_->size();
         }
         if (split) {
             out.layOutBlocks(style, size, before);
@@ -231,7 +220,7 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     auto laid = std::make_shared<internal::LaidOutText>(
         internal::layoutText(shown, bullets || out.text_->empty() ? nullptr : attributed, style, size));
     Block block;
-    block.bytes = out.text_->size();
+    block.bytes = block.laidBytes = out.text_->size();
     block.length = out.length_;
     if (PangoLayout* layout = internal::pangoLayout(*laid)) {
         PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -257,117 +246,185 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
 
 void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPositions* before) {
     split_ = true;
-    std::vector<Block> blocks;
-    // Reuse: what the edit left alone at either end of the text keeps its blocks.
     const std::string& text = *text_;
     const ByteBoundaries breaks(text);
-    std::size_t middleFrom = 0, middleTo = text.size();
-    std::vector<Block> tail;
+    const bool wrapping = wraps(size);
+    std::vector<Block> blocks;
+    // Laid out anew: [from, to). Of the blocks before the edit, those ahead of it stay; those
+    // after it, [firstAfter, tailAt) pieces of the paragraph it ends in and from tailAt on
+    // paragraphs it left alone, hold again where the new lines meet them.
+    std::size_t from = 0, to = text.size();
+    const std::string* was = nullptr;
+    const std::vector<Block>* old = nullptr;
+    std::size_t firstAfter = 0, tailAt = 0;
+    std::ptrdiff_t moved = 0;
+    auto shifted = [&moved](std::size_t byte) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + moved);
+    };
     if (before && before->split_ && before->blocks_) {
-        const std::string& was = *before->text_;
-        const std::vector<Block>& old = *before->blocks_;
-        const std::size_t shorter = std::min(was.size(), text.size());
+        const std::string& previous = *before->text_;
+        const std::vector<Block>& blocksBefore = *before->blocks_;
+        const std::size_t shorter = std::min(previous.size(), text.size());
         const std::size_t prefix = static_cast<std::size_t>(
-            std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin()).first -
-            was.begin());
+            std::mismatch(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin())
+                .first -
+            previous.begin());
         std::size_t suffix = 0;
-        while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
-        const std::size_t suffixFrom = was.size() - suffix;
+        while (suffix < shorter - prefix && previous[previous.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+            ++suffix;
+        const std::size_t suffixFrom = previous.size() - suffix;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
-        while (head + 1 < old.size() && old[head + 1].byte <= prefix) ++head;
+        while (head + 1 < blocksBefore.size() && blocksBefore[head + 1].byte <= prefix) ++head;
         // An edit at the very start of a block may change the end of the one before: a mark
         // typed there joins the character before it, a line feed a carriage return.
-        while (head > 0 && old[head].byte == prefix && (old[head].joined || was[old[head].byte - 1] == '\r')) --head;
+        while (head > 0 && blocksBefore[head].byte == prefix &&
+               (blocksBefore[head].joined || previous[blocksBefore[head].byte - 1] == '\r'))
+            --head;
         // An edit on the first line of a piece may let the start of that line go up onto the
         // line before, the last of the piece before.
-        if (head > 0 && old[head].joined && old[head].laid) {
-            PangoLayout* layout = internal::pangoLayout(*old[head].laid);
+        if (head > 0 && blocksBefore[head].joined && blocksBefore[head].laid) {
+            PangoLayout* layout = internal::pangoLayout(*blocksBefore[head].laid);
             PangoLayoutLine* second = layout ? pango_layout_get_line_readonly(layout, 1) : nullptr;
-            if (second == nullptr || prefix < old[head].byte + static_cast<std::size_t>(second->start_index)) --head;
+            if (second == nullptr || prefix < blocksBefore[head].byte + static_cast<std::size_t>(second->start_index))
+                --head;
         }
-        // A block after it, with the break before it; a piece of a paragraph that starts past the
-        // edit, a character still beginning there.
-        const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(was.size());
-        auto shifted = [moved](std::size_t byte) {
-            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + moved);
-        };
+        // Blocks after it, with the break before them; a piece of a paragraph that starts past
+        // the edit, a character still beginning there.
+        moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(previous.size());
         auto staysAfter = [&](std::size_t i) {
-            const Block& block = old[i];
+            const Block& block = blocksBefore[i];
             if (block.byte == 0) return false;
-            if (!block.joined) return old[i - 1].byte + old[i - 1].bytes >= suffixFrom;
+            if (!block.joined) return blocksBefore[i - 1].byte + blocksBefore[i - 1].bytes >= suffixFrom;
             return block.byte > suffixFrom && breaks.isCharacterBoundary(shifted(block.byte));
         };
-        std::size_t firstTail = old.size();
-        while (firstTail > head + 1 && staysAfter(firstTail - 1)) --firstTail;
-        const std::size_t from = head > 0 ? old[head].byte : 0;
-        std::size_t to = text.size();
-        if (firstTail < old.size()) {
-            const std::size_t tailFrom = shifted(old[firstTail].byte);
-            to = old[firstTail].joined ? tailFrom : separatorStart(text, tailFrom);
-        }
-        if (from < to) {
-            blocks.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(head));
-            for (std::size_t i = firstTail; i < old.size(); ++i) {
-                Block block = old[i];
-                block.byte = shifted(block.byte);
-                tail.push_back(std::move(block));
-            }
-            middleFrom = from;
-            middleTo = to;
+        std::size_t after = blocksBefore.size();
+        while (after > head + 1 && staysAfter(after - 1)) --after;
+        std::size_t tail = after;
+        while (tail < blocksBefore.size() && blocksBefore[tail].joined) ++tail;
+        const std::size_t start = head > 0 ? blocksBefore[head].byte : 0;
+        const std::size_t end =
+            tail < blocksBefore.size() ? separatorStart(text, shifted(blocksBefore[tail].byte)) : text.size();
+        if (start < end) {
+            blocks.assign(blocksBefore.begin(), blocksBefore.begin() + static_cast<std::ptrdiff_t>(head));
+            from = start;
+            to = end;
+            was = &previous;
+            old = &blocksBefore;
+            firstAfter = after;
+            tailAt = tail;
         }
     }
-    std::vector<Span> spans;
-    const bool wrapping = wraps(size);
-    splitParagraphs(text, breaks, middleFrom, middleTo, wrapping, &spans);
     auto layOut = [&](Span span) {
         return std::make_shared<internal::LaidOutText>(
             internal::layoutParagraphs(text.substr(span.from, span.to - span.from), style, size));
     };
+    // The old piece after the edit whose text the new text at `at` holds, the text its layout
+    // holds past it included, and which the next piece went on from: from a place where a line
+    // of the whole paragraph begins, the same text wraps the same, so it holds there as it is.
+    std::size_t candidate = firstAfter;
+    auto sameText = [&](std::size_t at) -> const Block* {
+        for (std::size_t i = std::max(candidate, firstAfter + 1) - 1; i < tailAt && i <= candidate; ++i) {
+            const Block& block = (*old)[i];
+            const bool goesOn = block.laidBytes > block.bytes && i + 1 < old->size() && (*old)[i + 1].joined &&
+                                (*old)[i + 1].byte == block.byte + block.bytes;
+            if (goesOn && at + block.laidBytes <= to &&
+                text.compare(at, block.laidBytes, *was, block.byte, block.laidBytes) == 0)
+                return &block;
+        }
+        return nullptr;
+    };
+    // Whether an old piece after the edit begins at `at` (the new text's place); `candidate`
+    // moves on to the first that begins there or later.
+    auto oldStartsAt = [&](std::size_t at) {
+        if (old == nullptr) return false;
+        while (candidate < tailAt && shifted((*old)[candidate].byte) < at) ++candidate;
+        return candidate < tailAt && shifted((*old)[candidate].byte) == at;
+    };
     // Lines are wrapped greedily: from a place where a line of the whole paragraph begins, a
     // piece's lines are the whole's, all but its last, which its end cut short. So a piece the
-    // next one goes on from ends where its last line begins, and the next begins there: the
-    // pieces meet where the whole paragraph wraps, with no short line between them.
-    std::optional<std::size_t> movedBack;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        Span span = spans[i];
-        if (movedBack) span.from = *std::exchange(movedBack, std::nullopt);
-        auto laid = layOut(span);
-        const bool goesOn = wrapping && i + 1 < spans.size() && spans[i + 1].from == spans[i].to &&
-                            !startsParagraph(text, spans[i + 1].from);
-        if (goesOn) {
-            PangoLayout* layout = internal::pangoLayout(*laid);
-            PangoLayoutLine* last =
-                layout ? pango_layout_get_line_readonly(layout, pango_layout_get_line_count(layout) - 1) : nullptr;
-            const std::size_t lastStart = last ? span.from + static_cast<std::size_t>(last->start_index) : span.from;
-            if (lastStart <= span.from) {
-                // Not a whole line (a character of thousands of marks): it goes with the next.
-                movedBack = span.from;
+    // next one goes on from keeps all its lines but the last, where the next begins: the pieces
+    // meet where the whole paragraph wraps, and each line it keeps is whole, wrapped with the
+    // text after it there (a word cut by the width ends in its hyphen). After an edit, where a
+    // new line begins where an old piece after the edit did, the old lines hold from there on.
+    Separators seen;
+    bool met = false;
+    for (std::size_t at = from; at < to && !met;) {
+        if (oldStartsAt(at)) {
+            met = true;
+            break;
+        }
+        if (old) {
+            if (const Block* same = sameText(at)) {
+                Block block = *same;
+                block.byte = at;
+                block.joined = !startsParagraph(text, at);
+                at += block.bytes;
+                blocks.push_back(std::move(block));
                 continue;
             }
-            // Its paragraph's first line is its last: the block ends before the separator.
-            const std::size_t end = startsParagraph(text, lastStart) ? separatorStart(text, lastStart) : lastStart;
-            if (lastStart < span.to && end > span.from) {
-                movedBack = lastStart;
-                span.to = end;
-                laid = layOut(span);
-            }
+        }
+        std::size_t next = 0;
+        Span span = firstBlockOf(text, breaks, at, to, wrapping, next, seen);
+        auto laid = layOut(span);
+        auto goesOn = [&] { return wrapping && next == span.to && next < to && !startsParagraph(text, next); };
+        std::size_t lastStart = span.from;
+        int lineCount = 1;
+        while (goesOn()) {
+            PangoLayout* layout = internal::pangoLayout(*laid);
+            lineCount = layout ? pango_layout_get_line_count(layout) : 1;
+            PangoLayoutLine* last = layout ? pango_layout_get_line_readonly(layout, lineCount - 1) : nullptr;
+            lastStart = last ? span.from + static_cast<std::size_t>(last->start_index) : span.from;
+            if (lastStart > span.from) break;
+            // Not a whole line (a character of thousands of marks): it goes with the next piece.
+            span.to = firstBlockOf(text, breaks, next, to, wrapping, next, seen).to;
+            laid = layOut(span);
         }
         Block block;
         block.byte = span.from;
         block.bytes = span.to - span.from;
+        block.laidBytes = block.bytes;
         block.joined = !startsParagraph(text, span.from);
+        at = next;
+        // Its paragraph's first line is its last: the block ends before the separator.
+        const std::size_t end = startsParagraph(text, lastStart) ? separatorStart(text, lastStart) : lastStart;
+        if (goesOn() && end > span.from) {
+            int kept = lineCount - 1;
+            std::size_t keptEnd = end;
+            at = lastStart;
+            if (old) {
+                PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(*laid));
+                for (int line = 1; line < lineCount - 1 && pango_layout_iter_next_line(iter); ++line) {
+                    const std::size_t start = span.from + static_cast<std::size_t>(pango_layout_iter_get_index(iter));
+                    if (oldStartsAt(start)) {
+                        kept = line;
+                        keptEnd = at = start;
+                        met = true;
+                        break;
+                    }
+                }
+                pango_layout_iter_free(iter);
+            }
+            internal::countVisibleLines(*laid, kept, 0);
+            block.bytes = keptEnd - span.from;
+        }
         block.length = foundation::utf16Length(std::string_view(text).substr(block.byte, block.bytes));
         PangoLayoutIter* iter = pango_layout_get_iter(laid->layout.get());
         int y0 = 0, y1 = 0;
         pango_layout_iter_get_line_yrange(iter, &y0, &y1);
         pango_layout_iter_free(iter);
         block.top = points(y0);
-        block.lines = std::max(1, laid->totalLines);
+        block.lines = std::max(1, laid->visibleLines);
         block.laid = std::move(laid);
         blocks.push_back(std::move(block));
     }
-    for (Block& block : tail) blocks.push_back(std::move(block));
+    if (old) {
+        for (std::size_t i = met ? candidate : tailAt; i < old->size(); ++i) {
+            Block block = (*old)[i];
+            block.byte = shifted(block.byte);
+            blocks.push_back(std::move(block));
+        }
+    }
     // The places, lines and tops follow from the blocks before.
     std::size_t index = 0;
     int line = 0;
@@ -472,6 +529,8 @@ std::size_t TextPositions::hit(const Block& block, Point point, int& trailing) c
     if (layout == nullptr || length_ == 0) return 0;
     int x = 0, y = 0;
     toLayout(block, point, x, y);
+    // Below its last line, not on the line its layout holds after it (the next block's first).
+    if (split_) y = std::min(y, static_cast<int>(std::lround((block.top + block.laid->height) * PANGO_SCALE)) - 1);
     int index = 0;
     pango_layout_xy_to_index(layout, x, y, &index, &trailing);
     return static_cast<std::size_t>(std::max(index, 0));
@@ -547,15 +606,12 @@ Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
         const Block& on = seam ? *(&block - 1) : block;
         PangoLayout* onLayout = internal::pangoLayout(*on.laid);
         const char* shown = pango_layout_get_text(onLayout);
-        const char* at = shown + (seam ? std::strlen(shown) : byteOf(block, index));
+        const char* at = shown + byteOf(on, index);
         const int last = static_cast<int>(g_utf8_prev_char(at) - shown);
         pango_layout_get_cursor_pos(onLayout, last, &strong, nullptr);
         PangoRectangle character{};
         pango_layout_index_to_pos(onLayout, last, &character);
-        // Where Pango wraps a line its final space takes no room; a piece's last line ends with
-        // its text, which keeps it: after that space is at its start, as on any wrapped line.
-        const bool hung = seam && g_unichar_isspace(g_utf8_get_char(shown + last));
-        const int edge = hung ? character.x : std::max(character.x, character.x + character.width);
+        const int edge = std::max(character.x, character.x + character.width);
         const double onTop = origin_.y + on.y - on.top;
         return Rect{origin_.x + points(edge + on.laid->lineShift), onTop + points(strong.y), 0, points(strong.height)};
     }

@@ -99,10 +99,13 @@ class TextPositions {
     // layout (its lines breaking by its own language, as a text alone would), stacked under
     // the one before as Pango stacks paragraphs; a text of few lines is one block. A paragraph
     // too costly for one layout is cut into pieces, each a block that starts a line of its
-    // own: the line before it wraps there. An edit lays out again only the blocks it touched.
+    // own: the line before it wraps there. A piece the next goes on from is laid out with the
+    // start of the next, its last line, so that its own lines are wrapped as in the whole
+    // paragraph; it shows only its own. An edit lays out again only the blocks it touched.
     struct Block {
         std::shared_ptr<const internal::LaidOutText> laid;
         std::size_t byte = 0, bytes = 0;    // its text in text_ (without the line break after it)
+        std::size_t laidBytes = 0;          // the text its layout holds, from its start
         std::size_t index = 0, length = 0;  // the same in places, from the laid-out text's start
         double y = 0;                       // its first line's top, from the origin's
         double top = 0;                     // its first line's top in its layout

@@ -18,6 +18,8 @@
 
 #include "foundation/Strings.h"
 #include "tests/support/ScreenFixture.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
 #include "ui/TextBoundaries.h"
@@ -1072,6 +1074,30 @@ TEST_F(TextEditingTest, RunsOfParagraphsKeepTheTextsAlignmentAndSpacing) {
     }
 }
 
+// Each line's start (UTF-16 units) in one Pango layout of the whole `text`.
+std::vector<std::size_t> wholeLayoutLineStarts(const std::string& text, const ui::TextStyle& style, double width) {
+    const ui::internal::LaidOutText whole = ui::internal::layoutText(text, nullptr, style, {width, 0});
+    std::vector<std::size_t> starts;
+    PangoLayout* layout = ui::internal::pangoLayout(whole);
+    if (layout == nullptr) return starts;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+        starts.push_back(foundation::utf16Length(std::string_view(text).substr(0, line->start_index)));
+    }
+    return starts;
+}
+
+// Each line's start of `positions`, found by going down from the first.
+std::vector<std::size_t> lineStartsGoingDown(const ui::TextPositions& positions) {
+    std::vector<std::size_t> starts{0};
+    for (int line = 1; line < positions.lineCount(); ++line) {
+        const auto next = positions.indexOnNextLine(starts.back(), 1, -1000);
+        if (!next) break;
+        starts.push_back(*next);
+    }
+    return starts;
+}
+
 // A paragraph too long for one layout is laid out in pieces, which meet where one layout of
 // the whole paragraph wraps: every line starts where the whole's does, at any width, so no
 // piece leaves a short line before the next. Also after a key at its end, which lays out
@@ -1093,46 +1119,153 @@ TEST_F(TextEditingTest, ALongParagraphInPiecesWrapsWhereItsWholeLayoutDoes) {
     };
     ui::TextStyle style;
     style.font = ui::Font::systemFont(16);
-    // Each line's start, found by going down from the first.
-    auto lineStartsOf = [](const ui::TextPositions& positions, std::size_t) {
-        std::vector<std::size_t> starts{0};
-        for (int line = 1; line < positions.lineCount(); ++line) {
-            const auto next = positions.indexOnNextLine(starts.back(), 1, -1000);
-            if (!next) break;
-            starts.push_back(*next);
-        }
-        return starts;
-    };
     for (const Case& c : cases) {
         for (const double width : {97.0, 280.0, 333.0}) {
             SCOPED_TRACE(fmt::format("{} at {}", c.what, width));
-            const ui::internal::LaidOutText whole = ui::internal::layoutText(c.text, nullptr, style, {width, 0});
-            PangoLayout* layout = ui::internal::pangoLayout(whole);
-            ASSERT_NE(layout, nullptr);
-            std::vector<std::size_t> expected;
-            for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
-                const auto* line = static_cast<const PangoLayoutLine*>(l->data);
-                expected.push_back(foundation::utf16Length(std::string_view(c.text).substr(0, line->start_index)));
-            }
-            const std::size_t length = foundation::utf16Length(c.text);
+            const std::vector<std::size_t> expected = wholeLayoutLineStarts(c.text, style, width);
+            ASSERT_FALSE(expected.empty());
             const auto tally = ui::internal::layoutTally();
             const ui::TextPositions positions =
                 ui::TextPositions::inRect(c.text, nullptr, style, {0, 0}, {width, 0}, false);
             EXPECT_GT(ui::internal::layoutTally().layouts - tally.layouts, 1u) << "laid out in pieces";
-            EXPECT_EQ(lineStartsOf(positions, length), expected);
+            EXPECT_EQ(lineStartsGoingDown(positions), expected);
             EXPECT_EQ(positions.lineCount(), static_cast<int>(expected.size()));
 
             // A key at the end: the same lines, the last one a letter longer.
             const std::string typed = c.text + "z";
             const ui::TextPositions after =
                 ui::TextPositions::inRect(typed, nullptr, style, {0, 0}, {width, 0}, false, &positions);
-            const ui::internal::LaidOutText wholeTyped = ui::internal::layoutText(typed, nullptr, style, {width, 0});
-            std::vector<std::size_t> expectedTyped;
-            for (GSList* l = pango_layout_get_lines_readonly(ui::internal::pangoLayout(wholeTyped)); l; l = l->next) {
-                const auto* line = static_cast<const PangoLayoutLine*>(l->data);
-                expectedTyped.push_back(foundation::utf16Length(std::string_view(typed).substr(0, line->start_index)));
+            EXPECT_EQ(lineStartsGoingDown(after), wholeLayoutLineStarts(typed, style, width));
+        }
+    }
+}
+
+// An edit in the middle of a long paragraph laid out in pieces, wherever it falls (on a line
+// that starts a piece, right where two pieces meet, on the line before): a letter typed there
+// and deleted again, a paste and a cut across lines. After each, every line starts where one
+// layout of the whole edited text has it: no line ends short before a piece the edit left as it
+// was.
+TEST_F(TextEditingTest, AnEditInALongParagraphKeepsItsLinesWhereItsWholeLayoutHasThem) {
+    std::string chinese;
+    for (int i = 0; i < 60; ++i) chinese += "孩子最近总是说不想上学，早上起床很困难，我们试过很多办法。";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string letter;
+        std::string paste;
+        int linesEdited;  // at most, spread over the paragraph; 0: all
+    };
+    const std::vector<Case> cases = {
+        {"a run with no place to break", std::string(1000, 'a'), "b", std::string(300, 'b'), 0},
+        {"words", repeated("words and more words ", 200), "x", "a few words pasted in ", 8},
+        {"Chinese, no line break", chinese, "字", repeated("周末带孩子去哪儿？", 20), 8},
+    };
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(16);
+    for (const Case& c : cases) {
+        for (const double width : {97.0, 280.0}) {
+            SCOPED_TRACE(fmt::format("{} at {}", c.what, width));
+            const std::vector<std::size_t> wholeStarts = wholeLayoutLineStarts(c.text, style, width);
+            int mismatches = 0;
+            // `edited` laid out from `before` against one layout of it; what it was laid out as.
+            auto check = [&](const std::string& edited, const ui::TextPositions& before, const std::string& what,
+                             const std::vector<std::size_t>* known = nullptr) {
+                ui::TextPositions after =
+                    ui::TextPositions::inRect(edited, nullptr, style, {0, 0}, {width, 0}, false, &before);
+                const std::vector<std::size_t> expected = known ? *known : wholeLayoutLineStarts(edited, style, width);
+                const std::vector<std::size_t> got = lineStartsGoingDown(after);
+                if (got != expected && ++mismatches <= 3) {
+                    const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+                    ADD_FAILURE() << what << ": line " << differ.first - got.begin() << " starts at "
+                                  << (differ.first == got.end() ? -1 : static_cast<long>(*differ.first))
+                                  << ", one layout of the whole starts it at "
+                                  << (differ.second == expected.end() ? -1 : static_cast<long>(*differ.second));
+                }
+                return after;
+            };
+            const ui::TextPositions positions =
+                ui::TextPositions::inRect(c.text, nullptr, style, {0, 0}, {width, 0}, false);
+            ASSERT_EQ(lineStartsGoingDown(positions), wholeStarts);
+            // A letter typed at the start of a line (and, on some, just after it), then deleted: in
+            // the run, on every line, those where pieces meet among them.
+            const std::size_t every =
+                c.linesEdited > 0 ? std::max<std::size_t>(1, wholeStarts.size() / c.linesEdited) : 1;
+            for (std::size_t line = 1; line < wholeStarts.size(); line += every) {
+                std::vector<std::size_t> places{wholeStarts[line]};
+                if (c.linesEdited > 0) places.push_back(wholeStarts[line] + 1);
+                for (const std::size_t place : places) {
+                    const std::size_t byte = foundation::utf16ToByteOffset(c.text, place);
+                    std::string typed = c.text;
+                    typed.insert(byte, c.letter);
+                    const ui::TextPositions after =
+                        check(typed, positions, fmt::format("{} typed at {}", c.letter, place));
+                    check(c.text, after, fmt::format("{} deleted at {}", c.letter, place), &wholeStarts);
+                }
             }
-            EXPECT_EQ(lineStartsOf(after, length + 1), expectedTyped);
+            // A paste and a cut, each across several lines, at a third and at two thirds.
+            const std::size_t length = foundation::utf16Length(c.text);
+            for (const std::size_t place : {length / 3, length * 2 / 3}) {
+                const std::size_t byte = foundation::utf16ToByteOffset(c.text, place);
+                std::string pasted = c.text;
+                pasted.insert(byte, c.paste);
+                check(pasted, positions, fmt::format("a paste at {}", place));
+                std::string cut = c.text;
+                cut.erase(byte, foundation::utf16ToByteOffset(c.text, place + 150) - byte);
+                check(cut, positions, fmt::format("a cut at {}", place));
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
+// Where the pieces of a long paragraph meet, each line draws what one layout of the whole
+// paragraph draws there: a run with no place to break ends each line it is wrapped on with the
+// hyphen Pango puts where it breaks a word, the lines where pieces meet too.
+TEST_F(TextEditingTest, ALongParagraphInPiecesDrawsWhatItsWholeLayoutDraws) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a run with no place to break", std::string(3000, 'a')},
+        {"words", repeated("words and more words ", 300)},
+        {"a run between words", repeated("words ", 200) + std::string(2000, 'w') + repeated(" words", 200)},
+    };
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(16);
+    for (const Case& c : cases) {
+        for (const double width : {97.0, 280.0}) {
+            SCOPED_TRACE(fmt::format("{} at {}", c.what, width));
+            const ui::TextPositions positions =
+                ui::TextPositions::inRect(c.text, nullptr, style, {0, 0}, {width, 0}, false);
+            const ui::internal::LaidOutText whole = ui::internal::layoutText(c.text, nullptr, style, {width, 0});
+            ASSERT_EQ(positions.lineCount(), whole.totalLines);
+            ASSERT_NEAR(positions.height(), whole.height, 0.01);
+            const ui::Size size{width, std::ceil(whole.height)};
+            auto drawn = [&](const std::function<void(ui::GraphicsContext&)>& draw) {
+                auto ctx = ui::GraphicsContext::bitmap(size, 1, true);
+                ctx->fillRect(ui::Rect{0, 0, size.width, size.height}, ui::Color::white());
+                draw(*ctx);
+                return ctx->image();
+            };
+            const ui::Image pieces = drawn([&](ui::GraphicsContext& ctx) { positions.draw(ctx, ui::Color::black()); });
+            const ui::Image one = drawn([&](ui::GraphicsContext& ctx) {
+                ctx.drawText(whole, {0, 0}, ui::Color::black());
+            });
+            ASSERT_EQ(pieces.pixelHeight(), one.pixelHeight());
+            // The lines whose pixels differ.
+            std::set<int> differ;
+            for (int y = 0; y < one.pixelHeight(); ++y) {
+                for (int x = 0; x < one.pixelWidth(); ++x) {
+                    const ui::Color a = pieces.pixelAt(x, y), b = one.pixelAt(x, y);
+                    if (std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.01) {
+                        differ.insert(static_cast<int>(y / positions.lineHeight()));
+                        break;
+                    }
+                }
+            }
+            EXPECT_TRUE(differ.empty()) << differ.size() << " lines drawn otherwise, the first "
+                                        << (differ.empty() ? -1 : *differ.begin());
         }
     }
 }
