@@ -189,6 +189,7 @@ void SQLiteDatabase::closeLocked() {
     }
     statements_.clear();
     columns_.clear();
+    cacheBound_.reset();
     schemaStamp_ = nextStamp();
     connection_ = nextStamp();
     if (db_) sqlite3_close_v2(db_);
@@ -260,7 +261,12 @@ std::shared_ptr<SQLiteDatabase::Statement> SQLiteDatabase::statementLocked(std::
     statement->sql_ = key;
     statement->stmt_ = stmt;
     statement->connection_ = connection_;
-    // Whether running it changes the schema is known from its text, once.
+    // Whether running it changes the schema, or may set the cache's bound (a pragma acts as
+    // it is compiled, and again if SQLite compiles it anew), is known from its text, once.
+    std::string lower(sql);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    statement->namesCacheSize_ = lower.find("cache_size") != std::string::npos;
+    if (statement->namesCacheSize_) cacheBound_.reset();
     if (!sqlite3_stmt_readonly(stmt)) {
         auto first = sql.find_first_not_of(" \t\r\n");
         if (first != std::string_view::npos) {
@@ -350,8 +356,10 @@ foundation::Result<SQLiteDatabase::Outcome> SQLiteDatabase::runLocked(Statement&
     }
     // The cache's own bound comes back however the run ends.
     std::optional<long long> cacheBound;
+    if (statement.namesCacheSize_) cacheBound_.reset();
     if (rc == SQLITE_OK && lent && lent->text.size() > kLongTextBytes) {
-        cacheBound = cacheSizeOf(db_);
+        if (!cacheBound_) cacheBound_ = cacheSizeOf(db_);
+        cacheBound = cacheBound_;
         if (cacheBound) setCacheSize(db_, -kLongWriteCacheKiB);
     }
     if (rc == SQLITE_OK) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,7 +100,8 @@ class SQLiteDatabase : public foundation::Object {
         std::string sql_;
         sqlite3_stmt* stmt_ = nullptr;  // null once its connection closed
         std::uint64_t connection_ = 0;
-        bool changesSchema_ = false;  // CREATE, DROP or ALTER
+        bool changesSchema_ = false;   // CREATE, DROP or ALTER
+        bool namesCacheSize_ = false;  // may set the page cache's bound
     };
     // Prepares one SQL statement, refused as executeSql refuses it.
     foundation::Result<std::shared_ptr<Statement>> prepare(std::string_view sql);
@@ -162,6 +164,10 @@ class SQLiteDatabase : public foundation::Object {
     std::atomic<std::uint64_t> schemaStamp_ = 0;
     // Which opening of the connection the prepared statements belong to.
     std::uint64_t connection_ = 0;
+    // The page cache's own bound, read at the first long write of a connection rather than
+    // at every one (a pragma compiled and run each time); forgotten with the connection and
+    // whenever a statement that names the bound runs.
+    std::optional<long long> cacheBound_;
 };
 
 }  // namespace store

@@ -273,16 +273,17 @@ TEST_F(SQLiteDatabaseTest, RowsAreWrittenAndFoundOnlyThroughTheTablesColumns) {
 // A long text bound where it lies is written with SQLite's page cache held small (the rows'
 // pages spill to the journal as they fill it), then the cache gets its own bound back: the
 // row reads back whole, in either journal mode, and a write the database refuses changes
-// nothing, the bound included.
+// nothing, the bound included. The bound set anew between long writes is the one they give
+// back.
 TEST_F(SQLiteDatabaseTest, ALongLentTextIsWrittenWholeAndTheCacheKeepsItsBound) {
     ASSERT_TRUE(
         db_->executeSql("CREATE TABLE Page (primaryKey INTEGER PRIMARY KEY, body TEXT, "
                         "CHECK (body NOT LIKE 'refused%'))"));
-    ASSERT_TRUE(db_->executeSql("PRAGMA cache_size = -3000"));
     std::string text;
     for (int i = 0; text.size() < (3u << 20); ++i) text += "row " + std::to_string(i) + " 中文;";
     int key = 0;
-    for (const char* mode : {"DELETE", "WAL"}) {
+    for (const auto& [mode, cacheBound] : {std::pair{"DELETE", -3000}, std::pair{"WAL", -4000}}) {
+        ASSERT_TRUE(db_->executeSql("PRAGMA cache_size = " + std::to_string(cacheBound)));
         ASSERT_TRUE(db_->executeSql(std::string("PRAGMA journal_mode = ") + mode));
         for (const std::string& body : {text, "refused " + text}) {
             SCOPED_TRACE(std::string(mode) + " " + body.substr(0, 8));
@@ -299,9 +300,11 @@ TEST_F(SQLiteDatabaseTest, ALongLentTextIsWrittenWholeAndTheCacheKeepsItsBound) 
                 ASSERT_EQ(read->rows.size(), 1u);
                 EXPECT_TRUE(read->rows.front()["body"].isEqualToString(body));
             }
-            const auto bound = db_->executeSql("PRAGMA cache_size");
+            // Read through the pragma's table, which asks anew at every run (a kept "PRAGMA
+            // cache_size" answers what the bound was when it was compiled).
+            const auto bound = db_->executeSql("SELECT cache_size FROM pragma_cache_size");
             ASSERT_TRUE(bound && bound->rows.size() == 1u);
-            EXPECT_EQ(bound->rows.front()["cache_size"].integerValue(), -3000);
+            EXPECT_EQ(bound->rows.front()["cache_size"].integerValue(), cacheBound);
         }
     }
 }
