@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Rendering.h"
+#include "ui/internal/KeptSubtrees.h"
 
 using namespace ui;
 using tolvane::test::drawnAfresh;
@@ -273,4 +274,43 @@ TEST_F(DrawnOverTest, AKeptSubtreeShowsWhatItHoldsPastItsBoundsOnceAClipAboveLet
         EXPECT_EQ(over.pixelAt(static_cast<int>(60 + o.x() + 20) * 2, static_cast<int>(150 + o.y() + 20) * 2),
                   Color::red());
     }
+}
+
+// A still subtree that draws past its bounds is refused a kept picture, which takes a bitmap of
+// the whole frame to find out: it is not drawn again for each change inside it (a bar reaching
+// past the screen's edge, moved along by a scrolling list), only once it stands somewhere else.
+// Every frame still looks as drawn afresh.
+TEST_F(DrawnOverTest, ASubtreeSeenDrawingPastItsBoundsIsNotPicturedAgainUntilItMoves) {
+    // Clear, the screen itself is never pictured: only the block is.
+    auto root = make<View>(Rect{0, 0, 320, 568});
+    auto block = make<View>(Rect{60, 150, 200, 200});
+    block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+    root->addSubview(block);
+    auto overhang = make<View>(Rect{80, 220, 40, 40});
+    overhang->setBackgroundColor(Color::red());
+    block->addSubview(overhang);
+    // Beside the block, across its rows: a frame that draws it draws the block again.
+    auto strip = make<View>(Rect{0, 300, 20, 40});
+    strip->setBackgroundColor(Color::blue());
+    root->addSubview(strip);
+    const auto& kept = internal::frame::keptSubtrees();
+    bool green = false;
+    // The block seen in one frame and still in the next, where a picture of it may be drawn.
+    auto twoFrames = [&] {
+        const std::uint64_t before = kept.picturesDrawn();
+        (void)renderView(*root, 2);
+        green = !green;
+        strip->setBackgroundColor(green ? Color::green() : Color::blue());
+        const Image second = renderView(*root, 2);
+        EXPECT_EQ(pixelsApart(second, drawnAfresh(*root, 2)), 0);
+        return kept.picturesDrawn() - before;
+    };
+    EXPECT_EQ(twoFrames(), 1u);
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE(move);
+        overhang->setFrame(Rect{80.0 + 10 * move, 220, 40, 40});
+        EXPECT_EQ(twoFrames(), 0u);
+    }
+    block->setFrame(Rect{50, 150, 200, 200});
+    EXPECT_EQ(twoFrames(), 1u);
 }
