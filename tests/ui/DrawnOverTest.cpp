@@ -216,6 +216,25 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
     }
 }
 
+// A button draws its background picture and lets its title and image draw themselves: a
+// change of a see-through (disabled) one draws its rows again, not the whole frame, and
+// rightly, with a background picture or without.
+TEST_F(DrawnOverTest, ASeeThroughButtonThatChangesIsDrawnAgainOnlyWhereItLies) {
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with a background picture" : "without one");
+        auto root = make<View>(Rect{0, 0, 200, 300});
+        root->setBackgroundColor(Color::white());
+        auto button = make<Button>(Rect{20, 100, 44, 44});
+        button->setTitle("Send", ControlState::Normal);
+        button->setTitleColor(Color::black(), ControlState::Normal);
+        if (withPicture) button->setBackgroundImage(stripedPicture(44), ControlState::Normal);
+        button->setAlpha(0.4);
+        root->addSubview(button);
+        EXPECT_EQ(staleAfter(*root, 2, [&] { button->setTitle("Sent", ControlState::Normal); }), 0);
+        EXPECT_LT(pixelsDrawnInLastFrame(), std::size_t{400 * 600} / 4);
+    }
+}
+
 // A still subtree's kept picture is drawn without the clips around it: what the subtree holds
 // past its own bounds, hidden by a clip above while the picture is made, shows once that clip
 // lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, and
