@@ -9,7 +9,12 @@
 // - circles: a circle's page, one of its posts, the circles one may still join;
 // - me: the messages, the settings, the address book, the own meetings, the own shares, the
 //   follows, the fans, the profile.
+//
+// Beside it, a photo added from the Pictures folder (pictureSession), and a person's whole
+// road through that folder, every album and the last album's every picture scrolled past
+// (pictureRoad).
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -44,8 +49,11 @@
 #include "shell/ZJLaunchProgress.h"
 #include "shell/ZJLoginViewController.h"
 #include "ui/Button.h"
+#include "ui/CollectionView.h"
+#include "ui/IndexPath.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -257,14 +265,23 @@ inline bool albumGridShown() {
     return true;
 }
 
-// A session that adds a photo to a post: signed in, the campus feed's pencil, the ready-made
-// topics, their composer, its photo button and the album choice; the picker lands on the
-// first album's grid, its title leads to the album list (`albums` of them, every visible
-// poster shown), where the second album (or the only one) opens; then the picker is cancelled
-// and the composer closed.
-inline std::vector<app::TourStep> pictureSession(const std::string& phone, const std::string& password,
-                                                 std::size_t albums) {
-    std::vector<app::TourStep> steps;
+// The album list on top of the picker, every visible poster shown.
+inline std::shared_ptr<CTAssetsGroupViewController> albumListShown(std::size_t albums) {
+    auto picker = photoPicker();
+    auto list = picker ? std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()) : nullptr;
+    if (!list || list->groups().size() != albums || !list->view()->window()) return nullptr;
+    for (const auto& cell : list->tableView()->visibleCells())
+        if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell); row && !row->imageView()->image())
+            return nullptr;
+    return list;
+}
+
+// The steps from the sign-in to the picker's album list: the campus feed's pencil, the
+// ready-made topics, their composer, its photo button and the album choice; the picker lands
+// on the first album's grid, whose title leads to the album list (`albums` of them, every
+// visible poster shown).
+inline void toAlbumList(std::vector<app::TourStep>& steps, const std::string& phone, const std::string& password,
+                        std::size_t albums) {
     signIn(steps, phone, password);
     steps.push_back({"campus", [] { ui::test::tapTab(0); }, feedShown});
     steps.push_back({"post-menu",
@@ -302,26 +319,25 @@ inline std::vector<app::TourStep> pictureSession(const std::string& phone, const
                              need(GGPhotoPoupView::sharedInstance()->photoAlbumButton(), "the chooser's album button"));
                      },
                      albumGridShown});
-    steps.push_back(
-        {"photo-albums",
-         [] {
-             auto picker = need(photoPicker(), "photo picker");
-             auto grid =
-                 need(std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()), "album grid");
-             // The album's name in the bar leads to the album list, as its back button does.
-             ui::test::tap(need(ui::test::findByText(grid->title()), "the album's name in the bar"));
-         },
-         [albums] {
-             auto picker = photoPicker();
-             auto list =
-                 picker ? std::dynamic_pointer_cast<CTAssetsGroupViewController>(picker->topViewController()) : nullptr;
-             if (!list || list->groups().size() != albums || !list->view()->window()) return false;
-             for (const auto& cell : list->tableView()->visibleCells())
-                 if (auto row = std::dynamic_pointer_cast<CTAssetsGroupViewCell>(cell);
-                     row && !row->imageView()->image())
-                     return false;
-             return true;
-         }});
+    steps.push_back({"photo-albums",
+                     [] {
+                         auto picker = need(photoPicker(), "photo picker");
+                         auto grid =
+                             need(std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()),
+                                  "album grid");
+                         // The album's name in the bar leads to the album list, as its back button does.
+                         ui::test::tap(need(ui::test::findByText(grid->title()), "the album's name in the bar"));
+                     },
+                     [albums] { return albumListShown(albums) != nullptr; }});
+}
+
+// A session that adds a photo to a post: signed in, the picker's album list (toAlbumList),
+// where the second album (or the only one) opens; then the picker is cancelled and the
+// composer closed.
+inline std::vector<app::TourStep> pictureSession(const std::string& phone, const std::string& password,
+                                                 std::size_t albums) {
+    std::vector<app::TourStep> steps;
+    toAlbumList(steps, phone, password, albums);
     steps.push_back({"photo-album",
                      [albums] {
                          auto picker = need(photoPicker(), "photo picker");
@@ -345,6 +361,90 @@ inline std::vector<app::TourStep> pictureSession(const std::string& phone, const
                          need(composer->navigationController(), "composer's navigation")->dismissViewController(true);
                      },
                      [] { return onTab(0) && visible<GGCircleViewController>() != nullptr && loaded(); }});
+    return steps;
+}
+
+// The grid of the album on top of the picker.
+inline std::shared_ptr<CTAssetsViewController> albumGrid() {
+    auto picker = photoPicker();
+    return picker ? std::dynamic_pointer_cast<CTAssetsViewController>(picker->topViewController()) : nullptr;
+}
+
+// Notches of the mouse wheel a person turns at a time.
+constexpr double kWheelNotchesATurn = 3;
+
+// A step's `ready` that scrolls `list` down to its end with the wheel a turn at a time, each
+// turn once what the list shows is all there (`shown`: every picture of its visible rows)
+// and drawn (the loop that asks draws what changed before each ask); it holds once the list
+// rests at its end with all of it there.
+inline std::function<bool()> wheeledToTheEnd(std::function<std::shared_ptr<ui::ScrollView>()> list,
+                                             std::function<bool()> shown) {
+    return [list = std::move(list), shown = std::move(shown)] {
+        auto view = list();
+        if (!view || !shown()) return false;
+        const ui::Point before = view->contentOffset();
+        ui::test::wheelAt(ui::test::centerInRoot(*view), -kWheelNotchesATurn);
+        return view->contentOffset().y == before.y;
+    };
+}
+
+// How many pictures the whole road ticks (fewer in a smaller album).
+constexpr std::size_t kPicturesPicked = 3;
+
+// A person's whole road through the Pictures folder: the picker's album list (toAlbumList)
+// scrolled down past every album with the wheel, each screen of posters shown; the last album
+// opened, its whole grid scrolled down in the same way, each screen of thumbnails shown; the
+// last pictures ticked and 确定, back in the composer with the picked photos.
+inline std::vector<app::TourStep> pictureRoad(const std::string& phone, const std::string& password,
+                                              std::size_t albums) {
+    std::vector<app::TourStep> steps;
+    toAlbumList(steps, phone, password, albums);
+    // Each turn of the wheel waits for its screen: a longer step than the others.
+    constexpr double kScrollTimeout = 600;
+    steps.push_back({"albums-scrolled", nullptr,
+                     wheeledToTheEnd(
+                         [albums]() -> std::shared_ptr<ui::ScrollView> {
+                             auto list = albumListShown(albums);
+                             return list ? list->tableView() : nullptr;
+                         },
+                         [albums] { return albumListShown(albums) != nullptr; }),
+                     kScrollTimeout});
+    steps.push_back({"last-album",
+                     [albums] {
+                         auto list = need(albumListShown(albums), "album list");
+                         if (!ui::test::selectRow(*list->tableView(), {0, static_cast<int>(albums) - 1}))
+                             throw std::runtime_error("no last album row to open");
+                     },
+                     albumGridShown});
+    steps.push_back({"grid-scrolled", nullptr,
+                     wheeledToTheEnd(
+                         []() -> std::shared_ptr<ui::ScrollView> {
+                             auto grid = albumGrid();
+                             return grid ? grid->collectionView() : nullptr;
+                         },
+                         albumGridShown),
+                     kScrollTimeout});
+    auto picked = std::make_shared<std::size_t>(0);
+    steps.push_back({"pictures-picked",
+                     [picked] {
+                         auto grid = need(albumGrid(), "album grid");
+                         const auto count = grid->assets().size();
+                         *picked = std::min(kPicturesPicked, count);
+                         for (std::size_t k = 0; k < *picked; ++k)
+                             if (!ui::test::selectItem(*grid->collectionView(),
+                                                       ui::IndexPath::forItem(static_cast<int>(count - 1 - k), 0)))
+                                 throw std::runtime_error("a picture at the grid's end would not tick");
+                     },
+                     [picked] {
+                         auto grid = albumGrid();
+                         return grid && grid->collectionView()->indexPathsForSelectedItems().size() == *picked;
+                     }});
+    steps.push_back({"picked-confirmed",
+                     [] { ui::test::tap(need(need(albumGrid(), "album grid")->finishButton(), "确定")); },
+                     [picked] {
+                         auto composer = visible<GGPostViewController>();
+                         return composer && !photoPicker() && composer->photoImageViews().size() == *picked && loaded();
+                     }});
     return steps;
 }
 

@@ -21,6 +21,12 @@
 //   picker cancelled and the composer closed (bench/PersonSession.h). Printed: the
 //   high-water mark and the resident size after; beside them, the anchor: the same steps
 //   over a folder of one album with one picture.
+// - A person's whole road through that Pictures folder: the same start as far as the album
+//   list, then the list scrolled with the wheel past every album (each screen of posters
+//   shown), the last album opened and its whole grid scrolled in the same way (each screen
+//   of thumbnails shown), its last pictures ticked and 确定, the composer showing them
+//   (bench/PersonSession.h). Printed: the high-water mark and the resident size after;
+//   beside them, the anchor: the same road over the folder of one picture.
 //
 // Target: a peak <= 80 MB on every path, in the window. Figures are min/median/max of the
 // runs. With --maps, the first session run also prints where its resident memory lies after
@@ -117,8 +123,9 @@ void printAfter(int steps, bool maps) {
 constexpr double kDwellSeconds = 0.8;
 
 // One session in this process; prints "landing <rss>", "after <rss> <hwm> <screens>" (bytes).
-// With `pictures`, the library reads that folder and the session adds a photo from it.
-int sessionOnce(bool withWindow, bool maps, const fs::path& pictures = {}) {
+// With `pictures`, the library reads that folder and the session adds a photo from it, or
+// with `wholeRoad` walks a person's whole road through it.
+int sessionOnce(bool withWindow, bool maps, const fs::path& pictures = {}, bool wholeRoad = false) {
     auto run = bench::ClientWithServer::start("tolvane-window-memory");
     if (!run) return 1;
     int status = 0;
@@ -140,6 +147,7 @@ int sessionOnce(bool withWindow, bool maps, const fs::path& pictures = {}) {
         std::error_code ec;
         const auto albums = static_cast<std::size_t>(std::distance(fs::directory_iterator(pictures, ec), {}));
         const auto steps = pictures.empty() ? bench::session::personSession(account.phone, account.password)
+                           : wholeRoad      ? bench::session::pictureRoad(account.phone, account.password, albums)
                                             : bench::session::pictureSession(account.phone, account.password, albums);
 
         // The loop runs as in the window: each turn draws what changed on the screen.
@@ -285,7 +293,7 @@ int main(int argc, char** argv) {
             maps = true;
         } else if (arg == "--window" || arg == "--headless" || arg == "--feed-pictures" || arg == "--feed-plain") {
             mode = arg;
-        } else if (arg == "--pictures" && i + 1 < argc) {
+        } else if ((arg == "--pictures" || arg == "--picture-road") && i + 1 < argc) {
             mode = arg;
             picturesArg = argv[++i];
         }
@@ -294,7 +302,8 @@ int main(int argc, char** argv) {
     if (!mode.empty()) {
         if (mode == "--headless") unsetenv("DISPLAY");
         if (mode == "--feed-pictures" || mode == "--feed-plain") return feedOnce(mode == "--feed-pictures", maps);
-        if (mode == "--pictures") return sessionOnce(true, maps, picturesArg);
+        if (mode == "--pictures" || mode == "--picture-road")
+            return sessionOnce(true, maps, picturesArg, mode == "--picture-road");
         return sessionOnce(mode == "--window", maps);
     }
     if (app::SampleServer::findExecutable().empty()) {
@@ -305,13 +314,15 @@ int main(int argc, char** argv) {
     if (!bench::ensureDisplay(xvfb)) return 1;
     const fs::path manyPictures = bench::picturesFolder(bench::benchDir() / "Pictures", kPictureAlbums, kPicturesEach);
     const fs::path onePicture = bench::picturesFolder(bench::benchDir() / "OnePicture", 1, 1);
-    Figures window, headless, feed, plainFeed, pictures, onePictureFigures;
+    Figures window, headless, feed, plainFeed, pictures, onePictureFigures, road, onePictureRoad;
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i) {
         ok = runChild("--window", maps && i == 0, window) && runChild("--headless", false, headless) &&
              runChild("--feed-pictures", false, feed) && runChild("--feed-plain", false, plainFeed) &&
              runChild("--pictures", false, pictures, manyPictures) &&
-             runChild("--pictures", false, onePictureFigures, onePicture);
+             runChild("--pictures", false, onePictureFigures, onePicture) &&
+             runChild("--picture-road", false, road, manyPictures) &&
+             runChild("--picture-road", false, onePictureRoad, onePicture);
     }
     std::error_code removeEc;
     fs::remove_all(bench::benchDir(), removeEc);
@@ -326,6 +337,7 @@ int main(int argc, char** argv) {
     const bool sessionMet = bench::maxOf(window.peak) <= kTargetMB;
     const bool feedMet = bench::maxOf(feed.peak) <= kTargetMB;
     const bool picturesMet = bench::maxOf(pictures.peak) <= kTargetMB;
+    const bool roadMet = bench::maxOf(road.peak) <= kTargetMB;
     std::printf("resident MB, min/median/max of %d runs; target: peak <= %.0f in the window on every path\n", runs,
                 kTargetMB);
     std::printf("a person's session (%d steps: three tabs, thirteen screens, animations in real time):\n",
@@ -351,6 +363,15 @@ int main(int argc, char** argv) {
                 bench::spread(onePictureFigures.peak, "{:.1f}").c_str(),
                 bench::spread(onePictureFigures.after, "{:.1f}").c_str());
     std::printf("  target met: %s\n", picturesMet ? "yes" : "no");
+    std::printf(
+        "a person's whole road through that folder in the window: every album scrolled in the list, the last "
+        "album's whole grid scrolled, %zu pictures picked, 确定 (%d steps):\n",
+        bench::session::kPicturesPicked, road.screens);
+    std::printf("  %d pictures:  peak %s, after %s\n", kPictureAlbums * kPicturesEach,
+                bench::spread(road.peak, "{:.1f}").c_str(), bench::spread(road.after, "{:.1f}").c_str());
+    std::printf("  one picture:     peak %s, after %s (anchor)\n", bench::spread(onePictureRoad.peak, "{:.1f}").c_str(),
+                bench::spread(onePictureRoad.after, "{:.1f}").c_str());
+    std::printf("  target met: %s\n", roadMet ? "yes" : "no");
     if (!window.maps.empty()) {
         std::printf("where the window's resident MB lie after the session (first run, mappings of 0.5 MB or more):\n");
         for (const std::string& line : window.maps) std::printf("  %s\n", line.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
@@ -295,6 +296,15 @@ void Button::renderContents(GraphicsContext& ctx) {
     Control::renderContents(ctx);
     Image bg = currentBackgroundImage();
     if (bg) ctx.drawImage(bg, backgroundRectForBounds(bounds()));
+}
+
+std::optional<Rect> Button::ownDrawingReach() {
+    // Its title and image are subviews, which say where they draw; a class of its own may
+    // draw anything until it says where. Said nowhere, a see-through button (a disabled one)
+    // would be drawn through a group of the whole frame.
+    if (typeid(*this) != typeid(Button)) return std::nullopt;
+    const Rect b = bounds();
+    return currentBackgroundImage() ? b.unionWith(backgroundRectForBounds(b)) : b;
 }
 
 }  // namespace ui

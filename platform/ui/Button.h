@@ -85,6 +85,7 @@ class Button : public Control {
     // Paints the background image over drawRect's content (it is the back-most layer of
     // the button's own subviews on the platform).
     void renderContents(GraphicsContext& ctx) override;
+    std::optional<Rect> ownDrawingReach() override;
 
   protected:
     // Pushes the current state's title, colours and image into the subviews.

@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Rendering.h"
+#include "ui/internal/KeptSubtrees.h"
 
 using namespace ui;
 using tolvane::test::drawnAfresh;
@@ -215,6 +216,25 @@ TEST_F(DrawnOverTest, AControlOfItsOwnIsDrawnAgainWhereItSaysItDrawsOrWholly) {
     }
 }
 
+// A button draws its background picture and lets its title and image draw themselves: a
+// change of a see-through (disabled) one draws its rows again, not the whole frame, and
+// rightly, with a background picture or without.
+TEST_F(DrawnOverTest, ASeeThroughButtonThatChangesIsDrawnAgainOnlyWhereItLies) {
+    for (const bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture ? "with a background picture" : "without one");
+        auto root = make<View>(Rect{0, 0, 200, 300});
+        root->setBackgroundColor(Color::white());
+        auto button = make<Button>(Rect{20, 100, 44, 44});
+        button->setTitle("Send", ControlState::Normal);
+        button->setTitleColor(Color::black(), ControlState::Normal);
+        if (withPicture) button->setBackgroundImage(stripedPicture(44), ControlState::Normal);
+        button->setAlpha(0.4);
+        root->addSubview(button);
+        EXPECT_EQ(staleAfter(*root, 2, [&] { button->setTitle("Sent", ControlState::Normal); }), 0);
+        EXPECT_LT(pixelsDrawnInLastFrame(), std::size_t{400 * 600} / 4);
+    }
+}
+
 // A still subtree's kept picture is drawn without the clips around it: what the subtree holds
 // past its own bounds, hidden by a clip above while the picture is made, shows once that clip
 // lets it through. Each overhang lies clear of the clip's edge pixel, on each side in turn, and
@@ -292,4 +312,43 @@ TEST_F(DrawnOverTest, ATitleCairoBlendsItselfThatTheDamageCutsLooksAsDrawnAfresh
     arrow->setBackgroundColor(Color::white());
     root->addSubview(arrow);
     EXPECT_EQ(staleAfter(*root, 2, [&] { arrow->setBackgroundColor(Color{0.9, 0.9, 0.9, 1}); }), 0);
+}
+
+// A still subtree that draws past its bounds is refused a kept picture, which takes a bitmap of
+// the whole frame to find out: it is not drawn again for each change inside it (a bar reaching
+// past the screen's edge, moved along by a scrolling list), only once it stands somewhere else.
+// Every frame still looks as drawn afresh.
+TEST_F(DrawnOverTest, ASubtreeSeenDrawingPastItsBoundsIsNotPicturedAgainUntilItMoves) {
+    // Clear, the screen itself is never pictured: only the block is.
+    auto root = make<View>(Rect{0, 0, 320, 568});
+    auto block = make<View>(Rect{60, 150, 200, 200});
+    block->setBackgroundColor(Color{0.6, 0.6, 0.6, 1});
+    root->addSubview(block);
+    auto overhang = make<View>(Rect{80, 220, 40, 40});
+    overhang->setBackgroundColor(Color::red());
+    block->addSubview(overhang);
+    // Beside the block, across its rows: a frame that draws it draws the block again.
+    auto strip = make<View>(Rect{0, 300, 20, 40});
+    strip->setBackgroundColor(Color::blue());
+    root->addSubview(strip);
+    const auto& kept = internal::frame::keptSubtrees();
+    bool green = false;
+    // The block seen in one frame and still in the next, where a picture of it may be drawn.
+    auto twoFrames = [&] {
+        const std::uint64_t before = kept.picturesDrawn();
+        (void)renderView(*root, 2);
+        green = !green;
+        strip->setBackgroundColor(green ? Color::green() : Color::blue());
+        const Image second = renderView(*root, 2);
+        EXPECT_EQ(pixelsApart(second, drawnAfresh(*root, 2)), 0);
+        return kept.picturesDrawn() - before;
+    };
+    EXPECT_EQ(twoFrames(), 1u);
+    for (int move = 1; move <= 3; ++move) {
+        SCOPED_TRACE(move);
+        overhang->setFrame(Rect{80.0 + 10 * move, 220, 40, 40});
+        EXPECT_EQ(twoFrames(), 0u);
+    }
+    block->setFrame(Rect{50, 150, 200, 200});
+    EXPECT_EQ(twoFrames(), 1u);
 }

@@ -81,6 +81,8 @@ class KeptSubtrees {
 
     // How many times a kept picture was copied into a frame so far.
     std::uint64_t copies() const { return copies_; }
+    // How many pictures were drawn so far, kept or refused.
+    std::uint64_t picturesDrawn() const { return picturesDrawn_; }
 
   private:
     bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover, const Mark* mark = nullptr) {
@@ -122,7 +124,6 @@ class KeptSubtrees {
             entry->cover = cover;
             entry->tint = tint;
             entry->stamp = view.changeStamp();
-            entry->refused = false;
             entry->lastShown = frame_;
             return false;
         }
@@ -138,7 +139,10 @@ class KeptSubtrees {
                 cairo_surface_destroy(picture);
                 picture = nullptr;
                 if (entry) {
-                    // Not tried again until it changes.
+                    // Not tried again while it stays where it is, whatever changes inside it:
+                    // what pokes past its bounds mostly still does once it changed (a bar that
+                    // reaches under the screen's edge, moved along by a scrolling list), and
+                    // each try draws a picture of the whole frame, which then goes.
                     entry->stamp = seen;
                     entry->refused = true;
                 }
@@ -172,7 +176,7 @@ class KeptSubtrees {
         // The frame's cover it is drawn from, for a view on the way to it.
         const View* cover = nullptr;
         std::optional<Color> tint;
-        // Seen drawing past its bounds at its stamp.
+        // Seen drawing past its bounds where it is.
         bool refused = false;
         // Without a picture: the view's change stamp when last seen; with one: the stamp the
         // picture was taken at.
@@ -233,6 +237,7 @@ class KeptSubtrees {
                                  const Cover* cover) {
         cairo_surface_t* picture = internal::newSurface(area.width(), area.height());
         if (!picture) return nullptr;
+        ++picturesDrawn_;
         stampTaken_ = markChangeStamps();
         cairo_t* off = cairo_create(picture);
         cairo_matrix_t at = m;
@@ -287,6 +292,7 @@ class KeptSubtrees {
     std::uint64_t stampTaken_ = 0;
     std::size_t bytes_ = 0;
     std::uint64_t copies_ = 0;
+    std::uint64_t picturesDrawn_ = 0;
     bool drawingPicture_ = false;
 };
 
