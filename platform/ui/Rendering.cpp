@@ -197,12 +197,9 @@ bool clipsOnWholePixels(GraphicsContext& ctx, const Layer& layer) {
 
 void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     auto subs = view.subviews();
-    // Inside a view that holds no occluder the clip set around it stands for all it holds.
-    Occlusion* occlusion = skip && skip->occlusion && skip->occlusion->holds(view) ? skip->occlusion : nullptr;
     for (auto& sub : subs) {
         ctx.saveGState();
         ctx.concat(toSuperview(*sub));
-        if (occlusion && occlusion->anyWaiting() && !occlusion->holds(*sub)) occlusion->clipOut(ctx, *sub);
         paintTree(*sub, ctx, skip);
         ctx.restoreGState();
     }
@@ -286,15 +283,21 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     if (!paintRoundedPicture(view, layer, ctx)) {
         internal::clipToLayer(ctx, layer);
         if (skip && layer.masksToBounds() && !clipsOnWholePixels(ctx, layer)) skip->wholePixelClip = false;
-        // A view that holds occluders draws its own parts under those still to come.
-        const bool clipOwn = occlusion && occlusion->anyWaiting();
-        if (clipOwn) {
+        // A square background on whole pixels is left out of the occluders still to come (a
+        // list's fill, the dimming under a card). Nothing else is cut by their clip: under its
+        // several rectangles Cairo smooths an edge between pixels (a row's rule drawn half a
+        // point in) otherwise than unclipped, as the same row drawn alone or kept is.
+        Occlusion* const hiding = skip ? skip->occlusion : nullptr;
+        const bool clipBackground =
+            hiding && hiding->anyWaiting() && layer.backgroundColor() && layer.cornerRadius() <= 0;
+        if (clipBackground) {
             ctx.saveGState();
-            occlusion->clipOut(ctx, view);
+            hiding->clipOut(ctx, view);
         }
         if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)) &&
             !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
+        if (clipBackground) ctx.restoreGState();
         if (layer.contents()) {
             ctx.drawImage(layer.contents(),
                           internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
@@ -305,7 +308,6 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         ctx.restoreGState();
         GraphicsContext::pop();
         internal::paintSublayers(ctx, layer);
-        if (clipOwn) ctx.restoreGState();
         paintSubviews(view, ctx, skip);
     }
     if (skip) skip->wholePixelClip = outerWholePixelClip;

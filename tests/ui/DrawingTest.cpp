@@ -984,6 +984,20 @@ class Shades : public View {
     }
 };
 
+// A row on whole pixels that draws its own card, inset half a point, and a rule along the
+// card's foot: both edges fall between pixels at scale 1, the rule reaching past both sides of
+// whatever is drawn over its middle.
+class InsetCardRow : public View {
+  public:
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        const Rect card = bounds().insetBy(2, 2.5);
+        ctx.setFillColor(Color::white());
+        ctx.fillRect(card);
+        ctx.setFillColor(Color::rgb255(204, 204, 204));
+        ctx.fillRect(Rect{card.x(), card.maxY() - 1, card.width(), 1});
+    }
+};
+
 // `Mark` over every colour, in a holder as a row holds it, drawn with its kept drawing or
 // the long way; `blended` says whether the kept drawing was used.
 template <class Mark>
@@ -1245,6 +1259,10 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDra
              row->addSubview(dot);
              l.addSubview(row);
          }},
+        {"a row on whole pixels drawing a card and a rule between pixels across the card's width",
+         [](View&, View& l, View&, View&) {
+             l.addSubview(make<InsetCardRow>(Rect{0, 60, 100, 30}));
+         }},
         {"a row's shadow reaching under the card",
          [](View&, View& l, View&, View&) {
              auto row = make<View>(Rect{0, 10, 100, 20});
@@ -1316,10 +1334,9 @@ TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDra
         }
 }
 
-// Known to differ still, by a level of a channel on a few pixels: a gradient's band edge and
-// text between pixels come out otherwise under the several rectangles of an occluders' clip
-// than unclipped. Enabled once the clip is no longer set over such drawing.
-TEST_F(DrawingTest, DISABLED_AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDrawnAtAnyScale) {
+// A gradient's band edge and text between pixels, which Cairo smooths otherwise under a clip
+// of several rectangles than unclipped, at the scales that put them there.
+TEST_F(DrawingTest, AFrameLooksTheSameWhetherOrNotWhatALaterBackgroundHidesIsDrawnAtAnyScale) {
     const std::function<void(View&, View&, View&, View&)> none = [](View&, View&, View&, View&) {};
     const std::function<void(View&, View&, View&, View&)> scrolled = [](View&, View& l, View&, View&) {
         l.setBounds({0, 3.3, 100, 150});

@@ -43,11 +43,11 @@ inline bool subviewPixels(const View& sub, const cairo_matrix_t& m, cairo_matrix
 }
 
 // The pixels that opaque square backgrounds drawn later in the frame will set, whatever lies
-// under them (a pop-up's card over the dimmed list, a bar over the rows): what is drawn before
-// such a background is clipped away from its pixels, so that the list's fill, the dimming and
-// the rows' text are not drawn where the card will hide them. A background hides its pixels
-// from the moment its view is reached in drawing order; until then, everything drawn is cut
-// out of them. Clipping less is always safe, so every doubt leaves a background out.
+// under them (a pop-up's card over the dimmed list, a bar over the rows): the square
+// backgrounds drawn before such a background are clipped away from its pixels, so that the
+// list's fill and the dimming are not drawn where the card will hide them. A background hides
+// its pixels from the moment its view is reached in drawing order; until then, the backgrounds
+// drawn are cut out of them. Clipping less is always safe, so every doubt leaves one out.
 struct Occluder {
     const View* view = nullptr;
     cairo_rectangle_int_t box{};
@@ -112,9 +112,10 @@ struct Occlusion {
                o.box.y + o.box.height <= own.y + own.height;
     }
 
-    // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view` (in its bounds
-    // coordinates). Only a view on whole pixels: Cairo smooths the edges of a shape between
-    // pixels a little otherwise under a clip of several rectangles than without it. A view
+    // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view`'s square
+    // background (in its bounds coordinates). Only a view on whole pixels: Cairo smooths the
+    // edges of a shape between pixels a little otherwise under a clip of several rectangles
+    // than without it, so nothing that may have such edges is drawn under it. A view
     // whose bounds meet no waiting occluder is left unclipped: what it may draw past them
     // costs less than the clip would (a row beside the bar).
     void clipOut(GraphicsContext& ctx, const View& view) {
