@@ -16,8 +16,8 @@ inline constexpr size_t kMaxElements = 5000;
 // What one parse may build: keys, values, arrays and objects of a whole JSON text, counted
 // before anything is built. The largest an app sends is a group of a whole school, 5000 parents
 // and 5000 pupils by id (some 10,000); twice that leaves room for a larger form. A text of
-// small numbers builds some 20 to 40 times its bytes: 8 MiB of them, parsed whole, held
-// over 200 MB on each thread that parsed it, and this bound keeps a parse to about 2 MB.
+// small numbers builds some 8 times its bytes (8 MiB of them took 60 MB on each thread that
+// parsed it); this bound keeps what a parse builds to a few MB beside the texts it holds.
 inline constexpr size_t kMaxJsonValues = 20'000;
 // Parts of one multipart form, and the files among them.
 inline constexpr size_t kMaxFormParts = 200;
