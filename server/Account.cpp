@@ -480,12 +480,12 @@ json groupBadge(Ctx& c) {
 int64_t groupUnread(Ctx& c, const json& group) { return unreadIn(c, group, c.uid()); }
 
 void addAccountRoutes(Routes& routes) {
-    routes["user/login.do"] = {login, true};
-    routes["user/password/set.do"] = {registerUser, true, nullptr, 0, true};
+    routes["user/login.do"] = {.handler = login, .open = true, .setsPassword = true};
+    routes["user/password/set.do"] = {.handler = registerUser, .open = true, .signsUp = true, .setsPassword = true};
     routes["user/sendValidCode.do"] = {sendResetCode, true};
-    routes["user/password/reset.do"] = {resetPassword, true};
+    routes["user/password/reset.do"] = {.handler = resetPassword, .open = true, .setsPassword = true};
     routes["user/regist/sendValidCode.do"] = {sendInviteCode};
-    routes["user/invite/password/set.do"] = {acceptInvite};
+    routes["user/invite/password/set.do"] = {.handler = acceptInvite, .setsPassword = true};
     routes["user/zez/valid.do"] = {zezValid};
     routes["xxtregister/checkOauth.do"] = {checkOauth, true};
     routes["user/myInfo.do"] = {myInfo};

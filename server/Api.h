@@ -101,6 +101,9 @@ struct Route {
     // Made an account when answered with success: the network it came from owes the slow
     // lanes a while (see HttpServer::newcomer).
     bool signsUp = false;
+    // Hashes a password it is sent (a sign-in, a sign-up, a reset, an invitation, a change):
+    // its body is small, and one past HttpOptions::smallBodyCap is refused before it is read.
+    bool setsPassword = false;
 };
 using Routes = std::map<std::string, Route>;
 

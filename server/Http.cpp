@@ -323,6 +323,7 @@ struct Exchange {
     std::string sender;     // and of its network's, its sender's (see knowSender); empty until asked
     MHD_Connection* connection = nullptr;
     size_t size = 0;    // bytes of its body so far
+    size_t cap = 0;     // the most its body may bring: the server's cap, or its path's smaller one
     OpenFile spill;     // where its body goes once it outgrows memory
     size_t onDisk = 0;  // bytes of its network's part of the disk it holds
 };
@@ -862,7 +863,6 @@ struct HttpServer::Impl {
             if (exchange.spill.fd() < 0 || !writeAll(exchange.spill.fd(), body.data(), body.size())) return false;
             body.clear();
             body.shrink_to_fit();
-            exchange.request.bodyInFile = true;
         }
         return takeDisk(exchange, size) && writeAll(exchange.spill.fd(), data, size);
     }
@@ -872,28 +872,8 @@ struct HttpServer::Impl {
     void recall(Exchange& exchange) {
         if (exchange.spill.fd() < 0) return;
         bool read = readAll(exchange.spill.fd(), exchange.request.body, exchange.size);
-        exchange.request.bodyInFile = false;
         release(exchange);
         if (!read) throw std::runtime_error("a request body could not be read back");
-    }
-
-    // A copy of a request whose body waits in a file, with the body read back; nothing when
-    // the pool has taken it back. The body stays in its file (and the pool may still take it
-    // back) while the request waits for its lane.
-    std::optional<HttpRequest> withBody(Exchange& exchange) {
-        HttpRequest copy;
-        OpenFile file;
-        size_t size = 0;
-        {
-            std::lock_guard lock(trackMutex);
-            if (exchange.overBudget || exchange.spill.fd() < 0) return std::nullopt;
-            file = OpenFile(fcntl(exchange.spill.fd(), F_DUPFD_CLOEXEC, 0));
-            copy = exchange.request;
-            size = exchange.size;
-        }
-        if (file.fd() < 0 || !readAll(file.fd(), copy.body, size)) return std::nullopt;
-        copy.bodyInFile = false;
-        return copy;
     }
 
     // Queues a request's job on the lane chosen for it; false once stopping.
@@ -904,21 +884,6 @@ struct HttpServer::Impl {
             case WorkLane::ordinary: break;
         }
         return fast.submit(chosen.account, network, std::move(job));
-    }
-
-    // On an ordinary worker: chooses again with the body that waits in a file, so that the
-    // request takes its lane's turns as the account it names, as a small body's does, and
-    // queues it there. Without the body (taken back meanwhile) it goes as first chosen.
-    void chooseWithBody(Exchange& exchange, MHD_Connection* connection, LaneChoice chosen, std::function<void(int)> job,
-                        int worker) {
-        try {
-            if (auto request = withBody(exchange)) chosen = slow(*request, worker);
-        } catch (const std::exception&) {
-        }
-        if (!submit(chosen, exchange.share, std::move(job))) {
-            exchange.response = plainStatus(503);
-            MHD_resume_connection(connection);
-        }
     }
 
     // Answers before the body is read (a refusal by its headers alone) and closes the
@@ -1089,11 +1054,16 @@ struct HttpServer::Impl {
             // A body announced too large is refused on its headers, and one that would not fit
             // in its network's part of the disk is asked to come back; neither is read. What
             // is announced holds nothing: only the bytes that come are counted.
+            // A path that never takes a large body (one that sets a password) refuses one the
+            // same way, with a bound of its own.
+            exchange->cap = self->options.smallBodyPaths.contains(request.path)
+                                ? std::min(self->options.smallBodyCap, self->options.bodyCap)
+                                : self->options.bodyCap;
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
             if (length) {
                 errno = 0;
                 unsigned long long declared = std::strtoull(length, nullptr, 10);
-                if (errno == ERANGE || declared > self->options.bodyCap) {
+                if (errno == ERANGE || declared > exchange->cap) {
                     return self->answerNow(connection, *exchange, 413);
                 }
                 if (declared > self->options.bodyInMemory && !self->roomOnDiskFor(*exchange, declared)) {
@@ -1108,12 +1078,12 @@ struct HttpServer::Impl {
             return MHD_YES;
         }
         if (*uploadSize > 0) {
-            // A body beyond the cap (sent in chunks, with no length announced) or beyond the
+            // A body beyond its cap (sent in chunks, with no length announced) or beyond the
             // room left is read and dropped, so that the client reads the refusal.
             if (exchange->tooLarge || exchange->overBudget) {
                 self->arrived(connection, *uploadSize);
             } else {
-                if (exchange->size + *uploadSize > self->options.bodyCap) {
+                if (exchange->size + *uploadSize > exchange->cap) {
                     exchange->tooLarge = true;
                     self->arrived(connection, *uploadSize);
                 } else if (!self->keep(connection, *exchange, upload, *uploadSize)) {
@@ -1157,13 +1127,8 @@ struct HttpServer::Impl {
             }
             MHD_resume_connection(connection);
         };
-        LaneChoice chosen = self->slow ? self->slow(exchange->request, -1) : LaneChoice{};
-        auto choose = [self, exchange, connection, chosen, job](int worker) {
-            self->chooseWithBody(*exchange, connection, chosen, job, worker);
-        };
-        bool queued = chosen.readsBody ? self->fast.submit("", exchange->share, choose)
-                                       : self->submit(chosen, exchange->share, job);
-        if (!queued) {
+        LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
+        if (!self->submit(chosen, exchange->share, std::move(job))) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,6 @@ namespace tolvane_server {
 struct HttpRequest {
     std::string method, path, body;
     std::string clientAddress;  // the peer's address, as text
-    // Its body waits in a file, not in `body`, until a worker takes the request up.
-    bool bodyInFile = false;
     std::vector<std::pair<std::string, std::string>> query;
     std::vector<std::pair<std::string, std::string>> headers;
     // The first header of that name (any case); empty when absent.
@@ -130,6 +129,12 @@ struct HttpOptions {
     // be taken at minBodyBytesPerSecond after bodyGraceMs, as a body must come, or its
     // connection is cut.
     size_t answerMemoryPerAddress = 4 * 1024 * 1024;
+    // Paths (as requested: "/user/login.do") whose requests never bring more than smallBodyCap
+    // bytes: what sets a password. A larger body there is answered 413 on its headers, or, sent
+    // in chunks, as soon as it passes the bound; it is never kept, put in a file, parsed or
+    // queued for a lane, so padding a request that hashes costs the server nothing.
+    std::set<std::string> smallBodyPaths;
+    size_t smallBodyCap = 64 * 1024;
 };
 
 // The lanes a request may take. Work that a client can make long (a password's hash, a
@@ -142,10 +147,6 @@ enum class WorkLane { ordinary, hashing, pictures };
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;
-    // The account is named in a body that waits in a file: a worker of the ordinary lane reads
-    // it and asks again, with the body, before the request queues for its lane. Its network's
-    // turn there pays for the reading, not the lane's.
-    bool readsBody = false;
 };
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
@@ -155,10 +156,9 @@ struct LaneChoice {
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&, int worker)>;
-    // Which lane a request goes to (empty: all ordinary); asked on the event thread (worker -1)
-    // once the body has come, though a body that waits in a file is not in `request.body` yet;
-    // asked again on an ordinary worker, with the body, when the answer was readsBody.
-    using LaneChooser = std::function<LaneChoice(const HttpRequest&, int worker)>;
+    // Which lane a request goes to (empty: all ordinary); asked on the event thread once the
+    // body has come, though a body that waits in a file is not in `request.body` yet.
+    using LaneChooser = std::function<LaneChoice(const HttpRequest&)>;
 
     // The account a request's token names (empty: none), asked on the event thread on the
     // headers of a body that may go to disk.

@@ -55,7 +55,7 @@ size_t utf16Length(std::string_view text) {
 
 namespace {
 
-enum class Shape { ok, tooDeep, tooMany, tooLarge };
+enum class Shape { ok, tooDeep, tooMany, tooLarge, tooManyValues };
 
 // Whether the integer written from `at` (digits after an optional "-") fits a signed 64-bit
 // one; `end` is set past the number, fraction and exponent included. The parser reads a larger
@@ -75,19 +75,28 @@ bool integerFits(std::string_view text, size_t at, size_t& end) {
 }
 
 // Whether JSON text nests at most `cap` arrays and objects deep, holds at most kMaxElements
-// in each and writes no integer beyond a signed 64-bit one; read without building anything, so
-// a hostile text costs one pass.
+// in each and kMaxJsonValues in all (every key, value, array and object) and writes no integer
+// beyond a signed 64-bit one; read without building anything, so a hostile text costs one pass.
 Shape shapeOf(std::string_view text, int cap) {
     int depth = 0;
     size_t commas[kMaxJsonDepth + 1] = {};
+    size_t values = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
         char ch = text[i];
         if (inString) {
             if (ch == '\\') ++i;
             else if (ch == '"') inString = false;
-        } else if (ch == '"') {
+            continue;
+        }
+        bool starts =
+            ch == '"' || ch == '{' || ch == '[' || ch == '-' || (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z');
+        if (starts && ++values > kMaxJsonValues) return Shape::tooManyValues;
+        if (ch == '"') {
             inString = true;
+        } else if (ch >= 'a' && ch <= 'z') {
+            // A word (true, false, null) is one value, however it is spelt.
+            while (i + 1 < text.size() && text[i + 1] >= 'a' && text[i + 1] <= 'z') ++i;
         } else if (ch == '{' || ch == '[') {
             if (++depth > cap) return Shape::tooDeep;
             if (depth > 0) commas[depth] = 0;
@@ -111,6 +120,10 @@ void refuseShape(Shape shape, const std::string& key) {
     if (shape == Shape::tooMany) {
         refuse(codes::badParams,
                (key.empty() ? "请求数据" : "参数" + key) + "的项目过多，最多" + std::to_string(kMaxElements) + "项");
+    }
+    if (shape == Shape::tooManyValues) {
+        refuse(codes::badParams, (key.empty() ? "请求数据" : "参数" + key) + "的数据项过多，最多" +
+                                     std::to_string(kMaxJsonValues) + "项");
     }
 }
 

@@ -13,12 +13,18 @@ struct HttpRequest;
 // the elements of one array or object. The app's deepest request nests 4 levels.
 inline constexpr int kMaxJsonDepth = 32;
 inline constexpr size_t kMaxElements = 5000;
+// What one parse may build: keys, values, arrays and objects of a whole JSON text, counted
+// before anything is built. The largest an app sends is a group of a whole school, 5000 parents
+// and 5000 pupils by id (some 10,000); twice that leaves room for a larger form. A text of
+// small numbers builds some 8 times its bytes (8 MiB of them took 60 MB on each thread that
+// parsed it); this bound keeps what a parse builds to a few MB beside the texts it holds.
+inline constexpr size_t kMaxJsonValues = 20'000;
 // Parts of one multipart form, and the files among them.
 inline constexpr size_t kMaxFormParts = 200;
 inline constexpr size_t kMaxFormFiles = 32;
 
-// Parses JSON that came from outside; discarded when it is not JSON or nests deeper than
-// kMaxJsonDepth (measured before anything is built).
+// Parses JSON that came from outside; discarded when it is not JSON, nests deeper than
+// kMaxJsonDepth or holds more than kMaxJsonValues (measured before anything is built).
 json parseOutside(std::string_view text);
 
 // A request's parameters, from the query and then the JSON body or the multipart form's text

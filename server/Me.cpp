@@ -266,7 +266,7 @@ json addChild(Ctx& c) {
 void addMeRoutes(Routes& routes) {
     routes["contacts/student/get.do"] = {childPage};
     routes["message/paging.do"] = {notices};
-    routes["user/password/update.do"] = {changePassword};
+    routes["user/password/update.do"] = {.handler = changePassword, .setsPassword = true};
     routes["circle/modifyNickName.do"] = {nickName};
     routes["user/school/change.do"] = {changeSchool};
     routes["image/upload.do"] = {upload, false, "image", 1};

@@ -189,16 +189,15 @@ struct Server::Impl {
     void serveApi(const HttpRequest& req, HttpResponse& res, const std::string& path, Store& db);
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
-    LaneChoice lane(const HttpRequest& req, int worker);
+    LaneChoice lane(const HttpRequest& req);
     std::string passwordOwner(const HttpRequest& req, const Route& route, Store& db);
     std::string accountOf(const std::string& token, Store& db);
 };
 
-// Asked on the event thread (worker -1), with its own connection to the database, or on a
-// worker, with the worker's.
-LaneChoice Server::Impl::lane(const HttpRequest& req, int worker) {
+// Asked on the event thread, with its own connection to the database.
+LaneChoice Server::Impl::lane(const HttpRequest& req) {
     if (!senders) return {};
-    Store& db = worker < 0 ? *senders : *stores.at(static_cast<size_t>(worker));
+    Store& db = *senders;
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     bool hashes = false;
     {
@@ -206,12 +205,9 @@ LaneChoice Server::Impl::lane(const HttpRequest& req, int worker) {
         hashes = hashing.contains(path);
     }
     auto route = routes.find(path);
-    if (hashes && route != routes.end()) {
-        // A body padded past what is held in memory names its phone all the same: it is read on
-        // a worker, not here, and the request queues as that account's.
-        if (route->second.open && req.bodyInFile) return {WorkLane::hashing, "", true};
-        return {WorkLane::hashing, passwordOwner(req, route->second, db)};
-    }
+    // A request that sets a password never brings a body large enough to wait in a file (it is
+    // refused on its headers), so the phone it names is read here.
+    if (hashes && route != routes.end()) return {WorkLane::hashing, passwordOwner(req, route->second, db)};
     bool takesPictures = route != routes.end() && route->second.filePart;
     if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
     return {WorkLane::pictures, accountOf(req.header("accessToken"), db)};
@@ -498,6 +494,11 @@ int Server::start() {
     options.spillFolder = s.dataDir.string();
     options.bodyGraceMs = s.bodyGraceMs;
     options.minBodyBytesPerSecond = s.minBodyBytesPerSecond;
+    // The app sends a few hundred bytes where it sets a password; padding there only buys a
+    // stranger reading and parsing on the account the request names.
+    for (auto& [path, route] : impl_->routes) {
+        if (route.setsPassword) options.smallBodyPaths.insert("/" + path);
+    }
     if (!s.certFile.empty() || !s.keyFile.empty()) {
         options.certPem = readAll(s.certFile);
         options.keyPem = readAll(s.keyFile);
@@ -515,7 +516,7 @@ int Server::start() {
     Impl* impl = impl_.get();
     impl_->http = std::make_unique<HttpServer>(
         options, [impl](const HttpRequest& req, HttpResponse& res, int worker) { impl->handle(req, res, worker); },
-        [impl](const HttpRequest& req, int worker) { return impl->lane(req, worker); },
+        [impl](const HttpRequest& req) { return impl->lane(req); },
         [impl](const HttpRequest& req) { return impl->accountOf(req.header("accessToken"), *impl->senders); });
     impl_->port = impl_->http->start();
     if (impl_->port <= 0) impl_->http.reset();

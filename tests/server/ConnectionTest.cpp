@@ -421,6 +421,51 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
     EXPECT_EQ(code(get("user/myInfo.do", {}, login(kTeacher))), "00000");
 }
 
+// Where a password is set (a sign-in, a sign-up, a reset, an invitation, a change) the app
+// sends a few hundred bytes: a body past 64 KiB is refused there as one past the cap is, 413
+// with 10001, on its headers or, sent in chunks, once it passes; one at the bound is read.
+TEST_F(ServerTest, ABodyPastWhatAPasswordTakesIsRefusedWherePasswordsAreSet) {
+    constexpr size_t kBound = 64 * 1024;
+    auto answerOf = [](RawConnection& connection) {
+        std::string all;
+        while (all.find('}') == std::string::npos) {
+            std::string more = connection.receive(std::chrono::seconds(10));
+            if (more.empty()) break;
+            all += more;
+        }
+        return all;
+    };
+    auto start = [](const std::string& path, const std::string& length) {
+        return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + length +
+               "\r\n\r\n";
+    };
+    char chunkSize[16];
+    std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", kBound + 1);
+    for (const char* path : {"user/login.do", "user/password/set.do", "user/password/reset.do",
+                             "user/invite/password/set.do", "user/password/update.do"}) {
+        SCOPED_TRACE(path);
+        RawConnection announced(server->port());
+        announced.send(start(path, "Content-Length: " + std::to_string(kBound + 1)));
+        std::string refusal = answerOf(announced);
+        EXPECT_EQ(refusal.rfind("HTTP/1.1 413", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(R"("code":"10001")"), std::string::npos) << refusal;
+
+        RawConnection chunked(server->port());
+        chunked.send(start(path, "Transfer-Encoding: chunked") + chunkSize + std::string(kBound + 1, ' ') +
+                     "\r\n0\r\n\r\n");
+        refusal = answerOf(chunked);
+        EXPECT_EQ(refusal.rfind("HTTP/1.1 413", 0), 0u) << refusal;
+        EXPECT_NE(refusal.find(R"("code":"10001")"), std::string::npos) << refusal;
+    }
+    // At the bound the handler reads it, and refuses the field no sign-in has.
+    const std::string head = R"({"phone":"13900000001","password":"demo1234","imei":"t","pad":")";
+    json atBound =
+        postRaw("user/login.do", head + std::string(kBound - head.size() - 2, 'x') + "\"}", "application/json");
+    EXPECT_EQ(code(atBound), "10001") << atBound.dump().substr(0, 200);
+    EXPECT_NE(atBound.value("desc", "").find("pad"), std::string::npos) << atBound.dump().substr(0, 200);
+    EXPECT_FALSE(login(kMother).empty());
+}
+
 // An address's unfinished bodies hold at most its part of the disk, counted by the bytes that
 // have come and not by the lengths announced: its request whose body would not fit beside
 // them is asked to come back before it is read, and its others go on. (Ten people behind the
@@ -636,7 +681,7 @@ TEST_F(ServerTest, BodiesHeldOpenLeaveTheLastRoomToThoseHoldingNone) {
     }
 }
 
-// Whole bodies waiting their turn in a lane that is held up (sign-ins padded with blanks, one
+// Whole bodies waiting their turn in a lane that is held up (forms padded with blanks, one
 // network each, from more networks than the pool holds bodies) still count against the pool
 // until they are answered: once it is full, the pool takes its last room back from one of
 // them (answered 503 when its turn comes), and her body from a network holding none is served.
@@ -647,27 +692,27 @@ TEST_F(ServerTest, WholeBodiesWaitingTheirTurnGiveTheLastRoomBack) {
     settings.bodyDiskPerAddress = 4 * settings.bodyCap;
     settings.bodyDiskPerSender = 2 * settings.bodyCap;
     restart(settings);
-    login(kTeacher);  // sign-ins are known to hash from here on
     const std::string victim = login(kMother);
-    const std::string signIn = std::string(R"({"phone":"13800000003",)") + std::string(settings.bodyCap - 100, ' ') +
-                               R"("password":"demo1234","imei":"t"})";
+    const std::string form = "--b\r\nContent-Disposition: form-data; name=\"pad\"\r\n\r\n" +
+                             std::string(settings.bodyCap - 100, ' ') + "\r\n--b--\r\n";
     const std::string padded =
-        "POST /user/login.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-        "application/json\r\nContent-Length: " +
-        std::to_string(signIn.size()) + "\r\n\r\n" + signIn;
+        "POST /image/upload.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "multipart/form-data; boundary=b\r\nContent-Length: " +
+        std::to_string(form.size()) + "\r\n\r\n" + form;
+    auto upload = [this](const char* from, const std::string& token) {
+        return multipartFrom(from, "image/upload.do",
+                             {{"type", "1", "", ""}, {"image", samplePicture(), "picture.jpg", "image/jpeg"}}, token);
+    };
     std::vector<std::unique_ptr<RawConnection>> waiting;
     std::vector<std::string> answers;
     std::vector<std::future<json>> jam;
     std::string reply;
     {
-        // Two wrong passwords hold both threads of the hashing lane.
-        HashWatch held(true);
-        for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
-            jam.push_back(std::async(std::launch::async, [this, from] {
-                return postFrom(from, "user/login.do", {{"phone", kFather}, {"password", "wrong12"}, {"imei", "t"}});
-            }));
-        }
-        ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+        // Two pictures hold both threads of the pictures' lane.
+        DecodeGate gate;
+        jam.push_back(std::async(std::launch::async, upload, "127.0.0.3", login(kFather)));
+        jam.push_back(std::async(std::launch::async, upload, "127.0.0.4", login(kChenMum)));
+        ASSERT_TRUE(gate.waitArrived(2));
         for (int i = 0; i < 12; ++i) {
             std::string from = "127.0.6." + std::to_string(1 + i);
             waiting.push_back(std::make_unique<RawConnection>(server->port(), from.c_str()));
@@ -678,9 +723,10 @@ TEST_F(ServerTest, WholeBodiesWaitingTheirTurnGiveTheLastRoomBack) {
         RawConnection hers(server->port(), "127.0.0.9");
         hers.send(replyHeaders(victim, settings.bodyCap / 2) + std::string(settings.bodyCap / 2, ' '));
         reply = hers.receive(std::chrono::seconds(10));
+        gate.permit(100);
     }
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
-    for (auto& one : jam) EXPECT_EQ(code(one.get()), "10003");
+    for (auto& one : jam) EXPECT_EQ(code(one.get()), "00000");
     // Every waiting body is answered: served in its turn, or refused for room.
     int refused = 0;
     for (size_t i = 0; i < waiting.size(); ++i) {

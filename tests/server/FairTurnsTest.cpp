@@ -162,14 +162,12 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
 }
 
 // A stranger's requests that hash take their turns as his own account's, whatever they name:
-// a signed-in password change (old == new) naming her phone or made-up ones, a sign-in with
-// his phone written as a number, or one padded past what a body may hold in memory (it waits
-// in a file, where the phone is read all the same). From many networks, more than the lane has
-// threads, with two of them held in the hasher: her sign-in goes before his queue, not after
-// it, though she has used the lane a little before and his networks have not.
+// a signed-in password change (old == new) naming her phone or made-up ones, or a sign-in with
+// his phone written as a number. From many networks, more than the lane has threads, with two
+// of them held in the hasher: her sign-in goes before his queue, not after it, though she has
+// used the lane a little before and his networks have not.
 TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
     const char* stranger = "13612349999";
-    const char* padded = "13612349998";
     struct LaneCase {
         const char* what;
         const char* path;
@@ -182,15 +180,6 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
         {"a sign-in with his phone as a number", "user/login.do",
          [&](int) {
              return json{{"phone", std::stoll(stranger)}, {"password", "abc123"}, {"imei", "t"}};
-         },
-         false},
-        // His other account has not signed in yet: each of these hashes too.
-        {"a sign-in padded into a file", "user/login.do",
-         [&](int) {
-             json body = {{"phone", padded}, {"password", "abc123"}, {"imei", "t"}};
-             // Fields the handler does not read, each within what a field may hold.
-             for (int k = 0; k < 70; ++k) body["pad" + std::to_string(k)] = std::string(1000, 'x');
-             return body;
          },
          false},
         {"a password change naming her phone", "user/password/update.do",
@@ -209,10 +198,7 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         restart();  // no turns remembered from the case before
-        if (!signedUp) {
-            signUp(stranger, 0, "127.0.3.1");
-            signUp(padded, 0, "127.0.3.1");
-        }
+        if (!signedUp) signUp(stranger, 0, "127.0.3.1");
         signedUp = true;
         // The paths are known to hash from here on.
         login(kTeacher);
@@ -239,6 +225,46 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
         EXPECT_EQ(code(answer), "00000");
         EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
     }
+}
+
+// Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends
+// (fields the handler does not read, each within what a field may hold), from many networks
+// while both threads of the hashing lane are held: each is refused at once, none waits for the
+// lane or is charged to her account, and her own sign-in is served in its turn.
+TEST_F(ServerTest, PaddedSignInsNamingHerPhoneAreRefusedBeforeTheHashingLane) {
+    login(kTeacher);  // sign-ins are known to hash from here on
+    json padded = {{"phone", kMother}, {"password", "wrong12"}, {"imei", "t"}};
+    for (int k = 0; k < 70; ++k) padded["pad" + std::to_string(k)] = std::string(1000, 'x');
+    std::vector<std::future<json>> jam, theirs;
+    std::future<json> hers;
+    {
+        HashWatch held(true);
+        for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+            jam.push_back(std::async(std::launch::async, [this, from] {
+                return postFrom(from, "user/login.do", {{"phone", kFather}, {"password", "wrong12"}, {"imei", "t"}});
+            }));
+        }
+        ASSERT_TRUE(held.waitHeld(Settings{}.slowWorkers));
+        for (int i = 0; i < 32; ++i) {
+            std::string from = "127.0.4." + std::to_string(1 + i % 16);
+            theirs.push_back(
+                std::async(std::launch::async, [&, from] { return postFrom(from, "user/login.do", padded); }));
+        }
+        for (auto& one : theirs) {
+            ASSERT_EQ(one.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "waited for the lane";
+            json answer = one.get();
+            // Refused as any body past its bound is: 413 on its headers. The client may find the
+            // connection closed under the rest of its body before it reads that.
+            EXPECT_TRUE(answer.value("status", 0) == 413 || answer.value("status", 0) == -1) << answer.dump();
+        }
+        EXPECT_EQ(held.started(), Settings{}.slowWorkers) << "hashes begun";
+        hers = std::async(std::launch::async, [this] {
+            return postFrom("127.0.0.9", "user/login.do",
+                            {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}});
+        });
+    }
+    EXPECT_EQ(code(hers.get()), "00000");
+    for (auto& one : jam) EXPECT_EQ(code(one.get()), "10003");
 }
 
 }  // namespace tolvane_server::test

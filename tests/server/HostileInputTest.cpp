@@ -113,6 +113,16 @@ void noteAllocation(const volatile void*, size_t size) {
 
 void noteFree(const volatile void*) {}
 
+// Bytes allocated in the whole process while `countingAllocations` is set, by every thread.
+std::atomic<bool> countingAllocations{false};
+std::atomic<size_t> bytesAllocated{0};
+
+void countAllocation(const volatile void*, size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) bytesAllocated += size;
+}
+
+void ignoreFree(const volatile void*) {}
+
 }  // namespace
 
 // Nesting a hundred thousand deep (200 KB) inside the fields that carry a JSON text of their own, sent
@@ -188,6 +198,45 @@ TEST_F(ServerTest, ListsAreCappedAndKeepEachIdOnce) {
     json group = find("group", "name", "重复的名单");
     EXPECT_EQ(group["students"], json::array({child}));
     EXPECT_EQ(group["members"].size(), 2u);
+}
+
+// Some 4 million small numbers in 8 MiB, in arrays each within kMaxElements and nested two
+// deep, to a route that reads none of them: refused on the count of what they would build,
+// before anything is built (a parse of them allocated over a hundred MB), in a JSON body and
+// in the JSON text a field carries. The largest body the app sends, two lists of kMaxElements
+// ids (a group of a whole school), is still read.
+TEST_F(ServerTest, MillionsOfSmallValuesAreRefusedBeforeTheyAreBuilt) {
+    restartWith([](Settings& s) { s.bodyCap = Settings{}.bodyCap; });
+    std::string teacher = login(kTeacher);
+    std::string numbers = "{";
+    while (numbers.size() < Settings{}.bodyCap - 20'000) {
+        numbers += (numbers.size() > 1 ? ",\"p" : "\"p") + std::to_string(numbers.size()) + "\":[1";
+        for (size_t i = 1; i < kMaxElements; ++i) numbers += ",1";
+        numbers += "]";
+    }
+    numbers += "}";
+    ASSERT_GT(numbers.size(), size_t{7} << 20);
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks &&
+                               __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree);
+    bytesAllocated = 0;
+    countingAllocations = true;
+    json body = postRaw("basic/school/query.do", numbers, "application/json", teacher);
+    countingAllocations = false;
+    EXPECT_EQ(code(body), "10001") << body.dump().substr(0, 200);
+    EXPECT_NE(body.value("desc", "").find("数据项过多"), std::string::npos) << body.dump().substr(0, 200);
+    // The body itself passes through a file and back into memory once; its numbers are never
+    // built.
+    if (hooked) {
+        EXPECT_LT(bytesAllocated.load(), size_t{48} << 20) << "bytes allocated for the request";
+    }
+    json field = multipart("topic/publish.do", {{"topic", numbers, "", ""}}, teacher);
+    EXPECT_EQ(code(field), "10001") << field.dump().substr(0, 200);
+    EXPECT_NE(field.value("desc", "").find("数据项过多"), std::string::npos) << field.dump().substr(0, 200);
+
+    json ids = json::array();
+    for (size_t i = 0; i < kMaxElements; ++i) ids.push_back(std::to_string(100'000 + i));
+    json largest = post("basic/school/query.do", {{"uId", ids}, {"sId", ids}, {"name", "全校"}}, teacher);
+    EXPECT_EQ(code(largest), "00000") << largest.dump().substr(0, 200);
 }
 
 // A header that declares a giant costs nothing before its data proves it: no picture the

@@ -157,7 +157,7 @@ TEST(HttpServerThreads, LargeBodiesAndAnswersPassThroughFilesWhole) {
             response.body.assign(request.body.rbegin(), request.body.rend());
             response.contentType = "application/octet-stream";
         },
-        [](const HttpRequest& request, int) {
+        [](const HttpRequest& request) {
             if (request.path != "/pictures") return LaneChoice{};
             return LaneChoice{WorkLane::pictures, request.header("X-Account")};
         });
