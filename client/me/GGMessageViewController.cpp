@@ -7,6 +7,7 @@
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
@@ -113,6 +114,9 @@ void GGMessageViewController::loadMessageList(bool reset) {
         .onEnd([weak] {
             if (auto self = weak.lock(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            if (auto self = weak.lock()) showFailedListLoad(failure, self->tableView_, self->listCame_);
+        })
         .send(*this, [weak, reset](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleReply(reply.reply(), reset);
         });
@@ -121,6 +125,8 @@ void GGMessageViewController::loadMessageList(bool reset) {
 void GGMessageViewController::handleReply(const foundation::Value& reply, bool reset) {
     const auto* list = reply["messages"].asArray();
     if (!list) return;
+    listCame_ = true;
+    if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
     if (reset) {
         messages_.clear();
         pages_.reset();

@@ -84,5 +84,7 @@ class GGMessageViewController : public SubBaseViewController,
     bool shouldDismiss_ = false;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::vector<std::shared_ptr<GGMessageNew>> messages_;
+    // A list came (its empty word shown, when it had none): a later failure keeps what it showed.
+    bool listCame_ = false;
     PageCursor pages_{kPageSize};
 };

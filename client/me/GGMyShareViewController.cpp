@@ -2,7 +2,9 @@
 
 #include "common/FeatureRoutes.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
@@ -41,11 +43,16 @@ void GGMyShareViewController::loadShareReset(bool reset) {
             if (auto self = weak.lock(); self && self->shareListTableView_)
                 self->shareListTableView_->tableViewDidFinishedLoading();
         })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            if (auto self = weak.lock())
+                showFailedListLoad(failure, self->shareListTableView_, !self->teacherShare_.empty());
+        })
         .send(*this, [weak, reset](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
             const auto* list = reply.payload("status").asArray();
             if (!list) return;
+            if (self->shareListTableView_) GGLoadingView::hideAllLoadingViews(self->shareListTableView_);
             if (reset && !list->empty()) self->teacherShare_.clear();
             for (const auto& element : *list)
                 if (auto topic = GGTopicItem::createByParameter(element)) self->teacherShare_.push_back(topic);

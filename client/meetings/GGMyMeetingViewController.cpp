@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
@@ -221,10 +222,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
             if (auto self = weak.lock()) self->finishLoading();
         })
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            using Kind = ScreenRequest::Failure::Kind;
-            auto self = weak.lock();
-            if (!self || failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
-            self->showFailedLoad();
+            if (auto self = weak.lock()) showFailedListLoad(failure, self->tableView_, self->hasMeetings());
         })
         .send(*this, [weak, reset](ReplyEnvelope& envelope) {
             auto self = weak.lock();
@@ -257,11 +255,8 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
         });
 }
 
-void GGMyMeetingViewController::showFailedLoad() {
-    // Rows had before stay; a list that never came is not shown as a person without
-    // meetings. The placeholder lies in the table, so the pull that asks again reaches it.
-    const bool nothing = (!joinMetting_ || joinMetting_->empty()) && (!unjoinMeeting_ || unjoinMeeting_->empty());
-    if (nothing && tableView_) GGLoadingView::showLoadingEmptyData1To(tableView_);
+bool GGMyMeetingViewController::hasMeetings() const {
+    return (joinMetting_ && !joinMetting_->empty()) || (unjoinMeeting_ && !unjoinMeeting_->empty());
 }
 
 void GGMyMeetingViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -83,8 +83,8 @@ class GGMyMeetingViewController : public SubBaseViewController,
     // empty fresh start empties it; answers how many items came.
     static std::size_t take(const foundation::Value& items, MutableList<GGTopicItem>& list, bool reset);
     void finishLoading();
-    // A load that brought no list: the empty-data placeholder when nothing is shown.
-    void showFailedLoad();
+    // Whether either tab has meetings to keep when a load fails.
+    bool hasMeetings() const;
 
     int userType_ = kMyParent;
     std::string userId_;

@@ -278,8 +278,14 @@ bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upst
 }
 
 bool TextInput::moveCaret(CaretMove move, bool extending) {
+    if (editableText().markedRange()) return false;
+    // A key that cannot move the caret (Ctrl+Home at the start) still shows where it is: the
+    // person pressed it to look there.
+    return placeCaretFor(move, extending) || revealCaret();
+}
+
+bool TextInput::placeCaretFor(CaretMove move, bool extending) {
     const EditableText& state = editableText();
-    if (state.markedRange()) return false;
     const Range selection = state.selectedRange();
     std::size_t from = state.focus();
     bool upstream = state.focusUpstream();

@@ -69,7 +69,8 @@ class TextInput {
     // Without it a selection first collapses: Backward and Forward only to its start or end,
     // Up and Down from there. Up and Down keep to the column they started from through
     // shorter lines; going up from the first line reaches the start, down from the last the
-    // end. False when nothing moved.
+    // end. A caret that cannot move (Ctrl+Home at the start) is brought into view where it
+    // is. False when nothing moved or scrolled.
     bool moveCaret(CaretMove move, bool extending = false);
     // Selects the whole text. False when there is none or it already was.
     bool selectAll();
@@ -140,6 +141,9 @@ class TextInput {
     // The caret or the selection was moved by the user (keys, pointer): redraw, and what the
     // view tells of it.
     virtual void selectionChangedByUser() = 0;
+    // Brings the caret (the selection's moving end) into view where a key left it; whether
+    // anything scrolled. An input that keeps its caret in view as it draws has nothing to do.
+    virtual bool revealCaret() { return false; }
 
     // A finger (the pointer) on the text, from the view's touch handlers. While the input is
     // being edited a press places the caret (a double tap selects a word) and a drag selects
@@ -155,6 +159,8 @@ class TextInput {
     // wrapped line, not the start of the next); tells of a change. Whether the selection
     // changed.
     bool changeSelection(std::size_t anchor, std::size_t focus, bool upstream = false, bool anchorUpstream = false);
+    // moveCaret's move itself; whether the selection changed.
+    bool placeCaretFor(CaretMove move, bool extending);
 
     // One step undo takes back: at `location`, `before` was replaced by `after`.
     struct Step {

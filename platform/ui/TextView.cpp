@@ -193,7 +193,7 @@ void TextView::selectionChangedByUser() {
     if (auto d = delegate()) d->textViewDidChangeSelection(*this);
 }
 
-void TextView::scrollToCaret() {
+bool TextView::scrollToCaret() {
     // The moving end shows: the content scrolls by as little as brings it in.
     const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
     const Rect shown = bounds();
@@ -202,7 +202,9 @@ void TextView::scrollToCaret() {
     if (caret.maxY() > shown.maxY()) offset.y = caret.maxY() + textContainerInset_.bottom - shown.height();
     offset.y =
         std::clamp(offset.y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
-    if (offset != contentOffset()) setContentOffset(offset);
+    if (offset == contentOffset()) return false;
+    setContentOffset(offset);
+    return true;
 }
 
 // --- Delegate and editing ---

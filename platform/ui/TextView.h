@@ -116,12 +116,14 @@ class TextView : public ScrollView, public TextInput {
     void textChangedByUser(Range replacedRange, const std::string& replacement) override;
     // Tells the delegate, and scrolls the caret (the selection's moving end) into view.
     void selectionChangedByUser() override;
+    bool revealCaret() override { return scrollToCaret(); }
     TextStyle textStyle() const;
     void updateContentSize();
 
   private:
-    // Scrolls the content by as little as shows the caret (the selection's moving end).
-    void scrollToCaret();
+    // Scrolls the content by as little as shows the caret (the selection's moving end);
+    // whether it scrolled.
+    bool scrollToCaret();
     // The text laid out `width` wide, its first line's top left at `origin`: kept until the
     // text, the width or the style changes (every key asks where its places are, and each
     // frame draws them).

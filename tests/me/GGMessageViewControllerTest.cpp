@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "contacts/GGGroupChatViewController.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "kit/GGLoadingView.h"
 #include "me/GGMessageCell.h"
 #include "me/GGMessageNew.h"
 #include "me/GGMessageViewController.h"
@@ -23,6 +25,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -127,10 +130,23 @@ class GGMessageViewControllerTest : public MeScreenTest {
             ++*index;
             return StubReply::json(parseJson(replies[i]));
         });
+        show();
+    }
+    void show() {
         auto root = ui::make<ui::ViewController>();
         nav = showInNavigation(root);
         list = ui::make<GGMessageViewController>();
         push(nav, list);
+    }
+    std::vector<std::shared_ptr<GGLoadingView>> placeholders() {
+        return GGLoadingView::allLoadingViewForView(list->tableView());
+    }
+    // Waits until no spinner shows over the list and `done` holds.
+    bool shown(const std::function<bool()>& done) {
+        return pump([&] {
+            settle();
+            return !widgets::ProgressPrompt::promptForView(*list->view()) && done();
+        });
     }
     std::vector<std::string> pagesAsked() {
         std::vector<std::string> pages;
@@ -188,6 +204,43 @@ TEST_F(GGMessageViewControllerTest, ARefusedRefreshKeepsTheListAndSaysWhy) {
     auto prompt = widgets::ProgressPrompt::appPrompt();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(prompt->labelText(), "请稍后再试");
+}
+
+// A list that could not be had (offline, the server failing) is not an empty one: the
+// placeholder says so in the table until a pull brings the notices; a refresh that fails
+// keeps them.
+TEST_F(GGMessageViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "a 502");
+        auto fail = [&] {
+            server.on("POST", "/message/paging.do", StubReply::text("", 502));
+            setNetworkReachable(!offline);
+        };
+        fail();
+        const auto before = server.requestCount();
+        show();
+        ASSERT_TRUE(shown([&] { return !placeholders().empty(); }));
+        EXPECT_EQ(server.requestCount(), before + (offline ? 0 : 1));
+        EXPECT_TRUE(list->messages().empty());
+        EXPECT_FALSE(ui::test::isTextShown(GGMessageViewController::kEmptyText));
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+
+        setNetworkReachable(true);
+        answer("POST", "/message/paging.do", messagePage(1, 3));
+        ASSERT_TRUE(ui::test::dragScroll(*list->tableView(), {{0, -30}, {0, -70}}));
+        ASSERT_TRUE(shown([&] { return list->messages().size() == 3; }));
+        EXPECT_TRUE(placeholders().empty());
+
+        fail();
+        list->pullingTableViewDidStartRefreshing(*list->tableView());
+        ASSERT_TRUE(shown([] { return true; }));
+        EXPECT_EQ(list->messages().size(), 3u) << "the notices shown stay";
+        EXPECT_TRUE(placeholders().empty());
+        setNetworkReachable(true);
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGMessageViewControllerTest, ASystemNoticeRefreshesTheUserEveryTimeItsPageLoads) {

@@ -3,16 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "campus/GGCircleDetailViewController.h"
+#include "kit/GGLoadingView.h"
 #include "me/GGMyShareCell.h"
 #include "me/GGMyShareViewController.h"
 #include "tests/me/MeFixture.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/test/InputDriver.h"
 
 namespace {
 
@@ -39,6 +42,9 @@ class GGMyShareViewControllerTest : public MeScreenTest {
             ++*index;
             return StubReply::json(parseJson(replies[i]));
         });
+        show(type, userId);
+    }
+    void show(int type, const char* userId) {
         auto root = ui::make<ui::ViewController>();
         auto nav = showInNavigation(root);
         list = ui::make<GGMyShareViewController>();
@@ -50,6 +56,18 @@ class GGMyShareViewControllerTest : public MeScreenTest {
         return std::dynamic_pointer_cast<GGMyShareCell>(
             list->cellForRowAtIndexPath(*list->shareListTableView(), {0, i}));
     }
+    int rows() { return list->shareListTableView()->numberOfRowsInSection(0); }
+    std::vector<std::shared_ptr<GGLoadingView>> placeholders() {
+        return GGLoadingView::allLoadingViewForView(list->shareListTableView());
+    }
+    // Waits until no spinner shows over the list and `done` holds.
+    bool shown(const std::function<bool()>& done) {
+        return pump([&] {
+            settle();
+            return !widgets::ProgressPrompt::promptForView(*list->view()) && done();
+        });
+    }
+    void pullToRefresh() { ASSERT_TRUE(ui::test::dragScroll(*list->shareListTableView(), {{0, -30}, {0, -70}})); }
     std::shared_ptr<GGMyShareViewController> list;
 };
 
@@ -97,6 +115,43 @@ TEST_F(GGMyShareViewControllerTest, ATappedShareOpensItsTopicWithTheReplyBoxOpen
     EXPECT_EQ(detail->topicItem(), list->teacherShare()[1]);
     EXPECT_TRUE(detail->showCommetInput());
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
+}
+
+// A list that could not be had (offline, the server failing) is not a person without shares:
+// the placeholder says so in the table until a pull brings the rows, and a refresh that fails
+// keeps the rows shown.
+TEST_F(GGMyShareViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "a 502");
+        auto fail = [&] {
+            server.on("GET", "/status/listByUId.do", StubReply::text("", 502));
+            setNetworkReachable(!offline);
+        };
+        fail();
+        const auto before = server.requestCount();
+        show(3, "12");
+        ASSERT_TRUE(shown([&] { return !placeholders().empty(); }));
+        EXPECT_EQ(server.requestCount(), before + (offline ? 0 : 1));
+        EXPECT_EQ(rows(), 0);
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+
+        setNetworkReachable(true);
+        answer("GET", "/status/listByUId.do", topics(1, 3));
+        pullToRefresh();
+        ASSERT_TRUE(shown([&] { return rows() == 3; }));
+        EXPECT_TRUE(placeholders().empty());
+
+        fail();
+        const auto asked = server.requestCount();
+        pullToRefresh();
+        ASSERT_TRUE(shown([&] { return server.requestCount() == asked + (offline ? 0 : 1); }));
+        EXPECT_EQ(rows(), 3) << "the rows shown stay";
+        EXPECT_TRUE(placeholders().empty());
+        setNetworkReachable(true);
+        list->navigationController()->popViewController(false);
+        settle();
+    }
 }
 
 }  // namespace

@@ -543,6 +543,48 @@ TEST_F(TextEditingTest, EditingATextViewKeepsItsCaretInView) {
     }
 }
 
+// A caret key shows the caret even where it cannot move it: at the start of a long text
+// scrolled to its end, Ctrl+Home (Home, Up, Left) brings the start back into view, and the
+// keys of the other end do the same there.
+TEST_F(TextEditingTest, ACaretKeyBringsTheCaretIntoViewWhereItCannotMoveIt) {
+    const std::string page = repeated("a line of text\n", 256 * 1024 / 15);
+    auto view = addTextView(page, {10, 40, 300, 200});
+    ASSERT_TRUE(ui::test::beginEditing(*view));
+    const double top = view->minimumContentOffset().y, bottom = view->maximumContentOffset().y;
+    ASSERT_GT(bottom, top + 1000);
+    struct Case {
+        const char* what;
+        Step step;
+        std::size_t caret;
+        double scrolledTo;
+    };
+    const Case cases[] = {
+        {"Ctrl+Home at the start", key(TextKey::TextStart), 0, bottom},
+        {"Home at the start", key(TextKey::Home), 0, bottom},
+        {"Up on the first line", key(TextKey::Up), 0, bottom},
+        {"Left at the start", key(TextKey::Left), 0, bottom},
+        {"Shift+Ctrl+Home at the start", shifted(TextKey::TextStart), 0, bottom},
+        {"Ctrl+End at the end", key(TextKey::TextEnd), page.size(), top},
+        {"End at the end", key(TextKey::End), page.size(), top},
+        {"Down on the last line", key(TextKey::Down), page.size(), top},
+        {"Right at the end", key(TextKey::Right), page.size(), top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setSelectedRange({c.caret, 0});
+        view->setContentOffset({0, c.scrolledTo});
+        EXPECT_TRUE(ui::test::pressKey(c.step.key, c.step.shift)) << "the view scrolled";
+        EXPECT_EQ(view->selectedRange(), Range(c.caret, 0));
+        const ui::Rect caret = view->textPositions().caretRect(c.caret);
+        EXPECT_GE(caret.y(), view->contentOffset().y - 0.5);
+        EXPECT_LE(caret.maxY(), view->contentOffset().y + view->bounds().height() + 0.5);
+    }
+    // Shown already, the key that cannot move the caret changes nothing.
+    view->setSelectedRange({0, 0});
+    view->setContentOffset({0, top});
+    EXPECT_FALSE(ui::test::pressKey(TextKey::TextStart));
+    EXPECT_EQ(view->contentOffset().y, top);
+}
 TEST_F(TextEditingTest, TheCaretIsDrawnWhereItIs) {
     window->setBackgroundColor(ui::Color::white());
     auto field = addField("hello world");

@@ -1,0 +1,15 @@
+#pragma once
+// A list screen whose load brought no list (offline, a failed transfer, a reply that is no
+// envelope) must not look like a person with nothing to list. The rows shown or kept stay; a
+// list that never came shows the empty-data placeholder ("服务器君开小差了，暂时没有数据！")
+// inside the table, where the pull that asks again reaches it. The screen's success handler
+// takes it away (GGLoadingView::hideAllLoadingViews on the table).
+
+#include <memory>
+
+#include "kit/ScreenRequest.h"
+#include "ui/View.h"
+
+// From a list load's failure block: `hasRows` whether the screen has rows to keep. A request
+// cancelled, or of a session that ended, says nothing of the list and shows nothing.
+void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& table, bool hasRows);
