@@ -62,6 +62,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// "chunked" alone, in any case: the one coding the transfer layer unwraps, judged as it judges.
+bool onlyChunked(const char* coding) { return strcasecmp(coding, "chunked") == 0; }
+
 // Threads that wait under one lock for jobs; stopped, they finish the queued ones first.
 class Workers {
   public:
@@ -1051,6 +1054,11 @@ struct HttpServer::Impl {
             request.clientAddress = addressText(info ? info->client_addr : nullptr);
             exchange->share = networkOf(request.clientAddress);
             if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
+            // Only chunks are unwrapped here: a body in any other coding ("gzip, chunked") has no
+            // end this server can find, and left to wait it held the connection unanswered until
+            // its deadline. It is refused on its headers and the connection closed.
+            const char* coding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding");
+            if (coding && !onlyChunked(coding)) return self->answerNow(connection, *exchange, 501);
             // A body announced too large is refused on its headers, and one that would not fit
             // in its network's part of the disk is asked to come back; neither is read. What
             // is announced holds nothing: only the bytes that come are counted.
