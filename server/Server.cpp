@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -475,6 +476,12 @@ std::string readAll(const std::filesystem::path& path) {
 
 int Server::start() {
     auto& s = impl_->settings;
+    // A large body (up to the cap) is read back and parsed on whichever worker answers it. The
+    // allocator's own rule would move its threshold up after the first such block is freed and
+    // then keep each worker's heap grown to twice that: eight workers held some 150 MiB after
+    // strangers' 8 MiB bodies had all been answered. A fixed threshold gives each large block
+    // its own mapping, returned to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     HttpOptions options;
     options.host = s.host;
     options.port = s.port;
