@@ -179,6 +179,14 @@ struct FrameRecord {
     bool landsNowhere(const Mark* mark, cairo_t* cr) const {
         return mark && noPixels(mark->tree) && cairo_get_target(cr) == surface;
     }
+    // Whether all `mark`'s view and what it holds may draw lies under an opaque background
+    // still to come (a row under the bar): that background sets those pixels whatever was
+    // drawn there, so drawing it would be drawn over whole. Should the background not come as
+    // planned, the frame is drawn again in full.
+    bool hiddenWhole(const Mark* mark, const Occlusion* occlusion, cairo_t* cr) const {
+        return mark && occlusion && occlusion->anyWaiting() && cairo_get_target(cr) == surface &&
+               !occlusion->holds(*mark->view) && occlusion->hides(mark->tree);
+    }
 };
 thread_local const FrameRecord* gRecord = nullptr;
 // How many subtrees were passed over by the plan so far.
@@ -234,7 +242,8 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     // What it draws is learnt for the frame's marks, what its subviews draw by each of them.
     Mark* const mark = skip && gRecord ? gRecord->of(view) : nullptr;
     if (skip &&
-        ((gDamage && gDamage->passesOver(view, ctx.cairo())) || (mark && gRecord->landsNowhere(mark, ctx.cairo())))) {
+        ((gDamage && gDamage->passesOver(view, ctx.cairo())) || (mark && gRecord->landsNowhere(mark, ctx.cairo())) ||
+         (mark && gRecord->hiddenWhole(mark, skip->occlusion, ctx.cairo())))) {
         ++gPassedOver;
         // Its pixels stay as the last frame left them, or as the clips leave them; what drawing
         // it would have told is told.

@@ -127,3 +127,46 @@ TEST_F(FrameCheckTest, AFrameThatLeavesOutViewsLandingNowhereIsCheckedToo) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports.front().find("rows 120-159"), std::string::npos) << reports.front();
 }
+
+namespace {
+
+// Counts the times it is drawn; it draws inside its bounds.
+class CountedRow : public View {
+  public:
+    int drawn = 0;
+    std::optional<Rect> ownDrawingReach() override { return bounds(); }
+    void drawRect(GraphicsContext& ctx, const Rect&) override {
+        ++drawn;
+        ctx.fillRect(bounds().insetBy(2, 2), Color::blue());
+    }
+};
+
+}  // namespace
+
+// A view wholly under an opaque background still to come in the frame (a row under the bar) is
+// left out: the bar sets those pixels whatever it drew. One the bar covers in part is drawn, and
+// so is every one once the bar lets what lies under it through; the check finds no difference.
+TEST_F(FrameCheckTest, AViewWhollyUnderAnOpaqueBarStillToComeIsLeftOut) {
+    auto under = make<CountedRow>(Rect{0, 0, 100, 20});
+    auto half = make<CountedRow>(Rect{0, 20, 100, 20});
+    auto bar = make<View>(Rect{0, 0, 100, 30});
+    bar->setBackgroundColor(Color::white());
+    root->addSubview(under);
+    root->addSubview(half);
+    root->addSubview(bar);
+    setFrameCheck(false);
+    (void)renderView(*root, 2);
+    EXPECT_EQ(under->drawn, 0);
+    EXPECT_EQ(half->drawn, 1);
+    bar->setAlpha(0.5);
+    (void)renderView(*root, 2);
+    EXPECT_EQ(under->drawn, 1);
+    setFrameCheck(true);
+    for (double alpha : {1.0, 0.5, 1.0}) {
+        bar->setAlpha(alpha);
+        under->setNeedsDisplay();
+        (void)renderView(*root, 2);
+        (void)renderView(*root, 1);
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}

@@ -112,6 +112,15 @@ struct Occlusion {
                o.box.y + o.box.height <= own.y + own.height;
     }
 
+    // Whether an occluder still to come sets every pixel of `box`: whatever is drawn there
+    // before it is drawn over whole (a row wholly under the bar).
+    bool hides(const internal::PixelBox& box) const {
+        return std::any_of(occluders.begin(), occluders.end(), [&](const Occluder& o) {
+            return !o.reached && o.box.x <= box.x0 && o.box.y <= box.y0 && box.x1 <= o.box.x + o.box.width &&
+                   box.y1 <= o.box.y + o.box.height;
+        });
+    }
+
     // Clips `ctx` to the pixels no waiting occluder will set, for drawing `view`'s square
     // background (in its bounds coordinates). Only a view on whole pixels: Cairo smooths the
     // edges of a shape between pixels a little otherwise under a clip of several rectangles
