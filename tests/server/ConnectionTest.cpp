@@ -423,30 +423,26 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
 
 // A body in a transfer coding other than chunks has no end the server can find: it is refused
 // on its headers (501, 10001) and its connection closed, instead of held unanswered until the
-// connection's deadline. Chunks alone, in any case, are read as before.
+// connection's deadline.
 TEST_F(ServerTest, ABodyInATransferCodingOtherThanChunksIsRefusedOnItsHeaders) {
     const std::string body = R"({"phone":"13900000001","password":"demo1234","imei":"t"})";
     char chunkSize[16];
     std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", body.size());
-    for (const char* coding : {"gzip, chunked", "gzip", "chunked, gzip", "identity", "deflate,chunked"}) {
-        SCOPED_TRACE(coding);
-        RawConnection connection(server->port());
-        connection.send(std::string("POST /user/login.do HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
-                        "Content-Type: application/json\r\nTransfer-Encoding: " + coding + "\r\n\r\n" + chunkSize +
-                        body + "\r\n0\r\n\r\n");
-        std::string refusal = connection.receive(std::chrono::seconds(5));
-        EXPECT_EQ(refusal.rfind("HTTP/1.1 501", 0), 0u) << refusal;
-        EXPECT_NE(refusal.find(R"("code":"10001")"), std::string::npos) << refusal;
-        EXPECT_TRUE(connection.closesWhileDripping("", std::chrono::milliseconds(50), std::chrono::seconds(5)));
-    }
-    for (const char* coding : {"chunked", "Chunked", "CHUNKED"}) {
+    // Chunks alone, in any case, are read as before.
+    const std::pair<const char*, bool> cases[] = {
+        {"gzip, chunked", true},   {"gzip", true},     {"chunked, gzip", true}, {"identity", true},
+        {"deflate,chunked", true}, {"chunked", false}, {"Chunked", false},      {"CHUNKED", false}};
+    for (const auto& [coding, refused] : cases) {
         SCOPED_TRACE(coding);
         RawConnection connection(server->port());
         connection.send(std::string("POST /user/login.do HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
                         "Content-Type: application/json\r\nTransfer-Encoding: " + coding + "\r\n\r\n" + chunkSize +
                         body + "\r\n0\r\n\r\n");
         std::string answer = connection.receive(std::chrono::seconds(10));
-        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+        EXPECT_EQ(answer.rfind(refused ? "HTTP/1.1 501" : "HTTP/1.1 200", 0), 0u) << answer;
+        if (!refused) continue;
+        EXPECT_NE(answer.find(R"("code":"10001")"), std::string::npos) << answer;
+        EXPECT_TRUE(connection.closesWhileDripping("", std::chrono::milliseconds(50), std::chrono::seconds(5)));
     }
 }
 
