@@ -66,6 +66,8 @@ void Label::setAttributedText(std::optional<AttributedString> text) {
 }
 
 void Label::setFont(const Font& font) {
+    // A page or a row given its font again keeps its layout and its kept picture.
+    if (font == font_) return;
     font_ = font;
     changed();
 }
@@ -89,15 +91,18 @@ void Label::setEnabled(bool e) {
     setNeedsDisplay();
 }
 void Label::setTextAlignment(TextAlignment a) {
+    if (a == alignment_) return;
     alignment_ = a;
     forgetLayout();
     setNeedsDisplay();
 }
 void Label::setNumberOfLines(int n) {
+    if (std::max(0, n) == numberOfLines_) return;
     numberOfLines_ = std::max(0, n);
     changed();
 }
 void Label::setLineBreakMode(LineBreakMode m) {
+    if (m == lineBreakMode_) return;
     lineBreakMode_ = m;
     changed();
 }

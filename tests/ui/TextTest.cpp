@@ -439,15 +439,33 @@ TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
 }
 
 TEST_F(TextTest, ALabelGivenTheTextItShowsIsNotChanged) {
-    // A reused row is given its texts again: what it shows must not count as changed, or a
-    // still row's kept picture and layout would go at every reload.
-    auto label = make<Label>(Rect{0, 0, 200, 50});
-    label->setText("李明妈妈");
-    const std::uint64_t marked = markChangeStamps();
-    label->setText("李明妈妈");
-    EXPECT_LT(label->changeStamp(), marked);
-    label->setText("王老师");
-    EXPECT_GT(label->changeStamp(), marked);
+    // A reused row or a reloaded banner page is given its texts and their look again: what it
+    // shows must not count as changed, or a still row's kept picture and layout would go at
+    // every reload.
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> same, other;
+    };
+    const Case cases[] = {
+        {"text", [](Label& l) { l.setText("李明妈妈"); }, [](Label& l) { l.setText("王老师"); }},
+        {"font", [](Label& l) { l.setFont(Font::boldSystemFont(26)); },
+         [](Label& l) { l.setFont(Font::boldSystemFont(24)); }},
+        {"alignment", [](Label& l) { l.setTextAlignment(TextAlignment::Center); },
+         [](Label& l) { l.setTextAlignment(TextAlignment::Right); }},
+        {"lines", [](Label& l) { l.setNumberOfLines(2); }, [](Label& l) { l.setNumberOfLines(0); }},
+        {"line break", [](Label& l) { l.setLineBreakMode(LineBreakMode::TruncateTail); },
+         [](Label& l) { l.setLineBreakMode(LineBreakMode::TruncateHead); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = make<Label>(Rect{0, 0, 200, 50});
+        for (const Case& each : cases) each.same(*label);
+        const std::uint64_t marked = markChangeStamps();
+        c.same(*label);
+        EXPECT_LT(label->changeStamp(), marked);
+        c.other(*label);
+        EXPECT_GT(label->changeStamp(), marked);
+    }
 }
 
 namespace {
