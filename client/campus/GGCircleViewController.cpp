@@ -417,9 +417,9 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     auto self = selfScreen();
     const auto generation = feedGeneration();
     askedGeneration_ = generation;
-    // A first page is cached from the reply's own text of its rows, found by the parse on the
-    // transfer thread: the page is neither copied nor written out again. The rows are moved
-    // out of the reply into the topics.
+    // A first page is cached from the reply's own text of its rows, read before the parse on
+    // the transfer thread: the page is neither copied nor written out again, and never held in
+    // memory beside its tree. The rows are moved out of the reply into the topics.
     ScreenRequest::ListTextReader cacheFirstPage;
     if (loadLatest) {
         auto user = SessionStore::currentUser();

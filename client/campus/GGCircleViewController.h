@@ -110,7 +110,8 @@ class GGCircleViewController : public FirstBaseViewController,
                               const foundation::Value& headerMasterId, bool reset);
     void loadTopicFromDBLoadLatest(bool loadLatest);
     // Caches a first page's rows as they stood in the reply's text, as the transfer reads them
-    // (never on the main loop): the text is written where it lies and never copied.
+    // before the parse (never on the main loop): the text is written where it lies and never
+    // copied.
     static void saveTopicToDBWith(std::string_view rows, const foundation::Value& userId,
                                   const foundation::Value& classId, int type);
     void loadTopicWithTopicArray(foundation::Value topics, bool shouldReload, bool loadLatest);

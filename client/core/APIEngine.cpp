@@ -80,11 +80,10 @@ void APIEngine::GET(std::string_view path, const Value& parameters, onNetWorkExi
 }
 
 void APIEngine::GETWithText(std::string_view path, const Value& parameters, onNetWorkExist netWorkExist,
-                            std::optional<onBodyMembers> readMembers, onParsedReply workOnReply,
-                            onTakenReply completion, onError error) {
+                            onBodyText readText, onParsedReply workOnReply, onTakenReply completion, onError error) {
     if (!checkNetwork(netWorkExist, Indicator::Counted)) return;
     net::HttpRequest r = request("GET", path, orEmptyDictionary(parameters));
-    r.readBodyMembers = std::move(readMembers);
+    r.readBodyText = std::move(readText);
     r.workOnParsedJson = std::move(workOnReply);
     net::HttpCallbacks blocks = callbacks({}, std::move(error), Indicator::Counted);
     blocks.success = [completion = std::move(completion)](net::HttpResponse& response) {

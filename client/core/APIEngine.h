@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "foundation/Error.h"
 #include "foundation/ValueDecl.h"
 #include "net/HttpOperation.h"
-#include "net/HttpRequest.h"
 
 class APIEngine {
   public:
@@ -27,10 +25,9 @@ class APIEngine {
     using onNetWorkExist = std::function<void(bool)>;
     // The reply parsed as JSON (a fragment too); nil when the body is not JSON.
     using onCompletion = std::function<void(const foundation::Value&)>;
-    // Members of the body's object as they came, for a caller that stores part of the reply as
-    // it is: read on the transfer thread, the texts lent for the call only
-    // (net::HttpRequest::readBodyMembers).
-    using onBodyMembers = net::HttpRequest::BodyMembers;
+    // The body's text as it came, for a caller that stores part of the reply as it is: run on
+    // the transfer thread before the reply is parsed, the text lent for the call only.
+    using onBodyText = std::function<void(std::string_view text)>;
     // The reply, the block's own to take apart (rows moved out rather than copied).
     using onTakenReply = std::function<void(foundation::Value& reply)>;
     // The parsed reply on the transfer thread, before it goes to the main loop: for a caller
@@ -46,13 +43,12 @@ class APIEngine {
     // Parameters in the query; nil parameters send the bare path.
     static void GET(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                     onCompletion completion, onError error);
-    // The same GET for a caller that also stores members of the reply as they came:
-    // `readMembers` reads them (nullopt reads nothing). A long text waits in the app's caches
-    // folder, not in memory beside the tree. `workOnReply` (may be empty) then works on the
-    // parsed reply off the main loop, before `completion` hears what it left.
+    // The same GET for a caller that also stores the reply's own text: `readText` reads it
+    // before the parse (an empty block reads nothing). The text waits for it in the app's
+    // caches folder, not in memory beside the tree. `workOnReply` (may be empty) then works on
+    // the parsed reply off the main loop, before `completion` hears what it left.
     static void GETWithText(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
-                            std::optional<onBodyMembers> readMembers, onParsedReply workOnReply,
-                            onTakenReply completion, onError error);
+                            onBodyText readText, onParsedReply workOnReply, onTakenReply completion, onError error);
     // Parameters as a JSON body; nil parameters send an empty body.
     static void POST(std::string_view path, const foundation::Value& parameters, onNetWorkExist netWorkExist,
                      onCompletion completion, onError error);

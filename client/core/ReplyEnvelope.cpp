@@ -19,11 +19,8 @@ foundation::Value ReplyEnvelope::takePayload(std::string_view key) { return mode
 std::optional<std::string_view> ReplyEnvelope::successList(std::string_view replyText, std::string_view key) {
     const std::array<std::string_view, 2> members{"code", key};
     const auto found = foundation::jsonMemberTexts(replyText, members);
-    return successListIn(found[0], found[1]);
-}
-
-std::optional<std::string_view> ReplyEnvelope::successListIn(std::optional<std::string_view> code,
-                                                             std::optional<std::string_view> list) {
+    const auto& code = found[0];
+    const auto& list = found[1];
     if (!code || !list || !list->starts_with('[')) return std::nullopt;
     // The code as servers write it, a plain quoted text, is compared where it stands; any
     // other spelling (escapes, say) is read as the envelope reads it.

@@ -49,10 +49,6 @@ class ReplyEnvelope {
     // a text the app would refuse (broken anywhere, even after the list) answers nothing, as
     // does a refusal, a reply with no such list, or anything that is no envelope.
     static std::optional<std::string_view> successList(std::string_view replyText, std::string_view key);
-    // The same from the texts of the reply's `code` and list members, found already (by the
-    // read of the reply into its tree): nullopt unless they are a success's code and a list.
-    static std::optional<std::string_view> successListIn(std::optional<std::string_view> codeText,
-                                                         std::optional<std::string_view> listText);
     // The same of a parsed reply: the list itself, in place, for a caller that moves its rows
     // out; nullptr for anything but a success with a list under `key`.
     static foundation::Value* successList(foundation::Value& reply, std::string_view key);

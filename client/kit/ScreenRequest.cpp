@@ -1,9 +1,6 @@
 #include "kit/ScreenRequest.h"
 
 #include <memory>
-#include <optional>
-#include <span>
-#include <string>
 
 #include "core/APIClient.h"
 #include "core/APIEngine.h"
@@ -80,20 +77,19 @@ struct ScreenRequestState {
 void ScreenRequest::sendForList(ui::ViewController& screen, std::string_view listKey, ListTextReader readListText,
                                 ListWorker workOnList, Success onSuccess) {
     auto state = prepare(screen, std::move(onSuccess));
-    std::optional<APIEngine::onBodyMembers> readMembers;
+    APIEngine::onBodyText readText;
     if (readListText) {
         // Only the session's own generation is captured: the state holds the screen's blocks,
         // which must not be let go on the transfer thread.
-        auto keepList = [read = std::move(readListText),
-                         generation = state->generation](std::span<const std::optional<std::string_view>> texts) {
-            const auto list = ReplyEnvelope::successListIn(texts[0], texts[1]);
+        readText = [read = std::move(readListText), key = std::string(listKey),
+                    generation = state->generation](std::string_view text) {
+            const auto list = ReplyEnvelope::successList(text, key);
             if (!list) return;
             // What a signed-out user was sent is never kept after the logout.
             const auto hold = SessionStore::holdGeneration(generation);
             if (!hold.owns_lock()) return;
             read(*list);
         };
-        readMembers = APIEngine::onBodyMembers{{"code", std::string(listKey)}, std::move(keepList)};
     }
     APIEngine::onParsedReply workOnReply;
     if (workOnList) {
@@ -106,7 +102,7 @@ void ScreenRequest::sendForList(ui::ViewController& screen, std::string_view lis
         [state](bool isReachable) {
             if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
         },
-        std::move(readMembers), std::move(workOnReply),
+        std::move(readText), std::move(workOnReply),
         [state](foundation::Value& reply) {
             // The reply is the block's own: rows are moved out of it, not copied.
             state->heard(std::move(reply));

@@ -44,10 +44,9 @@ class ScreenRequest {
     using Refusal = std::function<void(const ReplyEnvelope& reply)>;
     using Ended = std::function<void()>;
     // A success's list as it stands in the reply's text, for a caller that stores it as it
-    // came: read on the transfer thread before the reply is heard (and before workOnList),
-    // lent for the call only, and only of a reply the app takes whole as a success with that
-    // list, while the session the request was sent in still holds (a logout waits for the call
-    // to end).
+    // came: read on the transfer thread before the reply is parsed into a tree, lent for the
+    // call only, and only of a reply the app takes whole as a success with that list, while
+    // the session the request was sent in still holds (a logout waits for the call to end).
     using ListTextReader = std::function<void(std::string_view list)>;
     // A success's list where the reply was parsed, on the transfer thread, before it is heard:
     // for a caller that makes its records there, from rows it moves out of the list, rather

@@ -580,44 +580,13 @@ class Stretches {
     std::size_t at_ = 0;  // the end of the current stretch
 };
 
-// The members of a top-level object whose texts a check or a read of a text in one run notes
-// on its way, each as it stands in the text: for a caller that keeps part of a reply as it
-// came, and only of a reply that reads whole. Of a repeated key the last one counts, as in
-// the tree.
-struct MemberTexts {
-    std::span<const std::string_view> keys;
-    std::vector<std::optional<std::string_view>>& found;
-    std::size_t reading = 0;  // the index in `keys` of the member being read, or keys.size()
-    const char* valueStart = nullptr;
-
-    void key(std::string_view quoted, const char* value) {
-        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
-        // A key with escapes is compared as the reader decodes it.
-        Value decoded;
-        std::optional<std::string_view> name = raw;
-        if (raw.find('\\') != std::string_view::npos) {
-            decoded = parseJson(quoted);
-            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
-        }
-        reading = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
-        valueStart = value;
-    }
-    void valueEnd(const char* end) {
-        if (reading < keys.size()) found[reading] = std::string_view(valueStart, end);
-        reading = keys.size();
-    }
-};
-
 // Reads one JSON text from `Source`; building into a tree, or with kBuild false only checking
 // it, with the same answer. The nesting is kept on a stack of its own, not the C++ stack.
 // Tokens are read in place; one that runs over into the next piece is gathered first.
-// `members`, for a source that is one text in memory (not pieces), notes the top-level
-// members it asks for as they are passed.
 template <bool kBuild, class Source>
 class Reader {
   public:
-    Reader(Source& in, int maxDepth, MemberTexts* members = nullptr)
-        : in_(in), maxDepth_(maxDepth), members_(members), out_(maxDepth) {}
+    Reader(Source& in, int maxDepth) : in_(in), maxDepth_(maxDepth), out_(maxDepth) {}
 
     // True when the text is one JSON value within the depth cap, with white space around
     // it at most.
@@ -658,7 +627,6 @@ class Reader {
             }
             // After a value: a comma and the next one, the ends of containers, or the end.
             for (;;) {
-                if (members_ && open_.size() == 1) members_->valueEnd(in_.p);
                 if (open_.empty()) return !skipWhite();
                 if (!skipWhite()) return false;
                 const char c = *in_.p++;
@@ -715,14 +683,11 @@ class Reader {
     // A key and its colon, up to the value's first character.
     bool readKey() {
         if (*in_.p != '"') return false;
-        const char* const quoted = in_.p++;
+        ++in_.p;
         if (!readLikelyKey() && !readString(true)) return false;
-        const char* const keyEnd = in_.p;
         if (!skipWhite() || *in_.p != ':') return false;
         ++in_.p;
-        if (!skipWhite()) return false;
-        if (members_ && open_.size() == 1) members_->key({quoted, keyEnd}, in_.p);
-        return true;
+        return skipWhite();
     }
 
     // Most keys are the one a record of the kind had there last time: that key's bytes and a
@@ -921,11 +886,37 @@ class Reader {
 
     Source& in_;
     int maxDepth_;
-    MemberTexts* members_;
     [[no_unique_address]] std::conditional_t<kBuild, TreeAssembler, NoTree> out_;
     std::vector<char> open_;  // per open container: whether it is an object (a byte, read often)
     std::string gathered_;    // a token that runs over into the next piece
     std::string decoded_;     // a text with escapes, decoded
+};
+
+// The members of a top-level object whose texts a check notes on its way, each as it stands
+// in the text: for a caller that keeps part of a reply as it came, and only of a reply that
+// reads whole. Of a repeated key the last one counts, as in the tree.
+struct MemberTexts {
+    std::span<const std::string_view> keys;
+    std::vector<std::optional<std::string_view>>& found;
+    std::size_t reading = 0;  // the index in `keys` of the member being read, or keys.size()
+    const char* valueStart = nullptr;
+
+    void key(std::string_view quoted, const char* value) {
+        const std::string_view raw = quoted.substr(1, quoted.size() - 2);
+        // A key with escapes is compared as the reader decodes it.
+        Value decoded;
+        std::optional<std::string_view> name = raw;
+        if (raw.find('\\') != std::string_view::npos) {
+            decoded = parseJson(quoted);
+            name = decoded.isString() ? std::optional<std::string_view>(decoded.str()) : std::nullopt;
+        }
+        reading = static_cast<std::size_t>(std::find(keys.begin(), keys.end(), name) - keys.begin());
+        valueStart = value;
+    }
+    void valueEnd(const char* end) {
+        if (reading < keys.size()) found[reading] = std::string_view(valueStart, end);
+        reading = keys.size();
+    }
 };
 
 // The check of a text held in one run that notes its top-level members on its way: the
@@ -1351,21 +1342,6 @@ Value parseJsonStreaming(std::string_view text, const std::function<void(std::si
     stream::Stretches in(text, passed);
     stream::Reader<true, stream::Stretches> reader(in, maxDepth);
     if (!reader.read()) return {};
-    return reader.take();
-}
-
-Value parseJsonStreaming(std::string_view text, const std::function<void(std::size_t)>& passed,
-                         std::span<const std::string_view> keys, std::vector<std::optional<std::string_view>>& found,
-                         int maxDepth) {
-    found.assign(keys.size(), std::nullopt);
-    stream::Stretches in(text, passed);
-    stream::MemberTexts members{keys, found, keys.size()};
-    stream::Reader<true, stream::Stretches> reader(in, maxDepth, &members);
-    if (!reader.read()) {
-        // Nothing of a text the reader refuses is answered.
-        found.assign(keys.size(), std::nullopt);
-        return {};
-    }
     return reader.take();
 }
 

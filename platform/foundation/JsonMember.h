@@ -1,15 +1,10 @@
 #pragma once
 // Part of a JSON text taken as it stands, without reading it into a tree.
 
-#include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "foundation/Json.h"
-#include "foundation/ValueDecl.h"
 
 namespace foundation {
 
@@ -24,14 +19,5 @@ std::optional<std::string_view> jsonMemberText(std::string_view text, std::strin
 // jsonMemberText answers it.
 std::vector<std::optional<std::string_view>> jsonMemberTexts(std::string_view text,
                                                              std::span<const std::string_view> keys);
-
-// parseJsonStreaming (a text let go of as it is read) that notes the members' texts on its
-// way, for a caller that keeps part of a text it reads into a tree anyway: the text is read
-// once, not checked whole first and then read. `found` answers as jsonMemberTexts would, in
-// the order of `keys`; for a text the reader refuses (the tree is nil) every one is nullopt.
-// The texts are views into `text`, including parts `passed` was told of.
-Value parseJsonStreaming(std::string_view text, const std::function<void(std::size_t)>& passed,
-                         std::span<const std::string_view> keys, std::vector<std::optional<std::string_view>>& found,
-                         int maxDepth = kJsonMaxDepth);
 
 }  // namespace foundation

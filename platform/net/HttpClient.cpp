@@ -264,7 +264,6 @@ foundation::Result<std::shared_ptr<const PreparedRequest>> HttpClient::build(Htt
     prepared->method = request.method;
     prepared->parseJson = request.parseJson;
     prepared->readBodyText = request.readBodyText;
-    prepared->readBodyMembers = request.readBodyMembers;
     prepared->workOnParsedJson = request.workOnParsedJson;
     if (!isToken(request.method)) {
         return requestError("bad method");

@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "foundation/Json.h"
-#include "foundation/JsonMember.h"
 #include "foundation/RunLoop.h"
 #include "net/internal/ReplyBody.h"
 #include "net/internal/SpillFile.h"
@@ -354,7 +352,7 @@ void HttpEngine::startTransfer(std::shared_ptr<HttpTask> task) {
     if (task->request().parseJson) t.body.keepInPieces();
     t.maxBytes = task->request().parseJson ? std::min(settings_.maxJsonBodyBytes, settings_.maxBodyBytes)
                                            : settings_.maxBodyBytes;
-    if (t.body.inPieces() && (task->request().readBodyText || task->request().readBodyMembers)) lendSpillFile(t.body);
+    if (t.body.inPieces() && task->request().readBodyText) lendSpillFile(t.body);
     const PreparedRequest& r = task->request();
     t.plainGet = r.method == "GET";
     bool setUp = false;  // the handle has the engine's options and the GET's method
@@ -491,8 +489,7 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
     if (code == CURLE_OK && status >= 200 && status <= 299) {
         HttpResponse response;
         response.status = status;
-        const auto& members = task->request().readBodyMembers;
-        if (t.body.inPieces() && (task->request().readBodyText || members)) {
+        if (t.body.inPieces() && task->request().readBodyText) {
             // The text is read where it lies, then by the streaming reader, whose working
             // memory is the tree: from the spill file the heap holds the tree alone, and a
             // text short enough to be gathered whole is lent from where it was gathered.
@@ -504,23 +501,10 @@ void HttpEngine::endTransfer(Transfer* transfer, int curlCode) {
                                std::move(lastProgress));
                 return;
             }
-            if (!task->isCancelled() && task->request().readBodyText) task->request().readBodyText(text);
-            std::vector<std::string_view> keys;
-            std::vector<std::optional<std::string_view>> found;
-            if (members) keys.assign(members->keys.begin(), members->keys.end());
-            // A mapped text's members are found before the parse lets its pages go; one in
-            // memory has them noted by the parse itself.
-            const bool noteWhileParsing = members && !body.mapped;
-            if (members && !noteWhileParsing) {
-                found = foundation::jsonMemberTexts(text, keys);
-                if (!task->isCancelled() && members->read) members->read(found);
-            }
+            if (!task->isCancelled()) task->request().readBodyText(text);
             // The pages the reader has passed go as it passes them: at the end the tree is
             // held, not the tree and the text.
-            const auto letGo = [&body](std::size_t passed) { body.letGo(passed); };
-            response.json = noteWhileParsing ? foundation::parseJsonStreaming(text, letGo, keys, found)
-                                             : foundation::parseJsonStreaming(text, letGo);
-            if (noteWhileParsing && !task->isCancelled() && members->read) members->read(found);
+            response.json = foundation::parseJsonStreaming(text, [&body](std::size_t passed) { body.letGo(passed); });
             if (response.json.isNil()) response.body = body.take();
         } else if (t.body.inPieces()) {
             // The reader releases the text as it builds the tree; a body that is not JSON

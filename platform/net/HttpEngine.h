@@ -10,14 +10,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "net/HttpRequest.h"
 #include "net/HttpTask.h"
 
 namespace net {
@@ -37,7 +35,6 @@ struct PreparedRequest {
     std::string body;
     bool parseJson = true;
     std::function<void(std::string_view text)> readBodyText;        // see HttpRequest
-    std::optional<HttpRequest::BodyMembers> readBodyMembers;        // see HttpRequest
     std::function<void(foundation::Value& json)> workOnParsedJson;  // see HttpRequest
 };
 
@@ -50,8 +47,8 @@ struct TransportSettings {
     std::size_t maxJsonBodyBytes = 16u << 20;  // replies to requests with parseJson
     std::size_t maxConnectionsPerHost = 6;     // at least 1
     std::size_t maxConnections = 16;           // at least 1
-    // Where the text of a reply read before its parse waits (see HttpRequest::readBodyText and
-    // readBodyMembers); empty: in memory.
+    // Where the text of a reply read before its parse waits (see HttpRequest::readBodyText);
+    // empty: in memory.
     std::filesystem::path spillFolder;
 };
 

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,24 +46,11 @@ struct HttpRequest {
     // memory beside the tree; without a folder, or when the file cannot be written, it is
     // held in memory instead.
     std::function<void(std::string_view text)> readBodyText{};
-    // For a caller that stores only some members of a 2xx reply as they came: the texts of the
-    // members `keys` of the object the body holds, as foundation::jsonMemberTexts answers them
-    // (nullopt for one missing, and for every one of a body that is no JSON the parse takes),
-    // handed to `read` on the transfer thread, once, before workOnParsedJson (parseJson requests
-    // only; not for a request cancelled by then). The texts are only lent. A body gathered in
-    // memory has them noted by its parse, its text read once; one that waits in the spill file,
-    // as readBodyText's text does, has them found before the parse, so that its pages are let
-    // go as the tree is built and not read back beside it.
-    struct BodyMembers {
-        std::vector<std::string> keys;
-        std::function<void(std::span<const std::optional<std::string_view>> texts)> read;
-    };
-    std::optional<BodyMembers> readBodyMembers{};
     // For a caller that makes its records from a 2xx reply off the main loop, while the tree
     // just parsed is still in the transfer thread's cache, instead of handing the tree to a
     // queue of its own (another thread woken, another wake of the main loop): run on the
-    // transfer thread with the parsed reply, once, after the parse (and after readBodyText and
-    // readBodyMembers) and before the reply is handed to the main loop; not for a body that did not parse
+    // transfer thread with the parsed reply, once, after the parse (and after readBodyText)
+    // and before the reply is handed to the main loop; not for a body that did not parse
     // (nil). A cancel that comes too late to stop the reply does not stop this either, so a
     // reply heard has always been worked on. What it leaves in the tree is what the callbacks
     // get: it may move parts out, and hands what it made of them on itself.

@@ -779,11 +779,6 @@ TEST(JsonMemberText, FindsTheMemberTheReadersTake) {
         ASSERT_EQ(both.size(), 2u);
         EXPECT_EQ(both[1], c.status) << c.text;
         EXPECT_EQ(both[0], c.code) << c.text;
-        // Noted by the read into the tree, they are the same, and so is the tree.
-        std::vector<std::optional<std::string_view>> noted;
-        const Value tree = parseJsonStreaming(c.text, {}, kBoth, noted);
-        EXPECT_EQ(noted, both) << c.text;
-        EXPECT_EQ(tree, parseJsonStreaming(c.text)) << c.text;
     }
     // Nesting past the readers' cap after the member refuses the text as the readers do.
     const auto deepAfter = [](int depth) { return R"({"status":[1],"d":)" + nested(depth, "[", "]") + "}"; };
@@ -829,41 +824,14 @@ TEST(JsonMemberText, LongValuesEndWhereTheyEndInTheText) {
         cases.push_back({"[\"" + pad(n) + "\\\"]", false});
         cases.push_back({"[" + pad(n) + "\\\"]", false});
     }
-    static constexpr std::string_view kBoth[] = {"status", "code"};
     for (const Case& c : cases) {
         const std::string text = head + c.status + R"(,"code":"0"})";
         const auto found = jsonMemberText(text, "status");
-        std::vector<std::optional<std::string_view>> noted;
-        parseJsonStreaming(text, {}, kBoth, noted);
         if (c.found) {
             EXPECT_EQ(found, c.status) << text;
             EXPECT_EQ(jsonMemberText(text, "code"), "\"0\"") << text;
-            EXPECT_EQ(noted, (std::vector<std::optional<std::string_view>>{c.status, "\"0\""})) << text;
         } else {
             EXPECT_EQ(found, std::nullopt) << text;
-            EXPECT_EQ(noted, (std::vector<std::optional<std::string_view>>(2))) << text;
-        }
-    }
-}
-
-// The read into a tree takes its text a stretch at a time: a member whose key or value runs
-// over from one stretch into the next is noted whole, as it stands in the text, and so is a
-// key written with escapes there.
-TEST(JsonMemberText, NotedWholeAcrossTheReadersStretches) {
-    static constexpr std::string_view kKeys[] = {"status", "code"};
-    const std::string value = R"([{"id":"t1","s":"\u4e2d x"},2])";
-    for (const std::string_view key : {std::string_view(R"("status")"), std::string_view(R"("st\u0061tus")")}) {
-        for (std::size_t shift = 0; shift < 48; ++shift) {
-            // The stretch ends 64 KiB in; the member starts a little before it.
-            const std::string pad(std::size_t{64} * 1024 - 24 + shift - 20, 'a');
-            const std::string text =
-                R"({"d":")" + pad + R"(",)" + std::string(key) + ":" + value + R"(,"code":"00000"})";
-            std::vector<std::optional<std::string_view>> noted;
-            const Value tree = parseJsonStreaming(text, {}, kKeys, noted);
-            ASSERT_FALSE(tree.isNil());
-            EXPECT_EQ(noted, jsonMemberTexts(text, kKeys)) << shift;
-            EXPECT_EQ(noted[0], value) << shift;
-            EXPECT_EQ(noted[1], R"("00000")") << shift;
         }
     }
 }
@@ -939,10 +907,6 @@ TEST(JsonMemberText, AnswersExactlyWhenTheReadersTakeTheText) {
         EXPECT_EQ(taken, !parseJson(text).isNil()) << text;
         EXPECT_EQ(jsonMemberText(text, "status"), taken ? std::optional<std::string_view>("[1]") : std::nullopt)
             << text;
-        static constexpr std::string_view kStatus[] = {"status"};
-        std::vector<std::optional<std::string_view>> noted;
-        EXPECT_EQ(parseJsonStreaming(text, {}, kStatus, noted).isNil(), !taken) << text;
-        EXPECT_EQ(noted.front(), taken ? std::optional<std::string_view>("[1]") : std::nullopt) << text;
     }
 }
 

@@ -5,12 +5,10 @@
 // in one run and from pieces cut every few bytes. Of an object, each member's own text, taken
 // without reading the tree, reads as the reader read that member; of a refused text none is,
 // and the input set as an object's member is found exactly when the readers take that object.
-// The read into a tree that notes members on its way notes those same texts.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,18 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto own = foundation::jsonMemberText(wrapped, "status");
         if (own.has_value() != !tree.isNil()) std::abort();
         if (own && !sameAnswer(foundation::parseJson(*own), tree["status"])) std::abort();
-        // Noted by the read into the tree, it is the same text, and the tree the same tree.
-        static constexpr std::string_view kStatus[] = {"status"};
-        std::vector<std::optional<std::string_view>> noted;
-        if (!sameAnswer(foundation::parseJsonStreaming(wrapped, {}, kStatus, noted), tree)) std::abort();
-        if (noted.front() != own) std::abort();
-    }
-    {
-        // The same of the input itself, for members it may hold.
-        static constexpr std::string_view kKeys[] = {"status", "code", ""};
-        std::vector<std::optional<std::string_view>> noted;
-        if (!sameAnswer(foundation::parseJsonStreaming(text, {}, kKeys, noted), value)) std::abort();
-        if (noted != foundation::jsonMemberTexts(text, kKeys)) std::abort();
     }
     if (const foundation::Dictionary* members = value.asDictionary()) {
         for (const auto& [key, member] : *members) {

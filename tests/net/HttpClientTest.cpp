@@ -6,15 +6,11 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <span>
-#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "foundation/Json.h"
-#include "foundation/JsonMember.h"
 #include "foundation/Value.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -452,60 +448,6 @@ TEST_F(HttpClientTest, ATextReadBeforeTheParseWaitsInAFileThatNoRoadLeavesBehind
         EXPECT_EQ(outcome->response->json["list"].count(), 30000u);
         EXPECT_EQ(filesIn(spill), 0u);
         EXPECT_TRUE(pump([&] { return openInSpill() == 0; }));
-    }
-}
-
-// Members kept as they came are read once, off the main loop, before the work on the tree,
-// exactly as the member check finds them in the text: noted by the parse for a body held in
-// memory, found before the parse for one in the spill file; a body the parse refuses has none.
-TEST_F(HttpClientTest, MembersKeptAsTheyCameAreTheTextsTheMemberCheckFinds) {
-    const auto spill = tempDir() / "spill";
-    client =
-        std::make_unique<net::HttpClient>(net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = spill});
-    std::string spilled = R"({"list":[)";
-    for (int i = 0; i < 30000; ++i) spilled += (i ? "," : "") + std::to_string(i);
-    spilled += R"(],"code" : "00000"})";
-    ASSERT_GT(spilled.size(), 120u << 10);
-    struct Case {
-        std::string path, body;
-        bool parses;
-    };
-    const Case cases[] = {
-        {"/short", R"({"code":"00000","list":[7,8],"d":{"list":0},"list":[ 9 ]})", true},
-        {"/spilled", spilled, true},
-        {"/escaped", R"({"c\u006fde":"0\"1","list":{}})", true},
-        {"/no-list", R"({"code":"00000"})", true},
-        {"/array", R"([{"code":"00000","list":[1]}])", true},
-        {"/broken", R"({"code":"00000","list":[1],"x":tru})", false},
-        {"/html", "<html>list</html>", false},
-    };
-    static constexpr std::string_view kKeys[] = {"code", "list"};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        server.on("GET", c.path, StubReply::text(c.body, 200, "application/json"));
-        std::vector<std::string> steps;
-        std::vector<std::optional<std::string>> read;
-        std::thread::id reader;
-        net::HttpRequest request{.url = c.path.substr(1)};
-        request.readBodyMembers = net::HttpRequest::BodyMembers{
-            {"code", "list"}, [&](std::span<const std::optional<std::string_view>> texts) {
-                steps.emplace_back("read");
-                for (const auto& t : texts) read.push_back(t ? std::optional<std::string>(*t) : std::nullopt);
-                reader = std::this_thread::get_id();
-            }};
-        request.workOnParsedJson = [&](Value&) { steps.emplace_back("work"); };
-        auto outcome = send(std::move(request));
-        ASSERT_TRUE(outcome->response);
-        EXPECT_EQ(outcome->response->json, foundation::parseJson(c.body));
-        const std::vector<std::string> order =
-            c.parses ? std::vector<std::string>{"read", "work"} : std::vector<std::string>{"read"};
-        EXPECT_EQ(steps, order);
-        EXPECT_NE(reader, std::this_thread::get_id());
-        std::vector<std::optional<std::string>> expected;
-        for (const auto& t : foundation::jsonMemberTexts(c.body, kKeys))
-            expected.push_back(t ? std::optional<std::string>(*t) : std::nullopt);
-        EXPECT_EQ(read, expected);
-        EXPECT_EQ(text(outcome->response->body), c.parses ? "" : c.body);
     }
 }
 
