@@ -1198,6 +1198,11 @@ int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
 
 int HttpServer::sweeperWakes() const { return impl_->sweeps.load(); }
 
+size_t HttpServer::bodyBytesOnDisk() const {
+    std::lock_guard lock(impl_->trackMutex);
+    return impl_->diskUsed;
+}
+
 int HttpServer::start() {
     auto& s = *impl_;
     if (!s.resolve()) return 0;

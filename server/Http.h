@@ -186,6 +186,8 @@ class HttpServer {
     // How often the thread that cuts overdue connections has woken: with nothing to cut, it
     // sleeps.
     int sweeperWakes() const;
+    // Bytes of request bodies waiting in files now, of every connection.
+    size_t bodyBytesOnDisk() const;
 
   private:
     struct Impl;

@@ -551,4 +551,6 @@ Limits& Server::limits() { return impl_->limits; }
 Store& Server::store() { return *impl_->store; }
 const Settings& Server::settings() const { return impl_->settings; }
 
+size_t Server::bodyBytesOnDisk() const { return impl_->http ? impl_->http->bodyBytesOnDisk() : 0; }
+
 }  // namespace tolvane_server

@@ -49,6 +49,8 @@ class Server {
     // The counters of the guards (for tests that look at their size).
     Limits& limits();
     const Settings& settings() const;
+    // Bytes of request bodies waiting in files now (for tests that wait for them to go).
+    size_t bodyBytesOnDisk() const;
 
   private:
     struct Impl;

@@ -784,6 +784,12 @@ TEST_F(ServerTest, AbandonedBodiesLeaveRoomAtOnce) {
             }
             for (auto& connection : leaving) EXPECT_EQ(connection->receive(std::chrono::milliseconds(50)), "");
         }
+        // The closes are the server's to see, on its own time: on a busy machine its event
+        // thread may not have reached them yet. Their bodies' files go once it has.
+        auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (server->bodyBytesOnDisk() > 0 && std::chrono::steady_clock::now() < seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(server->bodyBytesOnDisk(), 0u);
         const std::string probe = headers + std::string(settings.bodyCap, ' ');
         for (const char* from : {"127.0.0.9", "127.0.0.2"}) {
             RawConnection next(server->port(), from);

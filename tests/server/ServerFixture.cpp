@@ -189,7 +189,10 @@ void ServerTest::askCodesForMadeUpNumbers() {
 
 httplib::Client ServerTest::client() const {
     httplib::Client cli("127.0.0.1", server->port());
-    cli.set_read_timeout(30, 0);
+    // Long enough for a reply that waits its turn behind dozens of others on a machine busy
+    // with other work (a test asserts the reply, not how soon it comes); ctest's own limit
+    // still ends a test that hangs.
+    cli.set_read_timeout(120, 0);
     return cli;
 }
 
