@@ -1037,8 +1037,8 @@ struct HttpServer::Impl {
         return queued;
     }
 
-    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
-                                const char* upload, size_t* uploadSize, void** context) {
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                const char* version, const char* upload, size_t* uploadSize, void** context) {
         auto* self = static_cast<Impl*>(cls);
         auto* exchange = static_cast<Exchange*>(*context);
         if (!exchange) {
@@ -1054,11 +1054,25 @@ struct HttpServer::Impl {
             request.clientAddress = addressText(info ? info->client_addr : nullptr);
             exchange->share = networkOf(request.clientAddress);
             if (self->overflowing(connection)) return self->answerNow(connection, *exchange, 503);
-            // Only chunks are unwrapped here: a body in any other coding ("gzip, chunked") has no
-            // end this server can find, and left to wait it held the connection unanswered until
-            // its deadline. It is refused on its headers and the connection closed.
-            const char* coding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding");
-            if (coding && !onlyChunked(coding)) return self->answerNow(connection, *exchange, 501);
+            // Only chunks are unwrapped here, named once: a body in any other coding ("gzip,
+            // chunked") has no end this server can find, and left to wait it held the connection
+            // unanswered until its deadline. A body framed both by chunks and by a length, or by
+            // chunks in HTTP/1.0, may end elsewhere for whatever stands in front of the server
+            // (the rest then read as a request of its own). Each is refused on its headers and its
+            // connection closed.
+            int codings = 0;
+            bool chunks = true, lengthToo = false;
+            for (const auto& [key, value] : request.headers) {
+                if (strcasecmp(key.c_str(), "Transfer-Encoding") == 0) {
+                    ++codings;
+                    chunks = chunks && onlyChunked(value.c_str());
+                } else if (strcasecmp(key.c_str(), "Content-Length") == 0) {
+                    lengthToo = true;
+                }
+            }
+            if (codings > 1 || (codings == 1 && !chunks)) return self->answerNow(connection, *exchange, 501);
+            if (codings == 1 && (lengthToo || (version && strcmp(version, "HTTP/1.0") == 0)))
+                return self->answerNow(connection, *exchange, 400);
             // A body announced too large is refused on its headers, and one that would not fit
             // in its network's part of the disk is asked to come back; neither is read. What
             // is announced holds nothing: only the bytes that come are counted.

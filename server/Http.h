@@ -59,8 +59,9 @@ class OpenFile {
 
 struct HttpResponse {
     // 413: a body beyond the cap; 503: no room for the connection or its body (the reply asks
-    // the client to come back later); 501: a body in a transfer coding other than chunks. The
-    // handler is called with these set, to word them.
+    // the client to come back later); 501: a body in a transfer coding other than chunks; 400: a
+    // body framed both by chunks and otherwise. The handler is called with these set, to word
+    // them.
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";

@@ -259,6 +259,7 @@ void Server::Impl::handle(const HttpRequest& req, HttpResponse& res, int worker)
     if (res.status == 413) return serverAnswer(res, envelope(codes::badParams, "请求数据过大"), 413);
     if (res.status == 503) return serverAnswer(res, envelope(codes::tooSoon, "服务器繁忙，请稍后再试"), 503);
     if (res.status == 501) return serverAnswer(res, envelope(codes::badParams, "不支持的传输编码"), 501);
+    if (res.status == 400) return serverAnswer(res, envelope(codes::badParams, "请求格式错误"), 400);
     std::string path = req.path.empty() ? "" : req.path.substr(1);
     if (req.method == "GET" && path == "mini/zez/getPM.do") return serveMeetingPage(req, res, *stores.at(worker));
     if ((req.method == "GET" || req.method == "POST") && path.size() > 3 &&

@@ -423,26 +423,46 @@ TEST_F(ServerTest, AnOversizedBodyIsRefusedOnItsHeaders) {
 
 // A body in a transfer coding other than chunks has no end the server can find: it is refused
 // on its headers (501, 10001) and its connection closed, instead of held unanswered until the
-// connection's deadline.
+// connection's deadline. So is a body framed both by chunks and by a length, or by chunks in
+// HTTP/1.0 (400): a proxy in front could end it elsewhere, and what follows its end must not be
+// read as a request of its own. Chunks alone, named once, in any case, are read as before.
 TEST_F(ServerTest, ABodyInATransferCodingOtherThanChunksIsRefusedOnItsHeaders) {
     const std::string body = R"({"phone":"13900000001","password":"demo1234","imei":"t"})";
     char chunkSize[16];
     std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", body.size());
-    // Chunks alone, in any case, are read as before.
-    const std::pair<const char*, bool> cases[] = {
-        {"gzip, chunked", true},   {"gzip", true},     {"chunked, gzip", true}, {"identity", true},
-        {"deflate,chunked", true}, {"chunked", false}, {"Chunked", false},      {"CHUNKED", false}};
-    for (const auto& [coding, refused] : cases) {
-        SCOPED_TRACE(coding);
+    const std::string smuggled = "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct Case {
+        std::string framing;
+        const char* answer;
+        const char* version = "HTTP/1.1";
+    };
+    const Case cases[] = {
+        {"Transfer-Encoding: gzip, chunked", "HTTP/1.1 501"},
+        {"Transfer-Encoding: gzip", "HTTP/1.1 501"},
+        {"Transfer-Encoding: chunked, gzip", "HTTP/1.1 501"},
+        {"Transfer-Encoding: identity", "HTTP/1.1 501"},
+        {"Transfer-Encoding: deflate,chunked", "HTTP/1.1 501"},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip", "HTTP/1.1 501"},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked", "HTTP/1.1 501"},
+        {"Content-Length: " + std::to_string(5 + smuggled.size()) + "\r\nTransfer-Encoding: chunked", "HTTP/1.1 400"},
+        {"Transfer-Encoding: chunked", "HTTP/1.1 400", "HTTP/1.0"},
+        {"Transfer-Encoding: chunked", "HTTP/1.1 200"},
+        {"Transfer-Encoding: Chunked", "HTTP/1.1 200"},
+        {"Transfer-Encoding: CHUNKED", "HTTP/1.1 200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framing + " " + c.version);
         RawConnection connection(server->port());
-        connection.send(std::string("POST /user/login.do HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
-                        "Content-Type: application/json\r\nTransfer-Encoding: " + coding + "\r\n\r\n" + chunkSize +
-                        body + "\r\n0\r\n\r\n");
+        const bool both = c.framing.find("Content-Length") != std::string::npos;
+        connection.send(std::string("POST /user/login.do ") + c.version + "\r\nHost: 127.0.0.1\r\n" +
+                        "Content-Type: application/json\r\n" + c.framing + "\r\n\r\n" +
+                        (both ? "0\r\n\r\n" + smuggled : chunkSize + body + "\r\n0\r\n\r\n"));
         std::string answer = connection.receive(std::chrono::seconds(10));
-        EXPECT_EQ(answer.rfind(refused ? "HTTP/1.1 501" : "HTTP/1.1 200", 0), 0u) << answer;
-        if (!refused) continue;
+        EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+        if (std::string(c.answer) == "HTTP/1.1 200") continue;
         EXPECT_NE(answer.find(R"("code":"10001")"), std::string::npos) << answer;
         EXPECT_TRUE(connection.closesWhileDripping("", std::chrono::milliseconds(50), std::chrono::seconds(5)));
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "a second answer: " << answer;
     }
 }
 
