@@ -611,6 +611,14 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
             // Any other refusal keeps what the screen shows and says why.
             widgets::ProgressPrompt::showWarning(reply.desc());
         })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            using Kind = ScreenRequest::Failure::Kind;
+            if (failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
+            auto self = weak.lock();
+            if (!self || self->loadFailed_) return;
+            self->loadFailed_ = true;
+            if (self->tableView_ && self->listsTheme() && !self->themeLoaded_) self->tableView_->reloadData();
+        })
         .send(*this, [weak, refreshQuestions, refreshComments](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
@@ -651,6 +659,7 @@ void GGMeetingDetailViewController::showDeletedAlert() {
 void GGMeetingDetailViewController::handleThemeDetailWithTheme(const std::shared_ptr<GGThemesItem>& theme,
                                                                bool refreshQuestion, bool refreshComments) {
     if (!theme || !listsTheme()) return;
+    themeLoaded_ = true;
     if (refreshQuestion) {
         allQuestions()->clear();
         quesions()->clear();
@@ -881,7 +890,9 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::questionCell(u
     } else if (all > 0) {
         cell->setHidden(true);
     } else {
-        title->setText(meetingDetailRoleOf(currentUser()) != 0 ? "暂时没有留言" : "有问题，马上提");
+        title->setText(listsUnknown()                            ? kLoadFailed
+                       : meetingDetailRoleOf(currentUser()) != 0 ? "暂时没有留言"
+                                                                 : "有问题，马上提");
         title->setTextColor(kGreyInk);
     }
     return cell;
@@ -958,7 +969,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::commentCell(ui
     auto list = comments();
     if (list->empty()) {
         auto cell = GGUtil::emptyCellForTable(table);
-        cell->textLabel()->setText("暂无发言");
+        cell->textLabel()->setText(listsUnknown() ? kLoadFailed : "暂无发言");
         cell->textLabel()->setFont(ui::Font::systemFont(15));
         cell->textLabel()->setTextColor(kGreyInk);
         cell->textLabel()->setTextAlignment(ui::TextAlignment::Center);

@@ -67,6 +67,9 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     static constexpr const char* kReplyPath = "theme/reply.do";
     // A reply the server never had, as the chat says it; the text stays for another try.
     static constexpr const char* kSendFailedWarning = "发送失败，请重试";
+    // Where the questions' footer and the discussion's placeholder would say there is nothing,
+    // while the theme could not be had at all: an empty list there would be a guess.
+    static constexpr const char* kLoadFailed = "网络不给力";
     static constexpr const char* kReportPath = "theme/report.do";
     static constexpr const char* kAlsoAskPath = "theme/alsoAsk.do";
     static constexpr const char* kDeletePath = "pm/del.do";
@@ -277,6 +280,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     std::shared_ptr<ui::TableViewCell> commentCell(ui::TableView& table, const ui::IndexPath& path);
     void openMenu();
     bool listsTheme() const { return meetingDetailType_ == kSingleTheme || meetingDetailType_ == kThemeDetail; }
+    // No theme reply has come and a load failed (offline, a failed transfer, no envelope).
+    bool listsUnknown() const { return loadFailed_ && !themeLoaded_; }
 
     // Configuration.
     std::shared_ptr<GGTopicItem> topic_;
@@ -297,6 +302,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     bool showLoadmore_ = false;
     bool hasShowTips_ = false;
     bool hasShowYellowTips_ = false;
+    bool loadFailed_ = false;
+    bool themeLoaded_ = false;
     std::shared_ptr<foundation::Timer> timer_;
     UserLinkString signers_;
 

@@ -416,6 +416,51 @@ TEST_F(GGMeetingDetailViewControllerTest, NoQuestionsFooterByRoleAndAskButtonFor
     }
 }
 
+// A meeting opened where its theme cannot be had must not read as one nobody asked or spoke
+// in: the rows that would say so say the network failed, until a pull brings the theme.
+TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmpty) {
+    const auto feedRecord = [] { return GGTopicItem::createByParameter(parseJson(meetingJson(1))["pm"]); };
+    for (const bool offline : {true, false}) {
+        SCOPED_TRACE(offline ? "offline" : "error status");
+        server.clearRequests();
+        server.on("GET", "/pm/get.do", StubReply::text("", 502));
+        server.on("GET", "/theme/get.do", StubReply::text("", 502));
+        setNetworkReachable(!offline);
+        open(feedRecord());
+        if (!offline) waitFor("/theme/get.do", 1);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return ui::test::isTextShown(GGMeetingDetailViewController::kLoadFailed, screen->tableView());
+        }));
+        auto footer = std::dynamic_pointer_cast<GGMeetingDetailQesionCell>(cell(0, 0));
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->titleLabel()->text(), GGMeetingDetailViewController::kLoadFailed);
+        EXPECT_EQ(cell(1, 0)->textLabel()->text(), GGMeetingDetailViewController::kLoadFailed);
+        EXPECT_FALSE(ui::test::isTextShown("暂无发言", screen->tableView()));
+        EXPECT_FALSE(ui::test::isTextShown("有问题，马上提", screen->tableView()));
+        EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "欢迎各位家长") << "what the opener had stays";
+
+        // Back online, a pull brings the theme; a theme truly without questions or replies
+        // then says so.
+        setNetworkReachable(true);
+        server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
+        server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(0, 0))));
+        const auto themeAsks = server.requestsTo("/theme/get.do").size();
+        screen->tableView()->setContentOffset(ui::Point(0, 0), false);
+        ASSERT_TRUE(ui::test::dragScroll(*screen->tableView(), {{0, -30}, {0, -80}}));
+        waitFor("/theme/get.do", themeAsks + 1);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return ui::test::isTextShown("暂无发言", screen->tableView());
+        }));
+        EXPECT_EQ(std::dynamic_pointer_cast<GGMeetingDetailQesionCell>(cell(0, 0))->titleLabel()->text(),
+                  "有问题，马上提");
+        EXPECT_FALSE(ui::test::isTextShown(GGMeetingDetailViewController::kLoadFailed, screen->tableView()));
+        nav->popToRootViewController(false);
+        settle();
+    }
+}
+
 TEST_F(GGMeetingDetailViewControllerTest, DiscussionCellsByAuthorRoleAndHeaderCount) {
     server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
     server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(3, 0))));
