@@ -610,14 +610,12 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
             }
             // Any other refusal keeps what the screen shows and says why.
             widgets::ProgressPrompt::showWarning(reply.desc());
+            self->sayListsUnknown(reply.desc().empty() ? kLoadFailed : reply.desc());
         })
         .onFailure([weak](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
             if (failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
-            auto self = weak.lock();
-            if (!self || self->loadFailed_) return;
-            self->loadFailed_ = true;
-            if (self->tableView_ && self->listsTheme() && !self->themeLoaded_) self->tableView_->reloadData();
+            if (auto self = weak.lock()) self->sayListsUnknown(kLoadFailed);
         })
         .send(*this, [weak, refreshQuestions, refreshComments](ReplyEnvelope& reply) {
             auto self = weak.lock();
@@ -644,6 +642,12 @@ void GGMeetingDetailViewController::applyMeetingReply(const Value& reply) {
     if (meeting->themes && meeting->themes->size() == 1)
         setupTableViewShouldHideCommentView(!meeting->canInteracts.boolValue());
     initDetailWithTopic(meeting, nullptr, true);
+}
+
+void GGMeetingDetailViewController::sayListsUnknown(std::string text) {
+    if (themeLoaded_ || text == listsUnknownText_) return;
+    listsUnknownText_ = std::move(text);
+    if (tableView_ && listsTheme()) tableView_->reloadData();
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {
@@ -890,7 +894,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::questionCell(u
     } else if (all > 0) {
         cell->setHidden(true);
     } else {
-        title->setText(listsUnknown()                            ? kLoadFailed
+        title->setText(listsUnknown()                            ? listsUnknownText_
                        : meetingDetailRoleOf(currentUser()) != 0 ? "暂时没有留言"
                                                                  : "有问题，马上提");
         title->setTextColor(kGreyInk);
@@ -969,7 +973,7 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::commentCell(ui
     auto list = comments();
     if (list->empty()) {
         auto cell = GGUtil::emptyCellForTable(table);
-        cell->textLabel()->setText(listsUnknown() ? kLoadFailed : "暂无发言");
+        cell->textLabel()->setText(listsUnknown() ? listsUnknownText_ : std::string("暂无发言"));
         cell->textLabel()->setFont(ui::Font::systemFont(15));
         cell->textLabel()->setTextColor(kGreyInk);
         cell->textLabel()->setTextAlignment(ui::TextAlignment::Center);

@@ -68,7 +68,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     // A reply the server never had, as the chat says it; the text stays for another try.
     static constexpr const char* kSendFailedWarning = "发送失败，请重试";
     // Where the questions' footer and the discussion's placeholder would say there is nothing,
-    // while the theme could not be had at all: an empty list there would be a guess.
+    // while the theme could not be had at all (an empty list there would be a guess): this
+    // after a failed load, the server's own words after a refusal.
     static constexpr const char* kLoadFailed = "网络不给力";
     static constexpr const char* kReportPath = "theme/report.do";
     static constexpr const char* kAlsoAskPath = "theme/alsoAsk.do";
@@ -280,8 +281,9 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     std::shared_ptr<ui::TableViewCell> commentCell(ui::TableView& table, const ui::IndexPath& path);
     void openMenu();
     bool listsTheme() const { return meetingDetailType_ == kSingleTheme || meetingDetailType_ == kThemeDetail; }
-    // No theme reply has come and a load failed (offline, a failed transfer, no envelope).
-    bool listsUnknown() const { return loadFailed_ && !themeLoaded_; }
+    // No theme reply has come and a load failed or was refused.
+    bool listsUnknown() const { return !themeLoaded_ && !listsUnknownText_.empty(); }
+    void sayListsUnknown(std::string text);
 
     // Configuration.
     std::shared_ptr<GGTopicItem> topic_;
@@ -302,8 +304,8 @@ class GGMeetingDetailViewController : public SubBaseViewController,
     bool showLoadmore_ = false;
     bool hasShowTips_ = false;
     bool hasShowYellowTips_ = false;
-    bool loadFailed_ = false;
     bool themeLoaded_ = false;
+    std::string listsUnknownText_;
     std::shared_ptr<foundation::Timer> timer_;
     UserLinkString signers_;
 

@@ -417,25 +417,38 @@ TEST_F(GGMeetingDetailViewControllerTest, NoQuestionsFooterByRoleAndAskButtonFor
 }
 
 // A meeting opened where its theme cannot be had must not read as one nobody asked or spoke
-// in: the rows that would say so say the network failed, until a pull brings the theme.
+// in: the rows that would say so say the network failed, or what the server said, until a pull
+// brings the theme.
 TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmpty) {
     const auto feedRecord = [] { return GGTopicItem::createByParameter(parseJson(meetingJson(1))["pm"]); };
-    for (const bool offline : {true, false}) {
-        SCOPED_TRACE(offline ? "offline" : "error status");
+    struct Case {
+        const char* name;
+        bool offline;
+        StubReply reply;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {"offline", true, StubReply::text("", 502), GGMeetingDetailViewController::kLoadFailed},
+        {"error status", false, StubReply::text("", 502), GGMeetingDetailViewController::kLoadFailed},
+        {"refused", false, StubReply::json(parseJson(R"({"code":"10003","desc":"您不在这次家长会的范围内"})")),
+         "您不在这次家长会的范围内"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         server.clearRequests();
-        server.on("GET", "/pm/get.do", StubReply::text("", 502));
-        server.on("GET", "/theme/get.do", StubReply::text("", 502));
-        setNetworkReachable(!offline);
+        server.on("GET", "/pm/get.do", c.reply);
+        server.on("GET", "/theme/get.do", c.reply);
+        setNetworkReachable(!c.offline);
         open(feedRecord());
-        if (!offline) waitFor("/theme/get.do", 1);
+        if (!c.offline) waitFor("/theme/get.do", 1);
         ASSERT_TRUE(pump([&] {
             settle();
-            return ui::test::isTextShown(GGMeetingDetailViewController::kLoadFailed, screen->tableView());
+            return ui::test::isTextShown(c.rows, screen->tableView());
         }));
         auto footer = std::dynamic_pointer_cast<GGMeetingDetailQesionCell>(cell(0, 0));
         ASSERT_TRUE(footer);
-        EXPECT_EQ(footer->titleLabel()->text(), GGMeetingDetailViewController::kLoadFailed);
-        EXPECT_EQ(cell(1, 0)->textLabel()->text(), GGMeetingDetailViewController::kLoadFailed);
+        EXPECT_EQ(footer->titleLabel()->text(), c.rows);
+        EXPECT_EQ(cell(1, 0)->textLabel()->text(), c.rows);
         EXPECT_FALSE(ui::test::isTextShown("暂无发言", screen->tableView()));
         EXPECT_FALSE(ui::test::isTextShown("有问题，马上提", screen->tableView()));
         EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "欢迎各位家长") << "what the opener had stays";
@@ -455,7 +468,7 @@ TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmp
         }));
         EXPECT_EQ(std::dynamic_pointer_cast<GGMeetingDetailQesionCell>(cell(0, 0))->titleLabel()->text(),
                   "有问题，马上提");
-        EXPECT_FALSE(ui::test::isTextShown(GGMeetingDetailViewController::kLoadFailed, screen->tableView()));
+        EXPECT_FALSE(ui::test::isTextShown(c.rows, screen->tableView()));
         nav->popToRootViewController(false);
         settle();
     }
