@@ -175,7 +175,7 @@ struct FrameRecord {
     }
     // Whether nothing `mark`'s view and all it holds may draw lands in the frame (a row of a
     // long list scrolled away): drawing it would be clipped away whole. Not inside a kept
-    // picture, drawn without the clips around it.
+    // picture, a bitmap of its own.
     bool landsNowhere(const Mark* mark, cairo_t* cr) const {
         return mark && noPixels(mark->tree) && cairo_get_target(cr) == surface;
     }
@@ -262,7 +262,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
             const auto& ancestors = skip->cover->ancestors;
             if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
             // On the way to the cover: only the subviews, in order, until it is reached.
-            if (keptSubtrees().paintToCover(view, ctx, *skip)) return;
+            if (keptSubtrees().paintToCover(view, ctx, *skip, mark)) return;
             paintSubviews(view, ctx, skip);
             internal::paintLayerBorder(ctx, view.layer());
             return;

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "tests/ui/CoreUiFixture.h"
 #include "ui/FrameCheck.h"
 #include "ui/GraphicsContext.h"
+#include "ui/ImageView.h"
 #include "ui/Rendering.h"
 
 using namespace ui;
@@ -167,6 +169,58 @@ TEST_F(FrameCheckTest, AViewWhollyUnderAnOpaqueBarStillToComeIsLeftOut) {
         under->setNeedsDisplay();
         (void)renderView(*root, 2);
         (void)renderView(*root, 1);
+    }
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+namespace {
+
+// A photo's worth of pixels none like its neighbours: any sample taken elsewhere shows.
+Image noisyPhoto(int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    Image photo = Image::fromSurface(surface);
+    cairo_surface_destroy(surface);
+    return photo;
+}
+
+}  // namespace
+
+// A still page in a list that shows only part of it is copied from its kept picture while
+// something else on screen changes. A photo on it drawn smaller than its pixels and cut by the
+// list's edge comes out as the frame drawn afresh shows it: Pixman samples a scaled picture
+// from the middle of the part drawn, so the picture must be drawn under the list's clip too.
+TEST_F(FrameCheckTest, APhotoCutByTheClipAroundAKeptPageIsDrawnAsAfresh) {
+    root->setFrame({0, 0, 320, 568});
+    auto list = make<View>(Rect{0, 64, 320, 400});
+    list->setClipsToBounds(true);
+    auto page = make<View>(Rect{0, 0, 320, 700});
+    page->setBackgroundColor(Color::white());
+    auto photo = make<ImageView>(Rect{12, 226, 296, 222});
+    photo->setContentMode(ContentMode::ScaleAspectFill);
+    photo->setClipsToBounds(true);
+    photo->setImage(noisyPhoto(640, 480));
+    page->addSubview(photo);
+    list->addSubview(page);
+    root->insertSubview(list, 0);
+    swatch->setFrame({10, 300, 30, 10});
+    for (const double scale : {1.0, 2.0}) {
+        for (int frame = 0; frame < 3; ++frame) {
+            swatch->setShade(frame % 2 ? Color::red() : Color::blue());
+            swatch->setNeedsDisplay();
+            (void)renderView(*root, scale);
+        }
     }
     EXPECT_TRUE(reports.empty()) << reports.front();
 }

@@ -22,8 +22,8 @@ namespace ui::internal::frame {
 
 // Pictures of still subtrees kept from one frame to the next (a list under a dimmed panel, the
 // panel over it): drawn once into a bitmap the size of the frame, at the same place, and copied
-// from then on while nothing in the subtree changed (its change stamp), nor its place, scale or
-// inherited tint. Only a view whose drawing sets every pixel of its bounds whatever lies under
+// from then on while nothing in the subtree changed (its change stamp), nor its place, scale,
+// inherited tint or the clips around it. Only a view whose drawing sets every pixel of its bounds whatever lies under
 // it qualifies: an opaque square background on whole pixels, with no shadow or border drawn
 // past or over it, and all it holds drawn inside its bounds; or a view on the way to the
 // frame's cover, all of whose drawing from the cover on sets every pixel of the frame. And only
@@ -72,9 +72,9 @@ class KeptSubtrees {
 
     // Draws a view on the way to the frame's cover from its kept picture: all it draws from
     // the cover on, which sets every pixel of the frame, whatever the view's own background.
-    bool paintToCover(View& view, GraphicsContext& ctx, SkipUntilCover& skip) {
+    bool paintToCover(View& view, GraphicsContext& ctx, SkipUntilCover& skip, const Mark* mark = nullptr) {
         if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip) return false;
-        if (!paintKept(view, ctx, skip, true)) return false;
+        if (!paintKept(view, ctx, skip, true, mark)) return false;
         skip.cover = nullptr;
         return true;
     }
@@ -101,15 +101,20 @@ class KeptSubtrees {
         // past its bounds before it is kept.
         const bool clips = view.layer().masksToBounds() || toCover;
         const internal::PixelBox area = frame;
+        // Drawn under the clips around it, as the frame draws it: Pixman samples a picture
+        // drawn at another size from the middle of the part of it drawn, so one those clips
+        // cut comes out otherwise drawn without them. Unknown without the frame's plan.
+        if (!mark || noPixels(mark->inside)) return false;
+        const internal::PixelBox around = commonPixels(mark->inside, frame);
         const Point at{m.x0, m.y0};
         const View* cover = toCover ? skip.cover->view : nullptr;
         const std::size_t bytes = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
         if (bytes > kBudgetBytes) return false;
         const std::optional<Color> tint = view.tintColor();
         Entry* entry = find(view);
-        if (entry &&
-            (entry->scale != m.xx || !(entry->bounds == b) || !(entry->area == area) || !(entry->at == at) ||
-             entry->cover != cover || entry->tint != tint || (entry->picture && view.changeStamp() >= entry->stamp))) {
+        if (entry && (entry->scale != m.xx || !(entry->bounds == b) || !(entry->area == area) || !(entry->at == at) ||
+                      !(entry->around == around) || entry->cover != cover || entry->tint != tint ||
+                      (entry->picture && view.changeStamp() >= entry->stamp))) {
             drop(*entry);
             entry->stamp = 0;
             entry->refused = false;
@@ -120,6 +125,7 @@ class KeptSubtrees {
             entry->scale = m.xx;
             entry->bounds = b;
             entry->area = area;
+            entry->around = around;
             entry->at = at;
             entry->cover = cover;
             entry->tint = tint;
@@ -132,7 +138,7 @@ class KeptSubtrees {
         if (!entry->picture) {
             if (!makeRoom(bytes)) return false;
             const std::uint64_t seen = entry->stamp;
-            cairo_surface_t* picture = drawPicture(view, m, area, toCover ? skip.cover : nullptr);
+            cairo_surface_t* picture = drawPicture(view, m, area, around, toCover ? skip.cover : nullptr);
             // `entry` may have moved while the picture was drawn.
             entry = find(view);
             if (picture && (!entry || (!clips && drewOutside(picture, box, openReach(mark))))) {
@@ -171,6 +177,8 @@ class KeptSubtrees {
         double scale = 0;
         Rect bounds;
         internal::PixelBox area;
+        // The whole pixels the clips around it let through, which its picture is drawn under.
+        internal::PixelBox around;
         // Where its bounds' origin lies in the frame.
         Point at;
         // The frame's cover it is drawn from, for a view on the way to it.
@@ -232,14 +240,17 @@ class KeptSubtrees {
         return true;
     }
 
-    // `view` drawn alone into a clear bitmap of `area`'s pixels of the frame (from `cover` on).
+    // `view` drawn alone into a clear bitmap of `area`'s pixels of the frame (from `cover` on),
+    // under the clip of `around`'s pixels.
     cairo_surface_t* drawPicture(View& view, const cairo_matrix_t& m, const internal::PixelBox& area,
-                                 const Cover* cover) {
+                                 const internal::PixelBox& around, const Cover* cover) {
         cairo_surface_t* picture = internal::newSurface(area.width(), area.height());
         if (!picture) return nullptr;
         ++picturesDrawn_;
         stampTaken_ = markChangeStamps();
         cairo_t* off = cairo_create(picture);
+        cairo_rectangle(off, around.x0 - area.x0, around.y0 - area.y0, around.width(), around.height());
+        cairo_clip(off);
         cairo_matrix_t at = m;
         at.x0 -= area.x0;
         at.y0 -= area.y0;
@@ -260,7 +271,7 @@ class KeptSubtrees {
     }
 
     // What the plan says `mark`'s view and all it holds may touch whatever the clips around it:
-    // its picture is drawn without those clips, and is kept while they change.
+    // nothing of its picture past that is read.
     static const internal::PixelBox* openReach(const Mark* mark) { return mark ? &mark->open : nullptr; }
 
     // Whether a picture of the whole frame holds any drawn pixel outside `box`. Only the pixels
