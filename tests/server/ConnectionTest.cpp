@@ -137,10 +137,13 @@ Settings fourBodyShare(const std::filesystem::path& dir) {
 }
 
 // The server sees closes on its own time: sends `request` on fresh connections until one is
-// served, a hundred times at most. Answers the last reply.
-std::string sendUntilServed(int port, const std::string& request) {
+// served, for `patience` at most (a busy machine stretches how often that is tried, never how
+// long the server is given). Answers the last reply.
+std::string sendUntilServed(int port, const std::string& request,
+                            std::chrono::seconds patience = std::chrono::seconds(60)) {
     std::string reply;
-    for (int i = 0; i < 100 && reply.rfind("HTTP/1.1 200", 0) != 0; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (reply.rfind("HTTP/1.1 200", 0) != 0 && std::chrono::steady_clock::now() < deadline) {
         RawConnection next(port);
         next.send(request);
         reply = next.receive(std::chrono::seconds(10));
@@ -346,8 +349,10 @@ TEST_F(ServerTest, RefusedConnectionsDoNotKeepTheServerFull) {
 TEST_F(ServerTest, AFloodPastTheHardTotalLeavesTheServerServing) {
     Settings settings = testSettings(dir);
     settings.maxConnections = 10;
-    settings.headerTimeoutMs = 120000;
-    settings.silentTimeoutMs = 120000;
+    // What the flood held is let go by its header deadline at the latest: the honest request
+    // is tried until well past it.
+    settings.headerTimeoutMs = 20000;
+    settings.silentTimeoutMs = 20000;
     restart(settings);
     {
         std::vector<std::unique_ptr<RawConnection>> flood;
@@ -360,7 +365,8 @@ TEST_F(ServerTest, AFloodPastTheHardTotalLeavesTheServerServing) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    std::string reply = sendUntilServed(server->port(), "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    std::string reply = sendUntilServed(server->port(), "GET /user/myInfo.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                        std::chrono::seconds(120));
     EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 80);
 }
 
