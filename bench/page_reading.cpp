@@ -8,17 +8,18 @@
 // the page reader and the build's budget stop; and 384 KB of short words, which the build's
 // budget must hold to its half second.
 //
-// Frames, as a person sees them: the web view in the app's window (bench/ShownFrames.h), the
-// page fetched from a stub server on 127.0.0.1 and its pictures through the image cache, each
-// frame laid out, drawn and put on the screen. Still: the first screen drawn again (as after
-// an expose); scrolling: the page moved 7 points a frame, 2,100 points down (or to its end)
-// and back. Pages: articles of 6.5, 65 and 150 KB (headings, paragraphs, links, lists); a
-// small page whose block repeats a detailed picture drawn far smaller than it is; 4,000 empty
-// blocks over the screen, filled with a colour, a picture of 2 x 2 pixels or a see-through
-// colour; strips of 24 points each repeating a picture of one pixel (44 KB); words too
-// small to read, more on each screen than a frame may draw; 200 small blocks repeating one
-// large picture each at a size of its own; six photos shown at a third of their size; and a
-// camera photo stored on its side, repeated.
+// Frames, as a person sees them: the web view in the app's window (bench/ShownFrames.h), the page
+// fetched from a stub server on 127.0.0.1 and its pictures through the image cache, each frame
+// laid out, drawn and put on the screen, once the page has settled (its pictures in and laid out,
+// the copies of them made ahead on the background queue). Still: the first screen drawn again (as
+// after an expose); scrolling: the page moved 7 points a frame, 2,100 points down (or to its end)
+// and back. Pages: articles of 6.5, 65 and 150 KB (headings, paragraphs, links, lists); a small
+// page whose block repeats a detailed picture drawn far smaller than it is; 4,000 empty blocks
+// over the screen, filled with a colour, a picture of 2 x 2 pixels or a see-through colour; strips
+// of 24 points each repeating a picture of one pixel (44 KB); words too small to read, more on
+// each screen than a frame may draw; 200 small blocks repeating one large picture each at a size
+// of its own; six photos shown at a third of their size; and a camera photo stored on its side,
+// repeated.
 //
 // Round after round, each page in turn; printed per page: the median CPU time (min/median/max
 // over the rounds), for opening its ratio to the anchor, for frames the worst scrolling frame
@@ -263,12 +264,16 @@ class PageScreen {
         const bool shown = foundation::RunLoop::main().runUntil(
             [&] {
                 foundation::RunLoop::main().runUntilIdle();
-                return !web->isLoading() && web->picturesShown() >= page.pictures;
+                return !web->isLoading() && web->picturesShown() >= page.pictures && web->picturesLaidOut();
             },
             120.0);
         if (!shown) std::fprintf(stderr, "%s: the page or its pictures did not come\n", page.name);
         foundation::RunLoop::main().runUntilIdle();
         frame();
+        // The copies the page makes of its pictures for the screens near, on the background
+        // queue, are in.
+        do foundation::BackgroundQueue::waitIdle();
+        while (foundation::RunLoop::main().runUntilIdle() > 0);
     }
     ~PageScreen() { window->setHidden(true); }
     PageScreen(const PageScreen&) = delete;

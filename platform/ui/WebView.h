@@ -107,6 +107,9 @@ class WebView : public View {
     int picturesShown() const { return picturesShown_; }
     // The layouts of the pages shown, since the view was made.
     int pageLayouts() const { return pageLayouts_; }
+    // Whether every picture that arrived has its size in the page's layout: pictures that
+    // come in a burst are laid out together, a little later.
+    bool picturesLaidOut() const { return !picturesPending_; }
 
     // Which page and picture addresses may be fetched (http and https ones only ever):
     // every one by default; tests reset it to this machine's only.

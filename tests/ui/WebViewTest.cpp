@@ -511,6 +511,71 @@ TEST_F(PageDocumentTest, APictureRepeatedFarSmallerThanItIsLooksAsItsTiles) {
     EXPECT_TRUE(drawn.pixelAt(20, 60).nearlyEquals(ui::Color::white(), 0.02)) << "below the block";
 }
 
+// A photo's worth of pixels none like its neighbours, from `seed`.
+ui::Image speckledPhoto(int width, int height, std::uint32_t seed) {
+    ui::ImageContext photo({double(width), double(height)}, true, 1);
+    ui::GraphicsContext& ctx = photo.context();
+    for (int y = 0; y < height; y += 3)
+        for (int x = 0; x < width; x += 3) {
+            seed = seed * 1664525u + 1013904223u;
+            ctx.setFillColor(ui::Color::rgb255(int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 8) & 0xff)));
+            ctx.fillRect(ui::Rect{double(x), double(y), 3, 3});
+        }
+    return photo.image();
+}
+
+// A photo far larger than it shows, below the screen: the copies it is drawn from are made on
+// the background queue after the frame above, and the frame that scrolls onto it draws what a
+// frame making them itself draws. What was made of a picture since replaced, or for a page
+// since gone, is never used.
+TEST_F(PageDocumentTest, APhotoBelowTheScreenIsShrunkAheadAsItsFrameWouldShrinkIt) {
+    const std::string page =
+        "<body style=\"margin:0;background:#fff\"><div style=\"height:600px\"></div><img src=\"p.png\" "
+        "width=\"100\"></body>";
+    const std::string url = "http://127.0.0.1/p.png";
+    const ui::Rect top{0, 0, 320, 480}, below{0, 500, 320, 480};
+    auto opened = [&](const ui::Image& photo) {
+        auto document = std::make_unique<ui::internal::PageDocument>(page, "http://127.0.0.1/", nullptr);
+        document->setImage(url, photo);
+        document->layout({320, 480});
+        return document;
+    };
+    auto frame = [](ui::internal::PageDocument& document, const ui::Rect& area) {
+        auto ctx = ui::GraphicsContext::bitmap(area.size, 2);
+        ctx->translate(-area.x(), -area.y());
+        document.draw(*ctx, area);
+        return ctx->image();
+    };
+    auto runBackground = [] {
+        foundation::BackgroundQueue::runPending();
+        foundation::RunLoop::main().runUntilIdle();
+    };
+    // 1,000 x 750 pixels shown 200 x 150 at scale 2: halved twice, then filtered to size.
+    const ui::Image first = speckledPhoto(1000, 750, 1), second = speckledPhoto(1000, 750, 2);
+    const ui::Image firstAtOnce = frame(*opened(first), below), secondAtOnce = frame(*opened(second), below);
+    ASSERT_GT(largestDifference(firstAtOnce, secondAtOnce), 40);
+    runBackground();
+
+    auto document = opened(first);
+    frame(*document, top);
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the photo below is being made ready";
+    runBackground();
+    EXPECT_EQ(largestDifference(frame(*document, below), firstAtOnce), 0);
+
+    document = opened(first);
+    frame(*document, top);
+    document->setImage(url, second);
+    runBackground();
+    EXPECT_EQ(largestDifference(frame(*document, below), secondAtOnce), 0) << "made ahead of the picture replaced";
+    document->setImage(url, first);
+    EXPECT_EQ(largestDifference(frame(*document, below), firstAtOnce), 0) << "made by a frame of the picture replaced";
+
+    document = opened(first);
+    frame(*document, top);
+    document.reset();
+    runBackground();
+}
+
 // Blocks laid one over another over the whole screen: what the last opaque one covers is
 // not painted, so thousands of them cost the frame what the top one does; see-through ones
 // show what is under them, within the area a frame may paint.

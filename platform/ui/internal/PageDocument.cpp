@@ -26,12 +26,14 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 #include "ui/Color.h"
@@ -235,6 +237,7 @@ struct Paints {
     std::vector<std::uint32_t> clipStack{0};
     std::vector<std::pair<double, std::uint32_t>> byTop;  // the short pieces
     std::vector<std::uint32_t> tall;
+    std::vector<std::uint32_t> pictured;  // the pieces that are pictures
     bool recording = false;
     bool current = false;  // recorded since the page last changed
 
@@ -257,6 +260,7 @@ struct Paints {
             const Rect& box = pieces[i].box;
             if (box.size.height > kShort) tall.push_back(i);
             else byTop.emplace_back(box.minY(), i);
+            if (pieces[i].kind == Picture) pictured.push_back(i);
         }
         std::stable_sort(byTop.begin(), byTop.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
@@ -524,13 +528,44 @@ struct PageDocument::Impl final : public litehtml::document_container {
     // kept for the frames after.
     // `halved` tells that it is a copy of more pixels than it covers.
     const Image* pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved);
+    // The copies pictureFor keeps of a picture drawn at `size` under `m`: the one halved along
+    // each side as often as leaves it no fewer pixels than it covers, and the one at the very
+    // pixels it covers. None when the picture is drawn as it is.
+    struct CopyPlan {
+        std::string url;
+        std::string levelKey;  // into shrunk
+        int levelWidth = 0, levelHeight = 0;
+        std::string exactKey;  // into sized
+        int width = 0, height = 0;
+    };
+    static std::optional<CopyPlan> planFor(const Image& picture, const std::string& url, Size size,
+                                           const cairo_matrix_t& m);
+    // What the halved copies may hold before they are all dropped.
+    std::size_t shrunkRoom() const;
     // Whether the picture of `url` is opaque in every pixel (asked once a picture).
     bool opaquePicture(const std::string& url);
     std::map<std::string, Image> shrunk;  // "<halvings across>x<halvings down>\n<url>" -> the copy
     std::size_t shrunkBytes = 0;
     std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
     std::size_t sizedBytes = 0;
+    bool sizedOfLastLayout = false;  // sized holds copies of sizes the layout since may not draw
     std::map<std::string, bool> opaque;
+    // The copies of pictures up to three screens above or below what a frame drew are made on the
+    // background queue, one picture at a time and only while they fit what is kept, so that
+    // scrolling onto a large photo does not filter it on the main loop; a frame that needs one
+    // before it is there makes it itself, the same way.
+    void prepareCopies(const cairo_matrix_t& m, const Rect& area);
+    void prepared(const CopyPlan& plan, unsigned version, Image level, Image exact, std::optional<bool> opaqueHere);
+    // Drops the copies of sizes this layout does not draw under `m`.
+    void keepSizesDrawn(const cairo_matrix_t& m);
+    bool preparing = false;
+    std::optional<std::pair<cairo_matrix_t, Rect>> lastDrawn;
+    // Whether any picture of the page is drawn from copies under the scale it was asked for
+    // (since the page was last recorded): most pages have none, and a frame then looks no further.
+    std::optional<std::pair<double, double>> copiesAskedAt;
+    bool anyCopies = false;
+    std::map<std::string, unsigned> versions;  // url -> how often a picture came for it
+    std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
     void draw(GraphicsContext& ctx, const Rect& area);
     void record();
 
@@ -701,9 +736,8 @@ Size PageDocument::layout(Size viewport) {
         impl_->document->render(width);
     }
     impl_->paints.current = false;
-    // The sizes pictures are drawn at are this layout's.
-    impl_->sized.clear();
-    impl_->sizedBytes = 0;
+    // The sizes pictures are drawn at are this layout's: the next frame keeps those it draws.
+    impl_->sizedOfLastLayout = true;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -719,6 +753,7 @@ void PageDocument::draw(GraphicsContext& ctx, const Rect& clip) {
 }
 
 void PageDocument::Impl::record() {
+    copiesAskedAt.reset();
     paints.clear();
     paints.current = true;
     if (!document) return;
@@ -784,6 +819,10 @@ constexpr std::size_t kShrunkBytes = 8u << 20;
 void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
     drawn = 0;
     if (!paints.current) record();
+    cairo_t* cr = ctx.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (sizedOfLastLayout) keepSizesDrawn(m);
     std::vector<std::uint32_t> meeting;
     paints.meeting(area, meeting);
     std::vector<Rect> shown(meeting.size());
@@ -793,9 +832,6 @@ void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
     // does not show. Only a plain state and a matrix that scales and moves lets an opaque
     // fill hide what is under it.
     std::vector<char> hidden(meeting.size(), 0);
-    cairo_t* cr = ctx.cairo();
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
     if (m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0 && ctx.paintsPlainly() &&
         cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
         cairo_region_t* covered = cairo_region_create();
@@ -837,6 +873,7 @@ void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
         ++drawn;
         painted += shown[k].size.width * shown[k].size.height;
     }
+    prepareCopies(m, area);
 }
 
 void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown) {
@@ -911,6 +948,43 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
 
 namespace {
 
+std::size_t bytesOf(const Image& image) {
+    return std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4;
+}
+
+// The same pixels on a surface of its own: as Cairo draws from a surface it may set how to
+// sample it on the surface's own pixel image, so another thread never draws from a surface the
+// main loop draws from. The pixels are `image`'s, which must outlive the copy.
+Image samePixelsApart(const Image& image) {
+    cairo_surface_t* s = image.surface();
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return {};
+    cairo_surface_t* apart = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(s), cairo_image_surface_get_format(s), cairo_image_surface_get_width(s),
+        cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s));
+    Image same = Image::fromSurface(apart, image.scale(), image.orientation());
+    cairo_surface_destroy(apart);
+    return same;
+}
+
+// A picture is never drawn into once made, so any thread may read its pixels.
+bool opaqueInEveryPixel(const Image& image) {
+    cairo_surface_t* s = image.surface();
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const cairo_format_t format = cairo_image_surface_get_format(s);
+    if (format == CAIRO_FORMAT_RGB24) return true;
+    if (format != CAIRO_FORMAT_ARGB32) return false;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (!data) return false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 // How often `pixels` can be halved and still hold `target` pixels.
 int halvings(double pixels, double target) {
     int k = 0;
@@ -920,6 +994,38 @@ int halvings(double pixels, double target) {
 
 }  // namespace
 
+std::optional<PageDocument::Impl::CopyPlan> PageDocument::Impl::planFor(const Image& picture, const std::string& url,
+                                                                        Size size, const cairo_matrix_t& m) {
+    if (m.xy != 0 || m.yx != 0) return std::nullopt;
+    // Its pixels as it shows, upright: a photo turned on its side swaps them.
+    const Size upright = picture.size();
+    const double wide = upright.width * picture.scale(), high = upright.height * picture.scale();
+    const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
+    if (wide <= 2 * across && high <= 2 * down) return std::nullopt;
+    // Halved along each side as often as leaves it no fewer pixels than it covers: every
+    // size between two halvings shares one copy, which is drawn at most twice smaller. One
+    // copy for each size a page asks made a page of many sizes filter its picture over again
+    // on every frame, its copies never fitting what is kept.
+    CopyPlan plan;
+    plan.url = url;
+    const int alongX = halvings(wide, across), alongY = halvings(high, down);
+    plan.levelKey = std::to_string(alongX) + "x" + std::to_string(alongY) + "\n" + url;
+    plan.levelWidth = internal::pixelsCovering(wide / double(1 << alongX), std::ceil(wide));
+    plan.levelHeight = internal::pixelsCovering(high / double(1 << alongY), std::ceil(high));
+    plan.width = internal::pixelsCovering(across, std::round(wide));
+    plan.height = internal::pixelsCovering(down, std::round(high));
+    plan.exactKey = std::to_string(plan.width) + "x" + std::to_string(plan.height) + "\n" + url;
+    return plan;
+}
+
+std::size_t PageDocument::Impl::shrunkRoom() const {
+    // Copies of every halving a picture is drawn at hold a third of it: kept up to half of
+    // what the page's own pictures hold, they are all kept, none made again each frame.
+    std::size_t held = 0;
+    for (const auto& [name, image] : images) held += bytesOf(image);
+    return std::max(kShrunkBytes, held / 2);
+}
+
 const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::string& url, Size size, bool& halved) {
     halved = false;
     auto it = images.find(url);
@@ -927,85 +1033,141 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     const Image& picture = it->second;
     cairo_matrix_t m;
     cairo_get_matrix(ctx.cairo(), &m);
-    if (m.xy != 0 || m.yx != 0) return &picture;
-    // Its pixels as it shows, upright: a photo turned on its side swaps them.
-    const Size upright = picture.size();
-    const double wide = upright.width * picture.scale(), high = upright.height * picture.scale();
-    const double across = size.width * std::abs(m.xx), down = size.height * std::abs(m.yy);
-    if (wide <= 2 * across && high <= 2 * down) return &picture;
-    // Halved along each side as often as leaves it no fewer pixels than it covers: every
-    // size between two halvings shares one copy, which is drawn at most twice smaller. One
-    // copy for each size a page asks made a page of many sizes filter its picture over again
-    // on every frame, its copies never fitting what is kept.
-    const int alongX = halvings(wide, across), alongY = halvings(high, down);
-    std::string key = std::to_string(alongX) + "x" + std::to_string(alongY);
-    (key += '\n') += url;
-    auto level = shrunk.find(key);
+    const std::optional<CopyPlan> plan = planFor(picture, url, size, m);
+    if (!plan) return &picture;
+    if (auto kept = sized.find(plan->exactKey); kept != sized.end()) return &kept->second;
+    auto level = shrunk.find(plan->levelKey);
     if (level == shrunk.end()) {
-        Image copy =
-            internal::filteredCopy(picture, internal::pixelsCovering(wide / double(1 << alongX), std::ceil(wide)),
-                                   internal::pixelsCovering(high / double(1 << alongY), std::ceil(high)));
+        Image copy = internal::filteredCopy(picture, plan->levelWidth, plan->levelHeight);
         if (!copy) copy = picture;
-        const std::size_t bytes = std::size_t(copy.pixelWidth()) * std::size_t(copy.pixelHeight()) * 4;
-        // Copies of every halving a picture is drawn at hold a third of it: kept up to half of
-        // what the page's own pictures hold, they are all kept, none made again each frame.
-        std::size_t held = 0;
-        for (const auto& [name, image] : images)
-            held += std::size_t(image.pixelWidth()) * std::size_t(image.pixelHeight()) * 4;
-        if (shrunkBytes + bytes > std::max(kShrunkBytes, held / 2)) {
+        const std::size_t bytes = bytesOf(copy);
+        if (shrunkBytes + bytes > shrunkRoom()) {
             shrunk.clear();
             shrunkBytes = 0;
         }
         shrunkBytes += bytes;
-        level = shrunk.emplace(key, std::move(copy)).first;
+        level = shrunk.emplace(plan->levelKey, std::move(copy)).first;
     }
     // At the very pixels it covers the copy is drawn as it is, which costs least; made from
     // the halved one, and only while this layout's copies fit what is kept: a page of many
     // sizes draws the rest from the halved ones, at most twice smaller.
-    const int width = internal::pixelsCovering(across, std::round(wide));
-    const int height = internal::pixelsCovering(down, std::round(high));
     const Image& copy = level->second;
-    if (copy.pixelWidth() == width && copy.pixelHeight() == height) return &copy;
-    std::string exact = std::to_string(width) + "x" + std::to_string(height);
-    (exact += '\n') += url;
-    if (auto kept = sized.find(exact); kept != sized.end()) return &kept->second;
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (copy.pixelWidth() == plan->width && copy.pixelHeight() == plan->height) return &copy;
+    const std::size_t bytes = std::size_t(plan->width) * std::size_t(plan->height) * 4;
     if (sizedBytes + bytes > kShrunkBytes) {
         halved = true;
         return &copy;
     }
     sizedBytes += bytes;
-    Image exactCopy = internal::filteredCopy(copy, width, height);
-    return &(sized[exact] = exactCopy ? std::move(exactCopy) : copy);
+    Image exactCopy = internal::filteredCopy(copy, plan->width, plan->height);
+    return &(sized[plan->exactKey] = exactCopy ? std::move(exactCopy) : copy);
+}
+
+void PageDocument::Impl::keepSizesDrawn(const cairo_matrix_t& m) {
+    sizedOfLastLayout = false;
+    std::set<std::string> drawnNow;
+    for (const Paints::PicturePiece& picture : paints.pictures)
+        if (auto it = images.find(picture.url); it != images.end() && it->second)
+            if (auto plan = planFor(it->second, picture.url, picture.tile.size, m)) drawnNow.insert(plan->exactKey);
+    for (auto it = sized.begin(); it != sized.end();) {
+        if (drawnNow.count(it->first)) {
+            ++it;
+            continue;
+        }
+        sizedBytes -= std::min(sizedBytes, bytesOf(it->second));
+        it = sized.erase(it);
+    }
+}
+
+void PageDocument::Impl::prepareCopies(const cairo_matrix_t& m, const Rect& area) {
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return;
+    lastDrawn = std::make_pair(m, area);
+    if (preparing) return;
+    // Three screens each way, nearest first: a person scrolling at a screen a second stays
+    // within what is ready.
+    const double reach = 3 * std::max(area.size.height, viewport.height);
+    const Rect ahead{area.x(), area.y() - reach, area.width(), area.height() + 2 * reach};
+    auto planOf = [&](const Paints::Piece& piece) -> std::optional<CopyPlan> {
+        const Paints::PicturePiece& picture = paints.pictures[piece.detail];
+        auto it = images.find(picture.url);
+        if (it == images.end() || !it->second) return std::nullopt;
+        return planFor(it->second, picture.url, picture.tile.size, m);
+    };
+    if (!copiesAskedAt || *copiesAskedAt != std::make_pair(m.xx, m.yy)) {
+        copiesAskedAt = std::make_pair(m.xx, m.yy);
+        anyCopies = std::any_of(paints.pictured.begin(), paints.pictured.end(),
+                                [&](std::uint32_t k) { return planOf(paints.pieces[k]).has_value(); });
+    }
+    if (!anyCopies) return;
+    std::optional<CopyPlan> nearest;
+    double nearestDistance = 0;
+    for (std::uint32_t k : paints.pictured) {
+        const Paints::Piece& piece = paints.pieces[k];
+        if (!piece.box.intersects(ahead)) continue;
+        std::optional<CopyPlan> plan = planOf(piece);
+        if (!plan || sized.count(plan->exactKey)) continue;
+        const std::size_t exactBytes = std::size_t(plan->width) * std::size_t(plan->height) * 4;
+        if (auto level = shrunk.find(plan->levelKey); level != shrunk.end()) {
+            // Drawn from the halved copy as it is, or past what the exact copies may hold.
+            if ((level->second.pixelWidth() == plan->width && level->second.pixelHeight() == plan->height) ||
+                sizedBytes + exactBytes > kShrunkBytes)
+                continue;
+        } else if (shrunkBytes + std::size_t(plan->levelWidth) * std::size_t(plan->levelHeight) * 4 > shrunkRoom()) {
+            continue;  // it would drop the copies kept: the frame that shows it decides
+        }
+        const double distance = std::abs(piece.box.midY() - area.midY());
+        if (!nearest || distance < nearestDistance) {
+            nearest = std::move(plan);
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) return;
+    preparing = true;
+    const Image picture = images[nearest->url];
+    Image level;
+    if (auto kept = shrunk.find(nearest->levelKey); kept != shrunk.end()) level = kept->second;
+    const bool askOpaque = !opaque.count(nearest->url);
+    const unsigned version = versions[nearest->url];
+    std::weak_ptr<Impl*> weak = self;
+    foundation::dispatchAsyncGlobal([weak, plan = std::move(*nearest), version, picture, level, askOpaque]() mutable {
+        if (!level) level = internal::filteredCopy(samePixelsApart(picture), plan.levelWidth, plan.levelHeight);
+        if (!level) level = picture;
+        Image exact;
+        if (level.pixelWidth() != plan.width || level.pixelHeight() != plan.height)
+            exact = internal::filteredCopy(samePixelsApart(level), plan.width, plan.height);
+        std::optional<bool> opaqueHere;
+        if (askOpaque) opaqueHere = opaqueInEveryPixel(picture);
+        foundation::dispatchAsyncMain(
+            [weak, plan = std::move(plan), version, level = std::move(level), exact = std::move(exact), opaqueHere] {
+                if (auto impl = weak.lock()) (*impl)->prepared(plan, version, level, exact, opaqueHere);
+            });
+    });
+}
+
+void PageDocument::Impl::prepared(const CopyPlan& plan, unsigned version, Image level, Image exact,
+                                  std::optional<bool> opaqueHere) {
+    preparing = false;
+    // Kept as the frame keeps what it makes itself, and only what fits without dropping any.
+    if (versions[plan.url] == version) {  // not made of a picture since replaced
+        if (opaqueHere) opaque.emplace(plan.url, *opaqueHere);
+        const bool atItsSize = level.pixelWidth() == plan.width && level.pixelHeight() == plan.height;
+        if (!shrunk.count(plan.levelKey) && shrunkBytes + bytesOf(level) <= shrunkRoom()) {
+            shrunkBytes += bytesOf(level);
+            shrunk.emplace(plan.levelKey, level);
+        }
+        const std::size_t bytes = std::size_t(plan.width) * std::size_t(plan.height) * 4;
+        if (!atItsSize && !sized.count(plan.exactKey) && sizedBytes + bytes <= kShrunkBytes) {
+            sizedBytes += bytes;
+            sized.emplace(plan.exactKey, exact ? std::move(exact) : std::move(level));
+        }
+    }
+    if (lastDrawn) prepareCopies(lastDrawn->first, lastDrawn->second);
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
     if (auto it = opaque.find(url); it != opaque.end()) return it->second;
     bool result = false;
-    if (auto it = images.find(url); it != images.end() && it->second) {
-        const Image up = it->second.upright();
-        cairo_surface_t* s = up.surface();
-        if (s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
-            cairo_surface_flush(s);
-            const cairo_format_t format = cairo_image_surface_get_format(s);
-            if (format == CAIRO_FORMAT_RGB24) {
-                result = true;
-            } else if (format == CAIRO_FORMAT_ARGB32) {
-                const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-                const int stride = cairo_image_surface_get_stride(s);
-                const unsigned char* data = cairo_image_surface_get_data(s);
-                result = data != nullptr;
-                for (int y = 0; result && y < h; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-                    for (int x = 0; x < w; ++x)
-                        if ((row[x] >> 24) != 0xff) {
-                            result = false;
-                            break;
-                        }
-                }
-            }
-        }
-    }
+    if (auto it = images.find(url); it != images.end() && it->second) result = opaqueInEveryPixel(it->second);
     opaque[url] = result;
     return result;
 }
@@ -1025,11 +1187,22 @@ std::optional<std::string> PageDocument::linkAt(Point point) {
 
 void PageDocument::setImage(const std::string& url, const Image& image) {
     impl_->images[url] = image;
+    ++impl_->versions[url];
     impl_->opaque.erase(url);
-    impl_->shrunk.clear();
-    impl_->shrunkBytes = 0;
-    impl_->sized.clear();
-    impl_->sizedBytes = 0;
+    // The copies of the other pictures still hold: only this one's are made again.
+    auto dropCopiesOf = [&url](std::map<std::string, Image>& copies, std::size_t& bytes) {
+        for (auto it = copies.begin(); it != copies.end();) {
+            const std::size_t cut = it->first.find('\n');
+            if (it->first.compare(cut + 1, std::string::npos, url) != 0) {
+                ++it;
+                continue;
+            }
+            bytes -= std::min(bytes, bytesOf(it->second));
+            it = copies.erase(it);
+        }
+    };
+    dropCopiesOf(impl_->shrunk, impl_->shrunkBytes);
+    dropCopiesOf(impl_->sized, impl_->sizedBytes);
     // The renderer asks pictures' sizes as it paints.
     impl_->paints.current = false;
 }
