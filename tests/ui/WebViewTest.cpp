@@ -524,6 +524,20 @@ ui::Image speckledPhoto(int width, int height, std::uint32_t seed) {
     return photo.image();
 }
 
+// `area` of the page as a frame at `scale` draws it.
+ui::Image framed(ui::internal::PageDocument& document, const ui::Rect& area, double scale = 2) {
+    auto ctx = ui::GraphicsContext::bitmap(area.size, scale);
+    ctx->translate(-area.x(), -area.y());
+    document.draw(*ctx, area);
+    return ctx->image();
+}
+
+// Runs what was queued in the background and what it handed back, until nothing is left.
+void settleBackground() {
+    do foundation::RunLoop::main().runUntilIdle();
+    while (foundation::BackgroundQueue::runPending() > 0);
+}
+
 // A photo far larger than it shows, below the screen: the copies it is drawn from are made on
 // the background queue after the frame above, and the frame that scrolls onto it draws what a
 // frame making them itself draws. What was made of a picture since replaced, or for a page
@@ -540,16 +554,8 @@ TEST_F(PageDocumentTest, APhotoBelowTheScreenIsShrunkAheadAsItsFrameWouldShrinkI
         document->layout({320, 480});
         return document;
     };
-    auto frame = [](ui::internal::PageDocument& document, const ui::Rect& area) {
-        auto ctx = ui::GraphicsContext::bitmap(area.size, 2);
-        ctx->translate(-area.x(), -area.y());
-        document.draw(*ctx, area);
-        return ctx->image();
-    };
-    auto runBackground = [] {
-        foundation::BackgroundQueue::runPending();
-        foundation::RunLoop::main().runUntilIdle();
-    };
+    auto frame = [](ui::internal::PageDocument& document, const ui::Rect& area) { return framed(document, area); };
+    auto runBackground = settleBackground;
     // 1,000 x 750 pixels shown 200 x 150 at scale 2: halved twice, then filtered to size.
     const ui::Image first = speckledPhoto(1000, 750, 1), second = speckledPhoto(1000, 750, 2);
     const ui::Image firstAtOnce = frame(*opened(first), below), secondAtOnce = frame(*opened(second), below);
@@ -574,6 +580,54 @@ TEST_F(PageDocumentTest, APhotoBelowTheScreenIsShrunkAheadAsItsFrameWouldShrinkI
     frame(*document, top);
     document.reset();
     runBackground();
+}
+
+// A layout while a photo's copy is made ahead, which draws the photo at another size: the copy
+// made for the old size takes no room from the sizes the new layout draws, and the photo shows
+// as on a page opened at the new layout.
+TEST_F(PageDocumentTest, ACopyMadeAheadForALayoutSinceReplacedTakesNoRoom) {
+    const std::string plain =
+        "<body style=\"margin:0;background:#fff\"><div style=\"height:1200px\"></div><img src=\"p.png\" "
+        "style=\"width:100%\"></body>";
+    // A picture that arrives in the next column narrows the photo's.
+    const std::string table =
+        "<body style=\"margin:0;background:#fff\"><table cellspacing=\"0\" cellpadding=\"0\" "
+        "style=\"width:100%\"><tr><td><img src=\"late.png\"></td><td style=\"width:100%\">"
+        "<div style=\"height:1200px\"></div><img src=\"p.png\" style=\"width:100%\"></td></tr></table></body>";
+    struct Case {
+        const char* name;
+        const std::string& page;
+        double widthBefore, widthAfter;
+        bool lateArrives;
+    } const cases[] = {
+        {"a narrower window", plain, 700, 460, false},
+        {"a picture that arrives beside it", table, 720, 720, true},
+    };
+    const std::string url = "http://127.0.0.1/p.png", lateUrl = "http://127.0.0.1/late.png";
+    const ui::Image photo = speckledPhoto(3000, 2250, 3), late = speckledPhoto(240, 100, 4);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto opened = [&](double width, bool withLate) {
+            auto document = std::make_unique<ui::internal::PageDocument>(k.page, "http://127.0.0.1/", nullptr);
+            document->setImage(url, photo);
+            if (withLate) document->setImage(lateUrl, late);
+            document->layout({width, 480});
+            return document;
+        };
+        const ui::Rect top{0, 0, k.widthAfter, 480}, below{0, 1200, k.widthAfter, 480};
+        const ui::Image reference = framed(*opened(k.widthAfter, k.lateArrives), below);
+        settleBackground();
+
+        auto document = opened(k.widthBefore, false);
+        framed(*document, {0, 0, k.widthBefore, 480});
+        ASSERT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the photo below is being made ready";
+        if (k.lateArrives) document->setImage(lateUrl, late);
+        document->layout({k.widthAfter, 480});
+        framed(*document, top);
+        settleBackground();
+        EXPECT_EQ(largestDifference(framed(*document, below), reference), 0);
+        settleBackground();
+    }
 }
 
 // Blocks laid one over another over the whole screen: what the last opaque one covers is

@@ -310,6 +310,14 @@ void splitPageText(std::string_view text, const std::function<void(const std::st
     flush();
 }
 
+namespace {
+// What the copies at the very pixels pictures cover may hold, and the least the halved ones may.
+constexpr std::size_t kSizedBytes = 8u << 20;
+constexpr std::size_t kShrunkBytes = kSizedBytes;
+
+std::size_t pixelBytes(int width, int height) { return std::size_t(width) * std::size_t(height) * 4; }
+}  // namespace
+
 struct PageDocument::Impl final : public litehtml::document_container {
     // --- The budget ---
     Budget limits = currentBudget();
@@ -542,6 +550,8 @@ struct PageDocument::Impl final : public litehtml::document_container {
                                            const cairo_matrix_t& m);
     // What the halved copies may hold before they are all dropped.
     std::size_t shrunkRoom() const;
+    bool shrunkFits(std::size_t bytes) const { return shrunkBytes + bytes <= shrunkRoom(); }
+    bool sizedFits(std::size_t bytes) const { return sizedBytes + bytes <= kSizedBytes; }
     // Whether the picture of `url` is opaque in every pixel (asked once a picture).
     bool opaquePicture(const std::string& url);
     std::map<std::string, Image> shrunk;  // "<halvings across>x<halvings down>\n<url>" -> the copy
@@ -549,13 +559,20 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
     std::size_t sizedBytes = 0;
     bool sizedOfLastLayout = false;  // sized holds copies of sizes the layout since may not draw
+    unsigned layouts = 0;            // how often the page was laid out
     std::map<std::string, bool> opaque;
     // The copies of pictures up to three screens above or below what a frame drew are made on the
     // background queue, one picture at a time and only while they fit what is kept, so that
     // scrolling onto a large photo does not filter it on the main loop; a frame that needs one
     // before it is there makes it itself, the same way.
     void prepareCopies(const cairo_matrix_t& m, const Rect& area);
-    void prepared(const CopyPlan& plan, unsigned version, Image level, Image exact, std::optional<bool> opaqueHere);
+    struct Made {
+        unsigned version = 0;  // of the picture it was made of
+        unsigned layout = 0;   // the layout whose size it was made at
+        Image level, exact;
+        std::optional<bool> opaque;
+    };
+    void prepared(const CopyPlan& plan, Made made);
     // Drops the copies of sizes this layout does not draw under `m`.
     void keepSizesDrawn(const cairo_matrix_t& m);
     bool preparing = false;
@@ -738,6 +755,7 @@ Size PageDocument::layout(Size viewport) {
     impl_->paints.current = false;
     // The sizes pictures are drawn at are this layout's: the next frame keeps those it draws.
     impl_->sizedOfLastLayout = true;
+    ++impl_->layouts;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -812,8 +830,6 @@ void paintHalved(cairo_t* cr, const Image& copy, const Rect& shown, const Rect& 
 // growing (the frame only hides less).
 constexpr int kCoverRectangles = 512;
 // The copies of pictures drawn smaller than they are, kept between frames: at least so much.
-constexpr std::size_t kShrunkBytes = 8u << 20;
-
 }  // namespace
 
 void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
@@ -1041,7 +1057,7 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
         Image copy = internal::filteredCopy(picture, plan->levelWidth, plan->levelHeight);
         if (!copy) copy = picture;
         const std::size_t bytes = bytesOf(copy);
-        if (shrunkBytes + bytes > shrunkRoom()) {
+        if (!shrunkFits(bytes)) {
             shrunk.clear();
             shrunkBytes = 0;
         }
@@ -1053,8 +1069,8 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
     // sizes draws the rest from the halved ones, at most twice smaller.
     const Image& copy = level->second;
     if (copy.pixelWidth() == plan->width && copy.pixelHeight() == plan->height) return &copy;
-    const std::size_t bytes = std::size_t(plan->width) * std::size_t(plan->height) * 4;
-    if (sizedBytes + bytes > kShrunkBytes) {
+    const std::size_t bytes = pixelBytes(plan->width, plan->height);
+    if (!sizedFits(bytes)) {
         halved = true;
         return &copy;
     }
@@ -1106,13 +1122,12 @@ void PageDocument::Impl::prepareCopies(const cairo_matrix_t& m, const Rect& area
         if (!piece.box.intersects(ahead)) continue;
         std::optional<CopyPlan> plan = planOf(piece);
         if (!plan || sized.count(plan->exactKey)) continue;
-        const std::size_t exactBytes = std::size_t(plan->width) * std::size_t(plan->height) * 4;
         if (auto level = shrunk.find(plan->levelKey); level != shrunk.end()) {
             // Drawn from the halved copy as it is, or past what the exact copies may hold.
             if ((level->second.pixelWidth() == plan->width && level->second.pixelHeight() == plan->height) ||
-                sizedBytes + exactBytes > kShrunkBytes)
+                !sizedFits(pixelBytes(plan->width, plan->height)))
                 continue;
-        } else if (shrunkBytes + std::size_t(plan->levelWidth) * std::size_t(plan->levelHeight) * 4 > shrunkRoom()) {
+        } else if (!shrunkFits(pixelBytes(plan->levelWidth, plan->levelHeight))) {
             continue;  // it would drop the copies kept: the frame that shows it decides
         }
         const double distance = std::abs(piece.box.midY() - area.midY());
@@ -1127,38 +1142,39 @@ void PageDocument::Impl::prepareCopies(const cairo_matrix_t& m, const Rect& area
     Image level;
     if (auto kept = shrunk.find(nearest->levelKey); kept != shrunk.end()) level = kept->second;
     const bool askOpaque = !opaque.count(nearest->url);
-    const unsigned version = versions[nearest->url];
+    Made made{versions[nearest->url], layouts, std::move(level), {}, {}};
     std::weak_ptr<Impl*> weak = self;
-    foundation::dispatchAsyncGlobal([weak, plan = std::move(*nearest), version, picture, level, askOpaque]() mutable {
-        if (!level) level = internal::filteredCopy(samePixelsApart(picture), plan.levelWidth, plan.levelHeight);
-        if (!level) level = picture;
-        Image exact;
-        if (level.pixelWidth() != plan.width || level.pixelHeight() != plan.height)
-            exact = internal::filteredCopy(samePixelsApart(level), plan.width, plan.height);
-        std::optional<bool> opaqueHere;
-        if (askOpaque) opaqueHere = opaqueInEveryPixel(picture);
-        foundation::dispatchAsyncMain(
-            [weak, plan = std::move(plan), version, level = std::move(level), exact = std::move(exact), opaqueHere] {
-                if (auto impl = weak.lock()) (*impl)->prepared(plan, version, level, exact, opaqueHere);
+    foundation::dispatchAsyncGlobal(
+        [weak, plan = std::move(*nearest), made = std::move(made), picture, askOpaque]() mutable {
+            Image& level = made.level;
+            if (!level) level = internal::filteredCopy(samePixelsApart(picture), plan.levelWidth, plan.levelHeight);
+            if (!level) level = picture;
+            if (level.pixelWidth() != plan.width || level.pixelHeight() != plan.height)
+                made.exact = internal::filteredCopy(samePixelsApart(level), plan.width, plan.height);
+            if (askOpaque) made.opaque = opaqueInEveryPixel(picture);
+            foundation::dispatchAsyncMain([weak, plan = std::move(plan), made = std::move(made)]() mutable {
+                if (auto impl = weak.lock()) (*impl)->prepared(plan, std::move(made));
             });
-    });
+        });
 }
 
-void PageDocument::Impl::prepared(const CopyPlan& plan, unsigned version, Image level, Image exact,
-                                  std::optional<bool> opaqueHere) {
+void PageDocument::Impl::prepared(const CopyPlan& plan, Made made) {
     preparing = false;
     // Kept as the frame keeps what it makes itself, and only what fits without dropping any.
-    if (versions[plan.url] == version) {  // not made of a picture since replaced
-        if (opaqueHere) opaque.emplace(plan.url, *opaqueHere);
+    if (versions[plan.url] == made.version) {  // not made of a picture since replaced
+        if (made.opaque) opaque.emplace(plan.url, *made.opaque);
+        const Image& level = made.level;
         const bool atItsSize = level.pixelWidth() == plan.width && level.pixelHeight() == plan.height;
-        if (!shrunk.count(plan.levelKey) && shrunkBytes + bytesOf(level) <= shrunkRoom()) {
+        if (!shrunk.count(plan.levelKey) && shrunkFits(bytesOf(level))) {
             shrunkBytes += bytesOf(level);
             shrunk.emplace(plan.levelKey, level);
         }
-        const std::size_t bytes = std::size_t(plan.width) * std::size_t(plan.height) * 4;
-        if (!atItsSize && !sized.count(plan.exactKey) && sizedBytes + bytes <= kShrunkBytes) {
+        // The exact copy is of a size its layout drew: one since may draw other sizes, and the
+        // copies of those it kept would leave it no room for the sizes it does draw.
+        const std::size_t bytes = pixelBytes(plan.width, plan.height);
+        if (made.layout == layouts && !atItsSize && !sized.count(plan.exactKey) && sizedFits(bytes)) {
             sizedBytes += bytes;
-            sized.emplace(plan.exactKey, exact ? std::move(exact) : std::move(level));
+            sized.emplace(plan.exactKey, made.exact ? std::move(made.exact) : made.level);
         }
     }
     if (lastDrawn) prepareCopies(lastDrawn->first, lastDrawn->second);
