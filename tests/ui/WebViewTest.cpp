@@ -579,13 +579,14 @@ TEST_F(PageDocumentTest, APhotoBelowTheScreenIsShrunkAheadAsItsFrameWouldShrinkI
     document = opened(first);
     frame(*document, top);
     document.reset();
-    runBackground();
+    ASSERT_EQ(foundation::BackgroundQueue::runPending(), 1u);
+    EXPECT_EQ(foundation::RunLoop::main().runUntilIdle(), 0u) << "nothing made for a page gone";
 }
 
-// A layout while a photo's copy is made ahead, which draws the photo at another size: the copy
-// made for the old size takes no room from the sizes the new layout draws, and the photo shows
-// as on a page opened at the new layout.
-TEST_F(PageDocumentTest, ACopyMadeAheadForALayoutSinceReplacedTakesNoRoom) {
+// A layout or a scale that draws a photo at another size, while its copy is made ahead or
+// after copies of the old size were made: what was made for the old size takes no room from
+// the sizes now drawn, and the photo shows as on a page opened at the new size.
+TEST_F(PageDocumentTest, ACopyOfASizeNoLongerDrawnTakesNoRoom) {
     const std::string plain =
         "<body style=\"margin:0;background:#fff\"><div style=\"height:1200px\"></div><img src=\"p.png\" "
         "style=\"width:100%\"></body>";
@@ -594,14 +595,23 @@ TEST_F(PageDocumentTest, ACopyMadeAheadForALayoutSinceReplacedTakesNoRoom) {
         "<body style=\"margin:0;background:#fff\"><table cellspacing=\"0\" cellpadding=\"0\" "
         "style=\"width:100%\"><tr><td><img src=\"late.png\"></td><td style=\"width:100%\">"
         "<div style=\"height:1200px\"></div><img src=\"p.png\" style=\"width:100%\"></td></tr></table></body>";
+    enum Road {
+        MadeAhead,            // the job planned before the change answers after the next frame
+        AnsweredBeforeFrame,  // ... and before it
+        DrawnBefore,          // the old size's copies were made by a frame of the photo
+    };
     struct Case {
         const char* name;
         const std::string& page;
-        double widthBefore, widthAfter;
+        double widthBefore, widthAfter, scaleBefore, scaleAfter;
         bool lateArrives;
+        Road road;
     } const cases[] = {
-        {"a narrower window", plain, 700, 460, false},
-        {"a picture that arrives beside it", table, 720, 720, true},
+        {"a narrower window", plain, 700, 460, 2, 2, false, MadeAhead},
+        {"a narrower window, the copy answering before its frame", plain, 700, 460, 2, 2, false, AnsweredBeforeFrame},
+        {"a picture that arrives beside it", table, 720, 720, 2, 2, true, MadeAhead},
+        {"another scale", plain, 700, 700, 2, 1.5, false, MadeAhead},
+        {"another scale, the old size drawn first", plain, 700, 700, 2, 1.5, false, DrawnBefore},
     };
     const std::string url = "http://127.0.0.1/p.png", lateUrl = "http://127.0.0.1/late.png";
     const ui::Image photo = speckledPhoto(3000, 2250, 3), late = speckledPhoto(240, 100, 4);
@@ -615,17 +625,26 @@ TEST_F(PageDocumentTest, ACopyMadeAheadForALayoutSinceReplacedTakesNoRoom) {
             return document;
         };
         const ui::Rect top{0, 0, k.widthAfter, 480}, below{0, 1200, k.widthAfter, 480};
-        const ui::Image reference = framed(*opened(k.widthAfter, k.lateArrives), below);
+        const ui::Image reference = framed(*opened(k.widthAfter, k.lateArrives), below, k.scaleAfter);
         settleBackground();
 
         auto document = opened(k.widthBefore, false);
-        framed(*document, {0, 0, k.widthBefore, 480});
-        ASSERT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the photo below is being made ready";
+        if (k.road == DrawnBefore) {
+            framed(*document, {0, 1200, k.widthBefore, 480}, k.scaleBefore);
+            settleBackground();
+        } else {
+            framed(*document, {0, 0, k.widthBefore, 480}, k.scaleBefore);
+            ASSERT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the photo below is being made ready";
+        }
         if (k.lateArrives) document->setImage(lateUrl, late);
-        document->layout({k.widthAfter, 480});
-        framed(*document, top);
+        if (k.widthAfter != k.widthBefore || k.lateArrives) document->layout({k.widthAfter, 480});
+        if (k.road == AnsweredBeforeFrame) {
+            foundation::BackgroundQueue::runPending();
+            foundation::RunLoop::main().runUntilIdle();
+        }
+        framed(*document, top, k.scaleAfter);
         settleBackground();
-        EXPECT_EQ(largestDifference(framed(*document, below), reference), 0);
+        EXPECT_EQ(largestDifference(framed(*document, below, k.scaleAfter), reference), 0);
         settleBackground();
     }
 }

@@ -559,7 +559,10 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
     std::size_t sizedBytes = 0;
     bool sizedOfLastLayout = false;  // sized holds copies of sizes the layout since may not draw
-    unsigned layouts = 0;            // how often the page was laid out
+    // The scale the copies in sized were last pruned for: a frame at another scale draws other
+    // sizes, as a layout does.
+    std::optional<std::pair<double, double>> sizesKeptAt;
+    unsigned prunings = 0;  // how often sized was pruned to the sizes drawn
     std::map<std::string, bool> opaque;
     // The copies of pictures up to three screens above or below what a frame drew are made on the
     // background queue, one picture at a time and only while they fit what is kept, so that
@@ -567,13 +570,14 @@ struct PageDocument::Impl final : public litehtml::document_container {
     // before it is there makes it itself, the same way.
     void prepareCopies(const cairo_matrix_t& m, const Rect& area);
     struct Made {
-        unsigned version = 0;  // of the picture it was made of
-        unsigned layout = 0;   // the layout whose size it was made at
+        unsigned version = 0;   // of the picture it was made of
+        unsigned prunings = 0;  // sized's prunings when it was planned
         Image level, exact;
         std::optional<bool> opaque;
     };
     void prepared(const CopyPlan& plan, Made made);
-    // Drops the copies of sizes this layout does not draw under `m`.
+    // Drops the copies of sizes this layout does not draw at the scale of `m`; a copy planned before
+    // is not kept when it comes.
     void keepSizesDrawn(const cairo_matrix_t& m);
     bool preparing = false;
     std::optional<std::pair<cairo_matrix_t, Rect>> lastDrawn;
@@ -755,7 +759,6 @@ Size PageDocument::layout(Size viewport) {
     impl_->paints.current = false;
     // The sizes pictures are drawn at are this layout's: the next frame keeps those it draws.
     impl_->sizedOfLastLayout = true;
-    ++impl_->layouts;
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -838,7 +841,7 @@ void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (sizedOfLastLayout) keepSizesDrawn(m);
+    if (sizedOfLastLayout || sizesKeptAt != std::make_pair(m.xx, m.yy)) keepSizesDrawn(m);
     std::vector<std::uint32_t> meeting;
     paints.meeting(area, meeting);
     std::vector<Rect> shown(meeting.size());
@@ -1081,6 +1084,8 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
 
 void PageDocument::Impl::keepSizesDrawn(const cairo_matrix_t& m) {
     sizedOfLastLayout = false;
+    sizesKeptAt = std::make_pair(m.xx, m.yy);
+    ++prunings;
     std::set<std::string> drawnNow;
     for (const Paints::PicturePiece& picture : paints.pictures)
         if (auto it = images.find(picture.url); it != images.end() && it->second)
@@ -1138,20 +1143,24 @@ void PageDocument::Impl::prepareCopies(const cairo_matrix_t& m, const Rect& area
     }
     if (!nearest) return;
     preparing = true;
-    const Image picture = images[nearest->url];
+    Image picture = images[nearest->url];
     Image level;
     if (auto kept = shrunk.find(nearest->levelKey); kept != shrunk.end()) level = kept->second;
     const bool askOpaque = !opaque.count(nearest->url);
-    Made made{versions[nearest->url], layouts, std::move(level), {}, {}};
+    Made made{versions[nearest->url], prunings, std::move(level), {}, {}};
     std::weak_ptr<Impl*> weak = self;
     foundation::dispatchAsyncGlobal(
-        [weak, plan = std::move(*nearest), made = std::move(made), picture, askOpaque]() mutable {
+        [weak, plan = std::move(*nearest), made = std::move(made), picture = std::move(picture), askOpaque]() mutable {
+            // A page closed meanwhile wants nothing: its pictures' memory goes as soon as can be.
+            if (weak.expired()) return;
             Image& level = made.level;
             if (!level) level = internal::filteredCopy(samePixelsApart(picture), plan.levelWidth, plan.levelHeight);
             if (!level) level = picture;
+            if (askOpaque) made.opaque = opaqueInEveryPixel(picture);
+            picture = Image();
+            if (weak.expired()) return;
             if (level.pixelWidth() != plan.width || level.pixelHeight() != plan.height)
                 made.exact = internal::filteredCopy(samePixelsApart(level), plan.width, plan.height);
-            if (askOpaque) made.opaque = opaqueInEveryPixel(picture);
             foundation::dispatchAsyncMain([weak, plan = std::move(plan), made = std::move(made)]() mutable {
                 if (auto impl = weak.lock()) (*impl)->prepared(plan, std::move(made));
             });
@@ -1169,15 +1178,18 @@ void PageDocument::Impl::prepared(const CopyPlan& plan, Made made) {
             shrunkBytes += bytesOf(level);
             shrunk.emplace(plan.levelKey, level);
         }
-        // The exact copy is of a size its layout drew: one since may draw other sizes, and the
-        // copies of those it kept would leave it no room for the sizes it does draw.
+        // The exact copy is of a size drawn when it was planned: a layout or a scale since may
+        // draw other sizes, and the copies of those it kept would leave no room for the sizes
+        // drawn.
         const std::size_t bytes = pixelBytes(plan.width, plan.height);
-        if (made.layout == layouts && !atItsSize && !sized.count(plan.exactKey) && sizedFits(bytes)) {
+        if (made.prunings == prunings && !atItsSize && !sized.count(plan.exactKey) && sizedFits(bytes)) {
             sizedBytes += bytes;
             sized.emplace(plan.exactKey, made.exact ? std::move(made.exact) : made.level);
         }
     }
-    if (lastDrawn) prepareCopies(lastDrawn->first, lastDrawn->second);
+    // After a layout the recording and the sizes are the last layout's until a frame comes:
+    // that frame plans the next.
+    if (lastDrawn && paints.current && !sizedOfLastLayout) prepareCopies(lastDrawn->first, lastDrawn->second);
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
