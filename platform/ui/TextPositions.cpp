@@ -558,8 +558,47 @@ std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* u
         PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
         if (upstream && line && static_cast<std::size_t>(line->start_index + line->length) == byte)
             *upstream = wrapsAt(indexOfByte(block, byte));
+    } else {
+        byte = pastWrappedEnd(block, point, byte, upstream);
     }
     return indexOfByte(block, byte);
+}
+
+std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::size_t byte, bool* upstream) const {
+    PangoLayout* layout = block.laid && length_ > 0 ? internal::pangoLayout(*block.laid) : nullptr;
+    if (layout == nullptr) return byte;
+    const char* shown = pango_layout_get_text(layout);
+    int lineNumber = 0, lineX = 0;
+    pango_layout_index_to_line_x(layout, static_cast<int>(byte), FALSE, &lineNumber, &lineX);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
+    // A line wrapped between words ends in a space, and Pango's place before it is the end of
+    // the line's last word: a letter typed after the space would begin the next line's word.
+    if (line == nullptr || g_unichar_isspace(g_utf8_get_char(shown + byte))) return byte;
+    // Right to left, the end of a line is on its left: Pango's place stands there.
+    if (line->resolved_dir != PANGO_DIRECTION_LTR) return byte;
+    // A line that wraps into the next: in a piece, its last line shown wraps into the line its
+    // layout holds but does not show, the next block's first.
+    PangoLayoutLine* next = pango_layout_get_line_readonly(layout, lineNumber + 1);
+    const int end = line->start_index + line->length;
+    if (next == nullptr || next->start_index != end || static_cast<int>(byte) < line->start_index ||
+        static_cast<int>(byte) >= end)
+        return byte;
+    // The hit is the line's last character, however many code points it holds.
+    int attributes = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &attributes);
+    const glong from = g_utf8_pointer_to_offset(shown, shown + byte);
+    glong after = from + 1;
+    while (after < attributes - 1 && !attrs[after].is_cursor_position) ++after;
+    if (g_utf8_offset_to_pointer(shown + byte, after - from) != shown + end) return byte;
+    // On the character's trailing half or right of it: Pango's leading edge stands only for its
+    // leading half.
+    int x = 0, y = 0;
+    toLayout(block, point, x, y);
+    PangoRectangle at{};
+    pango_layout_index_to_pos(layout, static_cast<int>(byte), &at);
+    if (x < at.x + at.width / 2) return byte;
+    if (upstream) *upstream = true;
+    return static_cast<std::size_t>(end);
 }
 
 bool TextPositions::wrapsAt(std::size_t index) const {

@@ -125,6 +125,10 @@ class TextPositions {
     void toLayout(const Block& block, Point point, int& x, int& y) const;
     // The character at a point in the block and where in it (0: its leading half).
     std::size_t hit(const Block& block, Point point, int& trailing) const;
+    // Where a caret goes for a point on the trailing half of the last character of a line wrapped
+    // within a word or between ideographs, or right of it, which Pango hits before that character
+    // (`byte`): after it, the end of that line (`upstream`). Any other hit keeps `byte`.
+    std::size_t pastWrappedEnd(const Block& block, Point point, std::size_t byte, bool* upstream) const;
     std::size_t caretIndexIn(const Block& block, Point point, bool* upstream) const;
     // The line `index` is on (see caretRect), counted through all blocks.
     int lineNumberOf(std::size_t index, bool upstream) const;

@@ -514,6 +514,62 @@ TEST_F(TextEditingTest, KeysLeavingABackwardsSelectionKeepToTheWrappedLineItWasM
     EXPECT_EQ(view->text().substr(wrap, 1), "!");
 }
 
+// A tap right of the end of a line wrapped within a word (Pango draws a hyphen after its last
+// letter) or between two ideographs, or on the trailing half of its last character, puts the
+// caret after that character, shown at the end of that line, and what is typed there follows it.
+// A line wrapped between words ends in a space: the caret stays before it, so a letter typed
+// there ends the line's last word rather than beginning the next line's.
+TEST_F(TextEditingTest, ATapPastAWrappedLinesEndPutsTheCaretAtItsEnd) {
+    window->setBackgroundColor(ui::Color::white());
+    struct Case {
+        const char* what;
+        std::string text;
+        bool endsInSpace;
+    };
+    const std::vector<Case> cases = {
+        {"a word longer than the line", "Thewholeclasswillvisitthemuseumonfridaymorning at nine", false},
+        {"Chinese", "周末带孩子去哪儿？我们一起去公园散步，然后吃午饭。", false},
+        {"words", "A weekend out with the children and their friends ends here", true},
+    };
+    for (const Case& c : cases)
+        for (const bool onTheCharacter : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (onTheCharacter ? ", on its last character" : ", right of the line"));
+            auto view = addTextView(c.text, {10, 100, 200, 120});
+            ASSERT_TRUE(ui::test::beginEditing(*view));
+            const ui::TextPositions positions = view->textPositions();
+            const std::size_t end = positions.lineAt(0).end();
+            ASSERT_LT(end, foundation::utf16Length(c.text)) << "the first line wraps";
+            const std::size_t last = ui::previousCharacterBoundary(c.text, end);
+            ASSERT_EQ(foundation::utf16Substring(c.text, last, end - last) == " ", c.endsInSpace);
+            const std::size_t expected = c.endsInSpace ? last : end;
+
+            const ui::Rect text = view->textRectForBounds(view->bounds());
+            const ui::Rect first = positions.caretRect(0), second = positions.caretRect(end);
+            // Three fifths of the way from the last character's start to the line's end: on its
+            // trailing half, whether or not a hyphen is drawn after it.
+            const double lastX = positions.caretRect(last).x(), endX = positions.caretRect(end, true).x();
+            const double x = onTheCharacter ? lastX + 0.6 * (endX - lastX) : text.maxX() - 1;
+            ui::test::tapAt(view->convertPointToView({x, first.midY()}, nullptr));
+            EXPECT_EQ(view->selectedRange(), Range(expected, 0));
+
+            // The caret shows on the first line where that place is, and not at the next line's start.
+            const ui::Image shown = ui::renderView(*window);
+            const ui::Rect at = positions.caretRect(expected, expected == end);
+            const ui::Point onFirst = view->convertPointToView({at.x(), first.midY()}, nullptr);
+            const ui::Point onSecond = view->convertPointToView({text.x(), second.midY()}, nullptr);
+            const double left = view->convertPointToView({text.x(), 0}, nullptr).x;
+            const double right = view->convertPointToView({text.maxX(), 0}, nullptr).x;
+            EXPECT_NEAR(caretShownAt(shown, onFirst.y, left, right + 1), onFirst.x - ui::kCaretWidth / 2, 1);
+            EXPECT_EQ(caretShownAt(shown, onSecond.y, left - 1, right + 1), -1) << "none on the second line";
+
+            ui::test::typeText(*view, "!");
+            std::string typed = c.text;
+            typed.insert(foundation::utf16ToByteOffset(c.text, expected), "!");
+            EXPECT_EQ(view->text(), typed);
+            view->removeFromSuperview();
+        }
+}
+
 // What is typed shows: an edit scrolls a text view as little as brings the caret into view,
 // also where the text it scrolled through is deleted.
 TEST_F(TextEditingTest, EditingATextViewKeepsItsCaretInView) {
@@ -1424,9 +1480,15 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
                 const Range before = positions.lineAt(start, true);
                 const ui::Rect previous = positions.caretRect(before.location);
                 const std::size_t tapped = positions.caretIndexAt({text.maxX() - 0.5, previous.midY()}, &upstream);
-                expect((tapped == start || tapped == ui::previousCharacterBoundary(c.text, start)) &&
-                           positions.lineAt(tapped, upstream) == before,
-                       at + ": a tap past the end of the line before stays on it");
+                // At the end of the line before, shown there; before its space where it wrapped
+                // between words.
+                const std::size_t last = ui::previousCharacterBoundary(c.text, start);
+                const bool space = c.text.compare(foundation::utf16ToByteOffset(c.text, last), 1, " ") == 0;
+                const std::size_t expected = space ? last : start;
+                expect(tapped == expected && upstream == !space && positions.lineAt(tapped, upstream) == before &&
+                           std::fabs(positions.caretRect(tapped, upstream).y() - previous.y()) < 0.01,
+                       at + fmt::format(": a tap past the end of the line before stays on it, at {} (tapped {})",
+                                        expected, tapped));
                 expect(positions.indexOnNextLine(before.location, 1, previous.x()) == start,
                        at + ": Down from the start of the line before");
                 const auto rows = positions.selectionRects(
