@@ -564,6 +564,28 @@ std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* u
     return indexOfByte(block, byte);
 }
 
+namespace {
+
+// The width of the character at `byte` (its box `width` wide, in Pango units) without the hyphen
+// Pango draws after it where the line is cut within a word: shaped into the character's own
+// cluster as the last glyph of its run, it widens the box past the letter.
+int widthWithoutHyphen(PangoLayoutLine* line, std::size_t byte, int width) {
+    for (GSList* r = line->runs; r != nullptr; r = r->next) {
+        const auto* run = static_cast<const PangoLayoutRun*>(r->data);
+        const PangoItem* item = run->item;
+        if (byte < std::size_t(item->offset) || byte >= std::size_t(item->offset + item->length)) continue;
+        const PangoGlyphString* glyphs = run->glyphs;
+        const int lastGlyph = glyphs->num_glyphs - 1;
+        if ((item->analysis.flags & PANGO_ANALYSIS_FLAG_NEED_HYPHEN) && lastGlyph > 0 &&
+            std::size_t(glyphs->log_clusters[lastGlyph]) == byte - std::size_t(item->offset))
+            return std::max(0, width - glyphs->glyphs[lastGlyph].geometry.width);
+        return width;
+    }
+    return width;
+}
+
+}  // namespace
+
 std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::size_t byte, bool* upstream) const {
     PangoLayout* layout = block.laid && length_ > 0 ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return byte;
@@ -571,9 +593,12 @@ std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::
     int lineNumber = 0, lineX = 0;
     pango_layout_index_to_line_x(layout, static_cast<int>(byte), FALSE, &lineNumber, &lineX);
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
-    // A line wrapped between words ends in a space, and Pango's place before it is the end of
-    // the line's last word: a letter typed after the space would begin the next line's word.
-    if (line == nullptr || g_unichar_isspace(g_utf8_get_char(shown + byte))) return byte;
+    // A line wrapped between words ends in a space (or a zero-width one), and Pango's place
+    // before it is the end of the line's last word: a letter typed after the space would begin
+    // the next line's word.
+    const gunichar last = g_utf8_get_char(shown + byte);
+    if (line == nullptr || g_unichar_isspace(last) || g_unichar_break_type(last) == G_UNICODE_BREAK_ZERO_WIDTH_SPACE)
+        return byte;
     // Right to left, the end of a line is on its left: Pango's place stands there.
     if (line->resolved_dir != PANGO_DIRECTION_LTR) return byte;
     // A line that wraps into the next: in a piece, its last line shown wraps into the line its
@@ -591,12 +616,13 @@ std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::
     while (after < attributes - 1 && !attrs[after].is_cursor_position) ++after;
     if (g_utf8_offset_to_pointer(shown + byte, after - from) != shown + end) return byte;
     // On the character's trailing half or right of it: Pango's leading edge stands only for its
-    // leading half.
+    // leading half. A right-to-left character ends the line on its left: Pango's place stands.
     int x = 0, y = 0;
     toLayout(block, point, x, y);
     PangoRectangle at{};
     pango_layout_index_to_pos(layout, static_cast<int>(byte), &at);
-    if (x < at.x + at.width / 2) return byte;
+    if (at.width <= 0) return byte;
+    if (x < at.x + widthWithoutHyphen(line, byte, at.width) / 2) return byte;
     if (upstream) *upstream = true;
     return static_cast<std::size_t>(end);
 }

@@ -515,52 +515,72 @@ TEST_F(TextEditingTest, KeysLeavingABackwardsSelectionKeepToTheWrappedLineItWasM
 }
 
 // A tap right of the end of a line wrapped within a word (Pango draws a hyphen after its last
-// letter) or between two ideographs, or on the trailing half of its last character, puts the
-// caret after that character, shown at the end of that line, and what is typed there follows it.
-// A line wrapped between words ends in a space: the caret stays before it, so a letter typed
-// there ends the line's last word rather than beginning the next line's.
+// letter) or between two ideographs, or on the trailing half of its last letter, puts the caret
+// after that letter, shown at the end of that line, and what is typed there follows it. A line
+// wrapped between words ends in a space (or a zero-width one): the caret stays before it, so a
+// letter typed there ends the line's last word rather than beginning the next line's. A line
+// ending in a right-to-left letter ends on that letter's left: the caret stays where it was.
 TEST_F(TextEditingTest, ATapPastAWrappedLinesEndPutsTheCaretAtItsEnd) {
     window->setBackgroundColor(ui::Color::white());
     struct Case {
         const char* what;
         std::string text;
-        bool endsInSpace;
+        bool keepsPlace;     // the caret stays before the line's last character
+        const char* endsIn;  // that character, where it is known
+        int line = 0;        // the line tapped
     };
+    std::string hebrew = "Visit ";
+    for (int i = 0; i < 6; ++i) hebrew += "אבגדהוזחטיכלמנסעפצקרשת";
     const std::vector<Case> cases = {
-        {"a word longer than the line", "Thewholeclasswillvisitthemuseumonfridaymorning at nine", false},
-        {"Chinese", "周末带孩子去哪儿？我们一起去公园散步，然后吃午饭。", false},
-        {"words", "A weekend out with the children and their friends ends here", true},
+        {"a word longer than the line", "Thewholeclasswillvisitthemuseumonfridaymorning at nine", false, nullptr},
+        {"Chinese", "周末带孩子去哪儿？我们一起去公园散步，然后吃午饭。", false, nullptr},
+        {"words", "A weekend out with the children and their friends ends here", true, " "},
+        {"words joined by zero-width spaces",
+         "Thewholeclass\u200bwill\u200bvisit\u200bthe\u200bmuseum\u200bon\u200bfriday\u200bmorning", true, "\u200b"},
+        {"a right-to-left word cut in a left-to-right paragraph", hebrew, true, nullptr, 1},
     };
     for (const Case& c : cases)
-        for (const bool onTheCharacter : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (onTheCharacter ? ", on its last character" : ", right of the line"));
+        for (const bool onTheLetter : {false, true}) {
+            if (onTheLetter && c.keepsPlace) continue;
+            SCOPED_TRACE(std::string(c.what) + (onTheLetter ? ", on its last letter" : ", right of the line"));
             auto view = addTextView(c.text, {10, 100, 200, 120});
             ASSERT_TRUE(ui::test::beginEditing(*view));
             const ui::TextPositions positions = view->textPositions();
-            const std::size_t end = positions.lineAt(0).end();
-            ASSERT_LT(end, foundation::utf16Length(c.text)) << "the first line wraps";
+            std::size_t start = 0;
+            for (int i = 0; i < c.line; ++i) start = positions.lineAt(start).end();
+            const std::size_t end = positions.lineAt(start).end();
+            ASSERT_LT(end, foundation::utf16Length(c.text)) << "the line wraps";
             const std::size_t last = ui::previousCharacterBoundary(c.text, end);
-            ASSERT_EQ(foundation::utf16Substring(c.text, last, end - last) == " ", c.endsInSpace);
-            const std::size_t expected = c.endsInSpace ? last : end;
+            const std::string lastCharacter = foundation::utf16Substring(c.text, last, end - last);
+            if (c.endsIn) {
+                ASSERT_EQ(lastCharacter, c.endsIn);
+            } else {
+                ASSERT_NE(lastCharacter, " ");
+            }
+            const std::size_t expected = c.keepsPlace ? last : end;
 
             const ui::Rect text = view->textRectForBounds(view->bounds());
-            const ui::Rect first = positions.caretRect(0), second = positions.caretRect(end);
-            // Three fifths of the way from the last character's start to the line's end: on its
-            // trailing half, whether or not a hyphen is drawn after it.
-            const double lastX = positions.caretRect(last).x(), endX = positions.caretRect(end, true).x();
-            const double x = onTheCharacter ? lastX + 0.6 * (endX - lastX) : text.maxX() - 1;
-            ui::test::tapAt(view->convertPointToView({x, first.midY()}, nullptr));
+            const ui::Rect tapped = positions.caretRect(start), next = positions.caretRect(end);
+            double x = text.maxX() - 1;
+            if (onTheLetter) {
+                // Just past the middle of the letter itself (a hyphen drawn after it is not the letter).
+                auto alone = addTextView(lastCharacter, {10, 300, 200, 40});
+                const ui::TextPositions letter = alone->textPositions();
+                x = positions.caretRect(last).x() + 0.55 * (letter.caretRect(end - last).x() - letter.caretRect(0).x());
+                alone->removeFromSuperview();
+            }
+            ui::test::tapAt(view->convertPointToView({x, tapped.midY()}, nullptr));
             EXPECT_EQ(view->selectedRange(), Range(expected, 0));
 
-            // The caret shows on the first line where that place is, and not at the next line's start.
+            // The caret shows on the line tapped where that place is, and not at the next line's start.
             const ui::Image shown = ui::renderView(*window);
             const ui::Rect at = positions.caretRect(expected, expected == end);
-            const ui::Point onFirst = view->convertPointToView({at.x(), first.midY()}, nullptr);
-            const ui::Point onSecond = view->convertPointToView({text.x(), second.midY()}, nullptr);
+            const ui::Point onFirst = view->convertPointToView({at.x(), tapped.midY()}, nullptr);
+            const ui::Point onSecond = view->convertPointToView({text.x(), next.midY()}, nullptr);
             const double left = view->convertPointToView({text.x(), 0}, nullptr).x;
             const double right = view->convertPointToView({text.maxX(), 0}, nullptr).x;
             EXPECT_NEAR(caretShownAt(shown, onFirst.y, left, right + 1), onFirst.x - ui::kCaretWidth / 2, 1);
-            EXPECT_EQ(caretShownAt(shown, onSecond.y, left - 1, right + 1), -1) << "none on the second line";
+            EXPECT_EQ(caretShownAt(shown, onSecond.y, left - 1, right + 1), -1) << "none on the next line";
 
             ui::test::typeText(*view, "!");
             std::string typed = c.text;
