@@ -583,6 +583,27 @@ TEST_F(PageDocumentTest, APhotoBelowTheScreenIsShrunkAheadAsItsFrameWouldShrinkI
     EXPECT_EQ(foundation::RunLoop::main().runUntilIdle(), 0u) << "nothing made for a page gone";
 }
 
+// A tap on a page whose text has a pressed look records the page again on its next frame: the
+// photos below go on being made ready meanwhile, one after another.
+TEST_F(PageDocumentTest, ATapOnThePageKeepsItsPhotosBeingMadeReady) {
+    auto document = std::make_unique<ui::internal::PageDocument>(
+        "<style>p:active{color:red}</style><body style=\"margin:0;background:#fff\"><p style=\"height:40px\">words <a "
+        "href=\"x.html\">"
+        "more</a></p><div style=\"height:600px\"></div><img src=\"a.png\" width=\"120\"><div "
+        "style=\"height:600px\"></div><img src=\"b.png\" width=\"110\"></body>",
+        "http://127.0.0.1/", nullptr);
+    document->setImage("http://127.0.0.1/a.png", speckledPhoto(1200, 900, 5));
+    document->setImage("http://127.0.0.1/b.png", speckledPhoto(1200, 900, 6));
+    document->layout({320, 480});
+    framed(*document, {0, 0, 320, 480});
+    ASSERT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the first photo below is being made ready";
+    for (double y : {5.0, 15.0, 25.0, 35.0}) EXPECT_FALSE(document->linkAt({8, y}).has_value());
+    ASSERT_EQ(foundation::BackgroundQueue::runPending(), 1u);
+    foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(foundation::BackgroundQueue::pendingCount(), 1u) << "the second photo is made ready after the tap";
+    settleBackground();
+}
+
 // A layout or a scale that draws a photo at another size, while its copy is made ahead or
 // after copies of the old size were made: what was made for the old size takes no room from
 // the sizes now drawn, and the photo shows as on a page opened at the new size.

@@ -1187,9 +1187,9 @@ void PageDocument::Impl::prepared(const CopyPlan& plan, Made made) {
             sized.emplace(plan.exactKey, made.exact ? std::move(made.exact) : made.level);
         }
     }
-    // After a layout the recording and the sizes are the last layout's until a frame comes:
-    // that frame plans the next.
-    if (lastDrawn && paints.current && !sizedOfLastLayout) prepareCopies(lastDrawn->first, lastDrawn->second);
+    // After a layout the sizes are the last layout's until a frame comes: that frame plans the
+    // next. A recording made stale otherwise (a tap's pressed look) still holds the sizes.
+    if (lastDrawn && !sizedOfLastLayout) prepareCopies(lastDrawn->first, lastDrawn->second);
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
