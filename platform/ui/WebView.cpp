@@ -222,8 +222,15 @@ void WebView::begin(const Load& load) {
 
 void WebView::show(std::string_view page, const std::string& baseURL) {
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
-    page_ = std::make_shared<internal::PageDocument>(page, baseURL, [weak](const std::string& url) {
-        if (auto self = weak.lock()) self->fetchImage(url);
+    const std::uint64_t generation = generation_;
+    // Asked on a later turn: a picture the image cache holds is read from its disk on the main
+    // loop, and that time is not the page's to be built in (a page of large photos opened again
+    // ran past its budget reading them, and was refused).
+    page_ = std::make_shared<internal::PageDocument>(page, baseURL, [weak, generation](const std::string& url) {
+        foundation::dispatchAsyncMain([weak, generation, url] {
+            auto self = weak.lock();
+            if (self && self->generation_ == generation) self->fetchImage(url);
+        });
     });
     if (!pageView_) return;  // made without its set-up: nothing to show it in
     pageView_->page = page_;

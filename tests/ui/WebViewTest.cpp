@@ -201,6 +201,22 @@ TEST_F(WebViewTest, PicturesArrivingTogetherShareOneLayoutOfThePage) {
     EXPECT_EQ(web->pageSize(), whole.layout(web->bounds().size));
 }
 
+// A page asks for its pictures once it is built: one the image cache holds is read from its
+// disk then, on the main loop, and a page of many large photos opened again ran past its
+// budget reading them and was refused.
+TEST_F(WebViewTest, APageAsksForItsPicturesOnceItIsBuilt) {
+    std::vector<int> layoutsWhenAsked;
+    ui::WebView::setFetchPolicy([&](const std::string& url) {
+        if (url.find(".png") != std::string::npos) layoutsWhenAsked.push_back(web->pageLayouts());
+        return true;
+    });
+    const int before = web->pageLayouts();
+    open("page.html");
+    ASSERT_TRUE(pumpWithBackground([&] { return web->picturesShown() == 1; }));
+    ASSERT_EQ(layoutsWhenAsked.size(), 1u);
+    EXPECT_GT(layoutsWhenAsked[0], before) << "asked after the page's first layout";
+}
+
 TEST_F(WebViewTest, PagesElsewhereStayInTheProcessUnderTest) {
     web->loadRequest(net::HttpRequest{"GET", "http://open.example.org/login"});
     foundation::RunLoop::main().runUntilIdle();
