@@ -593,11 +593,12 @@ std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::
     int lineNumber = 0, lineX = 0;
     pango_layout_index_to_line_x(layout, static_cast<int>(byte), FALSE, &lineNumber, &lineX);
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, lineNumber);
-    // A line wrapped between words ends in a space (or a zero-width one), and Pango's place
-    // before it is the end of the line's last word: a letter typed after the space would begin
-    // the next line's word.
+    // A line wrapped between words ends in a space (or a zero-width one), and one wrapped at a
+    // soft hyphen in it; Pango's place before it is the end of the line's last word (or part):
+    // a letter typed after it would begin the next line's.
     const gunichar last = g_utf8_get_char(shown + byte);
-    if (line == nullptr || g_unichar_isspace(last) || g_unichar_break_type(last) == G_UNICODE_BREAK_ZERO_WIDTH_SPACE)
+    if (line == nullptr || g_unichar_isspace(last) || g_unichar_break_type(last) == G_UNICODE_BREAK_ZERO_WIDTH_SPACE ||
+        last == 0x00AD)
         return byte;
     // Right to left, the end of a line is on its left: Pango's place stands there.
     if (line->resolved_dir != PANGO_DIRECTION_LTR) return byte;

@@ -517,9 +517,10 @@ TEST_F(TextEditingTest, KeysLeavingABackwardsSelectionKeepToTheWrappedLineItWasM
 // A tap right of the end of a line wrapped within a word (Pango draws a hyphen after its last
 // letter) or between two ideographs, or on the trailing half of its last letter, puts the caret
 // after that letter, shown at the end of that line, and what is typed there follows it. A line
-// wrapped between words ends in a space (or a zero-width one): the caret stays before it, so a
-// letter typed there ends the line's last word rather than beginning the next line's. A line
-// ending in a right-to-left letter ends on that letter's left: the caret stays where it was.
+// wrapped between words ends in a space (or a zero-width one), or at a soft hyphen: the caret
+// stays before it, so a letter typed there ends the line's last word rather than beginning the
+// next line's. A line ending in a right-to-left letter ends on that letter's left: the caret
+// stays where it was.
 TEST_F(TextEditingTest, ATapPastAWrappedLinesEndPutsTheCaretAtItsEnd) {
     window->setBackgroundColor(ui::Color::white());
     struct Case {
@@ -537,6 +538,8 @@ TEST_F(TextEditingTest, ATapPastAWrappedLinesEndPutsTheCaretAtItsEnd) {
         {"words", "A weekend out with the children and their friends ends here", true, " "},
         {"words joined by zero-width spaces",
          "Thewholeclass\u200bwill\u200bvisit\u200bthe\u200bmuseum\u200bon\u200bfriday\u200bmorning", true, "\u200b"},
+        {"a word cut at a soft hyphen", "Donau\u00addampf\u00adschiff\u00adfahrts\u00adgesellschafts\u00adkapitaen",
+         true, "\u00ad"},
         {"a right-to-left word cut in a left-to-right paragraph", hebrew, true, nullptr, 1},
     };
     for (const Case& c : cases)
