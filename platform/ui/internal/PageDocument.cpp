@@ -558,9 +558,8 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::size_t shrunkBytes = 0;
     std::map<std::string, Image> sized;  // "<pixels across>x<pixels down>\n<url>" -> the copy
     std::size_t sizedBytes = 0;
-    bool sizedOfLastLayout = false;  // sized holds copies of sizes the layout since may not draw
-    // The scale the copies in sized were last pruned for: a frame at another scale draws other
-    // sizes, as a layout does.
+    // The scale the copies in sized were last pruned for; none after a layout. A frame at another
+    // scale, or after a layout, draws other sizes: it prunes them first.
     std::optional<std::pair<double, double>> sizesKeptAt;
     unsigned prunings = 0;  // how often sized was pruned to the sizes drawn
     std::map<std::string, bool> opaque;
@@ -758,7 +757,7 @@ Size PageDocument::layout(Size viewport) {
     }
     impl_->paints.current = false;
     // The sizes pictures are drawn at are this layout's: the next frame keeps those it draws.
-    impl_->sizedOfLastLayout = true;
+    impl_->sizesKeptAt.reset();
     impl_->laidOut = Size{std::max(viewport.width, double(impl_->document->width())),
                           std::max(0.0, double(impl_->document->height()))};
     return impl_->laidOut;
@@ -832,7 +831,6 @@ void paintHalved(cairo_t* cr, const Image& copy, const Rect& shown, const Rect& 
 // What one frame keeps of the area it has covered: past this many rectangles a cover stops
 // growing (the frame only hides less).
 constexpr int kCoverRectangles = 512;
-// The copies of pictures drawn smaller than they are, kept between frames: at least so much.
 }  // namespace
 
 void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
@@ -841,7 +839,7 @@ void PageDocument::Impl::draw(GraphicsContext& ctx, const Rect& area) {
     cairo_t* cr = ctx.cairo();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (sizedOfLastLayout || sizesKeptAt != std::make_pair(m.xx, m.yy)) keepSizesDrawn(m);
+    if (sizesKeptAt != std::make_pair(m.xx, m.yy)) keepSizesDrawn(m);
     std::vector<std::uint32_t> meeting;
     paints.meeting(area, meeting);
     std::vector<Rect> shown(meeting.size());
@@ -1083,7 +1081,6 @@ const Image* PageDocument::Impl::pictureFor(GraphicsContext& ctx, const std::str
 }
 
 void PageDocument::Impl::keepSizesDrawn(const cairo_matrix_t& m) {
-    sizedOfLastLayout = false;
     sizesKeptAt = std::make_pair(m.xx, m.yy);
     ++prunings;
     std::set<std::string> drawnNow;
@@ -1189,7 +1186,7 @@ void PageDocument::Impl::prepared(const CopyPlan& plan, Made made) {
     }
     // After a layout the sizes are the last layout's until a frame comes: that frame plans the
     // next. A recording made stale otherwise (a tap's pressed look) still holds the sizes.
-    if (lastDrawn && !sizedOfLastLayout) prepareCopies(lastDrawn->first, lastDrawn->second);
+    if (lastDrawn && sizesKeptAt) prepareCopies(lastDrawn->first, lastDrawn->second);
 }
 
 bool PageDocument::Impl::opaquePicture(const std::string& url) {
