@@ -8,8 +8,10 @@
 //    meetings, discussion groups, old circle posts and replies, old messages) / with 1,000
 //    (targets <= 1.5); the expert question pages, a circle's post list and reply pages, the chat
 //    histories and the principal's topics page among them;
-//  - the class feed's 99th percentile while 16 clients sign in / alone (target <= 2): the
-//    password hash holds up no one else;
+//  - the class feed's 99th percentile while 16 clients sign in, each sign-in hashing the
+//    password at full strength / alone (target <= 2): the password hash holds up no one else;
+//    and beside it, without a target, the same while they sign in again and again with a
+//    password checked right of late (no hash: a storm of quick writes);
 //  - an ordinary request with 200 idle connections open / with none (target <= 2): an idle
 //    connection costs a socket, not a worker;
 //  - the server's class feed / the same HTTP layer answering a fixed reply: what the
@@ -35,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "Crypto.h"
 #include "Http.h"
 #include "Server.h"
 #include "bench/BenchSupport.h"
@@ -333,6 +336,51 @@ void fillKinds(Server& server, int count) {
     });
 }
 
+// Sign-ins the clients may make that each hash: more than two hashing workers answer in the
+// measured rounds on a machine of any size.
+constexpr int kHashingAccountsEach = 96;
+
+// `count` parents' accounts made as the server makes them, each with the password hashed at
+// full strength under a salt of its own; their phones.
+std::vector<std::string> hashingAccounts(Server& server, int count) {
+    auto& store = server.store();
+    json model;
+    for (auto& user : store.all("user")) {
+        if (user.value("phone", "") == kMother) model = user;
+    }
+    std::vector<std::string> hashes(static_cast<size_t>(count));
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> hashers;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) {
+        hashers.emplace_back([&] {
+            for (size_t i = next++; i < hashes.size(); i = next++) {
+                hashes[i] = tolvane_server::hashPassword("demo1234", Settings{}.hashIterations);
+            }
+        });
+    }
+    for (auto& t : hashers) t.join();
+    std::vector<std::string> phones;
+    tolvane_server::transaction(store, [&] {
+        for (size_t i = 0; i < hashes.size(); ++i) {
+            json user = model;
+            user["id"] = store.nextId();
+            user["phone"] = std::to_string(15200000000 + i);
+            user["name"] = "家长" + std::to_string(i);
+            user["pw"] = hashes[i];
+            store.put("user", user);
+            phones.push_back(user["phone"]);
+        }
+    });
+    return phones;
+}
+
+struct SignInLoad {
+    std::vector<double> alone, during, ratios;
+    int signIns = 0;
+    double seconds = 0;
+    std::atomic<bool> ranOut{false};
+};
+
 struct Filled {
     std::unique_ptr<Server> server;
     std::string cls, topic, school, circle, post, group, teacherId;
@@ -503,42 +551,65 @@ int main() {
     Client& feedClient = *small.client;
     const std::string feed = feedPath(small.cls);
 
-    // 2. The feed while 16 clients sign in (each login hashes the password at full strength).
-    std::vector<double> aloneP99, loginP99, loginRatios;
-    // Not the feed's own account: an account keeps only its newest sessions, and the logins
-    // would end the feed client's one.
-    const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000004", "13800000005",
+    // 2. The feed while 16 clients sign in. A password checked right is not hashed again for a
+    // while, so the clients sign in to accounts of their own, one after another, each with its
+    // own salt: every sign-in hashes at full strength. Then the same clients sign in again and
+    // again to the seeded accounts (not the feed's own: an account keeps only its newest
+    // sessions, and the sign-ins would end the feed client's one), which hashes nothing: a
+    // storm of quick writes rather than of hashes, shown beside it.
+    const std::vector<std::string> hashing = hashingAccounts(server, 16 * kHashingAccountsEach);
+    const std::vector<std::string> seeded = {"13800000001", "13800000002", "13800000004", "13800000005",
                                              "13800000006", "13800000007", "13900000001", "13900000002",
                                              "13900000003", "13900000004", "13900000005"};
-    int logins = 0;
-    double loginSeconds = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        aloneP99.push_back(percentile(timings(500, [&] { return feedClient.get(feed); }), 0.99));
-        std::atomic<bool> stop{false};
-        std::atomic<int> signedIn{0};
-        std::vector<std::thread> clients;
-        auto start = Clock::now();
-        for (int i = 0; i < 16; ++i) {
-            clients.emplace_back([&, i] {
-                Client client(server.port());
-                while (!stop) {
-                    if (!client.login(phones[static_cast<size_t>(i) % phones.size()]).empty()) ++signedIn;
-                }
-            });
+    std::atomic<size_t> nextHashing{0};
+    auto duringSignIns = [&](bool hashes, SignInLoad& load) {
+        for (int round = 0; round < kRounds; ++round) {
+            load.alone.push_back(percentile(timings(500, [&] { return feedClient.get(feed); }), 0.99));
+            std::atomic<bool> stop{false};
+            std::atomic<int> signedIn{0};
+            std::vector<std::thread> clients;
+            auto start = Clock::now();
+            for (int i = 0; i < 16; ++i) {
+                clients.emplace_back([&, i] {
+                    Client client(server.port());
+                    while (!stop) {
+                        std::string phone;
+                        if (hashes) {
+                            size_t next = nextHashing++;
+                            if (next >= hashing.size()) {
+                                load.ranOut = true;
+                                return;
+                            }
+                            phone = hashing[next];
+                        } else {
+                            phone = seeded[static_cast<size_t>(i) % seeded.size()];
+                        }
+                        if (!client.login(phone).empty()) ++signedIn;
+                    }
+                });
+            }
+            // Every sign-in client is at work before the feed is measured.
+            while (signedIn < 4) std::this_thread::yield();
+            load.during.push_back(percentile(timings(500, [&] { return feedClient.get(feed); }), 0.99));
+            stop = true;
+            for (auto& t : clients) t.join();
+            load.signIns += signedIn;
+            load.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+            load.ratios.push_back(load.during.back() / load.alone.back());
         }
-        // Every login client has asked once before the feed is measured.
-        while (signedIn < 4) std::this_thread::yield();
-        loginP99.push_back(percentile(timings(500, [&] { return feedClient.get(feed); }), 0.99));
-        stop = true;
-        for (auto& t : clients) t.join();
-        logins += signedIn;
-        loginSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        loginRatios.push_back(loginP99.back() / aloneP99.back());
-    }
+    };
+    SignInLoad hashed, quick;
+    duringSignIns(true, hashed);
+    duringSignIns(false, quick);
     std::printf("\nthe class feed's 99th percentile, alone and while 16 clients sign in:\n");
-    printSummary("feed p99 alone", aloneP99, "ms", kMilli);
-    printSummary("feed p99 during logins", loginP99, "ms", kMilli);
-    std::printf("  (%d logins answered meanwhile, %.1f per second)\n", logins, logins / loginSeconds);
+    for (auto* load : {&hashed, &quick}) {
+        const char* kind = load == &hashed ? "each hashing" : "hashing nothing";
+        printSummary((std::string("feed p99 alone, before sign-ins ") + kind).c_str(), load->alone, "ms", kMilli);
+        printSummary((std::string("feed p99 during sign-ins ") + kind).c_str(), load->during, "ms", kMilli);
+        std::printf("  (%d sign-ins %s answered meanwhile, %.1f per second)\n", load->signIns, kind,
+                    load->signIns / load->seconds);
+    }
+    if (hashed.ranOut) std::printf("  (the accounts for sign-ins that hash ran out: the load was lighter)\n");
 
     // 3. An ordinary request beside 200 idle connections.
     std::vector<double> plain, crowded, idleRatios;
@@ -582,7 +653,8 @@ int main() {
     for (size_t i = 0; i < cases.size(); ++i) {
         printRatio((std::string(cases[i].label) + ", 100,000 rows / 1,000").c_str(), keyedRatios[i], 1.5);
     }
-    printRatio("feed p99 during 16 logins / alone", loginRatios, 2);
+    printRatio("feed p99 during 16 sign-ins, each hashing at full strength / alone", hashed.ratios, 2);
+    printRatio("feed p99 during 16 sign-ins hashing nothing (checked right of late) / alone", quick.ratios, 0);
     printRatio("request with 200 idle connections / none", idleRatios, 2);
     printRatio("class feed / fixed reply on the same HTTP layer", transportRatios, 0);
     small.client.reset();

@@ -1,12 +1,16 @@
 #include "Crypto.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <sched.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
@@ -33,6 +37,44 @@ std::vector<unsigned char> randomBytes(size_t size) {
     return bytes;
 }
 
+// PBKDF2-HMAC-SHA256, one block (the 32 bytes kept), computed in slices of kSlice iterations:
+// between two the thread lets any thread waiting for its processor run first. The hashing
+// lane runs at a lower priority, but the scheduler lets a running thread finish its time
+// slice before one woken for a request (a few milliseconds): without the slices a burst of
+// sign-ins put that much on every other request's wait.
+constexpr int kSlice = 1024;
+
+void pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, unsigned char (&out)[32]) {
+    std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr), EVP_MAC_free);
+    std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> ctx(mac ? EVP_MAC_CTX_new(mac.get()) : nullptr,
+                                                                  EVP_MAC_CTX_free);
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    const unsigned char blockIndex[4] = {0, 0, 0, 1};
+    unsigned char u[32];
+    size_t size = 0;
+    auto fail = [] { throw std::runtime_error("pbkdf2 failed"); };
+    if (!ctx ||
+        EVP_MAC_init(ctx.get(), reinterpret_cast<const unsigned char*>(password.data()), password.size(), params) !=
+            1 ||
+        EVP_MAC_update(ctx.get(), reinterpret_cast<const unsigned char*>(salt.data()), salt.size()) != 1 ||
+        EVP_MAC_update(ctx.get(), blockIndex, sizeof blockIndex) != 1 ||
+        EVP_MAC_final(ctx.get(), u, &size, sizeof u) != 1) {
+        fail();
+    }
+    std::memcpy(out, u, sizeof u);
+    for (int i = 1; i < iterations; ++i) {
+        if (i % kSlice == 0) sched_yield();
+        // A null key keeps the one given first, already mixed into the pads.
+        if (EVP_MAC_init(ctx.get(), nullptr, 0, nullptr) != 1 || EVP_MAC_update(ctx.get(), u, sizeof u) != 1 ||
+            EVP_MAC_final(ctx.get(), u, &size, sizeof u) != 1) {
+            fail();
+        }
+        for (size_t j = 0; j < sizeof u; ++j) out[j] ^= u[j];
+    }
+}
+
 std::mutex watcherMutex;
 std::function<void()> hashWatcher;
 
@@ -44,11 +86,7 @@ std::string derive(const std::string& password, const std::string& salt, int ite
     }
     if (watcher) watcher();
     unsigned char out[32];
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), sizeof out, out) != 1) {
-        throw std::runtime_error("pbkdf2 failed");
-    }
+    pbkdf2Sha256(password, salt, iterations, out);
     return toHex(out, sizeof out);
 }
 
