@@ -344,10 +344,7 @@ constexpr int kHashingAccountsEach = 96;
 // full strength under a salt of its own; their phones.
 std::vector<std::string> hashingAccounts(Server& server, int count) {
     auto& store = server.store();
-    json model;
-    for (auto& user : store.all("user")) {
-        if (user.value("phone", "") == kMother) model = user;
-    }
+    const json model = *store.get("user", idWhere(server, "user", "phone", kMother));
     std::vector<std::string> hashes(static_cast<size_t>(count));
     std::atomic<size_t> next{0};
     std::vector<std::thread> hashers;
