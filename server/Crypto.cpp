@@ -5,7 +5,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
-#include <sched.h>
 
 #include <chrono>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -37,12 +37,22 @@ std::vector<unsigned char> randomBytes(size_t size) {
     return bytes;
 }
 
-// PBKDF2-HMAC-SHA256, one block (the 32 bytes kept), computed in slices of kSlice iterations:
-// between two the thread lets any thread waiting for its processor run first. The hashing
-// lane runs at a lower priority, but the scheduler lets a running thread finish its time
-// slice before one woken for a request (a few milliseconds): without the slices a burst of
-// sign-ins put that much on every other request's wait.
+// PBKDF2-HMAC-SHA256, one block (the 32 bytes kept), computed in slices of kSlice iterations
+// (about half a millisecond). The hashing lane runs at a lower priority, but the scheduler lets
+// a running thread finish its time slice (a few milliseconds) before one woken for a request:
+// between two slices the hash asks whether a request waits (see setRequestWaiting) and, while
+// one does, steps off the processor for a moment. It never yields otherwise: a yielding thread
+// of low priority is put far back behind every other runnable one of the host, and a hash
+// beside busy neighbours took many times the library's time.
 constexpr int kSlice = 1024;
+
+thread_local std::function<bool()> requestWaiting;
+
+// Sleeping, not yielding: the thread leaves the processor to whoever waits for it, who then
+// runs to the end of its turn (a thread woken at a lower priority does not take the processor
+// back), and comes back with its fair place, not behind everyone. Where nobody waited for this
+// processor, the moment is what it costs (the hashing threads' timer slack is small).
+void stepAside() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
 
 void pbkdf2Sha256(const std::string& password, const std::string& salt, int iterations, unsigned char (&out)[32]) {
     std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr), EVP_MAC_free);
@@ -65,7 +75,7 @@ void pbkdf2Sha256(const std::string& password, const std::string& salt, int iter
     }
     std::memcpy(out, u, sizeof u);
     for (int i = 1; i < iterations; ++i) {
-        if (i % kSlice == 0) sched_yield();
+        if (i % kSlice == 0 && requestWaiting && requestWaiting()) stepAside();
         // A null key keeps the one given first, already mixed into the pads.
         if (EVP_MAC_init(ctx.get(), nullptr, 0, nullptr) != 1 || EVP_MAC_update(ctx.get(), u, sizeof u) != 1 ||
             EVP_MAC_final(ctx.get(), u, &size, sizeof u) != 1) {
@@ -91,6 +101,8 @@ std::string derive(const std::string& password, const std::string& salt, int ite
 }
 
 }  // namespace
+
+void setRequestWaiting(std::function<bool()> waiting) { requestWaiting = std::move(waiting); }
 
 void setHashWatcher(std::function<void()> watcher) {
     std::lock_guard lock(watcherMutex);

@@ -17,6 +17,11 @@ std::string hashPassword(const std::string& password, int iterations);
 // account's repeated sign-ins cost one.
 bool verifyPassword(const std::string& password, const std::string& stored);
 
+// For the calling thread's hashes: asked between slices of a hash, true while a request waits
+// for a processor the hash may hold (a job queued with a worker woken for it, an answer ready
+// to send); the hash then steps off its processor for a moment. Empty: the hash runs through.
+void setRequestWaiting(std::function<bool()> waiting);
+
 // Runs on the hashing thread before each password hash or check is worked out; empty: nothing.
 // Tests hold a hash back with it to see who waits on it.
 void setHashWatcher(std::function<void()> watcher);

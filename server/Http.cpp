@@ -32,287 +32,12 @@
 
 namespace tolvane_server {
 
-std::string HttpRequest::header(const std::string& name) const {
-    for (auto& [key, value] : headers) {
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
-    }
-    return "";
-}
-
-OpenFile::~OpenFile() {
-    if (fd_ >= 0) close(fd_);
-}
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-std::string HttpRequest::param(const std::string& name) const {
-    for (auto& [key, value] : query) {
-        if (key == name) return value;
-    }
-    return "";
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // "chunked" alone, in any case: the one coding the transfer layer unwraps, judged as it judges.
 bool onlyChunked(const char* coding) { return strcasecmp(coding, "chunked") == 0; }
-
-// Threads that wait under one lock for jobs; stopped, they finish the queued ones first.
-class Workers {
-  public:
-    // Finishes the queued jobs, then ends the threads.
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        ready_.notify_all();
-        for (auto& thread : threads_) thread.join();
-        threads_.clear();
-    }
-
-  protected:
-    // `threads` threads numbered from `firstWorker`, each running `work` with its number;
-    // `niceness` above 0 lets them give way to the others' for the processor.
-    void spawn(int threads, int firstWorker, int niceness, const std::function<void(int)>& work) {
-        for (int i = 0; i < threads; ++i) {
-            threads_.emplace_back([worker = firstWorker + i, work, niceness] {
-                if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
-                work(worker);
-            });
-        }
-    }
-    // Queues a job by `add` under the lock and wakes a thread; false once stopping.
-    bool enqueue(const std::function<void()>& add) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return false;
-            add();
-        }
-        ready_.notify_one();
-        return true;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool stopping_ = false;
-
-  private:
-    std::vector<std::thread> threads_;
-};
-
-// Threads taking turns between senders: the next job is the oldest of the sender who has
-// used the lane least of late, and a sender with a job running waits behind every sender
-// with none. A sender is an account and a network at once, and is held back by whichever of
-// the two has used more: many accounts on one network share its turns, and so do many
-// networks of one account. The time a job takes (kept or refused, whatever it did) is
-// charged to both, and fades by half every kHalfLife.
-//
-// A sender with nothing waiting or running comes in no lower than the median use of the
-// senders waiting: a stream of fresh accounts and networks queues behind the people already
-// waiting, not before them, while one heavy sender (an account on many networks) is a single
-// voice in that median and cannot lift newcomers to his own level. What a network owes
-// besides (see owe) counts toward its place in line but not toward that median.
-//
-// Where accounts cost nothing to make, that median keeps a crowd of them behind the people
-// waiting. Where a sender is a network alone (the ordinary lane), a newcomer starts instead
-// at the lightest of those waiting: behind whoever waits at that level already, before every
-// heavier one, so a request from a network that holds nothing is taken next however many
-// requests one network or thirty have queued, and fresh networks still queue behind her.
-class FairLane : public Workers {
-  public:
-    enum class Newcomers { atMedian, atLightest };
-    explicit FairLane(Newcomers newcomers = Newcomers::atMedian) : newcomers_(newcomers) {}
-
-    static constexpr std::chrono::seconds kHalfLife{60};
-    // Senders remembered at most; past it the idle ones that are lightest go first.
-    static constexpr size_t kMaxShares = 1 << 16;
-
-    void start(int threads, int firstWorker, int niceness,
-               const std::function<void(std::function<void(int)>&, int)>& run) {
-        spawn(threads, firstWorker, niceness, [this, run](int worker) {
-            for (;;) {
-                Job job;
-                {
-                    std::unique_lock lock(mutex_);
-                    ready_.wait(lock, [&] { return stopping_ || waiting_ > 0; });
-                    if (waiting_ == 0) return;
-                    auto next = pick(Clock::now());
-                    job = std::move(next->second.front());
-                    next->second.pop_front();
-                    if (next->second.empty()) queues_.erase(next);
-                    --waiting_;
-                    for (auto& key : job.keys) {
-                        auto& share = shares_[key];
-                        --share.waiting;
-                        ++share.running;
-                    }
-                }
-                auto began = Clock::now();
-                run(job.run, worker);
-                auto ended = Clock::now();
-                std::lock_guard lock(mutex_);
-                double took = std::chrono::duration<double>(ended - began).count();
-                for (auto& key : job.keys) {
-                    auto& share = shares_[key];
-                    --share.running;
-                    fade(share, ended);
-                    share.spent += took;
-                }
-                forget(ended);
-            }
-        });
-    }
-    // `account` may be empty (a request that names none); `network` is the client's.
-    bool submit(const std::string& account, const std::string& network, std::function<void(int)> run) {
-        return enqueue([&] {
-            auto now = Clock::now();
-            Job job{next_++, {"n " + network}, std::move(run)};
-            if (!account.empty()) job.keys.push_back("a " + account);
-            double floor = -1;
-            for (auto& key : job.keys) {
-                auto& share = shares_[key];
-                if (share.waiting == 0 && share.running == 0) {
-                    if (floor < 0) floor = newcomerFloor(now, job.keys);
-                    fade(share, now);
-                    share.spent = std::max(share.spent, floor);
-                }
-                ++share.waiting;
-            }
-            std::string sender;
-            for (auto& key : job.keys) sender += key + '\n';
-            queues_[sender].push_back(std::move(job));
-            ++waiting_;
-        });
-    }
-    // Puts `seconds` of the lane on a network's account, as though it had used them: it fades
-    // like use, but lifts no newcomer's start.
-    void owe(const std::string& network, double seconds) {
-        std::lock_guard lock(mutex_);
-        auto now = Clock::now();
-        auto& share = shares_["n " + network];
-        fade(share, now);
-        share.owed += seconds;
-        forget(now);
-    }
-
-  private:
-    struct Job {
-        uint64_t order = 0;
-        std::vector<std::string> keys;
-        std::function<void(int)> run;
-    };
-    using Queues = std::unordered_map<std::string, std::deque<Job>>;
-    struct Share {
-        double spent = 0;  // seconds of the lane it used, as of `at`
-        double owed = 0;   // seconds it owes besides, as of `at`
-        Clock::time_point at;
-        int waiting = 0, running = 0;
-    };
-
-    static double faded(double seconds, const Share& share, Clock::time_point now) {
-        if (seconds == 0) return 0;
-        double halves = std::chrono::duration<double>(now - share.at) / kHalfLife;
-        return seconds * std::exp2(-halves);
-    }
-    static void fade(Share& share, Clock::time_point now) {
-        share.spent = faded(share.spent, share, now);
-        share.owed = faded(share.owed, share, now);
-        share.at = now;
-    }
-    static double levelOf(const Share& share, Clock::time_point now) {
-        return faded(share.spent + share.owed, share, now);
-    }
-
-    // The median use of the senders with a job waiting, but for `except` (the lower of the two
-    // middle ones; with Newcomers::atLightest, the least); 0 when there are none. Caller holds
-    // mutex_.
-    double newcomerFloor(Clock::time_point now, const std::vector<std::string>& except) {
-        std::vector<double> used;
-        for (auto& [key, share] : shares_) {
-            if (share.waiting == 0) continue;
-            if (std::find(except.begin(), except.end(), key) != except.end()) continue;
-            used.push_back(faded(share.spent, share, now));
-        }
-        if (used.empty()) return 0;
-        if (newcomers_ == Newcomers::atLightest) return *std::min_element(used.begin(), used.end());
-        auto middle = used.begin() + static_cast<std::ptrdiff_t>((used.size() - 1) / 2);
-        std::nth_element(used.begin(), middle, used.end());
-        return *middle;
-    }
-
-    // The queue of the sender whose oldest job goes next; a sender's jobs share their keys,
-    // so only the oldest of each is weighed, not every job of a pile of hundreds. Caller
-    // holds mutex_; some job waits.
-    Queues::iterator pick(Clock::time_point now) {
-        auto best = queues_.end();
-        int bestRunning = 0;
-        double bestLevel = 0;
-        for (auto it = queues_.begin(); it != queues_.end(); ++it) {
-            int running = 0;
-            double level = 0;
-            const Job& oldest = it->second.front();
-            for (auto& key : oldest.keys) {
-                const Share& share = shares_[key];
-                running = std::max(running, share.running);
-                level = std::max(level, levelOf(share, now));
-            }
-            // On a tie the older job goes first. Levels a microsecond apart tie: a newcomer
-            // started at a waiting sender's level is not put before her by the rounding of
-            // their fading.
-            bool tie = best != queues_.end() && std::min(running, 1) == std::min(bestRunning, 1) &&
-                       std::abs(level - bestLevel) <= 1e-6;
-            if (best == queues_.end() || std::min(running, 1) < std::min(bestRunning, 1) ||
-                (std::min(running, 1) == std::min(bestRunning, 1) && level + 1e-6 < bestLevel) ||
-                (tie && oldest.order < best->second.front().order)) {
-                best = it;
-                bestRunning = running;
-                bestLevel = level;
-            }
-        }
-        return best;
-    }
-
-    // Lets go of the senders with nothing waiting or running whose use has faded away, once
-    // they outnumber the ones at work; past kMaxShares, of the idle ones the lightest. A
-    // sender let go comes back as a newcomer, at the median of those at work. Caller holds
-    // mutex_.
-    void forget(Clock::time_point now) {
-        if (shares_.size() < 64 + 4 * waiting_) return;
-        auto idle = [](const Share& share) { return share.waiting == 0 && share.running == 0; };
-        for (auto it = shares_.begin(); it != shares_.end();) {
-            bool gone = idle(it->second) && levelOf(it->second, now) < 0.001;
-            it = gone ? shares_.erase(it) : std::next(it);
-        }
-        if (shares_.size() < kMaxShares) return;
-        std::vector<double> levels;
-        for (auto& [key, share] : shares_) {
-            if (idle(share)) levels.push_back(levelOf(share, now));
-        }
-        if (levels.empty()) return;
-        auto cut = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
-        std::nth_element(levels.begin(), cut, levels.end());
-        for (auto it = shares_.begin(); it != shares_.end();) {
-            bool gone = idle(it->second) && levelOf(it->second, now) <= *cut;
-            it = gone ? shares_.erase(it) : std::next(it);
-        }
-    }
-
-    const Newcomers newcomers_;
-    // Jobs waiting, by sender (its keys joined), each sender's in arrival order.
-    Queues queues_;
-    size_t waiting_ = 0;
-    std::unordered_map<std::string, Share> shares_;
-    uint64_t next_ = 0;
-};
 
 // One request between its headers and its answer.
 struct Exchange {
@@ -321,6 +46,7 @@ struct Exchange {
     bool tooLarge = false;
     bool overBudget = false;  // its body found no room on disk: dropped, answered 503
     bool dispatched = false;
+    bool ready = false;     // its answer was made: it waits for the event thread to send it
     bool answered = false;  // refused before its body; what still comes of it is dropped
     std::string share;      // whose part of the disk it spends: its client's network
     std::string sender;     // and of its network's, its sender's (see knowSender); empty until asked
@@ -433,59 +159,14 @@ int connectionsWithin(int asked, int workers) {
 
 }  // namespace
 
-std::string networkOf(const std::string& address) {
-    unsigned char bytes[16];
-    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) return address;
-    if (inet_pton(AF_INET6, address.c_str(), bytes) != 1) return address;
-    char text[INET6_ADDRSTRLEN];
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-    if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
-        return inet_ntop(AF_INET, bytes + 12, text, sizeof text) ? text : address;
-    }
-    std::memset(bytes + 8, 0, 8);
-    return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
-}
-
-ByteRange byteRange(const std::string& header, uint64_t size) {
-    constexpr std::string_view unit = "bytes=";
-    std::string_view spec(header);
-    if (!spec.starts_with(unit)) return {};
-    spec.remove_prefix(unit.size());
-    size_t dash = spec.find('-');
-    if (dash == std::string_view::npos) return {};
-    // Digits only: a sign, a blank or a second range leaves the whole file. Digits past what
-    // 64 bits hold are as large as can be, whichever end they give: a position past any file.
-    auto number = [](std::string_view digits, uint64_t& value) {
-        if (digits.empty()) return false;
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (end != digits.data() + digits.size()) return false;
-        if (error == std::errc::result_out_of_range) value = UINT64_MAX;
-        return error == std::errc() || error == std::errc::result_out_of_range;
-    };
-    std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
-    uint64_t from = 0, to = 0;
-    if (first.empty()) {
-        if (!number(last, to)) return {};
-        if (to == 0 || size == 0) return {ByteRange::unsatisfiable};
-        uint64_t length = std::min(to, size);
-        return {ByteRange::part, size - length, length};
-    }
-    if (!number(first, from)) return {};
-    if (last.empty()) to = UINT64_MAX;
-    else if (!number(last, to) || to < from) return {};
-    if (from >= size) return {ByteRange::unsatisfiable};
-    return {ByteRange::part, from, std::min(to, size - 1) - from + 1};
-}
-
 struct HttpServer::Impl {
     HttpOptions options;
     Handler handler;
     LaneChooser slow;
     MHD_Daemon* daemon = nullptr;
-    // Ordinary requests take turns by network too: one that holds nothing is not queued
-    // behind the hundreds of file requests a few networks' readers sent before it.
-    FairLane fast{FairLane::Newcomers::atLightest};
-    FairLane slowLane, pictureLane;
+    Lanes lanes;
+    // Answers made that the event thread has not taken up yet.
+    std::atomic<int> unsent{0};
     std::atomic<bool> stopping{false};
     sockaddr_storage bindAddress{};
     socklen_t bindSize = 0;
@@ -879,16 +560,6 @@ struct HttpServer::Impl {
         if (!read) throw std::runtime_error("a request body could not be read back");
     }
 
-    // Queues a request's job on the lane chosen for it; false once stopping.
-    bool submit(const LaneChoice& chosen, const std::string& network, std::function<void(int)> job) {
-        switch (chosen.lane) {
-            case WorkLane::hashing: return slowLane.submit(chosen.account, network, std::move(job));
-            case WorkLane::pictures: return pictureLane.submit(chosen.account, network, std::move(job));
-            case WorkLane::ordinary: break;
-        }
-        return fast.submit(chosen.account, network, std::move(job));
-    }
-
     // Answers before the body is read (a refusal by its headers alone) and closes the
     // connection after, so the body that may follow is never read.
     MHD_Result answerNow(MHD_Connection* connection, Exchange& exchange, int status) {
@@ -902,7 +573,10 @@ struct HttpServer::Impl {
     static void onCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
         auto* self = static_cast<Impl*>(cls);
         // Called as soon as the request ends, answered or cut or its client gone.
-        if (auto* exchange = static_cast<Exchange*>(*context)) self->release(*exchange);
+        if (auto* exchange = static_cast<Exchange*>(*context)) {
+            if (exchange->ready) --self->unsent;
+            self->release(*exchange);
+        }
         delete static_cast<Exchange*>(*context);
         *context = nullptr;
         std::lock_guard lock(self->trackMutex);
@@ -1121,7 +795,13 @@ struct HttpServer::Impl {
             *uploadSize = 0;
             return MHD_YES;
         }
-        if (exchange->dispatched) return self->reply(connection, *exchange);
+        if (exchange->dispatched) {
+            if (exchange->ready) {
+                exchange->ready = false;
+                --self->unsent;
+            }
+            return self->reply(connection, *exchange);
+        }
         exchange->dispatched = true;
         self->setPhase(connection, Phase::working);
         if (exchange->tooLarge || exchange->overBudget) {
@@ -1147,10 +827,12 @@ struct HttpServer::Impl {
             } catch (...) {
                 exchange->response = plainStatus(500);
             }
+            exchange->ready = true;
+            ++self->unsent;
             MHD_resume_connection(connection);
         };
         LaneChoice chosen = self->slow ? self->slow(exchange->request) : LaneChoice{};
-        if (!self->submit(chosen, exchange->share, std::move(job))) {
+        if (!self->lanes.submit(chosen.lane, {exchange->share, chosen.account, chosen.ownPlace}, std::move(job))) {
             exchange->response = plainStatus(503);
             MHD_resume_connection(connection);
         }
@@ -1203,10 +885,7 @@ int HttpServer::workerCount() const {
     return impl_->options.workers + impl_->options.slowWorkers + impl_->options.pictureWorkers;
 }
 
-void HttpServer::newcomer(const std::string& network) {
-    impl_->slowLane.owe(network, kNewcomerDebt.count());
-    impl_->pictureLane.owe(network, kNewcomerDebt.count());
-}
+void HttpServer::newcomer(const std::string& network) { impl_->lanes.newcomer(network); }
 
 int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
 
@@ -1226,12 +905,8 @@ int HttpServer::start() {
     if (s.bindAddress.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     bool tls = !s.options.certPem.empty() && !s.options.keyPem.empty();
     if (tls) flags |= MHD_USE_TLS;
-    auto runJob = [](std::function<void(int)>& job, int worker) { job(worker); };
-    s.fast.start(s.options.workers, 0, 0, runJob);
-    // A burst of password hashes must not take the processor from everyone else's requests.
-    s.slowLane.start(s.options.slowWorkers, s.options.workers, 10, runJob);
-    // Nor may pictures, and however many come at once they take only their own lane's threads.
-    s.pictureLane.start(s.options.pictureWorkers, s.options.workers + s.options.slowWorkers, 10, runJob);
+    s.lanes.start(s.options.workers, s.options.slowWorkers, s.options.pictureWorkers,
+                  [&s] { return s.unsent.load(std::memory_order_relaxed) > 0; });
     s.connectionLimit = connectionsWithin(s.options.maxConnections, workerCount());
     // Spilled bodies may take at most half of what the disk has free above its reserve at
     // start, whatever the pool asked for: what is left stays for the pictures they bring.
@@ -1271,9 +946,7 @@ int HttpServer::start() {
         else close(s.listenFd);
         s.daemon = nullptr;
         s.listenFd = -1;
-        s.fast.stop();
-        s.slowLane.stop();
-        s.pictureLane.stop();
+        s.lanes.stop();
         return 0;
     }
     int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
@@ -1298,9 +971,7 @@ void HttpServer::stop() {
     if (s.sweeper.joinable()) s.sweeper.join();
     // The workers finish what they hold and resume those connections before the daemon,
     // which refuses to stop with a connection suspended, is stopped.
-    s.fast.stop();
-    s.slowLane.stop();
-    s.pictureLane.stop();
+    s.lanes.stop();
     MHD_stop_daemon(s.daemon);  // closes the listening socket too
     s.daemon = nullptr;
     s.listenFd = -1;

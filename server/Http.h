@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Lanes.h"
+
 namespace tolvane_server {
 
 struct HttpRequest {
@@ -139,16 +141,13 @@ struct HttpOptions {
     size_t smallBodyCap = 64 * 1024;
 };
 
-// The lanes a request may take. Work that a client can make long (a password's hash, a
-// picture's decoding) has lanes of its own, a few threads each that give way to the others'
-// for the processor, so that it never holds every worker.
-enum class WorkLane { ordinary, hashing, pictures };
-
-// Where a request goes, and who sent it: the account it speaks for (empty: none). Every lane
+// Where a request goes, and who sent it: the account it speaks for or names (empty: none), and
+// whether it comes from a place that account signed in from (see Sender in Lanes.h). Every lane
 // takes turns by sender: by that account and by the client's network.
 struct LaneChoice {
     WorkLane lane = WorkLane::ordinary;
     std::string account;
+    bool ownPlace = true;
 };
 
 // The transport: one event thread holds every connection (an idle or slow client costs a
@@ -180,7 +179,7 @@ class HttpServer {
     // A network that has just signed an account up: on the hashing and pictures' lanes it owes
     // kNewcomerDebt, as though it had used them that long (fading as use does), so that
     // throwaway accounts made there go behind the people already using the lanes.
-    static constexpr std::chrono::seconds kNewcomerDebt{30};
+    static constexpr std::chrono::seconds kNewcomerDebt = Lanes::kNewcomerDebt;
     void newcomer(const std::string& network);
     // The connections answered at once, as start() settled it within the open-file limit.
     int connectionLimit() const;

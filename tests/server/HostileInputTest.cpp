@@ -1,7 +1,10 @@
 // Requests built to cost the server more than they are worth: deep JSON, pictures whose
 // header promises more than their bytes, bytes after a picture, long lists of one id, and a
 // data folder that is not what it seems. Each is refused where it enters and stores nothing.
+// clang-format off
+#include <cstdio>  // before the picture library's header, which uses it unannounced
 #include <jpeglib.h>
+// clang-format on
 #include <sqlite3.h>
 #include <zlib.h>
 

@@ -1,0 +1,363 @@
+#include "Lanes.h"
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+#include <limits>
+#include <map>
+
+#include "Crypto.h"
+
+namespace tolvane_server {
+
+namespace {
+
+using Clock = Turns::Clock;
+
+// A share's place in an index: its use on the scale that does not fade, and its serial
+// number for ties.
+using Place = std::pair<double, uint64_t>;
+using OrderStatistic = __gnu_pbds::tree<Place, __gnu_pbds::null_type, std::less<Place>, __gnu_pbds::rb_tree_tag,
+                                        __gnu_pbds::tree_order_statistics_node_update>;
+
+}  // namespace
+
+struct Turns::State {
+    static constexpr double kNone = -std::numeric_limits<double>::infinity();
+    // Use below this has faded away: its sender is forgotten.
+    static constexpr double kFaded = 0.001;
+
+    struct Share {
+        const std::string* name = nullptr;
+        uint64_t serial = 0;
+        double spent = 0;  // seconds of the lane it used, as of `at`
+        double owed = 0;   // seconds it owes besides, as of `at`
+        Clock::time_point at;
+        int waiting = 0, running = 0;
+        // Where it stands in the indexes, while it is in one.
+        std::optional<Place> idlePlace, waitingPlace;
+    };
+    struct Job {
+        uint64_t ticket = 0;
+        std::vector<Share*> shares;
+    };
+    using Queues = std::unordered_map<std::string, std::deque<Job>>;
+
+    Newcomers newcomers;
+    Clock::time_point epoch;
+    std::unordered_map<std::string, Share> shares;
+    uint64_t serials = 0;
+    // Jobs waiting, by sender (its keys joined), each sender's in arrival order.
+    Queues queues;
+    size_t waiting = 0;
+    uint64_t tickets = 0;
+    std::unordered_map<uint64_t, std::vector<Share*>> running;  // by ticket
+    // The senders with a job waiting, by the use that sets a newcomer's floor (what they owe
+    // left out); the idle ones (nothing waiting or running), by their use and debt together.
+    OrderStatistic waitingByUse;
+    std::map<Place, Share*> idleByUse;
+
+    double halves(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch) / kHalfLife; }
+    double scaled(double seconds, Clock::time_point at) const {
+        return seconds > 0 ? std::log2(seconds) + halves(at) : kNone;
+    }
+    double unscaled(double place, Clock::time_point now) const {
+        return place == kNone ? 0 : std::exp2(place - halves(now));
+    }
+
+    static double faded(double seconds, const Share& share, Clock::time_point now) {
+        if (seconds == 0) return 0;
+        double gone = std::chrono::duration<double>(now - share.at) / kHalfLife;
+        return seconds * std::exp2(-gone);
+    }
+    static void fade(Share& share, Clock::time_point now) {
+        share.spent = faded(share.spent, share, now);
+        share.owed = faded(share.owed, share, now);
+        share.at = now;
+    }
+    static double levelOf(const Share& share, Clock::time_point now) {
+        return faded(share.spent + share.owed, share, now);
+    }
+
+    // A share is taken out of its index before it changes and put back after (see place).
+    void unplace(Share& share) {
+        if (share.idlePlace) idleByUse.erase(*share.idlePlace);
+        if (share.waitingPlace) waitingByUse.erase(*share.waitingPlace);
+        share.idlePlace.reset();
+        share.waitingPlace.reset();
+    }
+    void place(Share& share) {
+        if (share.waiting > 0) {
+            share.waitingPlace = Place{scaled(share.spent, share.at), share.serial};
+            waitingByUse.insert(*share.waitingPlace);
+        } else if (share.running == 0) {
+            share.idlePlace = Place{scaled(share.spent + share.owed, share.at), share.serial};
+            idleByUse.emplace(*share.idlePlace, &share);
+        }
+    }
+
+    // The share of `key`, made when it is new: in the place of the lightest idle one when the
+    // table is full.
+    Share& shareOf(const std::string& key) {
+        auto found = shares.find(key);
+        if (found != shares.end()) return found->second;
+        if (shares.size() >= kMaxShares && !idleByUse.empty()) dropLightestIdle();
+        auto [made, _] = shares.try_emplace(key);
+        made->second.name = &made->first;
+        made->second.serial = ++serials;
+        return made->second;
+    }
+
+    void dropLightestIdle() {
+        const Share* share = idleByUse.begin()->second;
+        idleByUse.erase(idleByUse.begin());
+        shares.erase(shares.find(*share->name));
+    }
+
+    // Lets go of the idle senders whose use has faded away: they come back as newcomers.
+    void forget(Clock::time_point now) {
+        const double faded = std::log2(kFaded) + halves(now);
+        while (!idleByUse.empty() && idleByUse.begin()->first.first < faded) dropLightestIdle();
+    }
+
+    // The median use of the senders with a job waiting (the lower of the two middle ones;
+    // with Newcomers::atLightest, the least); 0 when there are none. The job's own senders are
+    // out of the index while it is queued.
+    double newcomerFloor(Clock::time_point now) const {
+        if (waitingByUse.empty()) return 0;
+        size_t rank = newcomers == Newcomers::atLightest ? 0 : (waitingByUse.size() - 1) / 2;
+        return unscaled(waitingByUse.find_by_order(rank)->first, now);
+    }
+
+    // The queue of the sender whose oldest job goes next; a sender's jobs share their keys,
+    // so only the oldest of each is weighed, not every job of a pile of hundreds. Some job
+    // waits.
+    Queues::iterator pick(Clock::time_point now) {
+        struct Weighed {
+            int running = 0;      // 0 or 1: whether one of its senders has a job running
+            double level = 0;     // the heavier of its senders' use
+            double lighter = 0;   // the lighter's
+            uint64_t ticket = 0;  // its age
+        };
+        // Levels a microsecond apart tie: a newcomer started at a waiting sender's level is
+        // not put before her by the rounding of their fading. Senders tied on the heavier
+        // share (many networks of one account, many places naming one account) go by the
+        // lighter: each network's own use, then the older job.
+        auto before = [](const Weighed& a, const Weighed& b) {
+            if (a.running != b.running) return a.running < b.running;
+            if (std::abs(a.level - b.level) > 1e-6) return a.level < b.level;
+            if (std::abs(a.lighter - b.lighter) > 1e-6) return a.lighter < b.lighter;
+            return a.ticket < b.ticket;
+        };
+        auto best = queues.end();
+        Weighed bestWeighed;
+        for (auto it = queues.begin(); it != queues.end(); ++it) {
+            const Job& oldest = it->second.front();
+            Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), oldest.ticket};
+            for (Share* share : oldest.shares) {
+                double level = levelOf(*share, now);
+                weighed.running = std::max(weighed.running, std::min(share->running, 1));
+                weighed.level = std::max(weighed.level, level);
+                weighed.lighter = std::min(weighed.lighter, level);
+            }
+            if (best == queues.end() || before(weighed, bestWeighed)) {
+                best = it;
+                bestWeighed = weighed;
+            }
+        }
+        return best;
+    }
+};
+
+Turns::Turns(Newcomers newcomers, Clock::time_point epoch) : state_(std::make_unique<State>()) {
+    state_->newcomers = newcomers;
+    state_->epoch = epoch;
+}
+
+Turns::~Turns() = default;
+
+uint64_t Turns::add(const Sender& sender, Clock::time_point now) {
+    auto& s = *state_;
+    s.forget(now);
+    std::vector<std::string> keys = {"n " + sender.network};
+    // A request naming an account from a place that never signed in to it takes its turns
+    // with the others doing so, apart from the account's own.
+    if (!sender.account.empty()) keys.push_back((sender.ownPlace ? "a " : "g ") + sender.account);
+    State::Job job{++s.tickets, {}};
+    // Out of the indexes while they change: no longer idle, none is let go for the other.
+    for (auto& key : keys) {
+        State::Share& share = s.shareOf(key);
+        s.unplace(share);
+        job.shares.push_back(&share);
+    }
+    double floor = -1;
+    for (State::Share* share : job.shares) {
+        if (share->waiting == 0 && share->running == 0) {
+            if (floor < 0) floor = s.newcomerFloor(now);
+            State::fade(*share, now);
+            share->spent = std::max(share->spent, floor);
+        }
+        ++share->waiting;
+    }
+    for (State::Share* share : job.shares) s.place(*share);
+    std::string queue;
+    for (auto& key : keys) queue += key + '\n';
+    uint64_t ticket = job.ticket;
+    s.queues[queue].push_back(std::move(job));
+    ++s.waiting;
+    return ticket;
+}
+
+std::optional<uint64_t> Turns::next(Clock::time_point now) {
+    auto& s = *state_;
+    if (s.waiting == 0) return std::nullopt;
+    auto queue = s.pick(now);
+    State::Job job = std::move(queue->second.front());
+    queue->second.pop_front();
+    if (queue->second.empty()) s.queues.erase(queue);
+    --s.waiting;
+    for (State::Share* share : job.shares) {
+        s.unplace(*share);
+        --share->waiting;
+        ++share->running;
+        s.place(*share);
+    }
+    s.running.emplace(job.ticket, std::move(job.shares));
+    return job.ticket;
+}
+
+void Turns::done(uint64_t ticket, double seconds, Clock::time_point now) {
+    auto& s = *state_;
+    auto job = s.running.find(ticket);
+    if (job == s.running.end()) return;
+    for (State::Share* share : job->second) {
+        s.unplace(*share);
+        --share->running;
+        State::fade(*share, now);
+        share->spent += seconds;
+        s.place(*share);
+    }
+    s.running.erase(job);
+    s.forget(now);
+}
+
+void Turns::owe(const std::string& network, double seconds, Clock::time_point now) {
+    auto& s = *state_;
+    s.forget(now);
+    std::string key = "n " + network;
+    State::Share& share = s.shareOf(key);
+    s.unplace(share);
+    State::fade(share, now);
+    share.owed += seconds;
+    s.place(share);
+}
+
+size_t Turns::waiting() const { return state_->waiting; }
+size_t Turns::remembered() const { return state_->shares.size(); }
+
+FairLane::FairLane(Turns::Newcomers newcomers) : turns_(newcomers) {}
+
+FairLane::~FairLane() { stop(); }
+
+void FairLane::start(int threads, int firstWorker, int niceness, const std::function<void()>& onThread) {
+    for (int i = 0; i < threads; ++i) {
+        threads_.emplace_back([this, worker = firstWorker + i, niceness, onThread] {
+            if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
+            if (onThread) onThread();
+            for (;;) {
+                uint64_t ticket = 0;
+                std::function<void(int)> job;
+                {
+                    std::unique_lock lock(mutex_);
+                    ++idle_;
+                    ready_.wait(lock, [&] { return stopping_ || turns_.waiting() > 0; });
+                    --idle_;
+                    auto next = turns_.next(Clock::now());
+                    if (!next) return;
+                    ticket = *next;
+                    waiting_ = turns_.waiting();
+                    auto found = jobs_.find(ticket);
+                    job = std::move(found->second);
+                    jobs_.erase(found);
+                }
+                auto began = Clock::now();
+                job(worker);
+                auto ended = Clock::now();
+                std::lock_guard lock(mutex_);
+                turns_.done(ticket, std::chrono::duration<double>(ended - began).count(), ended);
+            }
+        });
+    }
+}
+
+void FairLane::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+}
+
+bool FairLane::submit(const Sender& sender, std::function<void(int)> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        jobs_.emplace(turns_.add(sender, Clock::now()), std::move(job));
+        waiting_ = turns_.waiting();
+    }
+    ready_.notify_one();
+    return true;
+}
+
+void FairLane::owe(const std::string& network, double seconds) {
+    std::lock_guard lock(mutex_);
+    turns_.owe(network, seconds, Clock::now());
+}
+
+bool FairLane::stalled() const {
+    return waiting_.load(std::memory_order_relaxed) > 0 && idle_.load(std::memory_order_relaxed) > 0;
+}
+
+void Lanes::start(int workers, int hashingWorkers, int pictureWorkers, std::function<bool()> answersWaiting) {
+    ordinary_.start(workers, 0, 0);
+    // A burst of password hashes must not take the processor from everyone else's requests:
+    // between slices a hash steps aside while an ordinary request waits for a processor.
+    hashing_.start(hashingWorkers, workers, 10, [this, answersWaiting] {
+        // A hash's moments aside end when asked, not some 50 microseconds later.
+        prctl(PR_SET_TIMERSLACK, 5000UL, 0, 0, 0);
+        setRequestWaiting(
+            [this, answersWaiting] { return ordinary_.stalled() || (answersWaiting && answersWaiting()); });
+    });
+    // Nor may pictures, and however many come at once they take only their own lane's threads.
+    pictures_.start(pictureWorkers, workers + hashingWorkers, 10);
+}
+
+void Lanes::stop() {
+    ordinary_.stop();
+    hashing_.stop();
+    pictures_.stop();
+}
+
+bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)> job) {
+    switch (lane) {
+        case WorkLane::hashing: return hashing_.submit(sender, std::move(job));
+        case WorkLane::pictures: return pictures_.submit(sender, std::move(job));
+        case WorkLane::ordinary: break;
+    }
+    return ordinary_.submit(sender, std::move(job));
+}
+
+void Lanes::newcomer(const std::string& network) {
+    hashing_.owe(network, kNewcomerDebt.count());
+    pictures_.owe(network, kNewcomerDebt.count());
+}
+
+}  // namespace tolvane_server

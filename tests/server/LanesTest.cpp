@@ -1,0 +1,212 @@
+// The order of a lane's turns, without HTTP, threads or the clock: a table of senders and
+// their jobs goes in (when each job comes and how long it takes), the order they are taken in
+// comes out. Who pays for a request, and what a stranger's numbers buy him, are read here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Lanes.h"
+
+namespace tolvane_server::test {
+namespace {
+
+using Clock = Turns::Clock;
+
+struct Job {
+    std::string name;  // in the order given back; "" for a job whose place is not asked
+    Sender sender;
+    double at = 0;    // seconds from the start when it comes
+    double cost = 1;  // seconds of the lane it takes
+};
+
+// `count` jobs of one sender, named name1, name2...
+std::vector<Job> many(const std::string& name, const Sender& sender, int count, double at = 0, double cost = 1) {
+    std::vector<Job> jobs;
+    for (int i = 1; i <= count; ++i) jobs.push_back({name + std::to_string(i), sender, at, cost});
+    return jobs;
+}
+
+std::vector<Job> operator+(std::vector<Job> a, const std::vector<Job>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Runs the jobs on `workers` threads of the lane, from `start` seconds after its epoch; the
+// named ones in the order they were taken.
+std::vector<std::string> turns(Turns& lane, std::vector<Job> jobs, int workers = 1, double start = 0,
+                               Clock::time_point epoch = {}) {
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.at < b.at; });
+    auto when = [&](double seconds) {
+        return epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    std::map<uint64_t, const Job*> byTicket;
+    std::multimap<double, uint64_t> running;  // by the time each ends
+    std::vector<std::string> order;
+    double now = start;
+    size_t next = 0;
+    while (next < jobs.size() || lane.waiting() > 0 || !running.empty()) {
+        while (next < jobs.size() && start + jobs[next].at <= now) {
+            byTicket[lane.add(jobs[next].sender, when(now))] = &jobs[next];
+            ++next;
+        }
+        while (static_cast<int>(running.size()) < workers) {
+            auto ticket = lane.next(when(now));
+            if (!ticket) break;
+            const Job& job = *byTicket.at(*ticket);
+            if (!job.name.empty()) order.push_back(job.name);
+            running.emplace(now + job.cost, *ticket);
+        }
+        double comes = next < jobs.size() ? start + jobs[next].at : 1e300;
+        double ends = running.empty() ? 1e300 : running.begin()->first;
+        now = std::min(comes, ends);
+        if (ends <= comes) {
+            auto ended = running.begin();
+            lane.done(ended->second, byTicket.at(ended->second)->cost, when(now));
+            running.erase(ended);
+        }
+    }
+    return order;
+}
+
+// The first 100 names, as text.
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size() && i < 100; ++i) out += (out.empty() ? "" : " ") + names[i];
+    return names.size() > 100 ? out + " ..." : out;
+}
+
+// Where `name` was taken, from 0.
+size_t placeOf(const std::vector<std::string>& order, const std::string& name) {
+    return static_cast<size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+}
+
+}  // namespace
+
+// Each row: the senders' jobs, and the order the lane takes them in on one thread.
+TEST(LanesTest, TurnsGoBySenderAndWhatEachHasUsed) {
+    const Sender net1{"10.0.0.1", ""}, net2{"10.0.0.2", ""};
+    const Sender annOn1{"10.0.0.1", "ann"}, annOn2{"10.0.0.2", "ann"}, annOn3{"10.0.0.3", "ann"};
+    const Sender bob{"10.0.0.4", "bob"}, cyOn1{"10.0.0.1", "cy"};
+    struct Case {
+        const char* what;
+        Turns::Newcomers newcomers;
+        std::vector<Job> jobs;
+        const char* order;
+    } cases[] = {
+        {"a network with a pile waits its turn beside one that sent a single request", Turns::Newcomers::atLightest,
+         many("a", net1, 3) + many("b", net2, 1, 0.5), "a1 b1 a2 a3"},
+        {"an account on many networks is one sender: another person goes before its second", Turns::Newcomers::atMedian,
+         std::vector<Job>{{"ann1", annOn1}, {"ann2", annOn2}, {"ann3", annOn3}, {"bob", bob, 0.1}},
+         "ann1 bob ann2 ann3"},
+        {"many accounts on one network share its turns", Turns::Newcomers::atMedian,
+         std::vector<Job>{{"ann", annOn1}, {"cy", cyOn1}, {"bob", bob, 0.1}}, "ann bob cy"},
+        {"the sender who used the lane least goes first, however late", Turns::Newcomers::atMedian,
+         many("a", annOn1, 2, 0, 3) + many("b", bob, 2, 0.5, 1), "a1 b1 b2 a2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Turns lane(c.newcomers, Clock::time_point{});
+        EXPECT_EQ(joined(turns(lane, c.jobs)), c.order);
+    }
+}
+
+// A crowd of fresh accounts, each on a network of its own, comes after three people: each
+// starts at the median use of those waiting, so the crowd queues behind them, not before them;
+// one heavy sender among those waiting is one voice in that median and lifts no newcomer to
+// his level.
+TEST(LanesTest, NewcomersQueueBehindThePeopleWaiting) {
+    Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+    const Sender her{"10.0.1.1", "her"}, him{"10.0.1.2", "him"}, p1{"10.0.1.3", "p1"}, p2{"10.0.1.4", "p2"};
+    // They have all used the lane before, at once; he for a minute.
+    turns(lane, {{"", her, 0, 1}, {"", p1, 0, 1}, {"", p2, 0, 1}, {"", him, 0, 60}}, 4);
+    std::vector<Job> jobs = many("her", her, 2) + std::vector<Job>{{"p1", p1}, {"p2", p2}} + many("him", him, 3, 0.05);
+    for (int i = 0; i < 20; ++i) {
+        jobs.push_back({"new" + std::to_string(i), {"10.0.2." + std::to_string(i), "new" + std::to_string(i)}, 0.2});
+    }
+    auto order = turns(lane, jobs, 1, 70);
+    EXPECT_EQ(placeOf(order, "her1"), 0u) << joined(order);
+    EXPECT_LT(placeOf(order, "p2"), placeOf(order, "new0")) << joined(order);
+    EXPECT_LT(placeOf(order, "new19"), placeOf(order, "him1")) << joined(order);
+}
+
+// Strangers on 32 networks send wrong passwords naming her phone, 30 each; her sign-in from a
+// place that signed in to her account before is not one of their turns: she goes as soon as a
+// thread is free. Her sign-in from a new phone takes its turn among theirs (one voice beside
+// the others that name her from elsewhere), still before most of their pile; another person's
+// goes as early as hers.
+TEST(LanesTest, StrangersNamingHerAccountPayFromTheirOwnShare) {
+    for (bool ownPlace : {true, false}) {
+        SCOPED_TRACE(ownPlace ? "from her own place" : "from a new place");
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        turns(lane, {{"", {"10.9.0.1", "her"}, 0, 0.05}});  // she signed in from there before
+        std::vector<Job> jobs;
+        for (int network = 0; network < 32; ++network) {
+            jobs = jobs + many("guess", {"10.8.0." + std::to_string(network), "her", false}, 30, 0, 0.05);
+        }
+        jobs.push_back({"hers", {ownPlace ? "10.9.0.1" : "10.9.0.2", "her", ownPlace}, 1, 0.05});
+        jobs.push_back({"his", {"10.7.0.1", "him"}, 1, 0.05});
+        auto order = turns(lane, jobs, 2, 1);
+        size_t taken = 0;  // guesses before hers
+        for (size_t i = 0; i < placeOf(order, "hers"); ++i) taken += order[i].starts_with("guess") ? 1 : 0;
+        // Those taken in the second before she came, and the two running when she came; from a
+        // new place, besides, the oldest of each network's pile.
+        EXPECT_LE(taken, ownPlace ? 42u : 42u + 32) << joined(order);
+        EXPECT_LE(placeOf(order, "his"), 44u) << joined(order);
+    }
+}
+
+// Eighty throwaway accounts, signed up a moment ago on 80 networks, each send 6 costly
+// pictures; a person who has used the lane before sends one small photo a second later. The
+// networks owe the newcomer's debt: her photo is taken as soon as a thread is free.
+TEST(LanesTest, ThePicturesLaneHoldsHerPhotoAheadOfThrowawayAccounts) {
+    Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+    turns(lane, {{"", {"10.9.0.1", "her"}, 0, 0.2}});
+    const double start = 30;
+    std::vector<Job> jobs;
+    for (int i = 0; i < 80; ++i) {
+        std::string network = "10.6.0." + std::to_string(i);
+        lane.owe(network, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
+                 Clock::time_point{} + std::chrono::seconds(30));
+        jobs = jobs + many("bomb" + std::to_string(i) + "-", {network, "new" + std::to_string(i)}, 6, 0, 2);
+    }
+    jobs.push_back({"hers", {"10.9.0.1", "her"}, 1, 0.2});
+    auto order = turns(lane, jobs, 2, start);
+    // After the two that were running when she came.
+    EXPECT_EQ(placeOf(order, "hers"), 2u) << joined(order);
+}
+
+// A sender's use fades by half every half-life; once it has faded away the sender is
+// forgotten, and past the table's bound a newcomer takes the place of the lightest idle one,
+// so the table holds no more than its bound however many senders come.
+TEST(LanesTest, IdleSendersAreForgottenAsTheirUseFades) {
+    Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+    std::vector<Job> jobs;
+    for (int i = 0; i < 100; ++i) jobs.push_back({"", {"10.5.0." + std::to_string(i), ""}, 0, 1});
+    turns(lane, jobs);
+    EXPECT_EQ(lane.remembered(), 100u);
+    // Eight half-lives on, a second of use is still a few milliseconds; eleven on, it is gone.
+    turns(lane, {{"", {"10.4.0.1", ""}, 0, 1}}, 1, 100 + 8 * 60);
+    EXPECT_EQ(lane.remembered(), 101u);
+    turns(lane, {{"", {"10.4.0.2", ""}, 0, 1}}, 1, 100 + 11 * 60);
+    EXPECT_EQ(lane.remembered(), 2u);
+
+    Turns full(Turns::Newcomers::atLightest, Clock::time_point{});
+    std::vector<Job> crowd = {{"", {"heavy", ""}, 0, 5}};
+    for (size_t i = 0; i < Turns::kMaxShares + 500; ++i) {
+        crowd.push_back({"", {"s" + std::to_string(i), ""}, 6 + static_cast<double>(i) * 1e-4, 2e-3});
+    }
+    turns(full, crowd, 64);
+    EXPECT_EQ(full.remembered(), Turns::kMaxShares);
+    // The heaviest was kept: it comes back at its own level, behind fresh senders that came
+    // after it.
+    auto order = turns(
+        full,
+        {{"block", {"u1", ""}, 0, 1}, {"x", {"u2", ""}, 0.1}, {"heavy", {"heavy", ""}, 0.2}, {"y", {"u3", ""}, 0.3}}, 1,
+        20);
+    EXPECT_EQ(joined(order), "block x y heavy");
+}
+
+}  // namespace tolvane_server::test
