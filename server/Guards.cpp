@@ -63,28 +63,31 @@ std::string waitWords(int64_t wait) {
 // ids (a device id known to an account lets its holder past the locks of its network).
 std::string deviceHash(const std::string& device) { return sha256Hex("dev:" + device).substr(0, 32); }
 
-std::vector<std::string> placesOf(Ctx& c) {
-    std::vector<std::string> places = {sha256Hex("net:" + networkOf(c)).substr(0, 32)};
-    std::string device = c.opt("imei");
+std::vector<std::string> placesOf(const std::string& address, const std::string& device) {
+    std::vector<std::string> places = {sha256Hex("net:" + networkOf(address)).substr(0, 32)};
     if (!device.empty()) places.push_back(deviceHash(device));
     return places;
 }
+
+std::vector<std::string> placesOf(Ctx& c) { return placesOf(c.clientAddress, c.opt("imei")); }
 
 bool sameText(const std::string& a, const std::string& b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool holdsPlace(Ctx& c, const json& user, const std::string& mine) {
-    json places = user.value("places", json::array());
-    if (!places.is_array()) return false;
-    for (auto& place : places) {
+bool holdsPlace(int64_t now, const json& user, const std::string& mine) {
+    const json* places = user.contains("places") ? &user["places"] : nullptr;
+    if (!places || !places->is_array()) return false;
+    for (auto& place : *places) {
         if (place.is_object() && sameText(place.value("h", ""), mine) &&
-            c.now - place.value("t", int64_t{0}) <= kPlaceLife) {
+            now - place.value("t", int64_t{0}) <= kPlaceLife) {
             return true;
         }
     }
     return false;
 }
+
+bool holdsPlace(Ctx& c, const json& user, const std::string& mine) { return holdsPlace(c.now, user, mine); }
 
 // The device the request names, when the account signed in from it ("" otherwise).
 std::string knownDevice(Ctx& c, const json* user) {
@@ -180,9 +183,11 @@ void signedInFrom(Ctx& c, json& user) {
     user["places"] = kept;
 }
 
-bool knownPlace(Ctx& c, const json& user) {
-    for (auto& mine : placesOf(c)) {
-        if (holdsPlace(c, user, mine)) return true;
+bool knownPlace(Ctx& c, const json& user) { return knownPlace(user, c.clientAddress, c.opt("imei"), c.now); }
+
+bool knownPlace(const json& user, const std::string& address, const std::string& device, int64_t now) {
+    for (auto& mine : placesOf(address, device)) {
+        if (holdsPlace(now, user, mine)) return true;
     }
     return false;
 }

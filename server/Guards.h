@@ -36,6 +36,8 @@ std::string payerOf(const std::string& address);
 // comes from one of them.
 void signedInFrom(Ctx& c, json& user);
 bool knownPlace(Ctx& c, const json& user);
+// The same for a request from `address` naming `device` (empty: none), at `now`.
+bool knownPlace(const json& user, const std::string& address, const std::string& device, int64_t now);
 // Records written before device ids were kept as hashes name the device they registered from
 // in the clear: each becomes one of the account's places. Answers how many records changed.
 class Store;

@@ -191,7 +191,7 @@ struct Server::Impl {
     void serveFile(const HttpRequest& req, HttpResponse& res, const std::string& path);
     void serveMeetingPage(const HttpRequest& req, HttpResponse& res, Store& db);
     LaneChoice lane(const HttpRequest& req);
-    std::string passwordOwner(const HttpRequest& req, const Route& route, Store& db);
+    LaneChoice passwordOwner(const HttpRequest& req, const Route& route, Store& db);
     std::string accountOf(const std::string& token, Store& db);
 };
 
@@ -208,7 +208,7 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
     auto route = routes.find(path);
     // A request that sets a password never brings a body large enough to wait in a file (it is
     // refused on its headers), so the phone it names is read here.
-    if (hashes && route != routes.end()) return {WorkLane::hashing, passwordOwner(req, route->second, db)};
+    if (hashes && route != routes.end()) return passwordOwner(req, route->second, db);
     bool takesPictures = route != routes.end() && route->second.filePart;
     if (!takesPictures || req.header("Content-Type").rfind("multipart/form-data", 0) != 0) return {};
     return {WorkLane::pictures, accountOf(req.header("accessToken"), db)};
@@ -217,28 +217,40 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
 // Whose account a request that hashes acts on, for the hashing lane's turns, read as its
 // handler reads it: a signed-in request's is its token's (whatever phone it names besides:
 // an invitation names another's), an open one's is the account with the phone it names (a
-// sign-in, a sign-up, a reset). A request with neither is its network's alone.
-std::string Server::Impl::passwordOwner(const HttpRequest& req, const Route& route, Store& db) {
-    if (!route.open) return accountOf(req.header("accessToken"), db);
-    std::string phone;
+// sign-in, a sign-up, a reset). A request with neither is its network's alone. An open request
+// from a place that never signed in to the account it names takes its turns with the others
+// naming it from elsewhere: a stranger's guesses at her phone never queue in her own turn.
+LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& route, Store& db) {
+    LaneChoice choice{WorkLane::hashing, "", true};
+    if (!route.open) {
+        choice.account = accountOf(req.header("accessToken"), db);
+        return choice;
+    }
+    std::string phone, device;
     try {
         std::vector<Upload> files;
         json params = readParams(req, files);
         auto named = params.find("phone");
-        if (named == params.end()) return "";
+        if (named == params.end()) return choice;
         phone = textOf(*named).value_or("");
+        if (auto imei = params.find("imei"); imei != params.end()) device = textOf(*imei).value_or("");
     } catch (const std::exception&) {
-        return "";
+        return choice;
     }
-    if (phone.empty()) return "";
+    if (phone.empty()) return choice;
     try {
         auto user = transaction(
             db, [&] { return db.first("user", "phone", phone); }, true);
         // A phone with no account yet (a sign-up) is its own sender until it has one.
-        return user ? str(*user, "id") : "phone " + phone;
+        if (!user) {
+            choice.account = "phone " + phone;
+            return choice;
+        }
+        choice.account = str(*user, "id");
+        choice.ownPlace = knownPlace(*user, req.clientAddress, device, settings.clock ? settings.clock() : nowMs());
     } catch (const std::exception&) {
-        return "";
     }
+    return choice;
 }
 
 // The account a token was given to, whether or not its session still holds: the pictures'

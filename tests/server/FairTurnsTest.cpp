@@ -12,8 +12,10 @@ namespace {
 
 // Her sign-in (`hers`), sent once `count` requests of his (`his(i)`) hold both threads of the
 // hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
-// were answered before hers. Every one of his must be answered too.
-json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn) {
+// were answered before hers. Every one of his must be answered too: as taken, or with a
+// refusal when `refused`.
+json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn,
+                     bool refused = false) {
     std::atomic<int> theirsDone{0};
     std::vector<std::future<json>> theirs;
     std::future<json> hers;
@@ -36,7 +38,11 @@ json herSignInBehind(int count, const std::function<json(int)>& his, const std::
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     json answer = hers.get();
-    for (auto& one : theirs) EXPECT_EQ(code(one.get()), "00000");
+    for (auto& one : theirs) {
+        std::string answered = code(one.get());
+        if (refused) EXPECT_TRUE(answered == "10003" || answered == "10005") << answered;
+        else EXPECT_EQ(answered, "00000");
+    }
     return answer;
 }
 
@@ -225,6 +231,23 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
         EXPECT_EQ(code(answer), "00000");
         EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
     }
+}
+
+// A stranger with no account sends wrong passwords naming her phone from many networks, more
+// than the lane has threads: they take their turns apart from her account's own, so her sign-in
+// from the place she signed in from before goes before his queue, not after it.
+TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
+    auto signIn = [this](const std::string& from, const char* password, const char* device) {
+        return postFrom(from, "user/login.do", {{"phone", kMother}, {"password", password}, {"imei", device}});
+    };
+    // Her own place; sign-ins are known to hash from here on.
+    ASSERT_EQ(code(signIn("127.0.0.9", "demo1234", "hers")), "00000");
+    constexpr int kTheirs = 40;
+    json answer = herSignInBehind(
+        kTheirs, [&](int i) { return signIn("127.0.5." + std::to_string(1 + i % 20), "wrong12", "his"); },
+        [&] { return signIn("127.0.0.9", "demo1234", "hers"); }, true);
+    EXPECT_EQ(code(answer), "00000") << answer.dump();
+    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
 }
 
 // Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends
