@@ -23,7 +23,7 @@ void checkPhone(const std::string& phone) {
 }
 
 void checkPassword(const std::string& password) {
-    if (password.size() < 6) refuse(codes::badParams, "密码至少需要6位");
+    if (utf16Length(password) < 6) refuse(codes::badParams, "密码至少需要6位");
 }
 
 std::string deviceToken(Ctx& c) {

@@ -84,7 +84,7 @@ json notices(Ctx& c) {
 json changePassword(Ctx& c) {
     std::string old = c.text("password");
     std::string fresh = c.text("newPassword");
-    if (fresh.size() < 6) refuse(codes::badParams, "新密码至少需要6位");
+    if (utf16Length(fresh) < 6) refuse(codes::badParams, "新密码至少需要6位");
     // A session guesses its own password no faster than a login does.
     std::string phone = str(c.me, "phone");
     guardPassword(c, phone, &c.me);

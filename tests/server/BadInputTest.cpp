@@ -135,6 +135,29 @@ TEST_F(ServerTest, OddPhonesAreRefusedWhereverAPhoneIsGiven) {
     }
 }
 
+// A password's least length (6) is counted in characters, as the app counts it: two Chinese
+// characters are six bytes and still too short, at sign-up and at a change.
+TEST_F(ServerTest, APasswordsLeastLengthIsCountedInCharacters) {
+    struct Case {
+        std::string password;
+        bool taken;
+    } cases[] = {{"密码", false}, {"密码密码12", true}, {"abc12", false}, {"abc123", true}, {"密码密码密", false}};
+    std::string session = signUp("13612347800", 0);
+    int next = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        EXPECT_EQ(code(post("user/password/set.do", {{"phone", "1361234770" + std::to_string(next++)},
+                                                     {"validCode", "1234"},
+                                                     {"password", c.password},
+                                                     {"role", 0}})),
+                  c.taken ? "00000" : "10001");
+    }
+    EXPECT_EQ(code(post("user/password/update.do", {{"password", "abc123"}, {"newPassword", "密码"}}, session)),
+              "10001");
+    EXPECT_EQ(code(post("user/password/update.do", {{"password", "abc123"}, {"newPassword", "密码密码12"}}, session)),
+              "00000");
+}
+
 TEST_F(ServerTest, AMultipartPartWithoutANameIsRefused) {
     std::string teacher = login(kTeacher);
     auto before = census(*server);
