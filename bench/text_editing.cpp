@@ -24,8 +24,15 @@
 // frame (16.7 ms); Right among 131,072 lines within 2x of the same among 100, a typed key there
 // within a 60 Hz frame, and the paste of 131,072 lines at most 12x that of 16,384 (8x the text:
 // its cost grows with the text, not faster); a typed key in the 256 KB paragraph within 2x of
-// one at 5,000 characters, and its paste at most 12x that of 32 KB.
-// Usage: bench_text_editing [--rounds N]
+// one at 5,000 characters, and its paste at most 12x that of 32 KB; a key anywhere in a 256 KB
+// paragraph of Chinese, flags, mixed emoji or families within 2x of the same key at 16 KB, and
+// none over 33 ms (the median of a round's keys).
+// - A text view holding one long paragraph, 16 KB against 256 KB (the clipboard's most), of
+//   Chinese without a space (an article: clauses between commas and stops), of flags, of mixed
+//   emoji (skin tones, joined sequences, keycaps) and of families, edited at 5 %, 50 % and 95 %
+//   of it: a letter typed, Backspace, Ctrl+Z and Ctrl+Y, each with its frame.
+// Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
+// alone, of one kind: Chinese, flags, mixed, families)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -39,6 +46,15 @@
 // out once, with the start of the next (whole lines), and an edit laid out on until its lines
 // met the old ones (5 rounds): a typed key in 256 KB 3.95 ms against 2.74 ms at 5,000
 // characters (1.41), the paste of 256 KB 541 ms against 65 ms for 32 KB (8.27).
+// The long paragraphs (1 round, a shared machine), before: a key laid out the paragraph from
+// its edit to its end where no line meets an old one again (flags, emoji), and Backspace read a
+// row of flags back to its start for each piece after it: flags 98-439 ms a key at 256 KB
+// (16-30x the same at 16 KB), mixed emoji 26-113 ms (up to 6.1x), families 15-47 ms (4.0x),
+// Chinese 5-20 ms (8.5x at 95 %: every place in the text found by reading it from its start).
+// After (an edit lays out the lines about it and the rest of the paragraph waits, pieces of half
+// the cost, places found from marks along the text; 3 rounds): the worst key at 256 KB / 16 KB
+// 1.96 (Chinese), 1.73 (flags), 1.80 (mixed emoji), 1.23 (families); the worst at 256 KB 4.1,
+// 6.9, 10.0 and 12.9 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>

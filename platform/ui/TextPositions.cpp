@@ -65,7 +65,7 @@ constexpr int kBlockParagraphs = 32;
 // second, 240,000 a minute and a half). A paragraph is laid out in pieces, each costing at most
 // what kBlockBytes of words do: a run of `r` bytes between two places to break costs
 // r + r * r / kRunCostDivisor (measured: 4,000 bytes without a break cost 66 times as many with).
-constexpr double kPieceCost = kBlockBytes;
+constexpr double kPieceCost = kBlockBytes / 2;
 constexpr double kRunCostDivisor = 62;
 
 double runCost(std::size_t bytes) {
@@ -100,6 +100,23 @@ Span nextSeparator(const std::string& text, std::size_t from, std::size_t to) {
         if (c == '\xE2' && within.compare(at, 3, "\u2029") == 0) return {at, at + 3};
     }
     return {to, to};
+}
+
+// What an edit changed of `was` to make `now`: the bytes of `now` between what both begin with
+// and what both end with (the longest such, not overlapping).
+Span editedBytes(const std::string& was, const std::string& now) {
+    const std::size_t shorter = std::min(was.size(), now.size());
+    std::size_t prefix = 0;
+    constexpr std::size_t kChunk = 64;
+    while (prefix + kChunk <= shorter && std::memcmp(was.data() + prefix, now.data() + prefix, kChunk) == 0)
+        prefix += kChunk;
+    while (prefix < shorter && was[prefix] == now[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix + kChunk <= shorter - prefix && std::memcmp(was.data() + was.size() - suffix - kChunk,
+                                                              now.data() + now.size() - suffix - kChunk, kChunk) == 0)
+        suffix += kChunk;
+    while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+    return {prefix, now.size() - suffix};
 }
 
 // Where the separator that ends at `end` begins.
@@ -190,7 +207,24 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
                                     Point origin, Size size, bool bullets, const TextPositions* before) {
     TextPositions out;
     out.text_ = std::make_shared<const std::string>(foundation::sanitizeUtf8(text));
-    out.length_ = foundation::utf16Length(*out.text_);
+    const bool edited = before != nullptr && before->split_ && before->blocks_ && before->offset_ == 0 &&
+                        before->total_ == before->length_ && !before->bullets_;
+    if (edited) {
+        // The places of a long text after an edit: those the edit took out and put in.
+        // (On whole code points: two characters may begin with the same bytes.)
+        Span edit = editedBytes(*before->text_, *out.text_);
+        const std::string_view was(*before->text_), now(*out.text_);
+        auto continuation = [&](std::size_t byte) {
+            return byte < now.size() && (static_cast<unsigned char>(now[byte]) & 0xC0) == 0x80;
+        };
+        while (edit.from > 0 && continuation(edit.from)) --edit.from;
+        while (continuation(edit.to)) ++edit.to;
+        const std::size_t wasTo = was.size() - (now.size() - edit.to);
+        out.length_ = before->length_ - foundation::utf16Length(was.substr(edit.from, wasTo - edit.from)) +
+                      foundation::utf16Length(now.substr(edit.from, edit.to - edit.from));
+    } else {
+        out.length_ = foundation::utf16Length(*out.text_);
+    }
     out.total_ = out.length_;
     out.bullets_ = bullets;
     out.origin_ = origin;
@@ -278,14 +312,9 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     walking.to = text.size();
     if (before && before->split_ && before->blocks_) {
         const std::string& previous = *before->text_;
-        const std::size_t shorter = std::min(previous.size(), text.size());
-        const std::size_t prefix = static_cast<std::size_t>(
-            std::mismatch(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin())
-                .first -
-            previous.begin());
-        std::size_t suffix = 0;
-        while (suffix < shorter - prefix && previous[previous.size() - 1 - suffix] == text[text.size() - 1 - suffix])
-            ++suffix;
+        const Span edit = editedBytes(previous, text);
+        const std::size_t prefix = edit.from;
+        const std::size_t suffix = text.size() - edit.to;
         const std::size_t suffixFrom = previous.size() - suffix;
         // What still waited to be laid out before the edit, up to the edit's end: the blocks
         // the edit is in and those ahead of it are whole.
