@@ -24,8 +24,15 @@
 // frame (16.7 ms); Right among 131,072 lines within 2x of the same among 100, a typed key there
 // within a 60 Hz frame, and the paste of 131,072 lines at most 12x that of 16,384 (8x the text:
 // its cost grows with the text, not faster); a typed key in the 256 KB paragraph within 2x of
-// one at 5,000 characters, and its paste at most 12x that of 32 KB.
-// Usage: bench_text_editing [--rounds N]
+// one at 5,000 characters, and its paste at most 12x that of 32 KB; a key anywhere in a 256 KB
+// paragraph of Chinese, flags, mixed emoji or families within 2x of the same key at 16 KB, and
+// none over 33 ms (the median of a round's keys).
+// - A text view holding one long paragraph, 16 KB against 256 KB (the clipboard's most), of
+//   Chinese without a space (an article: clauses between commas and stops), of flags, of mixed
+//   emoji (skin tones, joined sequences, keycaps) and of families, edited at 5 %, 50 % and 95 %
+//   of it: a letter typed, Backspace, Ctrl+Z and Ctrl+Y, each with its frame.
+// Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
+// alone, of one kind: Chinese, flags, mixed, families)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -39,10 +46,21 @@
 // out once, with the start of the next (whole lines), and an edit laid out on until its lines
 // met the old ones (5 rounds): a typed key in 256 KB 3.95 ms against 2.74 ms at 5,000
 // characters (1.41), the paste of 256 KB 541 ms against 65 ms for 32 KB (8.27).
+// The long paragraphs (1 round, a shared machine), before: a key laid out the paragraph from
+// its edit to its end where no line meets an old one again (flags, emoji), and Backspace read a
+// row of flags back to its start for each piece after it: flags 98-439 ms a key at 256 KB
+// (16-30x the same at 16 KB), mixed emoji 26-113 ms (up to 6.1x), families 15-47 ms (4.0x),
+// Chinese 5-20 ms (8.5x at 95 %: every place in the text found by reading it from its start).
+// After (an edit lays out the lines about it and the rest of the paragraph waits, pieces of half
+// the cost, places found from marks along the text; 3 rounds): the worst key at 256 KB / 16 KB
+// 1.96 (Chinese), 1.73 (flags), 1.80 (mixed emoji), 1.23 (families); the worst at 256 KB 4.1,
+// 6.9, 10.0 and 12.9 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +71,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
+#include "foundation/Strings.h"
 #include "ui/Font.h"
 #include "ui/Keyboard.h"
 #include "ui/Pasteboard.h"
@@ -66,6 +85,8 @@ namespace {
 
 constexpr int kKeysARound = 40;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
+// Two 60 Hz frames: the most a key may take before a person sees it lag.
+constexpr double kKeyBudgetMs = 33;
 
 std::string textOf(std::size_t units) {
     static const std::string kSentence = "周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。";
@@ -244,12 +265,184 @@ PastedParagraphRound pastedParagraphRound(Keys& keys, std::size_t bytes, bool ty
     return round;
 }
 
+// One long paragraph as a person pastes it: an article of Chinese without a space, a row of
+// flags, of mixed emoji (skin tones, joined sequences, keycaps, a variation selector) or of
+// families, whole characters up to `bytes`. `starts` gets each character's place (UTF-16
+// units), so an edit lands between two characters.
+enum class Kind { Chinese, Flags, Emoji, Families };
+constexpr Kind kKinds[] = {Kind::Chinese, Kind::Flags, Kind::Emoji, Kind::Families};
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Chinese: return "Chinese";
+        case Kind::Flags: return "flags";
+        case Kind::Emoji: return "mixed emoji";
+        case Kind::Families: return "families";
+    }
+    return "";
+}
+
+std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& starts) {
+    static const char* const kHan =
+        "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多"
+        "定"
+        "行学法所民得经十三之进着等部度家电力里如水化高自二理起小物现实加量都两体制机当使点从业本去把性好应开它合还因由"
+        "其"
+        "些然前外天政四日那社义事平形相全表间样与关各重新线内数正心反你明看原又么利比或但质气第向道命此变条只没结解问意"
+        "建"
+        "月公无系军很情者最立代想已通并提直题党程展五果料象员革位入常文总次品式活设及管特件长求老头基资边流路级少图山统"
+        "接"
+        "知较将组见计别她手角期根论运农指几九区强放决西被干做必战先回则任取据处队南给色光门即保治北造百规热领七海口东导"
+        "器"
+        "压志世金增争济阶油思术极交受联什认六共权收证改清己美再采转更单风切打白教速花带安场身车例真务具万每目至达走积示"
+        "议"
+        "声报斗完类八离华名确才科张信马节话米整空元况今集温传土许步群广石记需段研界拉林律叫且究观越织装影算低持音众书布"
+        "复"
+        "容儿须际商非验连断深难近矿千周委素技备半办青省列习响约支般史感劳便团往酸历市克何除消构府称太准精值号率族维划选"
+        "标"
+        "写存候毛亲快效斯院查江型眼王按格养易置派层片始却专状育厂京识适属圆包火住调满县局照参红细引听该铁价严龙飞";
+    static const char* const kFlags[] = {"🇨🇳", "🇭🇰", "🇲🇴", "🇹🇼", "🇯🇵", "🇰🇷", "🇸🇬", "🇺🇸", "🇬🇧", "🇫🇷",
+                                         "🇩🇪", "🇮🇹", "🇪🇸", "🇨🇦", "🇦🇺", "🇳🇿", "🇧🇷", "🇮🇳", "🇷🇺", "🇿🇦"};
+    static const char* const kEmoji[] = {"😀",
+                                         "👍🏽",
+                                         "❤️",
+                                         "👩‍💻",
+                                         "🏳️‍🌈",
+                                         "🇨🇳",
+                                         "✨",
+                                         "🎉",
+                                         "👨🏻‍🏫",
+                                         "1️⃣",
+                                         "🐼",
+                                         "🙏🏿",
+                                         "🧑‍🤝‍🧑",
+                                         "☀️",
+                                         "😂",
+                                         "🎒",
+                                         "✍🏻",
+                                         "🍎",
+                                         "👩🏾‍🎓",
+                                         "⚽"};
+    static const char* const kFamilies[] = {"👨‍👩‍👧‍👦",
+                                            "👩‍👩‍👦",
+                                            "👨‍👨‍👧‍👧",
+                                            "👨‍👩‍👧",
+                                            "👩‍👦",
+                                            "👨🏻‍👩🏽‍👧🏾",
+                                            "👨‍👧‍👦",
+                                            "👩‍👩‍👧‍👦"};
+    std::uint32_t seed = 20240611;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::string text;
+    starts.clear();
+    std::size_t units = 0;
+    int sinceComma = 0, sinceStop = 0;
+    for (;;) {
+        std::string piece;
+        switch (kind) {
+            case Kind::Chinese: {
+                // A clause of a few characters, a comma, a sentence of a few clauses, a full stop.
+                if (sinceComma > 6 && next(10) < 2) {
+                    piece = sinceStop > 2 && next(3) == 0 ? "。" : "，";
+                    sinceStop = piece == "。" ? 0 : sinceStop + 1;
+                    sinceComma = 0;
+                } else {
+                    const std::size_t count = std::strlen(kHan) / 3;
+                    piece.assign(kHan + 3 * next(static_cast<std::uint32_t>(count)), 3);
+                    ++sinceComma;
+                }
+                break;
+            }
+            case Kind::Flags: piece = kFlags[next(std::size(kFlags))]; break;
+            case Kind::Emoji: piece = kEmoji[next(std::size(kEmoji))]; break;
+            case Kind::Families: piece = kFamilies[next(std::size(kFamilies))]; break;
+        }
+        if (text.size() + piece.size() > bytes) break;
+        starts.push_back(units);
+        text += piece;
+        units += foundation::utf16Length(piece);
+    }
+    return text;
+}
+
+constexpr double kPlaces[] = {0.05, 0.5, 0.95};
+constexpr int kPlaceCount = 3;
+enum Edit { Letter, Backspace, Undo, Redo, kEditCount };
+const char* const kEditNames[] = {"letter", "Backspace", "undo", "redo"};
+// Each edit this many times at a place in a round.
+constexpr int kEditsAPlace = 6;
+
+// The main thread's CPU (ms) of each edit at each place, with its frame: the median of a
+// round's, and every one.
+struct ParagraphRound {
+    double cost[kPlaceCount][kEditCount] = {};
+    std::vector<double> all;
+};
+
+// A text view holding one paragraph of `kind` (`bytes` of it), edited at 5 %, 50 % and 95 % of
+// it as a person does: a letter typed (and taken away with Backspace), a character of the
+// paragraph taken away with Backspace, that taken back with Ctrl+Z, made again with Ctrl+Y and
+// taken back again; the text is the paragraph again after each turn.
+ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
+    std::vector<std::size_t> starts;
+    const std::string text = paragraphOf(kind, bytes, starts);
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    view->setFont(ui::Font::systemFont(16));
+    view->setText(text);
+    window->addSubview(view);
+    view->becomeFirstResponder();
+    keys.frame();
+    ParagraphRound round;
+    auto timed = [&](auto&& press) {
+        const double start = bench::callingThreadCpu();
+        press();
+        keys.frame();
+        const double ms = (bench::callingThreadCpu() - start) * 1e3;
+        round.all.push_back(ms);
+        return ms;
+    };
+    for (int place = 0; place < kPlaceCount; ++place) {
+        const std::size_t at = starts[static_cast<std::size_t>(kPlaces[place] * static_cast<double>(starts.size()))];
+        std::vector<double> costs[kEditCount];
+        for (int i = 0; i < kEditsAPlace; ++i) {
+            view->setSelectedRange({at, 0});
+            keys.frame();
+            costs[Letter].push_back(timed([&] { keys.type("a"); }));
+            costs[Backspace].push_back(timed([&] { keys.key(SDLK_BACKSPACE); }));
+            // The caret set again ends the step of typing and deleting: undo takes back only
+            // the next Backspace.
+            view->setSelectedRange({at, 0});
+            keys.frame();
+            costs[Backspace].push_back(timed([&] { keys.key(SDLK_BACKSPACE); }));
+            costs[Undo].push_back(timed([&] { keys.key(SDLK_z, KMOD_LCTRL); }));
+            costs[Redo].push_back(timed([&] { keys.key(SDLK_y, KMOD_LCTRL); }));
+            costs[Undo].push_back(timed([&] { keys.key(SDLK_z, KMOD_LCTRL); }));
+        }
+        if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
+        for (int edit = 0; edit < kEditCount; ++edit) round.cost[place][edit] = bench::median(costs[edit]);
+    }
+    view->resignFirstResponder();
+    window->setHidden(true);
+    return round;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    bool paragraphsOnly = false;
+    std::string onlyKind;  // one kind of paragraph alone (its name's first word)
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--paragraphs") == 0) paragraphsOnly = true;
+        if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) onlyKind = argv[i + 1];
+    }
     ui::Screen::main();
     bench::ShownFrames* shown = bench::ShownFrames::shared();
     if (shown == nullptr) return 1;
@@ -259,6 +452,72 @@ int main(int argc, char** argv) {
         field100, fieldPage, linesPaste16k, linesPaste128k, linesRight100, linesRight128k, linesTyped100,
         linesTyped128k, linesRightRatio, linesPasteRatio, paragraphPaste32k, paragraphPaste256k, paragraphTyped256k,
         paragraphTypedRatio, paragraphPasteRatio;
+    // Of each kind of paragraph, each edit at each place: 16 KB and 256 KB, the ratio within
+    // each round, and every key at 256 KB.
+    struct Cell {
+        std::vector<double> small, large, ratio;
+    };
+    std::vector<std::array<std::array<Cell, kEditCount>, kPlaceCount>> cells(std::size(kKinds));
+    std::vector<std::vector<double>> largeKeys(std::size(kKinds));
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+            if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
+            const ParagraphRound small = paragraphRound(keys, kKinds[k], 16 * 1024);
+            const ParagraphRound large = paragraphRound(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes);
+            for (int place = 0; place < kPlaceCount; ++place) {
+                for (int edit = 0; edit < kEditCount; ++edit) {
+                    Cell& cell = cells[k][static_cast<std::size_t>(place)][static_cast<std::size_t>(edit)];
+                    cell.small.push_back(small.cost[place][edit]);
+                    cell.large.push_back(large.cost[place][edit]);
+                    cell.ratio.push_back(large.cost[place][edit] / small.cost[place][edit]);
+                }
+            }
+            largeKeys[k].insert(largeKeys[k].end(), large.all.begin(), large.all.end());
+        }
+    }
+    bool paragraphsMet = true;
+    std::printf(
+        "text view of one long paragraph, main-thread CPU per edit with its frame (ms), min/median/max of %d "
+        "rounds:\n",
+        rounds);
+    for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+        if (largeKeys[k].empty()) continue;
+        double worstRatio = 0, worstKey = 0;
+        std::string worstRatioAt, worstKeyAt;
+        for (int place = 0; place < kPlaceCount; ++place) {
+            for (int edit = 0; edit < kEditCount; ++edit) {
+                const Cell& cell = cells[k][static_cast<std::size_t>(place)][static_cast<std::size_t>(edit)];
+                const std::string at = fmt::format("{} at {:.0f} %", kEditNames[edit], kPlaces[place] * 100);
+                std::printf("%s, %s: 16 KB %s, 256 KB %s, 256 KB / 16 KB %s\n", kindName(kKinds[k]), at.c_str(),
+                            bench::spread(cell.small).c_str(), bench::spread(cell.large).c_str(),
+                            bench::spread(cell.ratio).c_str());
+                if (bench::median(cell.ratio) > worstRatio) {
+                    worstRatio = bench::median(cell.ratio);
+                    worstRatioAt = at;
+                }
+                if (bench::median(cell.large) > worstKey) {
+                    worstKey = bench::median(cell.large);
+                    worstKeyAt = at;
+                }
+            }
+        }
+        const bool ratioMet = worstRatio <= 2;
+        const bool keyMet = worstKey <= kKeyBudgetMs;
+        paragraphsMet = paragraphsMet && ratioMet && keyMet;
+        std::printf("%s paragraph, a key at 256 KB / the same at 16 KB, the worst (%s): %.2f (target <= 2): %s\n",
+                    kindName(kKinds[k]), worstRatioAt.c_str(), worstRatio, ratioMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, a key at 256 KB (ms), the worst (%s): %.2f, the slowest of all %.2f (target <= "
+            "%.0f): %s\n",
+            kindName(kKinds[k]), worstKeyAt.c_str(), worstKey, bench::maxOf(largeKeys[k]), kKeyBudgetMs,
+            keyMet ? "met" : "missed");
+    }
+    if (paragraphsOnly) {
+        std::printf("target met: %s\n", paragraphsMet ? "yes" : "no");
+        bench::ShownFrames::close();
+        return 0;
+    }
+
     for (int round = 0; round < rounds; ++round) {
         // Each size in turn in every round, so a busy moment falls on both alike.
         const TextViewRound small = textViewRound(keys, 100);
@@ -343,8 +602,8 @@ int main(int argc, char** argv) {
                 bench::spread(paragraphTypedRatio).c_str(), paragraphTypedMet ? "met" : "missed");
     std::printf("paste, 256 KB / 32 KB paragraph: %s (target <= 12): %s\n", bench::spread(paragraphPasteRatio).c_str(),
                 paragraphPasteMet ? "met" : "missed");
-    const bool met = rightMet && shiftMet && layoutsMet && fieldMet && linesRightMet && linesTypedMet &&
-                     linesPasteMet && paragraphTypedMet && paragraphPasteMet;
+    const bool met = paragraphsMet && rightMet && shiftMet && layoutsMet && fieldMet && linesRightMet &&
+                     linesTypedMet && linesPasteMet && paragraphTypedMet && paragraphPasteMet;
     std::printf("target met: %s\n", met ? "yes" : "no");
     bench::ShownFrames::close();
     return 0;

@@ -7,8 +7,52 @@
 
 namespace ui {
 
+namespace {
+
+// Bytes between two marks: a place is found reading at most this much of the text.
+constexpr std::size_t kMarkBytes = 1024;
+
+bool continuationByte(const std::string& text, std::size_t byte) {
+    return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+const std::vector<EditableText::Mark>& EditableText::marks() const {
+    if (haveMarks_) return marks_;
+    marks_.clear();
+    Mark mark;
+    marks_.push_back(mark);
+    while (mark.byte + kMarkBytes < text_.size()) {
+        std::size_t byte = mark.byte + kMarkBytes;
+        while (continuationByte(text_, byte)) ++byte;
+        mark.units += foundation::utf16Length(std::string_view(text_).substr(mark.byte, byte - mark.byte));
+        mark.byte = byte;
+        marks_.push_back(mark);
+    }
+    haveMarks_ = true;
+    return marks_;
+}
+
+std::size_t EditableText::byteAt(std::size_t units) const {
+    const std::vector<Mark>& all = marks();
+    auto after =
+        std::upper_bound(all.begin(), all.end(), units, [](std::size_t u, const Mark& mark) { return u < mark.units; });
+    const Mark& mark = *(after - 1);
+    return mark.byte + foundation::utf16ToByteOffset(std::string_view(text_).substr(mark.byte), units - mark.units);
+}
+
+std::size_t EditableText::unitsAt(std::size_t byte) const {
+    const std::vector<Mark>& all = marks();
+    auto after =
+        std::upper_bound(all.begin(), all.end(), byte, [](std::size_t b, const Mark& mark) { return b < mark.byte; });
+    const Mark& mark = *(after - 1);
+    return mark.units + foundation::utf16Length(std::string_view(text_).substr(mark.byte, byte - mark.byte));
+}
+
 void EditableText::setText(std::string text) {
     text_ = foundation::sanitizeUtf8(text);
+    haveMarks_ = false;
     length_ = foundation::utf16Length(text_);
     ++version_;
     selected_ = Range(length_, 0);
@@ -43,9 +87,8 @@ void EditableText::setMarkedRange(std::optional<Range> range) {
 std::size_t EditableText::snap(std::size_t units) const {
     units = std::min(units, length_);
     if (units == 0 || units == length_) return units;
-    // utf16ToByteOffset moves back off a pair's middle; measure what it kept.
-    std::size_t byte = foundation::utf16ToByteOffset(text_, units);
-    return foundation::utf16Length(std::string_view(text_).substr(0, byte));
+    // byteAt moves back off a pair's middle; measure what it kept.
+    return unitsAt(byteAt(units));
 }
 
 Range EditableText::clamp(Range range) const {
@@ -57,18 +100,35 @@ Range EditableText::clamp(Range range) const {
 
 std::string EditableText::substring(Range range) const {
     Range r = clamp(range);
-    return foundation::utf16Substring(text_, r.location, r.length);
+    const std::size_t from = byteAt(r.location);
+    return text_.substr(from, byteAt(r.end()) - from);
 }
 
 Range EditableText::replace(Range range, const std::string& replacement) {
     Range r = clamp(range);
     std::string clean = foundation::sanitizeUtf8(replacement);
-    std::size_t from = foundation::utf16ToByteOffset(text_, r.location);
-    std::size_t to = foundation::utf16ToByteOffset(text_, r.location + r.length);
+    std::size_t from = byteAt(r.location);
+    std::size_t to = byteAt(r.location + r.length);
     text_.replace(from, to - from, clean);
-    length_ = foundation::utf16Length(text_);
-    ++version_;
     std::size_t added = foundation::utf16Length(clean);
+    // The range's ends are on whole code points: it held r.length units.
+    length_ = length_ - r.length + added;
+    ++version_;
+    // The marks before the edit hold; those after it move with the text after it; a long text
+    // put in is marked anew.
+    if (haveMarks_ && clean.size() <= kMarkBytes) {
+        auto past = std::upper_bound(marks_.begin(), marks_.end(), from,
+                                     [](std::size_t b, const Mark& mark) { return b < mark.byte; });
+        auto kept =
+            std::lower_bound(past, marks_.end(), to, [](const Mark& mark, std::size_t b) { return mark.byte < b; });
+        past = marks_.erase(past, kept);
+        for (; past != marks_.end(); ++past) {
+            past->byte = past->byte - to + from + clean.size();
+            past->units = past->units - r.length + added;
+        }
+    } else {
+        haveMarks_ = false;
+    }
     selected_ = Range(r.location + added, 0);
     anchor_ = selected_.location;
     upstream_ = anchorUpstream_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/Range.h"
 
@@ -54,6 +55,18 @@ class EditableText {
 
   private:
     std::size_t snap(std::size_t units) const;
+    // The byte where the place `units` is (moved back off a pair's middle), and the places
+    // before `byte`: read from the nearest mark before it, so that a place far into a long text
+    // costs what the text about it does.
+    std::size_t byteAt(std::size_t units) const;
+    std::size_t unitsAt(std::size_t byte) const;
+    // A place every so many bytes of the text, made on first use and moved along by edits.
+    struct Mark {
+        std::size_t units = 0, byte = 0;
+    };
+    const std::vector<Mark>& marks() const;
+    mutable std::vector<Mark> marks_;
+    mutable bool haveMarks_ = false;
     std::string text_;
     std::size_t length_ = 0;
     std::uint64_t version_ = 0;

@@ -65,7 +65,7 @@ constexpr int kBlockParagraphs = 32;
 // second, 240,000 a minute and a half). A paragraph is laid out in pieces, each costing at most
 // what kBlockBytes of words do: a run of `r` bytes between two places to break costs
 // r + r * r / kRunCostDivisor (measured: 4,000 bytes without a break cost 66 times as many with).
-constexpr double kPieceCost = kBlockBytes;
+constexpr double kPieceCost = kBlockBytes / 2;
 constexpr double kRunCostDivisor = 62;
 
 double runCost(std::size_t bytes) {
@@ -100,6 +100,23 @@ Span nextSeparator(const std::string& text, std::size_t from, std::size_t to) {
         if (c == '\xE2' && within.compare(at, 3, "\u2029") == 0) return {at, at + 3};
     }
     return {to, to};
+}
+
+// What an edit changed of `was` to make `now`: the bytes of `now` between what both begin with
+// and what both end with (the longest such, not overlapping).
+Span editedBytes(const std::string& was, const std::string& now) {
+    const std::size_t shorter = std::min(was.size(), now.size());
+    std::size_t prefix = 0;
+    constexpr std::size_t kChunk = 64;
+    while (prefix + kChunk <= shorter && std::memcmp(was.data() + prefix, now.data() + prefix, kChunk) == 0)
+        prefix += kChunk;
+    while (prefix < shorter && was[prefix] == now[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix + kChunk <= shorter - prefix && std::memcmp(was.data() + was.size() - suffix - kChunk,
+                                                              now.data() + now.size() - suffix - kChunk, kChunk) == 0)
+        suffix += kChunk;
+    while (suffix < shorter - prefix && was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix]) ++suffix;
+    return {prefix, now.size() - suffix};
 }
 
 // Where the separator that ends at `end` begins.
@@ -190,7 +207,24 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
                                     Point origin, Size size, bool bullets, const TextPositions* before) {
     TextPositions out;
     out.text_ = std::make_shared<const std::string>(foundation::sanitizeUtf8(text));
-    out.length_ = foundation::utf16Length(*out.text_);
+    const bool edited = before != nullptr && before->split_ && before->blocks_ && before->offset_ == 0 &&
+                        before->total_ == before->length_ && !before->bullets_;
+    if (edited) {
+        // The places of a long text after an edit: those the edit took out and put in.
+        // (On whole code points: two characters may begin with the same bytes.)
+        Span edit = editedBytes(*before->text_, *out.text_);
+        const std::string_view was(*before->text_), now(*out.text_);
+        auto continuation = [&](std::size_t byte) {
+            return byte < now.size() && (static_cast<unsigned char>(now[byte]) & 0xC0) == 0x80;
+        };
+        while (edit.from > 0 && continuation(edit.from)) --edit.from;
+        while (continuation(edit.to)) ++edit.to;
+        const std::size_t wasTo = was.size() - (now.size() - edit.to);
+        out.length_ = before->length_ - foundation::utf16Length(was.substr(edit.from, wasTo - edit.from)) +
+                      foundation::utf16Length(now.substr(edit.from, edit.to - edit.from));
+    } else {
+        out.length_ = foundation::utf16Length(*out.text_);
+    }
     out.total_ = out.length_;
     out.bullets_ = bullets;
     out.origin_ = origin;
@@ -237,42 +271,55 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
             if (style.alignment == TextAlignment::Right) out.emptyX_ = size.width;
         }
     }
-    out.width_ = laid->width;
-    out.height_ = laid->height;
+    out.width_ = block.width = laid->width;
+    out.height_ = block.height = laid->height;
     block.laid = std::move(laid);
-    out.blocks_ = std::make_shared<const std::vector<Block>>(std::vector<Block>{std::move(block)});
+    out.blocks_ = std::make_shared<Blocks>();
+    out.blocks_->list.push_back(std::move(block));
     return out;
 }
+
+// A walk through [from, to) of the text, a paragraph or a run of them, laying out its pieces
+// anew, and the old blocks it may meet there: where a line starts at the start of one, the
+// same text wraps the same from there on, so it and the old blocks after it hold as they are.
+struct TextPositions::Walk {
+    std::size_t from = 0, to = 0;
+    const std::string* was = nullptr;         // the text the old blocks' bytes count in
+    const std::vector<Block>* old = nullptr;  // null: nothing to meet
+    std::ptrdiff_t moved = 0;                 // an old block's byte + moved is its place now
+    std::size_t firstAfter = 0, tailAt = 0;   // the old blocks it may meet
+    // It stops at a line start past this byte while old pieces remain to be met: they wait.
+    std::size_t stopAfter = std::string::npos;
+    // Where it came to: its end, the first old block at or after it, whether it met that one.
+    std::size_t at = 0, candidate = 0;
+    bool met = false;
+    std::size_t shifted(std::size_t byte) const {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + moved);
+    }
+};
 
 void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPositions* before) {
     split_ = true;
     const std::string& text = *text_;
-    const ByteBoundaries breaks(text);
-    const bool wrapping = wraps(size);
+    blocks_ = std::make_shared<Blocks>();
+    blocks_->style = style;
+    blocks_->size = size;
     std::vector<Block> blocks;
     // Laid out anew: [from, to). Of the blocks before the edit, those ahead of it stay; those
     // after it, [firstAfter, tailAt) pieces of the paragraph it ends in and from tailAt on
     // paragraphs it left alone, hold again where the new lines meet them.
-    std::size_t from = 0, to = text.size();
-    const std::string* was = nullptr;
-    const std::vector<Block>* old = nullptr;
-    std::size_t firstAfter = 0, tailAt = 0;
-    std::ptrdiff_t moved = 0;
-    auto shifted = [&moved](std::size_t byte) {
-        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + moved);
-    };
+    Walk walking;
+    walking.to = text.size();
     if (before && before->split_ && before->blocks_) {
         const std::string& previous = *before->text_;
-        const std::vector<Block>& blocksBefore = *before->blocks_;
-        const std::size_t shorter = std::min(previous.size(), text.size());
-        const std::size_t prefix = static_cast<std::size_t>(
-            std::mismatch(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(shorter), text.begin())
-                .first -
-            previous.begin());
-        std::size_t suffix = 0;
-        while (suffix < shorter - prefix && previous[previous.size() - 1 - suffix] == text[text.size() - 1 - suffix])
-            ++suffix;
+        const Span edit = editedBytes(previous, text);
+        const std::size_t prefix = edit.from;
+        const std::size_t suffix = text.size() - edit.to;
         const std::size_t suffixFrom = previous.size() - suffix;
+        // What still waited to be laid out before the edit, up to the edit's end: the blocks
+        // the edit is in and those ahead of it are whole.
+        before->layOutToByte(std::min(suffixFrom + 1, previous.size()));
+        const std::vector<Block>& blocksBefore = before->blocks_->list;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
         while (head + 1 < blocksBefore.size() && blocksBefore[head + 1].byte <= prefix) ++head;
@@ -290,13 +337,15 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
                 --head;
         }
         // Blocks after it, with the break before them; a piece of a paragraph that starts past
-        // the edit, a character still beginning there.
-        moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(previous.size());
+        // the edit. The walk meets such a piece only where a new line starts at its start, on a
+        // character of the new text: nothing asks here whether one still begins there (in a
+        // row of flags that would read back to the row's start for each piece).
+        walking.moved = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(previous.size());
         auto staysAfter = [&](std::size_t i) {
             const Block& block = blocksBefore[i];
             if (block.byte == 0) return false;
             if (!block.joined) return blocksBefore[i - 1].byte + blocksBefore[i - 1].bytes >= suffixFrom;
-            return block.byte > suffixFrom && breaks.isCharacterBoundary(shifted(block.byte));
+            return block.byte > suffixFrom;
         };
         std::size_t after = blocksBefore.size();
         while (after > head + 1 && staysAfter(after - 1)) --after;
@@ -304,17 +353,33 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         while (tail < blocksBefore.size() && blocksBefore[tail].joined) ++tail;
         const std::size_t start = head > 0 ? blocksBefore[head].byte : 0;
         const std::size_t end =
-            tail < blocksBefore.size() ? separatorStart(text, shifted(blocksBefore[tail].byte)) : text.size();
+            tail < blocksBefore.size() ? separatorStart(text, walking.shifted(blocksBefore[tail].byte)) : text.size();
         if (start < end) {
             blocks.assign(blocksBefore.begin(), blocksBefore.begin() + static_cast<std::ptrdiff_t>(head));
-            from = start;
-            to = end;
-            was = &previous;
-            old = &blocksBefore;
-            firstAfter = after;
-            tailAt = tail;
+            walking.from = start;
+            walking.to = end;
+            walking.was = &previous;
+            walking.old = &blocksBefore;
+            walking.firstAfter = after;
+            walking.tailAt = tail;
+            // A key costs the lines about it: past the edit, the rest of its paragraph waits.
+            walking.stopAfter = text.size() - suffix;
+        } else {
+            walking.moved = 0;
         }
     }
+    // Made after what waited before the edit was laid out: one object at a time on a thread.
+    const ByteBoundaries breaks(text);
+    walk(walking, breaks, style, size, blocks);
+    stack(blocks, 0);
+    blocks_->list = std::move(blocks);
+}
+
+void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle& style, Size size,
+                         std::vector<Block>& blocks) const {
+    const std::string& text = *text_;
+    const bool wrapping = wraps(size);
+    const std::vector<Block>* old = w.old;
     auto layOut = [&](Span span) {
         return std::make_shared<internal::LaidOutText>(
             internal::layoutParagraphs(text.substr(span.from, span.to - span.from), style, size));
@@ -322,14 +387,14 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     // The old piece after the edit whose text the new text at `at` holds, the text its layout
     // holds past it included, and which the next piece went on from: from a place where a line
     // of the whole paragraph begins, the same text wraps the same, so it holds there as it is.
-    std::size_t candidate = firstAfter;
+    std::size_t candidate = w.firstAfter;
     auto sameText = [&](std::size_t at) -> const Block* {
-        for (std::size_t i = std::max(candidate, firstAfter + 1) - 1; i < tailAt && i <= candidate; ++i) {
+        for (std::size_t i = std::max(candidate, w.firstAfter + 1) - 1; i < w.tailAt && i <= candidate; ++i) {
             const Block& block = (*old)[i];
-            const bool goesOn = block.laidBytes > block.bytes && i + 1 < old->size() && (*old)[i + 1].joined &&
-                                (*old)[i + 1].byte == block.byte + block.bytes;
-            if (goesOn && at + block.laidBytes <= to &&
-                text.compare(at, block.laidBytes, *was, block.byte, block.laidBytes) == 0)
+            const bool goesOn = block.laid && block.laidBytes > block.bytes && i + 1 < old->size() &&
+                                (*old)[i + 1].joined && (*old)[i + 1].byte == block.byte + block.bytes;
+            if (goesOn && at + block.laidBytes <= w.to &&
+                text.compare(at, block.laidBytes, *w.was, block.byte, block.laidBytes) == 0)
                 return &block;
         }
         return nullptr;
@@ -338,8 +403,8 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     // moves on to the first that begins there or later.
     auto oldStartsAt = [&](std::size_t at) {
         if (old == nullptr) return false;
-        while (candidate < tailAt && shifted((*old)[candidate].byte) < at) ++candidate;
-        return candidate < tailAt && shifted((*old)[candidate].byte) == at;
+        while (candidate < w.tailAt && w.shifted((*old)[candidate].byte) < at) ++candidate;
+        return candidate < w.tailAt && w.shifted((*old)[candidate].byte) == at;
     };
     // Lines are wrapped greedily: from a place where a line of the whole paragraph begins, a
     // piece's lines are the whole's, all but its last, which its end cut short. So a piece the
@@ -349,25 +414,28 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     // new line begins where an old piece after the edit did, the old lines hold from there on.
     Separators seen;
     bool met = false;
-    for (std::size_t at = from; at < to && !met;) {
+    std::size_t at = w.from;
+    while (at < w.to && !met) {
         if (oldStartsAt(at)) {
             met = true;
             break;
         }
+        if (at > w.stopAfter && old && candidate < w.tailAt) break;
         if (old) {
             if (const Block* same = sameText(at)) {
                 Block block = *same;
                 block.byte = at;
                 block.joined = !startsParagraph(text, at);
+                block.waiting = false;
                 at += block.bytes;
                 blocks.push_back(std::move(block));
                 continue;
             }
         }
         std::size_t next = 0;
-        Span span = firstBlockOf(text, breaks, at, to, wrapping, next, seen);
+        Span span = firstBlockOf(text, breaks, at, w.to, wrapping, next, seen);
         auto laid = layOut(span);
-        auto goesOn = [&] { return wrapping && next == span.to && next < to && !startsParagraph(text, next); };
+        auto goesOn = [&] { return wrapping && next == span.to && next < w.to && !startsParagraph(text, next); };
         std::size_t lastStart = span.from;
         int lineCount = 1;
         while (goesOn()) {
@@ -377,7 +445,7 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             lastStart = last ? span.from + static_cast<std::size_t>(last->start_index) : span.from;
             if (lastStart > span.from) break;
             // Not a whole line (a character of thousands of marks): it goes with the next piece.
-            span.to = firstBlockOf(text, breaks, next, to, wrapping, next, seen).to;
+            span.to = firstBlockOf(text, breaks, next, w.to, wrapping, next, seen).to;
             laid = layOut(span);
         }
         Block block;
@@ -415,38 +483,154 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         pango_layout_iter_free(iter);
         block.top = points(y0);
         block.lines = std::max(1, laid->visibleLines);
+        block.width = laid->width;
+        block.height = laid->height;
         block.laid = std::move(laid);
         blocks.push_back(std::move(block));
     }
-    if (old) {
-        for (std::size_t i = met ? candidate : tailAt; i < old->size(); ++i) {
-            Block block = (*old)[i];
-            block.byte = shifted(block.byte);
+    w.at = at;
+    w.candidate = candidate;
+    w.met = met;
+    if (old == nullptr) return;
+    const std::vector<Block>& before = *old;
+    std::size_t rest = w.tailAt;
+    if (met) {
+        // A waiting piece met at its start holds again, and so do the waiting pieces after it
+        // in its paragraph; the part before waiting pieces still waits where it begins.
+        rest = candidate;
+        bool holds = before[candidate].waiting && before[candidate].laid;
+        for (std::size_t i = candidate; i < before.size() && holds && before[i].waiting; ++i) {
+            if (i > candidate && !before[i].joined) break;
+            Block block = before[i];
+            block.byte = w.shifted(block.byte);
+            block.waiting = false;
+            blocks.push_back(std::move(block));
+            rest = i + 1;
+        }
+    } else if (at < w.to) {
+        // Stopped: the text up to the next old piece waits as one block, counted as the lines
+        // it took before the edit, and the old pieces after it wait too.
+        const Block& next = before[candidate];
+        Block part;
+        part.byte = at;
+        part.bytes = w.shifted(next.byte) - at;
+        part.joined = !startsParagraph(text, at);
+        part.waiting = true;
+        part.length = foundation::utf16Length(std::string_view(text).substr(part.byte, part.bytes));
+        // The old block that held the same text, and its lines from there on.
+        const std::size_t was = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) - w.moved);
+        auto holder = std::upper_bound(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(candidate), was,
+                                       [](std::size_t byte, const Block& block) { return byte < block.byte; });
+        const Block& on = holder == before.begin() ? before.front() : *(holder - 1);
+        int lines = on.lines;
+        PangoLayout* layout = on.laid ? internal::pangoLayout(*on.laid) : nullptr;
+        if (layout && was >= on.byte && was - on.byte <= on.laidBytes) {
+            int line = 0, x = 0;
+            pango_layout_index_to_line_x(layout, static_cast<int>(was - on.byte), FALSE, &line, &x);
+            lines = on.lines - line;
+        } else if (on.bytes > 0 && was >= on.byte) {
+            const double share = static_cast<double>(on.byte + on.bytes - std::min(was, on.byte + on.bytes)) /
+                                 static_cast<double>(on.bytes);
+            lines = static_cast<int>(std::lround(on.lines * share));
+        }
+        part.lines = std::max(1, lines);
+        part.height = on.lines > 0 ? on.height * part.lines / on.lines : part.lines * lineHeight_;
+        part.width = on.width;
+        blocks.push_back(std::move(part));
+        for (std::size_t i = candidate; i < w.tailAt; ++i) {
+            Block block = before[i];
+            block.byte = w.shifted(block.byte);
+            block.waiting = true;
             blocks.push_back(std::move(block));
         }
     }
-    // The places, lines and tops follow from the blocks before.
-    std::size_t index = 0;
-    int line = 0;
-    double y = 0;
-    width_ = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        Block& block = blocks[i];
-        if (i > 0) {
-            const Block& last = blocks[i - 1];
-            const std::size_t end = last.byte + last.bytes;
-            index = last.index + last.length +
-                    foundation::utf16Length(std::string_view(text).substr(end, block.byte - end));  // the break's units
-            y = last.y + last.laid->height + spacing_;
-        }
-        block.index = index;
-        block.firstLine = line;
-        block.y = y;
-        line += block.lines;
-        width_ = std::max(width_, block.laid->width);
+    for (std::size_t i = rest; i < before.size(); ++i) {
+        Block block = before[i];
+        block.byte = w.shifted(block.byte);
+        blocks.push_back(std::move(block));
     }
-    height_ = blocks.back().y + blocks.back().laid->height;
-    blocks_ = std::make_shared<const std::vector<Block>>(std::move(blocks));
+}
+
+void TextPositions::stack(std::vector<Block>& blocks, std::size_t from) const {
+    const std::string& text = *text_;
+    for (std::size_t i = from; i < blocks.size(); ++i) {
+        Block& block = blocks[i];
+        if (i == 0) {
+            block.index = 0;
+            block.firstLine = 0;
+            block.y = 0;
+            continue;
+        }
+        const Block& last = blocks[i - 1];
+        const std::size_t end = last.byte + last.bytes;
+        // The break's units between them.
+        block.index =
+            last.index + last.length + foundation::utf16Length(std::string_view(text).substr(end, block.byte - end));
+        block.firstLine = last.firstLine + last.lines;
+        block.y = last.y + last.height + spacing_;
+    }
+}
+
+const TextPositions::Block* TextPositions::firstWaiting() const {
+    if (!split_ || !blocks_) return nullptr;
+    for (const Block& block : blocks_->list)
+        if (block.waiting) return &block;
+    return nullptr;
+}
+
+bool TextPositions::takeUpWaiting(std::size_t byte) const {
+    const Block* first = firstWaiting();
+    if (first == nullptr) return false;
+    std::vector<Block>& list = blocks_->list;
+    const std::size_t from = static_cast<std::size_t>(first - list.data());
+    // The waiting pieces of its paragraph, which the walk may meet.
+    std::size_t end = from + 1;
+    while (end < list.size() && list[end].joined) ++end;
+    Walk walking;
+    walking.from = list[from].byte;
+    walking.to = list[end - 1].byte + list[end - 1].bytes;
+    walking.was = text_.get();
+    walking.old = &list;
+    walking.firstAfter = from + 1;
+    walking.tailAt = end;
+    walking.stopAfter = byte;
+    std::vector<Block> blocks(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(from));
+    {
+        const ByteBoundaries breaks(*text_);
+        walk(walking, breaks, blocks_->style, blocks_->size, blocks);
+    }
+    stack(blocks, from);
+    list = std::move(blocks);
+    return true;
+}
+
+void TextPositions::layOutToByte(std::size_t byte) const {
+    for (const Block* first = firstWaiting(); first && first->byte <= byte; first = firstWaiting()) takeUpWaiting(byte);
+}
+
+void TextPositions::layOutToIndex(std::size_t index) const {
+    const std::size_t at = std::max(index, offset_) - offset_;
+    for (const Block* first = firstWaiting(); first && first->index <= at; first = firstWaiting()) {
+        const std::string_view rest = std::string_view(*text_).substr(first->byte);
+        takeUpWaiting(first->byte + foundation::utf16ToByteOffset(rest, at - first->index));
+    }
+}
+
+void TextPositions::layOutToLine(int line) const {
+    for (const Block* first = firstWaiting(); first && first->firstLine <= line; first = firstWaiting())
+        takeUpWaiting(first->byte);
+}
+
+void TextPositions::layOutToY(double y) const {
+    for (const Block* first = firstWaiting(); first && first->y <= y; first = firstWaiting())
+        takeUpWaiting(first->byte);
+}
+
+bool TextPositions::pending() const { return firstWaiting() != nullptr; }
+
+bool TextPositions::layOutMore() const {
+    if (const Block* first = firstWaiting()) takeUpWaiting(first->byte);
+    return pending();
 }
 
 TextPositions TextPositions::oneLine(const std::string& text, const AttributedString* attributed,
@@ -474,7 +658,7 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
 }
 
 const TextPositions::Block& TextPositions::blockOfIndex(std::size_t index) const {
-    const std::vector<Block>& blocks = *blocks_;
+    const std::vector<Block>& blocks = blocks_->list;
     const std::size_t at = std::max(index, offset_) - offset_;
     auto after = std::upper_bound(blocks.begin(), blocks.end(), at,
                                   [](std::size_t i, const Block& block) { return i < block.index; });
@@ -482,7 +666,7 @@ const TextPositions::Block& TextPositions::blockOfIndex(std::size_t index) const
 }
 
 const TextPositions::Block& TextPositions::blockOfLine(int line) const {
-    const std::vector<Block>& blocks = *blocks_;
+    const std::vector<Block>& blocks = blocks_->list;
     auto after = std::upper_bound(blocks.begin(), blocks.end(), line,
                                   [](int l, const Block& block) { return l < block.firstLine; });
     return after == blocks.begin() ? blocks.front() : *(after - 1);
@@ -491,7 +675,7 @@ const TextPositions::Block& TextPositions::blockOfLine(int line) const {
 const TextPositions::Block& TextPositions::blockAtY(double y) const {
     // Above the first block: the first; in the spacing under a block, or below the last: that
     // block.
-    const std::vector<Block>& blocks = *blocks_;
+    const std::vector<Block>& blocks = blocks_->list;
     const double from = y - origin_.y;
     auto after = std::upper_bound(blocks.begin(), blocks.end(), from,
                                   [](double at, const Block& block) { return at < block.y; });
@@ -537,6 +721,7 @@ std::size_t TextPositions::hit(const Block& block, Point point, int& trailing) c
 }
 
 std::size_t TextPositions::caretIndexAt(Point point, bool* upstream) const {
+    layOutToY(point.y - origin_.y);
     return caretIndexIn(blockAtY(point.y), point, upstream);
 }
 
@@ -629,6 +814,7 @@ std::size_t TextPositions::pastWrappedEnd(const Block& block, Point point, std::
 }
 
 bool TextPositions::wrapsAt(std::size_t index) const {
+    layOutToIndex(index);
     const Block& block = blockOfIndex(index);
     PangoLayout* layout = block.laid && total_ == length_ ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return false;
@@ -653,12 +839,14 @@ int TextPositions::lineNumberOf(std::size_t index, bool upstream) const {
 }
 
 std::size_t TextPositions::characterIndexAt(Point point) const {
+    layOutToY(point.y - origin_.y);
     const Block& block = blockAtY(point.y);
     int trailing = 0;
     return indexOfByte(block, hit(block, point, trailing));
 }
 
 Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
+    layOutToIndex(index);
     const Block& block = blockOfIndex(index);
     PangoLayout* layout = block.laid ? internal::pangoLayout(*block.laid) : nullptr;
     if (layout == nullptr) return Rect{origin_.x + emptyX_, origin_.y, 0, lineHeight_};
@@ -688,7 +876,8 @@ Rect TextPositions::caretRect(std::size_t index, bool upstream) const {
 std::vector<Rect> TextPositions::selectionRects(Range range) const {
     std::vector<Rect> out;
     if (range.length == 0) return out;
-    const std::vector<Block>& blocks = *blocks_;
+    layOutToIndex(range.end());
+    const std::vector<Block>& blocks = blocks_->list;
     const Block& first = blockOfIndex(range.location);
     for (auto it = blocks.begin() + (&first - blocks.data()); it != blocks.end(); ++it) {
         const Block& block = *it;
@@ -724,6 +913,7 @@ std::vector<Rect> TextPositions::selectionRects(Range range) const {
 Range TextPositions::lineAt(std::size_t index, bool upstream) const {
     // A part of a line: the line is the whole text.
     if (total_ != length_) return Range(0, total_);
+    layOutToIndex(index);
     {
         const Block& block = blockOfIndex(index);
         if (!block.laid || internal::pangoLayout(*block.laid) == nullptr) return Range(0, length_);
@@ -741,13 +931,16 @@ Range TextPositions::lineAt(std::size_t index, bool upstream) const {
 std::optional<std::size_t> TextPositions::indexOnNextLine(std::size_t index, int direction, double x, bool upstream,
                                                           bool* toUpstream) const {
     if (toUpstream) *toUpstream = false;
+    layOutToIndex(index);
     {
         const Block& block = blockOfIndex(index);
         if (!block.laid || internal::pangoLayout(*block.laid) == nullptr) return std::nullopt;
     }
     const int lineNumber = lineNumberOf(index, upstream);
     const int target = lineNumber + (direction < 0 ? -1 : 1);
-    if (target < 0 || target >= lineCount()) return std::nullopt;
+    // What waits past the line is not asked for: the line below is there if anything is.
+    layOutToLine(target);
+    if (target < 0 || target >= estimatedLineCount()) return std::nullopt;
     const Block& block = blockOfLine(target);
     PangoLayoutIter* iter = pango_layout_get_iter(internal::pangoLayout(*block.laid));
     for (int i = block.firstLine; i < target; ++i) pango_layout_iter_next_line(iter);
@@ -757,26 +950,50 @@ std::optional<std::size_t> TextPositions::indexOnNextLine(std::size_t index, int
     return caretIndexIn(block, Point{x, origin_.y + block.y + points((y0 + y1) / 2) - block.top}, toUpstream);
 }
 
-double TextPositions::width() const { return width_; }
-double TextPositions::height() const { return height_; }
+double TextPositions::width() const {
+    if (!split_) return width_;
+    layOutToByte(std::string::npos);
+    double widest = 0;
+    for (const Block& block : blocks_->list) widest = std::max(widest, block.width);
+    return widest;
+}
+
+double TextPositions::height() const {
+    layOutToByte(std::string::npos);
+    return estimatedHeight();
+}
+
+double TextPositions::estimatedHeight() const {
+    if (!split_) return height_;
+    const Block& last = blocks_->list.back();
+    return last.y + last.height;
+}
+
+int TextPositions::estimatedLineCount() const {
+    if (!blocks_) return 1;
+    const Block& last = blocks_->list.back();
+    return last.firstLine + last.lines;
+}
 
 int TextPositions::lineCount() const {
+    layOutToByte(std::string::npos);
     if (!blocks_) return 1;
-    const Block& last = blocks_->back();
+    const Block& last = blocks_->list.back();
     return last.firstLine + last.lines;
 }
 
 void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
     if (!blocks_ || length_ == 0) return;
-    const std::vector<Block>& blocks = *blocks_;
+    // Only the blocks the frame shows.
+    const Rect shown = ctx.clipBoundingBox();
+    layOutToY(shown.maxY() - origin_.y);
+    const std::vector<Block>& blocks = blocks_->list;
     if (blocks.size() == 1) {
         if (blocks.front().laid) ctx.drawText(*blocks.front().laid, origin_, color);
         return;
     }
-    // Only the blocks the frame shows.
-    const Rect shown = ctx.clipBoundingBox();
     for (auto it = &blockAtY(shown.y()); it != blocks.data() + blocks.size(); ++it) {
-        if (origin_.y + it->y > shown.maxY()) break;
+        if (origin_.y + it->y > shown.maxY() || it->waiting) break;
         ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
     }
 }

@@ -18,6 +18,7 @@
 namespace ui {
 
 class AttributedString;
+class ByteBoundaries;
 class GraphicsContext;
 
 namespace internal {
@@ -78,6 +79,20 @@ class TextPositions {
     double width() const;
     // The lines the text is laid out on (at least one).
     int lineCount() const;
+
+    // An edit in a long paragraph moves every line after it where each character is a place to
+    // break (Chinese, a row of emoji): an edit lays out again only the lines about it, and the
+    // rest of the paragraph waits. Whatever is asked of that part (a caret, a line, a frame that
+    // shows it, the width, the height, the lines) lays out what it needs first, so each answer
+    // is that of the whole text laid out anew. Copies share what is laid out.
+    // Whether part of the text still waits to be laid out again.
+    bool pending() const;
+    // Lays out again the next piece of what waits; whether any still waits.
+    bool layOutMore() const;
+    // As height() and lineCount(), counting what waits as it was laid out before the edit:
+    // nothing is laid out to answer.
+    double estimatedHeight() const;
+    int estimatedLineCount() const;
     // The places laid out: the whole text, or the part onePart was given.
     Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
@@ -102,18 +117,49 @@ class TextPositions {
     // own: the line before it wraps there. A piece the next goes on from is laid out with the
     // start of the next, its last line, so that its own lines are wrapped as in the whole
     // paragraph; it shows only its own. An edit lays out again only the blocks it touched.
+    //
+    // An edit lays out its paragraph again from the line it is on until its lines meet the old
+    // ones, or until a piece past the edit is laid out; the old pieces after that wait, each
+    // still a run of lines that holds from where a line starts at its start, which the walk
+    // through the paragraph, taken up again, may meet. What lies before the first of them is one
+    // block with no layout.
     struct Block {
-        std::shared_ptr<const internal::LaidOutText> laid;
-        std::size_t byte = 0, bytes = 0;    // its text in text_ (without the line break after it)
-        std::size_t laidBytes = 0;          // the text its layout holds, from its start
-        std::size_t index = 0, length = 0;  // the same in places, from the laid-out text's start
-        double y = 0;                       // its first line's top, from the origin's
-        double top = 0;                     // its first line's top in its layout
+        std::shared_ptr<const internal::LaidOutText> laid;  // null for the part before waiting pieces
+        std::size_t byte = 0, bytes = 0;                    // its text in text_ (without the line break after it)
+        std::size_t laidBytes = 0;                          // the text its layout holds, from its start
+        std::size_t index = 0, length = 0;                  // the same in places, from the laid-out text's start
+        double y = 0;                                       // its first line's top, from the origin's
+        double top = 0;                                     // its first line's top in its layout
+        double width = 0, height = 0;                       // its layout's (waiting: as before the edit)
         int firstLine = 0, lines = 0;
-        bool joined = false;  // a piece of the paragraph the block before ends with
+        bool joined = false;   // a piece of the paragraph the block before ends with
+        bool waiting = false;  // not yet laid out again after an edit
     };
+    // The blocks, shared by the copies of the positions, and what a walk that takes up the
+    // waiting ones again lays them out with.
+    struct Blocks {
+        std::vector<Block> list;
+        TextStyle style;
+        Size size;
+    };
+    struct Walk;
     // Lays out the blocks of text_ (from `before`'s blocks where they still hold).
     void layOutBlocks(const TextStyle& style, Size size, const TextPositions* before);
+    // Walks through a paragraph laying out its pieces anew (see Walk).
+    void walk(Walk& walk, const ByteBoundaries& breaks, const TextStyle& style, Size size,
+              std::vector<Block>& blocks) const;
+    // The places, lines and tops of the blocks from `from` on, from those before them.
+    void stack(std::vector<Block>& blocks, std::size_t from) const;
+    // Lays out the first waiting piece and those after it until the text up to `byte` is laid
+    // out; false when nothing waits.
+    bool takeUpWaiting(std::size_t byte) const;
+    // Lays out what waits up to and with the block holding the place `index`, the line `line`,
+    // the point `y` below the origin, or the byte `byte`.
+    void layOutToIndex(std::size_t index) const;
+    void layOutToLine(int line) const;
+    void layOutToY(double y) const;
+    void layOutToByte(std::size_t byte) const;
+    const Block* firstWaiting() const;
     const Block& blockOfIndex(std::size_t index) const;
     const Block& blockOfLine(int line) const;
     const Block& blockAtY(double y) const;
@@ -133,7 +179,7 @@ class TextPositions {
     // The line `index` is on (see caretRect), counted through all blocks.
     int lineNumberOf(std::size_t index, bool upstream) const;
 
-    std::shared_ptr<const std::vector<Block>> blocks_;
+    std::shared_ptr<Blocks> blocks_;
     // The text being edited (its places), shared by the copies a view hands out.
     std::shared_ptr<const std::string> text_;
     std::size_t length_ = 0;
@@ -143,9 +189,9 @@ class TextPositions {
     bool split_ = false;  // laid out in blocks of paragraphs
     Point origin_;
     double lineHeight_ = 0;
-    double width_ = 0, height_ = 0;
-    double spacing_ = 0;  // between two lines, and so between two blocks
-    double emptyX_ = 0;   // where the caret of an empty text stands from the origin
+    double width_ = 0, height_ = 0;  // of a text laid out as one block
+    double spacing_ = 0;             // between two lines, and so between two blocks
+    double emptyX_ = 0;              // where the caret of an empty text stands from the origin
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
 #include "ui/Device.h"
 #include "ui/GraphicsContext.h"
@@ -116,6 +117,24 @@ const TextPositions& TextView::laidOut(double width, Point origin) const {
     return laidOut_->positions;
 }
 
+void TextView::layOutRestLater() {
+    if (restScheduled_ || !laidOut_ || !laidOut_->positions.pending()) return;
+    restScheduled_ = true;
+    std::weak_ptr<View> weak = self();
+    // A piece a turn, a moment apart: keys and frames come first.
+    foundation::RunLoop::main().postAfter(kRestGap, [weak] {
+        auto view = std::static_pointer_cast<TextView>(weak.lock());
+        if (!view) return;
+        view->restScheduled_ = false;
+        if (!view->laidOut_) return;
+        if (view->laidOut_->positions.layOutMore()) {
+            view->layOutRestLater();
+        } else {
+            view->updateContentSize();
+        }
+    });
+}
+
 Point TextView::textOrigin() const {
     const TextContainer* container = textContainer();
     const double padding = container ? container->lineFragmentPadding() : 0;
@@ -132,7 +151,9 @@ Rect TextView::textRectForBounds(const Rect& b) const {
     const Point origin = textOrigin();
     const double width = textWidth(b.width());
     const double line = std::ceil(font_.lineHeight());
-    const double height = editing_.text().empty() ? line : std::max(std::ceil(laidOut(width, origin).height()), line);
+    // What an edit left of a long paragraph to lay out again counts as it was until it is.
+    const double height =
+        editing_.text().empty() ? line : std::max(std::ceil(laidOut(width, origin).estimatedHeight()), line);
     return Rect{origin.x, origin.y, width, height};
 }
 
@@ -196,6 +217,8 @@ void TextView::selectionChangedByUser() {
 bool TextView::scrollToCaret() {
     // The moving end shows: the content scrolls by as little as brings it in.
     const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
+    // Finding it may have laid out what an edit left waiting: the content's height as it is now.
+    if (contentHeightForWidth(bounds().width()) != contentSize().height) updateContentSize();
     const Rect shown = bounds();
     Point offset = contentOffset();
     if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;
@@ -294,6 +317,7 @@ void TextView::textChangedByUser(Range replacedRange, const std::string& replace
     }
     updateContentSize();
     setNeedsDisplay();
+    layOutRestLater();
     auto me = self();
     if (auto d = delegate()) d->textViewDidChange(*this);
     foundation::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, foundation::Value(me));

@@ -128,6 +128,10 @@ class TextView : public ScrollView, public TextInput {
     // text, the width or the style changes (every key asks where its places are, and each
     // frame draws them).
     const TextPositions& laidOut(double width, Point origin) const;
+    // Lays out, a piece a turn of the run loop, what an edit left waiting of a long paragraph,
+    // then sets the content's height it comes to.
+    void layOutRestLater();
+    static constexpr double kRestGap = 0.001;
     // The origin and width of the text for a view `boundsWidth` wide.
     Point textOrigin() const;
     double textWidth(double boundsWidth) const;
@@ -159,6 +163,7 @@ class TextView : public ScrollView, public TextInput {
     bool selectable_ = true;
     bool editingNow_ = false;
     bool updatingSize_ = false;
+    bool restScheduled_ = false;
 };
 
 }  // namespace ui

@@ -57,8 +57,9 @@ int GrowingTextView::measuredLineCount() const {
     if (t.empty()) return 1;
     const double width = internal_->textRectForBounds(internal_->bounds()).width();
     if (width <= 0) return 1;
-    // The lines the inner view laid its text out on (it keeps that layout between keys).
-    return std::max(internal_->textPositions().lineCount(), 1);
+    // The lines the inner view laid its text out on (it keeps that layout between keys), what
+    // an edit left of a long paragraph to lay out again counted as it was.
+    return std::max(internal_->textPositions().estimatedLineCount(), 1);
 }
 
 void GrowingTextView::setMinNumberOfLines(int n) { minLines_ = std::max(n, 1); }

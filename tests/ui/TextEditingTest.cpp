@@ -1579,3 +1579,66 @@ TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
         }
     }
 }
+
+// A key in a long paragraph where every character is a place to break (Chinese without a stop, a
+// row of flags) moves every line after it: the key lays out only the lines about it, and the
+// rest of the paragraph waits. Whatever is asked of what waits lays it out first, so every line
+// still starts where one layout of the whole edited text has it; the run loop lays out what waits
+// a piece a turn, until the view's content is as tall as that layout.
+TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLinesAboutIt) {
+    window->setBackgroundColor(ui::Color::white());
+    // Characters in an order that does not repeat, so that no line after the key holds what an
+    // old one did.
+    const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
+    const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
+    std::string chinese, row;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 9000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        chinese += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
+        if (i < 3000) row += flags[(seed >> 8) % flags.size()];
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* typed;
+    };
+    const std::vector<Case> cases = {{"Chinese without a stop", chinese, "字"}, {"a row of flags", row, "🇨🇳"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = addTextView(c.text, {10, 40, 300, 200});
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+        (void)ui::renderView(*window);
+        ui::TextStyle style;
+        style.font = view->font();
+        const double width = view->textRectForBounds(view->bounds()).width();
+        // A third of the way in, between two characters.
+        const std::size_t units = foundation::utf16Length(c.text);
+        const std::size_t place = ui::previousCharacterBoundary(c.text, units / 3 + 1);
+        view->setSelectedRange({place, 0});
+        (void)ui::renderView(*window);
+
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::typeText(*view, c.typed));
+        const ui::Image shown = ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, c.text.size() / 4) << "the lines about the key";
+        EXPECT_TRUE(view->textPositions().pending());
+        // The caret is drawn where it is, after what was typed.
+        const ui::Rect caret = view->textPositions().caretRect(place + foundation::utf16Length(c.typed));
+        const double y = 40 + caret.midY() - view->contentOffset().y;
+        EXPECT_NEAR(caretShownAt(shown, y, 10, 310), 10 + caret.x() - ui::kCaretWidth / 2, 1);
+        // The run loop lays out what waits: the content is as tall as the text.
+        advance(1);
+        EXPECT_FALSE(view->textPositions().pending());
+        const double whole = ui::internal::layoutText(view->text(), nullptr, style, {width, 0}).height;
+        const ui::EdgeInsets inset = view->textContainerInset();
+        EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(whole) + inset.top + inset.bottom);
+        EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(view->text(), style, width));
+
+        // Taken away again, and the lines asked for at once.
+        ASSERT_TRUE(ui::test::pressKey(TextKey::Backspace));
+        EXPECT_EQ(view->text(), c.text);
+        EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(c.text, style, width));
+        view->removeFromSuperview();
+    }
+}
