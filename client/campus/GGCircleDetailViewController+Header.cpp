@@ -12,6 +12,8 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
+#include "core/ReplyTime.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
@@ -197,9 +199,7 @@ void GGCircleDetailViewController::fillHeader(const GGTopicItem& topic) {
     noteLabel_->setText(note);
     QVView::setHeight(*noteLabel_, note.empty() ? 0 : fittedHeight(*noteLabel_));
 
-    timeLabel_->setText(topic.topicTime.isNil() ? std::string()
-                                                : GGUtil::timeToText(foundation::Date{
-                                                      static_cast<double>(topic.topicTime.integerValue() / 1000)}));
+    timeLabel_->setText(reply_time::text(topic.topicTime));
 
     const std::string title = shownText(topic.topicTitle);
     const std::string content = shownText(topic.topicContent);
@@ -285,7 +285,7 @@ void GGCircleDetailViewController::addPhotoToView(ui::View& view, const MutableL
 }
 
 GGCircleDetailViewController::UserLink GGCircleDetailViewController::linkStringWith(const GGUserItem& user) {
-    return UserLink{shownText(user.userName()), Value(shownText(user.userId)), isParent(&user)};
+    return UserLink{shownText(user.userName()), Value(outside_text::text(user.userId)), isParent(&user)};
 }
 
 GGCircleDetailViewController::UserLinkString GGCircleDetailViewController::creatUserLinkString(

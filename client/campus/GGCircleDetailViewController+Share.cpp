@@ -4,6 +4,7 @@
 
 #include "campus/GGCircleDetailViewController.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Config.h"
@@ -37,7 +38,7 @@ std::string firstImageUrl(const GGTopicItem& topic) {
 }  // namespace
 
 std::string GGCircleDetailViewController::shareLink(const GGTopicItem& topic) {
-    return foundation::Config::sharePageBase() + "ts/" + shownText(topic.topicId);
+    return foundation::Config::sharePageBase() + "ts/" + outside_text::text(topic.topicId);
 }
 
 std::string GGCircleDetailViewController::shareMessage(const GGTopicItem& topic) {

@@ -11,6 +11,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
@@ -230,9 +231,9 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
 bool GGCircleDetailViewController::keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows) {
     bool added = false;
     for (const auto& row : rows) {
-        const std::string id = shownText(row->replyId);
+        const std::string id = outside_text::text(row->replyId);
         const bool listed = std::any_of(comments_.begin(), comments_.end(), [&](const auto& c) {
-            return c == row || (!id.empty() && shownText(c->replyId) == id);
+            return c == row || (!id.empty() && outside_text::text(c->replyId) == id);
         });
         if (listed) continue;
         comments_.push_back(row);
@@ -308,10 +309,10 @@ void GGCircleDetailViewController::loadMoreComment() {
                 auto item = GGReplyMsgItem::createByparameter(row);
                 if (!item) continue;
                 // A reply sent from here may come again on a later page.
-                const std::string id = shownText(item->replyId);
+                const std::string id = outside_text::text(item->replyId);
                 const bool listed =
                     !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
-                                               [&](const auto& c) { return shownText(c->replyId) == id; });
+                                               [&](const auto& c) { return outside_text::text(c->replyId) == id; });
                 if (!listed) self->comments_.push_back(item);
             }
             self->setCountText("全部{}条回复", self->comments_.size());
@@ -410,9 +411,9 @@ void GGCircleDetailViewController::reportWithStatusId(const Value& statusId, con
             auto me = SessionStore::currentUser();
             if (!isReply || !indexPath || !me || me->role.isNil()) return;
             // The row is found by the reply's id: the list may have changed meanwhile.
-            const std::string id = shownText(replyMsgId);
+            const std::string id = outside_text::text(replyMsgId);
             for (std::size_t i = 0; i < self->comments_.size(); ++i) {
-                if (shownText(self->comments_[i]->replyId) == id) {
+                if (outside_text::text(self->comments_[i]->replyId) == id) {
                     self->removeCommentWithIndexPath({0, static_cast<int>(i)});
                     break;
                 }
@@ -520,7 +521,7 @@ void GGCircleDetailViewController::openUserPage(const std::shared_ptr<GGReplyMsg
 void GGCircleDetailViewController::didLongPressCommentWithReply(const std::shared_ptr<GGReplyMsgItem>& reply,
                                                                 const ui::IndexPath& indexPath) {
     auto me = SessionStore::currentUser();
-    if (me && shownText(reply->userId) == shownText(me->userId)) {
+    if (me && outside_text::text(reply->userId) == outside_text::text(me->userId)) {
         widgets::ProgressPrompt::showWarning("不能举报自己!");
         return;
     }

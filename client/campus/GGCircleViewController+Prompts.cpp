@@ -11,6 +11,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "core/ZJUtils.h"
@@ -195,7 +196,7 @@ void GGCircleViewController::checkFailureClass() {
     std::string names;
     for (const auto& cls : *user->classFailureItems) {
         if (!names.empty()) names += "、";
-        names += cls ? cls->className.description() : std::string();
+        names += cls ? outside_text::shown(cls->className) : std::string();
     }
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     widgets::BlockAlertView::show(

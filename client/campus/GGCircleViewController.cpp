@@ -16,6 +16,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
@@ -208,8 +209,8 @@ void GGCircleViewController::setupNavigationBar() {
         return;
     }
     std::string title;
-    if (m == Mode::Class) title = seletedClassItem_->className.description();
-    if (m == Mode::School) title = selectedSchool_->schoolName.description();
+    if (m == Mode::Class) title = outside_text::shown(seletedClassItem_->className);
+    if (m == Mode::School) title = outside_text::shown(selectedSchool_->schoolName);
     if (m == Mode::Bulletin) title = kBulletinTitle;
     configTitleViewWithText(title);
     configLeftItemWithImgNornalName("btn_back_normal", "btn_back_selected", [weak] {

@@ -8,6 +8,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
@@ -149,7 +150,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
         avatar_, user ? user->imageUrl : foundation::Value(),
         foundation::Value(role != 0 ? "placeholder_header_teacher" : "placeholder_header_student"));
     floor_->setTitle(fmt::format("{}", reply_->replyIndex.integerValue()), ui::ControlState::Normal);
-    time_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->replyTime.integerValue() / 1000)}));
+    time_->setText(reply_time::text(reply_->replyTime));
     name_->setText(user ? shownText(user->userName()) : shownText(reply_->userName));
     ui::Rect f = name_->frame();
     f.size.width = std::min(std::ceil(name_->sizeThatFits({std::numeric_limits<double>::max(), 18}).width), kNameWidth);

@@ -8,6 +8,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
@@ -74,8 +75,7 @@ double GGExpertsCell::cellHeightWith(const std::shared_ptr<GGReply>& reply) {
 void GGExpertsCell::layoutCellSubviews() {
     if (!reply_) return;
     const auto& user = reply_->replyer;
-    timeLabel_->setText(
-        GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->createTime.integerValue() / 1000)}));
+    timeLabel_->setText(reply_time::text(reply_->createTime));
     nameLabel_->setText(user ? shownText(user->userName()) : std::string());
     const double nameWidth = std::min(170.0, std::ceil(nameLabel_->sizeThatFits({1000, 18}).width));
     ui::Rect name = nameLabel_->frame();

@@ -8,6 +8,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
@@ -113,8 +114,7 @@ void GGExpertsListCell::layoutSubviews() {
         QVView::setWidth(*name, width);
     }
     if (auto time = outlets_.timeLabel.lock()) {
-        time->setText(
-            GGUtil::timeToText(foundation::Date{static_cast<double>(reply_->replyTime.integerValue() / 1000)}));
+        time->setText(reply_time::text(reply_->replyTime));
     }
     if (auto text = outlets_.contentLabel.lock()) {
         text->setText(questionText(*reply_));

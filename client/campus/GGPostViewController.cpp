@@ -16,6 +16,7 @@
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
@@ -307,12 +308,12 @@ void GGPostViewController::didSelectedMembers(const std::vector<std::shared_ptr<
         if (auto child = std::dynamic_pointer_cast<GGStudentItem>(item)) {
             for (const auto& parent : {child->fatherItem, child->motherItem}) {
                 if (!parent) continue;
-                uIds_.push_back(shownText(parent->parentId));
+                uIds_.push_back(outside_text::text(parent->parentId));
                 names += shownText(parent->parentName) + ",";
                 ++parents;
             }
         } else if (auto teacher = std::dynamic_pointer_cast<GGUserItem>(item)) {
-            uIds_.push_back(shownText(teacher->userId));
+            uIds_.push_back(outside_text::text(teacher->userId));
             ++teacherCount;
         }
     }
@@ -593,7 +594,7 @@ void GGPostViewController::handlePublishReply(const Value& reply, bool withPhoto
 }
 
 void GGPostViewController::shareToMicroblogs(const Value& topicId, const std::string& text, bool withPhotos) {
-    const std::string link = foundation::Config::sharePageBase() + "ts/" + shownText(topicId);
+    const std::string link = foundation::Config::sharePageBase() + "ts/" + outside_text::text(topicId);
     std::string shortText = text;
     if (foundation::utf16Length(text) > 100) shortText = foundation::utf16Prefix(text, 100) + "...";
     const std::string message = shortText + "分享自【Tolvane】" + link;

@@ -6,6 +6,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "foundation/Strings.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
@@ -91,8 +92,8 @@ void GGQuestionListCell::layoutSubviews() {
     if (!ask_) return;
     if (auto name = outlets_.nameLabel.lock()) name->setText(askerText(ask_->asker.get()));
     if (auto time = outlets_.timeLabel.lock()) {
-        time->setText(GGUtil::tranDate(foundation::Date{static_cast<double>(ask_->createTime.integerValue() / 1000)},
-                                       "yyyy-MM-dd"));
+        const std::optional<foundation::Date> date = reply_time::date(ask_->createTime);
+        time->setText(date ? GGUtil::tranDate(*date, "yyyy-MM-dd") : std::string());
     }
     if (auto text = outlets_.contentLabel.lock()) {
         text->setText(questionListQuestionText(ask_.get()));

@@ -4,6 +4,7 @@
 
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsDetailController.h"
+#include "core/OutsideText.h"
 #include "kit/ScreenRequest.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -70,7 +71,7 @@ long GGShareTopicsController::shareTopicsNumberOfItemsInTopics() {
 std::string GGShareTopicsController::shareTopicsTitleAtIndex(long index) {
     if (topicItemsArray_ && index >= 0 && static_cast<std::size_t>(index) < topicItemsArray_->size()) {
         const Value& title = (*topicItemsArray_)[static_cast<std::size_t>(index)]->title;
-        return title.isString() ? title.str() : title.description();
+        return outside_text::shown(title);
     }
     return fmt::format("没有标题{}", index);
 }

@@ -1,6 +1,7 @@
 #include "campus/GGShareTopicsDetailController.h"
 
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -58,7 +59,7 @@ void GGShareTopicsDetailController::hideSpinner() {
 void GGShareTopicsDetailController::setUpData() {
     showSpinner("正在加载,请稍候");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
-    ScreenRequest::get(kGetPath, Value{{"id", Value(shownText(topicId_))}})
+    ScreenRequest::get(kGetPath, Value{{"id", Value(outside_text::text(topicId_))}})
         .onEnd([weak] {
             if (auto self = weak.lock()) self->hideSpinner();
         })
@@ -74,7 +75,7 @@ void GGShareTopicsDetailController::setUpData() {
 void GGShareTopicsDetailController::shareTopicsDetailAskPushAction() {
     showSpinner("正在发布");
     std::weak_ptr<GGShareTopicsDetailController> weak = selfScreen();
-    ScreenRequest::get(kPublishPath, Value{{"id", Value(shownText(topicId_))}})
+    ScreenRequest::get(kPublishPath, Value{{"id", Value(outside_text::text(topicId_))}})
         .onEnd([weak] {
             if (auto self = weak.lock()) self->hideSpinner();
         })

@@ -8,6 +8,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/UserRole.h"
 #include "core/ViewImageLoader.h"
 #include "kit/PlainLabel.h"
@@ -194,9 +195,7 @@ void GGTopicTableViewCell::layoutCellSubviews() {
 
     auto date = dateLabel();
     if (date) {
-        const long long milliseconds = topic_->topicTime.integerValue();
-        const foundation::Date when{static_cast<double>(milliseconds / 1000)};
-        date->setText(GGUtil::timeToText(when));
+        date->setText(reply_time::text(topic_->topicTime));
         ui::Rect f = date->frame();
         f.size.width = date->sizeThatFits({std::numeric_limits<double>::max(), f.height()}).width;
         f.origin.x = rowWidth - 10 - f.size.width;

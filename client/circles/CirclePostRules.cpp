@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/ServerAddress.h"
 #include "foundation/Value.h"
 
@@ -16,10 +17,7 @@ bool isReported(const foundation::Value& flag) {
     return flag.isNumber() && (flag.doubleValue() == 0 || flag.doubleValue() == 1);
 }
 
-std::string relativeTime(const foundation::Value& millis) {
-    const long long seconds = millis.integerValue() / 1000;
-    return GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)});
-}
+std::string relativeTime(const foundation::Value& millis) { return reply_time::text(millis); }
 
 std::string onServer(const foundation::Value& relative) { return fmt::format("{}{}", ServerAddress::base(), relative); }
 

@@ -11,6 +11,7 @@
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-std::string textOf(const foundation::Value& value) { return value.isNilOrNull() ? std::string() : value.description(); }
+std::string textOf(const foundation::Value& value) { return outside_text::shown(value); }
 
 std::optional<std::string> countText(const foundation::Value& value) {
     if (value.isNilOrNull()) return std::nullopt;
@@ -156,7 +157,7 @@ void GGGroup2ListViewController::initListView() {
 
 std::string GGGroup2ListViewController::introKey() const {
     auto user = SessionStore::currentUser();
-    return circleId_ + (user ? textOf(user->userId) : std::string());
+    return circleId_ + (user ? outside_text::text(user->userId) : std::string());
 }
 
 void GGGroup2ListViewController::initCircleIntroView() {
@@ -309,7 +310,7 @@ void GGGroup2ListViewController::gGGroup2ListViewDidSelectedArticlesAtIndex(int 
     group2ListReport("theme_themelist_click");
     if (index < 0 || index >= static_cast<int>(circleListArray_.size())) return;
     auto screen = QVViewController::controller<GGGroupDetailViewController>();
-    screen->setArticleId(textOf(circleListArray_[index]->circlePostId));
+    screen->setArticleId(outside_text::text(circleListArray_[index]->circlePostId));
     pushViewController(screen, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "circles/CirclePostRules.h"
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 
 using G = GGGroupCDItem;
@@ -16,7 +17,7 @@ constexpr std::size_t kShortDescription = 40;
 constexpr std::size_t kChatDescription = 20;
 
 // What the user sees of a text that may be absent: "" in its place.
-std::string shown(const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
+std::string shown(const foundation::Value& v) { return outside_text::shown(v); }
 
 std::string cut(const std::string& text, std::size_t units) {
     if (foundation::utf16Length(text) <= units) return text;
@@ -85,8 +86,8 @@ bool GGGroupCDItem::hasMaster() const { return masterCount() > 0; }
 long GGGroupCDItem::masterCount() const { return owners ? static_cast<long>(owners->size()) : 0; }
 
 std::string GGGroupCDItem::getDescription() const {
-    if (desc.isNilOrNull() || desc.description().empty()) return kNoDescription;
-    return desc.description();
+    std::string text = shown(desc);
+    return text.empty() ? std::string(kNoDescription) : text;
 }
 
 std::shared_ptr<GGGroupCDOwner> GGGroupCDItem::ownerAt(long index) const {
@@ -148,5 +149,6 @@ std::string GGGroupCDItem::getShareContentWithType(ShareType type) const {
 }
 
 std::string GGGroupCDItem::getShareUrl() const {
-    return circle_links::sharePageBase() + "circle/index.html?circleId=" + GGUtil::urlEncodeValue(shown(circleId));
+    return circle_links::sharePageBase() +
+           "circle/index.html?circleId=" + GGUtil::urlEncodeValue(outside_text::text(circleId));
 }

@@ -7,6 +7,7 @@
 #include "circles/CircleNibs.h"
 #include "circles/GGExpertView.h"
 #include "circles/PostHeaderParts.h"
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
@@ -20,9 +21,7 @@ constexpr ui::Color kGreen = ui::Color::rgb255(0, 213, 147);
 constexpr ui::Color kPraisedBorder = ui::Color::rgb255(153, 153, 153);
 constexpr ui::Color kPressedBorder = ui::Color::rgb255(204, 204, 204);
 
-std::string groupDetailHeaderViewTextOf(const foundation::Value& value) {
-    return value.isNilOrNull() ? std::string() : value.description();
-}
+std::string groupDetailHeaderViewTextOf(const foundation::Value& value) { return outside_text::shown(value); }
 
 std::shared_ptr<GGGroupDetailHeaderView> buildHeader() {
     auto header = ui::make<GGGroupDetailHeaderView>(ui::Rect{0, 0, 320, 371});
@@ -308,7 +307,7 @@ void GGGroupDetailHeaderView::setPraiseCount(const foundation::Value& count, boo
     auto bottom = bottomView();
     auto reply = replyBtn();
     if (!count.isNilOrNull() && text && bottom && reply) {
-        text->setText(count.description());
+        text->setText(outside_text::text(count));
         text->sizeToFit();
         QVView::setWidth(*praise, text->frame().width() + 70);
         QVView::setCenterY(*text, QVView::centerY(*praise));

@@ -6,6 +6,7 @@
 
 #include "circles/CircleNibs.h"
 #include "circles/PostHeaderParts.h"
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
@@ -16,9 +17,7 @@ namespace {
 constexpr const char* kBackground = "icon_new_circle_detail_top";
 constexpr const char* kAvatarPlaceholder = "placeholder_new_user";
 
-std::string groupDetailShortHeadTextOf(const foundation::Value& value) {
-    return value.isNilOrNull() ? std::string() : value.description();
-}
+std::string groupDetailShortHeadTextOf(const foundation::Value& value) { return outside_text::shown(value); }
 
 void buildShortHead(ui::NibContext& nib) {
     auto head = ui::make<GGGroupDetailShortHead>(ui::Rect{0, 0, 320, 176});

@@ -12,6 +12,7 @@
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/FreshRowTimes.h"
@@ -287,7 +288,7 @@ bool GGGroupDetailViewController::gGGroupDetailDataForHeaderView(GGGroupDetailHe
                 if (!file || !file->avaliable()) continue;
                 const auto url = file->resourceUrlString();
                 attachView_->addAttachByType(
-                    file->type(), file->fileName.isNilOrNull() ? "" : file->fileName.description(),
+                    file->type(), outside_text::shown(file->fileName),
                     url.isNilOrNull() ? std::nullopt : std::optional<std::string>(url.description()));
             }
         }
@@ -327,7 +328,7 @@ void GGGroupDetailViewController::gGGroupDetailViewCell(ui::TableViewCell& cell,
     auto reply = replyAt(behavoirsOfIndex);
     auto* row = dynamic_cast<ZJCircleDetailViewCell*>(&cell);
     if (!reply || !row) return;
-    auto textOf = [](const foundation::Value& v) { return v.isNilOrNull() ? std::string() : v.description(); };
+    auto textOf = [](const foundation::Value& v) { return outside_text::shown(v); };
     auto images = reply->getImages();
     const auto parentContent = reply->getParentContent();
     row->setName(textOf(reply->getAuthorName()), reply->isExpert(), reply->index.intValue(),
@@ -659,7 +660,7 @@ void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCirc
     item->circlePostId = detailItem_->circlePostId.description();
     if (reply) {
         const auto name = reply->getAuthorName();
-        item->defaultReplyText = fmt::format("回复{}:", name.isNilOrNull() ? std::string() : name.description());
+        item->defaultReplyText = fmt::format("回复{}:", outside_text::shown(name));
         if (!reply->circlePostId.isNilOrNull()) item->parentId = reply->circlePostId.description();
     }
     auto composer = QVViewController::controller<GGGroupReplyViewController>();
@@ -670,9 +671,8 @@ void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCirc
 void GGGroupDetailViewController::helpViewDidClickAction() {
     if (!detailItem_) return;
     auto composer = QVViewController::controller<ZJCirclePostController>();
-    composer->setPostTitle(detailItem_->circleName.isNilOrNull() ? std::string()
-                                                                 : detailItem_->circleName.description());
-    composer->setPostId(detailItem_->circleId.isNilOrNull() ? std::string() : detailItem_->circleId.description());
+    composer->setPostTitle(outside_text::shown(detailItem_->circleName));
+    composer->setPostId(outside_text::text(detailItem_->circleId));
     composer->setIsSeekHelp(true);
     pushViewController(composer, 1);
 }
@@ -788,10 +788,9 @@ void GGGroupDetailViewController::reportAnOffenceAtResponseOfIndex(int index) {
         } else {
             reportIndex_ = index;
             const auto name = reply->getAuthorName();
-            showAlertViewWithIdentifier(
-                kReportReplyAlert, std::string("举报回复"),
-                fmt::format("是否举报{}的回复内容？", name.isNilOrNull() ? std::string() : name.description()),
-                {"取消", "确定"});
+            showAlertViewWithIdentifier(kReportReplyAlert, std::string("举报回复"),
+                                        fmt::format("是否举报{}的回复内容？", outside_text::shown(name)),
+                                        {"取消", "确定"});
         }
     } else if (detailItem_ && !isMember()) {
         didUnJoinedAction();
@@ -915,7 +914,7 @@ void GGGroupDetailViewController::gGGroupDetailViewDidClickImageViewAtIndex(int 
             return;
         }
         auto player = QVViewController::controller<QVVideoController>();
-        player->setNavTitle(detailItem_->title.isNilOrNull() ? std::string() : detailItem_->title.description());
+        player->setNavTitle(outside_text::shown(detailItem_->title));
         player->setVideoUrl(*video);
         presentViewController(ui::make<QVNavigationController>(player), true);
         return;

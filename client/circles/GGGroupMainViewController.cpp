@@ -5,6 +5,7 @@
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
@@ -237,7 +238,7 @@ std::optional<std::string> GGGroupMainViewController::gGGroupInitViewItemImageUr
 
 std::string GGGroupMainViewController::gGGroupInitViewItemTitleOfIndex(int index) {
     auto item = recommendAt(index);
-    return item ? item->circleName.description() : "";
+    return item ? outside_text::shown(item->circleName) : "";
 }
 
 bool GGGroupMainViewController::gGGroupInitViewItemIsSelectedOfIndex(int index) {

@@ -6,6 +6,7 @@
 #include "circles/CircleNibs.h"
 #include "circles/MoreCircleRows.h"
 #include "core/NSString+Blank.h"
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 #include "ui/AttributedString.h"
 #include "ui/GraphicsContext.h"
@@ -66,10 +67,10 @@ void GGMoreCircleInformationCell::layoutCellSubviews() {
     if (auto l = TodayNumLabel())
         l->setText(std::to_string(record->todayReplyNum.intValue() + record->todayPostCount.intValue()));
     if (auto l = NewCircleMessageLabel()) {
-        if (isBlankString(record->replyNewMessage)) {
+        const std::string message = outside_text::shown(record->replyNewMessage);
+        if (isBlankString(record->replyNewMessage) || message.empty()) {
             l->setText("");
         } else {
-            const std::string message = record->replyNewMessage.description();
             const std::string time = record->getUpdateTimeString();
             ui::AttributedString text(message + "  " + time);
             const std::size_t messageLength = foundation::utf16Length(message);

@@ -4,6 +4,8 @@
 
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
+#include "core/ReplyTime.h"
 #include "core/ServerAddress.h"
 
 GGMyGroupItem::GGMyGroupItem() : todayReplaySendCount(0), userCount(0), postCount(0), replayCount(0) {}
@@ -53,14 +55,14 @@ std::string GGMyGroupItem::getGroupImage() const {
 }
 
 std::string GGMyGroupItem::getReplyTitle() const {
-    if (replyTitle.isNilOrNull()) return "";
-    return fmt::format("\"{}\"", replyTitle);
+    const std::string title = outside_text::shown(replyTitle);
+    if (title.empty()) return "";
+    return fmt::format("\"{}\"", title);
 }
 
 std::optional<std::string> GGMyGroupItem::getReplyTime() const {
-    if (replyTime.isNilOrNull()) return std::nullopt;
-    long long seconds = replyTime.integerValue() / 1000;
-    return GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)});
+    if (!reply_time::date(replyTime)) return std::nullopt;
+    return reply_time::text(replyTime);
 }
 
 std::string GGMyGroupItem::getTotalTopicNumber() const {

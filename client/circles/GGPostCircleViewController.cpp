@@ -12,6 +12,7 @@
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -58,7 +59,7 @@ void postCircleReport(const char* event) { services::AnalyticsReporter::shared()
 
 bool postCircleAtLeastSeven() { return ui::Device::current().systemVersionAtLeast("7.0"); }
 
-std::string postCircleTextOf(const Value& v) { return v.isNilOrNull() ? std::string() : v.description(); }
+std::string postCircleTextOf(const Value& v) { return outside_text::shown(v); }
 
 std::shared_ptr<ui::Button> titleButton(const char* title) {
     auto button = ui::Button::withType(ui::ButtonType::Custom);

@@ -3,6 +3,7 @@
 #include "core/GGImageItem.h"
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
+#include "core/ReplyTime.h"
 
 namespace {
 
@@ -41,7 +42,4 @@ MutableList<GGgetMoreCircleImformation> GGgetMoreCircleImformation::createArrayB
     return list;
 }
 
-std::string GGgetMoreCircleImformation::getUpdateTimeString() const {
-    const long long seconds = time.integerValue() / 1000;
-    return GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)});
-}
+std::string GGgetMoreCircleImformation::getUpdateTimeString() const { return reply_time::text(time); }

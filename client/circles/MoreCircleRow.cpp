@@ -3,6 +3,7 @@
 #include "circles/CircleNibs.h"
 #include "circles/MoreCircleRows.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "foundation/NotificationCenter.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
@@ -84,10 +85,9 @@ bool MoreCircleRow::showRecord() {
     isJoined_ = record && record->isJoined;
     more_circles::showJoinState(JoinButton(), joinImage(), isJoined_);
     if (!record) return false;
-    if (auto l = CircleTitleLabel())
-        l->setText(record->circleName.isNilOrNull() ? "" : record->circleName.description());
+    if (auto l = CircleTitleLabel()) l->setText(outside_text::shown(record->circleName));
     if (auto l = MemberNumLabel()) l->setText(more_circles::countText(record->memberNum));
-    circleID_ = record->circleID.isNilOrNull() ? "" : record->circleID.description();
+    circleID_ = outside_text::text(record->circleID);
     more_circles::loadImage(CircleCoverImage(), record->circleCover);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
@@ -35,7 +36,10 @@ void takeLists(const foundation::Value& reply, Circles& moreCircle, Circles& mor
     }
 }
 
-std::string countText(const foundation::Value& value) { return value.isNilOrNull() ? "0" : value.description(); }
+std::string countText(const foundation::Value& value) {
+    const std::string count = outside_text::text(value);
+    return count.empty() ? "0" : count;
+}
 
 void joinOrQuit(const ui::View& row, const std::string& circleID, bool joined, std::function<void()> succeeded) {
     // The row sends for the screen that shows it; the flag follows the server whoever listens.

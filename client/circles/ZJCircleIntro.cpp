@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
@@ -71,7 +72,7 @@ void ZJCircleIntro::preparedOtherViews() {
 
 void ZJCircleIntro::setCircleName(const foundation::Value& name,
                                   const std::vector<std::shared_ptr<GGGroupCDOwner>>& ownes) {
-    circleLabel_->setText(name.isNilOrNull() ? std::string() : name.description());
+    circleLabel_->setText(outside_text::shown(name));
     QVView::removeAllSubviews(*scrollView_);
     double x = 0;
     for (const auto& owner : ownes) {
@@ -94,7 +95,7 @@ void ZJCircleIntro::setCircleName(const foundation::Value& name,
         label->setFont(ui::Font::withName("MicrosoftYaHei", 12));
         label->setTextColor(ui::Color::rgb255(102, 102, 102));
         const auto& shown = owner->nickName.isNilOrNull() ? owner->name : owner->nickName;
-        label->setText(shown.isNilOrNull() ? std::string() : shown.description());
+        label->setText(outside_text::shown(shown));
         scrollView_->addSubview(picture);
         scrollView_->addSubview(label);
         x += kOwnerStep;

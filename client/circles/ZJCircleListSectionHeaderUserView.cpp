@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "circles/ZJCircleListSectionHeaderContentView.h"
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Layer.h"
@@ -10,9 +11,7 @@
 
 namespace {
 
-std::string circleListSectionHeaderUserViewTextOf(const foundation::Value& value) {
-    return value.isNilOrNull() ? std::string() : value.description();
-}
+std::string circleListSectionHeaderUserViewTextOf(const foundation::Value& value) { return outside_text::shown(value); }
 
 }  // namespace
 

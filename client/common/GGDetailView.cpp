@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/NSString+Blank.h"
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
@@ -114,7 +115,7 @@ void GGDetailView::setTitle(const foundation::Value& title, const foundation::Va
     if (isBlankString(title)) {
         QVView::setTop(*contentLabel_, QVView::top(*titleLabel_));
     } else {
-        titleLabel_->setText(title.description());
+        titleLabel_->setText(outside_text::shown(title));
         titleLabel_->sizeToFit();
         scrollView_->addSubview(titleLabel_);
         QVView::setTop(*contentLabel_, titleLabel_->frame().maxY() + kTitleGap);
@@ -125,7 +126,7 @@ void GGDetailView::setTitle(const foundation::Value& title, const foundation::Va
         }
     }
 
-    contentLabel_->setText(content.isNilOrNull() ? std::string() : content.description());
+    contentLabel_->setText(outside_text::shown(content));
     const auto fits =
         contentLabel_->sizeThatFits(ui::Size{contentLabel_->frame().width(), std::numeric_limits<double>::max()});
     QVView::setHeight(*contentLabel_, fits.height);

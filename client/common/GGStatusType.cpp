@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/OutsideText.h"
+
 std::shared_ptr<GGStatusType> GGStatusType::make(int type, foundation::Value name,
                                                  std::shared_ptr<GGClassItem> classObj) {
     auto entry = std::make_shared<GGStatusType>();
@@ -16,7 +18,8 @@ std::shared_ptr<GGStatusType> GGStatusType::createByParameter(const foundation::
     auto entry = std::make_shared<GGStatusType>();
     const auto& classValue = dictionary["classObj"];
     if (classValue.isDictionary()) entry->classObj = GGClassItem::createByParamters(classValue);
-    const std::string className = entry->classObj ? entry->classObj->className.description() : std::string("(null)");
+    const std::string className =
+        entry->classObj ? outside_text::shown(entry->classObj->className) : std::string("(null)");
     switch (dictionary["type"].intValue()) {
         case 0: entry->typeName = foundation::Value("全部关注"); break;
         case 1: entry->typeName = foundation::Value(fmt::format("{}老师", className)); break;

@@ -7,6 +7,7 @@
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
@@ -34,8 +35,8 @@ long long currentRole() {
 }
 
 std::string memberId(const foundation::Object* member) {
-    if (auto user = dynamic_cast<const GGUserItem*>(member)) return shownText(user->userId);
-    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return shownText(student->studnetId);
+    if (auto user = dynamic_cast<const GGUserItem*>(member)) return outside_text::text(user->userId);
+    if (auto student = dynamic_cast<const GGStudentItem*>(member)) return outside_text::text(student->studnetId);
     return "";
 }
 
@@ -58,14 +59,15 @@ std::shared_ptr<GGContactCell> memberCell(ui::TableView& table, const ui::IndexP
 
 void openMemberPage(ui::ViewController& screen, const std::shared_ptr<foundation::Object>& member, bool warnWithoutId) {
     auto me = SessionStore::currentUser();
-    const std::string myId = me ? shownText(me->userId) : std::string();
+    const std::string myId = me ? outside_text::text(me->userId) : std::string();
     FeatureRoutes::UserPageIds ids;
     if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
-        if (!myId.empty() && shownText(user->userId) == myId) return;
+        if (!myId.empty() && outside_text::text(user->userId) == myId) return;
         ids.uid = user->userId;
     } else if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        const bool mine = !myId.empty() && ((student->fatherItem && shownText(student->fatherItem->parentId) == myId) ||
-                                            (student->motherItem && shownText(student->motherItem->parentId) == myId));
+        const bool mine =
+            !myId.empty() && ((student->fatherItem && outside_text::text(student->fatherItem->parentId) == myId) ||
+                              (student->motherItem && outside_text::text(student->motherItem->parentId) == myId));
         if (mine) return;
         ids.sid = student->studnetId;
     } else {

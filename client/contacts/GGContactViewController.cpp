@@ -8,6 +8,7 @@
 #include "contacts/GGContactFirstSectionCell.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
@@ -112,7 +113,7 @@ void GGContactViewController::handleContactGroups(const foundation::Value& group
     if (empty) checkFailureClass();
 
     auto me = SessionStore::currentUser();
-    const std::string myId = me ? shownText(me->userId) : std::string();
+    const std::string myId = me ? outside_text::text(me->userId) : std::string();
     std::set<std::string> known;
     for (const auto& m : allContactMembers_) known.insert(memberId(m.get()));
     const std::set<std::string> preset(selectedMembers_.begin(), selectedMembers_.end());

@@ -7,6 +7,7 @@
 #include "common/LaunchServices.h"
 #include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
@@ -402,7 +403,7 @@ void GGContactsViewController::groupChatCountArrived(const foundation::Value& re
     if (!joined && role != 2 && role != 3 && role != 4) return;
     buildAddressBookViews();
     forumButton_->setTitle(
-        count.integerValue() != 0 ? fmt::format("{}个讨论组", shownText(count)) : std::string("讨论组"),
+        count.integerValue() != 0 ? fmt::format("{}个讨论组", outside_text::text(count)) : std::string("讨论组"),
         ui::ControlState::Normal);
     if (unread.integerValue() != 0) {
         groupMessageLabel_->setText(shownText(unread));

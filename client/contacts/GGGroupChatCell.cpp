@@ -6,6 +6,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
@@ -144,14 +145,17 @@ void GGGroupChatCell::layoutCellSubviews() {
     const GGGroupChatListItem& message = *groupChat_;
 
     if (auto time = timeLabel.lock()) {
-        const long long seconds = message.time.integerValue() / 1000;
-        time->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)}));
+        // A message without a time of its own shows none, rather than an empty pill.
+        const std::string when = reply_time::text(message.time);
+        time->setText(when);
+        time->setHidden(when.empty());
         const double width = std::ceil(time->sizeThatFits({10000, time->frame().height()}).width);
         QVView::setWidth(*time, width);
         QVView::setCenterX(*time, ui::Screen::main().bounds().width() / 2);
         if (auto bg = timeLBgImageView.lock()) {
             ui::Rect f = time->frame();
             bg->setFrame({f.x() - 7, f.y(), f.width() + 14, f.height()});
+            bg->setHidden(when.empty());
         }
     }
 

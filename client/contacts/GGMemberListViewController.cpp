@@ -7,6 +7,7 @@
 #include "contacts/GGContactCell.h"
 #include "core/GGParentsItem.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -44,7 +45,7 @@ void GGMemberListViewController::setupTableView() {
 void GGMemberListViewController::loadMemberList() {
     loading_ = true;
     std::weak_ptr<GGMemberListViewController> weak = selfScreen();
-    const std::string classId = classItem_ ? shownText(classItem_->classId) : std::string();
+    const std::string classId = classItem_ ? outside_text::text(classItem_->classId) : std::string();
     ScreenRequest::get(kListPath, foundation::Value{{"classObjId", classId}})
         .spinner()
         .onEnd([weak] {

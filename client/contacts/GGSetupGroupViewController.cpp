@@ -13,6 +13,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/Value.h"
 #include "kit/QVNavigationController.h"
@@ -320,7 +321,7 @@ void GGSetupGroupViewController::setupGroupAction() {
         if (auto user = std::dynamic_pointer_cast<GGUserItem>(m)) {
             teachers.push_back(user->userId.description());
         } else if (auto student = std::dynamic_pointer_cast<GGStudentItem>(m)) {
-            students.push_back(shownText(student->studnetId));
+            students.push_back(outside_text::text(student->studnetId));
         }
     }
     const foundation::Value groupId = groupItem_ ? groupItem_->groupId : foundation::Value();

@@ -4,6 +4,7 @@
 
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "widgets/ProgressPrompt.h"
@@ -35,7 +36,7 @@ double height(const Users& users, const ui::IndexPath& path) {
 
 std::shared_ptr<ui::ViewController> page(const std::shared_ptr<GGUserItem>& user,
                                          std::weak_ptr<GGMyViewControllerDelegate> delegate) {
-    if (!user || shownText(user->userId).empty()) return nullptr;
+    if (!user || outside_text::text(user->userId).empty()) return nullptr;
     FeatureRoutes::UserPageIds ids;
     if (user->role.boolValue()) {
         ids.uid = user->userId;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "core/RecordAllocator.h"
 #include "core/ServerAddress.h"
 #include "core/UserRole.h"
@@ -98,10 +99,13 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     // anywhere keeps it once.
     // Kept as it is, the name is taken out of a reply being taken apart, as the table's
     // values are, and copied from one that stays.
+    // A name of the wrong kind (a list, a dictionary, true or false) is no name. The role word
+    // follows the name drawn apart from it, so that a name's direction controls or
+    // right-to-left letters never carry the role word along ("师老王" for "王老师").
     auto&& name = found[UserKey::name];
     const long long role = read(UserKey::role).integerValue();
     if (role == UserRoleParent) {
-        user->userName_ = std::move(name);
+        if (outside_text::isText(name)) user->userName_ = std::move(name);
     } else if (name.isString()) {
         const std::string_view suffix = userRoleSuffix(role);
         if (!suffix.empty() && foundation::contains(name.view(), suffix)) {
@@ -109,9 +113,8 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
         } else {
             // Made in the record's block, as the reply's own texts are: it goes with the page,
             // and a text left on this thread's heap would be freed on another thread.
-            std::string joined;
-            joined.reserve(name.view().size() + suffix.size());
-            joined.append(name.view()).append(suffix);
+            std::string joined = outside_text::isolated(name.view());
+            joined.append(suffix);
             user->userName_ = Value(Value::InBlock{}, joined);
         }
     }

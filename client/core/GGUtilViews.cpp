@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/QVClass.h"
 #include "foundation/Bundle.h"
 #include "foundation/Random.h"
@@ -235,12 +236,12 @@ std::shared_ptr<ui::TableViewCell> GGUtil::emptyCellForTable(ui::TableView& tabl
 
 double GGUtil::calculateLabelWidth(const Value& text, const ui::Font& font, double height) {
     if (text.isNilOrNull()) return 0;
-    return ui::sizeWithFont(text.description(), font, {0, height}).width;
+    return ui::sizeWithFont(outside_text::shown(text), font, {0, height}).width;
 }
 
 double GGUtil::calculateLabelHeight(const Value& text, const ui::Font& font, double width) {
     if (text.isNilOrNull()) return 0;
-    return ui::sizeWithFont(text.description(), font, {width, 0}).height;
+    return ui::sizeWithFont(outside_text::shown(text), font, {width, 0}).height;
 }
 
 // ----- Class properties -----

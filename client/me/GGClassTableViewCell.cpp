@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "core/OutsideText.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -131,7 +132,7 @@ void GGClassTableViewCell::layoutCellSubViews() {
     if (!student_) return;
     if (auto photo = headerImageView())
         ViewImageLoader::setImageForView(photo, student_->imageUrl, "placeholder_new_user_big");
-    if (auto name = nameTextField()) name->setText(shownText(student_->studentName));
+    if (auto name = nameTextField()) name->setText(outside_text::text(student_->studentName));
     auto schoolField = schoolTextField();
     if (schoolField) {
         const auto& school = student_->schoolItem;

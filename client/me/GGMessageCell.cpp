@@ -5,6 +5,8 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
+#include "core/ReplyTime.h"
 #include "core/ViewImageLoader.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -142,8 +144,7 @@ void GGMessageCell::layoutCellSubView() {
 
     const long long code = message_->messageType.integerValue();
     const TypeInfo info = typeInfo(code);
-    const auto millis = message_->messageTime.integerValue();
-    time->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(millis / 1000)}));
+    time->setText(reply_time::text(message_->messageTime));
     type->setText(info.label);
     content->setText(shownText(message_->messageContent));
     exContent->setText(shownText(message_->messageExContent));
@@ -159,9 +160,9 @@ void GGMessageCell::layoutCellSubView() {
         const auto& sender = message_->userSender;
         if (sender) {
             const bool nickFirst = code == 23 || code == 24 || code == 27;
-            const std::string userName = sender->userName().description();
+            const std::string userName = shownText(sender->userName());
             const std::string nick = shownText(sender->nickName);
-            if (nickFirst) name->setText(!sender->nickName.isNilOrNull() ? nick : userName);
+            if (nickFirst) name->setText(!nick.empty() ? nick : userName);
             else name->setText(!userName.empty() ? userName : nick);
         }
         name->setUserInteractionEnabled(true);
@@ -247,5 +248,6 @@ void GGMessageCell::didTapRepostUserName() { jumpToPersonPage(); }
 void GGMessageCell::jumpToPersonPage() {
     if (!message_ || !message_->userSender) return;
     if (auto d = delegate())
-        d->didClickUserNameWithUserId(shownText(message_->userSender->userId), message_->userSender->role.boolValue());
+        d->didClickUserNameWithUserId(outside_text::text(message_->userSender->userId),
+                                      message_->userSender->role.boolValue());
 }

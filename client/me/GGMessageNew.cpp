@@ -2,15 +2,17 @@
 
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 
 namespace {
 
 std::optional<std::string> messageNewCut(const foundation::Value& text, std::size_t units) {
     if (text.isNil()) return std::nullopt;
-    const std::string s = text.isNull() ? std::string() : text.description();
-    if (foundation::utf16Length(s) <= units) return s;
-    return foundation::utf16Prefix(s, units) + "...";
+    // Cut as it came, then drawn apart: a cut through the isolation would undo it.
+    const std::string s = outside_text::text(text);
+    if (foundation::utf16Length(s) <= units) return outside_text::isolated(s);
+    return outside_text::isolated(foundation::utf16Prefix(s, units)) + "...";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/GGAPIUtil.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
@@ -228,7 +229,7 @@ void GGMessageViewController::pushUserPage(const std::string& userId) {
 void GGMessageViewController::jumpToFollwer(const GGMessageNew& message) {
     const auto& sender = message.userSender;
     if (!sender || sender->userId.isNilOrNull() || sender->role.integerValue() == 0) return;
-    pushUserPage(shownText(sender->userId));
+    pushUserPage(outside_text::text(sender->userId));
 }
 
 void GGMessageViewController::didClickUserNameWithUserId(const std::string& userId, bool isTeacher) {
@@ -255,13 +256,13 @@ void GGMessageViewController::jumpToCircleDetailView(const GGMessageNew& message
 
 void GGMessageViewController::jumpToExpertDetailView(const GGMessageNew& message) {
     auto detail = FeatureRoutes::expertQuestion(
-        shownText(message.messageContentId),
+        outside_text::text(message.messageContentId),
         message.messageExContent.isString() ? message.messageExContent.str() : std::string());
     if (auto nav = navigationController()) nav->pushViewController(detail, true);
 }
 
 void GGMessageViewController::jumpToCircleDetailViewControllerWith(const GGMessageNew& message) {
-    auto post = FeatureRoutes::circlePostAtFloor(shownText(message.messageContentId),
+    auto post = FeatureRoutes::circlePostAtFloor(outside_text::text(message.messageContentId),
                                                  static_cast<long>(message.messageRemark.integerValue()));
     if (auto nav = navigationController()) nav->pushViewController(post, true);
 }

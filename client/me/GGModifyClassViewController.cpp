@@ -7,6 +7,7 @@
 #include "common/GGPickerClassView.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -179,7 +180,7 @@ void GGModifyClassViewController::initUserProfile() {
         gradeIndex_ = item.gradeNumber;
         classIndex_ = item.gradeIndex;
         if (auto f = classTextFiled()) f->setText(shownText(item.className));
-        if (auto f = headerTeacherTextField()) f->setText(shownText(item.headerTeacherPhoneNumber));
+        if (auto f = headerTeacherTextField()) f->setText(outside_text::text(item.headerTeacherPhoneNumber));
     };
     if (role_) {
         if (leave) leave->setHidden(!classItem_);

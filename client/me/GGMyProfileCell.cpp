@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/OutsideText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
 #include "ui/GraphicsContext.h"
@@ -82,7 +83,8 @@ void GGMyProfileCell::setProfileImage(const std::optional<ui::Image>& image, con
     }
     if (auto count = countLabel()) {
         count->setHidden(shouldCountHidden);
-        count->setText(countLabelNumber.isNilOrNull() ? std::string("0") : countLabelNumber.description());
+        const std::string number = outside_text::text(countLabelNumber);
+        count->setText(number.empty() ? std::string("0") : number);
     }
     if (auto arrow = arrowRightImageView()) arrow->setHidden(shouldArrowHidden);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "kit/ShownText.h"
 #include "ui/Font.h"
 #include "ui/NibRegistry.h"
@@ -53,8 +54,7 @@ void GGMyShareCell::layoutCellSubviews() {
     if (!meeting_) return;
     if (auto title = myShareTitleLabel()) title->setText(shownText(meeting_->topicTitle));
     if (auto time = timeLabel()) {
-        const auto millis = meeting_->topicTime.integerValue();
-        time->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(millis / 1000)}));
+        time->setText(reply_time::text(meeting_->topicTime));
     }
     if (auto mark = shareImageView()) mark->setHidden(!meeting_->images || meeting_->images->empty());
 }

@@ -1,6 +1,7 @@
 #include "me/GGMyShareViewController.h"
 
 #include "common/FeatureRoutes.h"
+#include "core/OutsideText.h"
 #include "foundation/Value.h"
 #include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
@@ -32,7 +33,7 @@ void GGMyShareViewController::viewDidLoad() {
 void GGMyShareViewController::loadShareReset(bool reset) {
     std::string timestamp;
     if (!reset && !teacherShare_.empty()) timestamp = teacherShare_.back()->topicTime.description();
-    foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId_))},
+    foundation::Dictionary parameters{{"uId", foundation::Value(outside_text::text(userId_))},
                                       {"type", foundation::Value(0)},
                                       {"timestamp", foundation::Value(timestamp)},
                                       {"size", foundation::Value(10)}};

@@ -6,6 +6,7 @@
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
@@ -95,7 +96,8 @@ void GGMyViewController::setupUserType() {
     if (!uid_.isNil()) {
         userType_ = 3;
     } else if (!sid_.isNil() || !parentId_.isNil()) {
-        const bool own = !parentId_.isNilOrNull() && user && parentId_.description() == shownText(user->userId);
+        const bool own =
+            !parentId_.isNilOrNull() && user && parentId_.description() == outside_text::text(user->userId);
         userType_ = own ? 0 : 1;
     } else {
         userType_ = user && user->role.boolValue() ? 2 : 0;
@@ -189,7 +191,7 @@ void GGMyViewController::hideSpinner() {
 }
 
 void GGMyViewController::loadUser(const foundation::Value& userId, Install install) {
-    foundation::Dictionary parameters{{"uId", foundation::Value(shownText(userId))}};
+    foundation::Dictionary parameters{{"uId", foundation::Value(outside_text::text(userId))}};
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(kUserPath, foundation::Value(std::move(parameters)))
         .spinner()
@@ -206,7 +208,7 @@ void GGMyViewController::handleUserReply(const foundation::Value& reply, Install
     record->meetingNum = reply["PMCount"];
     record->shareCount = reply["shareCount"];
     auto user = SessionStore::currentUser();
-    if (user && !record->userId.isNil() && shownText(record->userId) == shownText(user->userId))
+    if (user && !record->userId.isNil() && outside_text::text(record->userId) == outside_text::text(user->userId))
         foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
     if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(record);
     else setupTeacherInformation(record);
@@ -216,7 +218,7 @@ void GGMyViewController::loadChild(const foundation::Value& parentId, const foun
     const bool bySid = !sid.isNilOrNull() && !sid.description().empty();
     foundation::Dictionary parameters;
     if (bySid) parameters["sId"] = foundation::Value(sid.description());
-    else parameters["uId"] = foundation::Value(shownText(parentId));
+    else parameters["uId"] = foundation::Value(outside_text::text(parentId));
     const bool withParentId = !parentId.isNil();
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(bySid ? kStudentPath : kUserPath, foundation::Value(std::move(parameters)))
@@ -259,12 +261,12 @@ void GGMyViewController::loadUserTopicList(bool) {
             foundation::Value first;
             if (user && user->studentItems && !user->studentItems->empty() && user->studentItems->front())
                 first = user->studentItems->front()->studnetId;
-            parameters["sId"] = foundation::Value(shownText(first));
+            parameters["sId"] = foundation::Value(outside_text::text(first));
             break;
         }
-        case 1: parameters["sId"] = foundation::Value(shownText(sid_)); break;
-        case 2: parameters["uId"] = foundation::Value(user ? shownText(user->userId) : std::string()); break;
-        default: parameters["uId"] = foundation::Value(shownText(uid_)); break;
+        case 1: parameters["sId"] = foundation::Value(outside_text::text(sid_)); break;
+        case 2: parameters["uId"] = foundation::Value(user ? outside_text::text(user->userId) : std::string()); break;
+        default: parameters["uId"] = foundation::Value(outside_text::text(uid_)); break;
     }
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     // The list says nothing of a refusal; a request that fails takes the page's spinner away.
@@ -359,8 +361,9 @@ void GGMyViewController::setupTeacherInformation(const std::shared_ptr<GGUserIte
     teacher_ = user;
     hasStudentsProfile_->setDelegate(selfScreen());
     auto signedIn = SessionStore::currentUser();
-    const bool own = signedIn && !user->userId.isNil() && shownText(user->userId) == shownText(signedIn->userId);
-    configTitleViewWithText(own ? std::string(kTitle) : user->userName().description());
+    const bool own =
+        signedIn && !user->userId.isNil() && outside_text::text(user->userId) == outside_text::text(signedIn->userId);
+    configTitleViewWithText(own ? std::string(kTitle) : outside_text::shown(user->userName()));
     if (tableView_) tableView_->reloadData();
     setHeaderOnNextTurn(hasStudentsProfile_);
 }
@@ -565,7 +568,7 @@ void GGMyViewController::pushSetupController() {
 void GGMyViewController::openAddressBook() { pushHidingBottomBar(FeatureRoutes::addressBook()); }
 
 void GGMyViewController::openMeetings(const foundation::Value& userId) {
-    pushHidingBottomBar(FeatureRoutes::userMeetings(shownText(userId), userType_));
+    pushHidingBottomBar(FeatureRoutes::userMeetings(outside_text::text(userId), userType_));
 }
 
 void GGMyViewController::openInvite() {

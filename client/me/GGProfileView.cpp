@@ -7,10 +7,12 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Crypto.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -58,6 +60,15 @@ std::string withNameWhole(const ui::Label& label, const std::string& where, cons
     const double width = label.frame().width();
     if (ui::numberOfLines(oneLine, style, width) <= ui::numberOfLines(where, style, width)) return oneLine;
     return where + "\n" + name;
+}
+
+// Whether a value from outside holds a text that is not only blanks: a value of the wrong
+// kind holds none.
+bool profileHasText(const foundation::Value& value) { return !foundation::trim(outside_text::text(value)).empty(); }
+
+// The nickname as shown, or the name where it has none.
+std::string profileShownName(const foundation::Value& nickName, const foundation::Value& userName) {
+    return profileHasText(nickName) ? shownText(nickName) : shownText(userName);
 }
 
 std::string profileViewCountText(const foundation::Value& number) {
@@ -246,9 +257,7 @@ void GGProfileView::awakeFromNib() {
             auto user = SessionStore::currentUser();
             if (!avatar || !user) return;
             ViewImageLoader::setImageForView(avatar, user->imageUrl, foundation::Value(kPlaceholder));
-            if (auto name = self->nameLabel())
-                name->setText(GGUtil::stringIsEmpty(user->nickName) ? user->userName().description()
-                                                                    : user->nickName.description());
+            if (auto name = self->nameLabel()) name->setText(profileShownName(user->nickName, user->userName()));
         });
 }
 
@@ -347,8 +356,7 @@ void GGProfileView::showStaff(const GGUserItem& user) {
     if (auto avatar = avatarImageView())
         ViewImageLoader::setImageForView(avatar, user.imageUrl, foundation::Value(kPlaceholder));
     if (auto name = nameLabel()) {
-        name->setText(GGUtil::stringIsEmpty(user.nickName) ? user.userName().description()
-                                                           : user.nickName.description());
+        name->setText(profileShownName(user.nickName, user.userName()));
         const ui::Size fit = name->sizeThatFits({1e6, name->frame().height()});
         QVView::setWidth(*name, fit.width);
     }
@@ -370,8 +378,9 @@ void GGProfileView::showStaff(const GGUserItem& user) {
 
     std::string description = shownText(user.compName);
     if (!user.isCanCall.isNil() && user.isCanCall.boolValue()) {
-        std::string name = user.userName().description();
+        std::string name = outside_text::text(user.userName());
         if (name.ends_with("老师")) name = name.substr(0, name.find("老师"));
+        name = outside_text::isolated(name);
         description =
             desciptionLabel() ? withNameWhole(*desciptionLabel(), description, name) : description + " " + name;
     }
@@ -384,11 +393,11 @@ void GGProfileView::showStaff(const GGUserItem& user) {
     }
     if (auto label = desciptionLabel()) label->setText(description);
     if (auto remark = vipDesriptionLabel()) {
-        if (GGUtil::stringIsEmpty(user.remark)) {
+        if (!profileHasText(user.remark)) {
             remark->setText("");
             QVView::setHeight(*remark, 0);
         } else {
-            remark->setText(user.remark.description());
+            remark->setText(shownText(user.remark));
             QVView::setHeight(*remark, remark->sizeThatFits({remark->frame().width(), 1e6}).height);
         }
     }
@@ -443,13 +452,11 @@ void GGProfileView::showChild(const GGStudentItem& child) {
     if (auto name = nameLabel()) {
         std::string text;
         if (own) {
-            if (signedIn)
-                text = GGUtil::stringIsEmpty(signedIn->nickName) ? signedIn->userName().description()
-                                                                 : signedIn->nickName.description();
-        } else if (child.motherItem && !GGUtil::stringIsEmpty(child.motherItem->nickName)) {
-            text = child.motherItem->nickName.description();
-        } else if (child.fatherItem && !GGUtil::stringIsEmpty(child.fatherItem->nickName)) {
-            text = child.fatherItem->nickName.description();
+            if (signedIn) text = profileShownName(signedIn->nickName, signedIn->userName());
+        } else if (child.motherItem && profileHasText(child.motherItem->nickName)) {
+            text = shownText(child.motherItem->nickName);
+        } else if (child.fatherItem && profileHasText(child.fatherItem->nickName)) {
+            text = shownText(child.fatherItem->nickName);
         } else {
             text = shownText(child.studentName);
         }
@@ -464,7 +471,7 @@ void GGProfileView::showChild(const GGStudentItem& child) {
                               (child.classItem ? shownText(child.classItem->className) : std::string());
     std::string who;
     if (!child.isCanCall.isNil())
-        who = own ? (signedIn ? signedIn->userName().description() : std::string()) : shownText(child.studentName);
+        who = own ? (signedIn ? shownText(signedIn->userName()) : std::string()) : shownText(child.studentName);
     if (auto label = desciptionLabel()) label->setText(withNameWhole(*label, description, who));
     if (auto remark = vipDesriptionLabel()) {
         remark->setText("");
@@ -475,7 +482,8 @@ void GGProfileView::showChild(const GGStudentItem& child) {
     auto first = firstButton();
     auto second = secondButton();
     const auto followed = [](const std::shared_ptr<GGParentsItem>& p) {
-        return p && !p->parentFollowed.isNilOrNull() ? p->parentFollowed.description() : std::string("0");
+        const std::string count = p ? outside_text::text(p->parentFollowed) : std::string();
+        return count.empty() ? std::string("0") : count;
     };
     if (own) {
         setupGesture();
@@ -615,7 +623,7 @@ void GGProfileView::unFollowTeacher() { sendFollow(false); }
 void GGProfileView::sendFollow(bool follow) {
     if (auto toggle = addfollowButton()) toggle->setUserInteractionEnabled(false);
     auto staff = shownStaff();
-    const std::string userId = staff ? shownText(staff->userId) : std::string();
+    const std::string userId = staff ? outside_text::text(staff->userId) : std::string();
     foundation::Dictionary parameters{{"uId", foundation::Value(userId)}};
     std::weak_ptr<GGProfileView> weak = selfView();
     const auto release = [weak] {
@@ -694,7 +702,7 @@ void GGProfileView::sendMessageButtonAction(ui::Control*) {
     if (staff) {
         event("teacher_message");
         if (auto d = delegate())
-            d->didclickSendMessageButtonWithUserId(staff->userId.description(), staff->userName().description());
+            d->didclickSendMessageButtonWithUserId(staff->userId.description(), outside_text::text(staff->userName()));
         return;
     }
     if (!child) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
@@ -161,7 +162,7 @@ void GGAnswerViewController::rapelyQuestionWithContent(const std::string& conten
     if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeQuestionId"] = Value(shownText(questionId_));
+    parameters["themeQuestionId"] = Value(outside_text::text(questionId_));
     std::weak_ptr<GGAnswerViewController> weak = selfScreen();
     // The answer stays in the box: a refusal loses nothing written.
     ScreenRequest::post(kAnswerPath, Value(std::move(parameters)))

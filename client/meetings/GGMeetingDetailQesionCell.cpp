@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"
@@ -79,7 +80,7 @@ void GGMeetingDetailQesionCell::layoutCellSubviews() {
     const bool parent = !user || user->role.intValue() == 0;
     bool hasAsked = !parent;
     if (parent && user) {
-        const std::string me = shownText(user->userId);
+        const std::string me = outside_text::text(user->userId);
         const auto& ids = *question_->arkerUIds();
         // Ids come as numbers or as text: compared by their text.
         hasAsked = std::any_of(ids.begin(), ids.end(), [&](const foundation::Value& id) {

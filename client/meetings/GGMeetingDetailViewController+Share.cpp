@@ -4,6 +4,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/ServerAddress.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Config.h"
@@ -51,7 +52,7 @@ std::optional<ui::Image> shownPicture(const std::shared_ptr<ui::View>& column) {
 }  // namespace
 
 std::string GGMeetingDetailViewController::shareLink(const GGTopicItem& topic) {
-    return foundation::Config::sharePageBase() + "ts/" + GGUtil::urlEncodeValue(shownText(topic.topicId));
+    return foundation::Config::sharePageBase() + "ts/" + GGUtil::urlEncodeValue(outside_text::text(topic.topicId));
 }
 
 std::string GGMeetingDetailViewController::shareText(const GGTopicItem& topic, bool withLink) {

@@ -9,6 +9,7 @@
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Strings.h"
@@ -461,7 +462,7 @@ void GGMeetingDetailViewController::initDetailWithTopic(const std::shared_ptr<GG
     } else if (topic) {
         auto me = currentUser();
         const bool publisher = me && topic->topicUser && !me->userId.isNil() &&
-                               shownText(topic->topicUser->userId) == shownText(me->userId);
+                               outside_text::text(topic->topicUser->userId) == outside_text::text(me->userId);
         (void)publisher;
         configRightItemWithImgNornalName(kMoreImage, kMoreImage, menu);
         configTitleViewWithText("家长会");
@@ -750,7 +751,7 @@ void GGMeetingDetailViewController::checkinButtonAction(ui::Control*) {
         return;
     }
     foundation::Dictionary parameters;
-    parameters["id"] = Value(shownText(topic_->topicId));
+    parameters["id"] = Value(outside_text::text(topic_->topicId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     ScreenRequest::get(kSignInPath, Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope&) {
         auto self = weak.lock();
@@ -780,8 +781,8 @@ void GGMeetingDetailViewController::tapAvatarImageView() {
 void GGMeetingDetailViewController::considerUnreadTip(const GGTopicItem& meeting) {
     auto me = currentUser();
     if (meeting.isRead.boolValue() || hasShowTips_ || meetingDetailRoleOf(me) != 0) return;
-    const std::string publisher = meeting.topicUser ? shownText(meeting.topicUser->userId) : "";
-    if (me && shownText(me->userId) == publisher) return;
+    const std::string publisher = meeting.topicUser ? outside_text::text(meeting.topicUser->userId) : "";
+    if (me && outside_text::text(me->userId) == publisher) return;
     hasShowTips_ = true;
     timer_ = foundation::Timer::scheduled(kTipDelay, false, selfScreen(),
                                           [](GGMeetingDetailViewController& s, foundation::Timer&) { s.showTips(); });
@@ -1009,9 +1010,9 @@ std::shared_ptr<ui::TableViewCell> GGMeetingDetailViewController::commentCell(ui
 
 void GGMeetingDetailViewController::loadMoreComment() {
     foundation::Dictionary parameters;
-    parameters["themeId"] = Value(theme_ ? shownText(theme_->themeId) : "");
+    parameters["themeId"] = Value(theme_ ? outside_text::text(theme_->themeId) : "");
     auto list = comments();
-    parameters["time"] = Value(list->empty() ? std::string() : shownText(list->back()->replyTime));
+    parameters["time"] = Value(list->empty() ? std::string() : outside_text::text(list->back()->replyTime));
     parameters["size"] = Value(kRepliesPageSize);
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     ScreenRequest::get(kRepliesPath, Value(std::move(parameters)))
@@ -1046,7 +1047,7 @@ void GGMeetingDetailViewController::replyThemeWithContent(const std::string& con
     if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(shownText(themeId));
+    parameters["themeId"] = Value(outside_text::text(themeId));
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     // The typed reply stays in the box on a refusal or a failure, so nothing written is lost.
     ScreenRequest::post(kReplyPath, Value(std::move(parameters)))
@@ -1111,10 +1112,10 @@ void GGMeetingDetailViewController::reportWithStatusId(const Value& statusId, co
             // The list may have been reloaded meanwhile: the reply goes by its id,
             // never by the row it had when it was reported.
             const auto list = self->comments();
-            const std::string id = shownText(replyMsgId);
+            const std::string id = outside_text::text(replyMsgId);
             for (std::size_t row = 0; row < list->size(); ++row) {
                 const auto& comment = (*list)[row];
-                if (comment && shownText(comment->replyId) == id) {
+                if (comment && outside_text::text(comment->replyId) == id) {
                     self->removeCommentWithIndexPath(ui::IndexPath{1, static_cast<int>(row)});
                     return;
                 }
@@ -1197,7 +1198,7 @@ void GGMeetingDetailViewController::openMenu() {
     auto me = currentUser();
     const auto& publisher = meeting->topicUser;
     const bool canDelete = !isTopicDetail_ && me && publisher && !GGUtil::stringIsEmpty(me->userId) &&
-                           shownText(publisher->userId) == shownText(me->userId);
+                           outside_text::text(publisher->userId) == outside_text::text(me->userId);
     const int publisherRole = publisher ? publisher->role.intValue() : 0;
     const bool unsignedList = publisherRole != 2 && publisherRole != 3;
     MoreMenuHelper::shareInstance()->showMoreMenuViewWith(meeting, canDelete, unsignedList, selfScreen());
@@ -1216,7 +1217,7 @@ void GGMeetingDetailViewController::didClickDeletebuttonWithTopic(const std::sha
             auto self = weak.lock();
             if (!self) return;
             foundation::Dictionary parameters;
-            parameters["id"] = Value(topic ? shownText(topic->topicId) : "");
+            parameters["id"] = Value(topic ? outside_text::text(topic->topicId) : "");
             ScreenRequest::get(kDeletePath, Value(std::move(parameters))).spinner().send(*self, [weak](ReplyEnvelope&) {
                 auto s = weak.lock();
                 if (!s) return;

@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "core/GGTopicItem.h"
+#include "core/OutsideText.h"
+#include "core/ReplyTime.h"
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
@@ -160,15 +162,15 @@ int GGMeetingListViewController::getWeekNumberWithDate(foundation::Date date) {
 }
 
 std::string GGMeetingListViewController::stringFromeDate(const Value& milliseconds, bool showYear) {
-    const long long seconds = milliseconds.integerValue() / 1000;
-    return foundation::Calendar::format(foundation::Date{static_cast<double>(seconds)},
-                                        showYear ? "yyyy年MM月dd日" : "MM月dd日");
+    // A meeting without a time of its own is grouped under no day, never under 1970's.
+    const std::optional<foundation::Date> date = reply_time::date(milliseconds);
+    return date ? foundation::Calendar::format(*date, showYear ? "yyyy年MM月dd日" : "MM月dd日") : std::string();
 }
 
 ui::AttributedString GGMeetingListViewController::sectionTitle(const Value& milliseconds) {
     static constexpr const char* kWeekdays[] = {"星期天", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
-    const long long seconds = milliseconds.integerValue() / 1000;
-    const int weekday = getWeekNumberWithDate(foundation::Date{static_cast<double>(seconds)});
+    const std::optional<foundation::Date> date = reply_time::date(milliseconds);
+    const int weekday = date ? getWeekNumberWithDate(*date) : 0;
     const std::string text =
         stringFromeDate(milliseconds, false) + " " + (weekday >= 1 && weekday <= 7 ? kWeekdays[weekday - 1] : "");
     ui::TextAttributes bold;
@@ -186,7 +188,7 @@ ui::AttributedString GGMeetingListViewController::sectionTitle(const Value& mill
 
 void GGMeetingListViewController::loadMeetingsReset(bool) {
     foundation::Dictionary parameters;
-    parameters["classObjId"] = Value(classItem_ ? shownText(classItem_->classId) : std::string());
+    parameters["classObjId"] = Value(classItem_ ? outside_text::text(classItem_->classId) : std::string());
     std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
     ScreenRequest::get(kListPath, Value(std::move(parameters))).spinner().send(*this, [weak](ReplyEnvelope& reply) {
         if (auto self = weak.lock()) self->handleMeetingData(reply.reply());

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "kit/ShownText.h"
 #include "meetings/MeetingLine.h"
 #include "ui/Color.h"
@@ -60,6 +61,5 @@ void GGMyMeetingCell::setHighlighted(bool highlighted, bool animated) {
 void GGMyMeetingCell::layoutCellSubviews() {
     if (!meeting_) return;
     titleLabel_->setText(shownText(meeting_->topicTitle));
-    const long long seconds = meeting_->topicTime.integerValue() / 1000;
-    timeLabel_->setText(GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)}));
+    timeLabel_->setText(reply_time::text(meeting_->topicTime));
 }

@@ -14,6 +14,7 @@
 #include "core/GGUtil.h"
 #include "core/ImageUploadForm.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "foundation/Calendar.h"
@@ -335,7 +336,7 @@ void GGPostMeetingViewController::addButtonAction(ui::Control*) {
     chooser->setPostMeetingController(selfScreen());
     std::vector<std::string> held;
     for (const auto& t : topics_) {
-        if (t && !GGUtil::stringIsEmpty(t->articleId)) held.push_back(shownText(t->articleId));
+        if (t && !GGUtil::stringIsEmpty(t->articleId)) held.push_back(outside_text::text(t->articleId));
     }
     chooser->setSelectedTopicId(std::move(held));
     auto wrapper = ui::make<QVNavigationController>(chooser);
@@ -352,9 +353,9 @@ void GGPostMeetingViewController::tipsUserButtonAction(ui::Control*) {
     std::vector<std::string> ids;
     for (const auto& entry : users_) {
         if (auto user = std::dynamic_pointer_cast<GGUserItem>(entry)) {
-            ids.push_back(shownText(user->userId));
+            ids.push_back(outside_text::text(user->userId));
         } else if (auto pupil = std::dynamic_pointer_cast<GGStudentItem>(entry)) {
-            ids.push_back(shownText(pupil->studnetId));
+            ids.push_back(outside_text::text(pupil->studnetId));
         } else {
             ids.emplace_back();
         }
@@ -615,7 +616,7 @@ void GGPostMeetingViewController::tapDetector() { dismissWithAnimation(); }
 void GGPostMeetingViewController::titleTextFiledPlaceholderReset() {
     auto title = outlets_.titleTextField.lock();
     if (!title) return;
-    title->setText(topics_.size() == 1 && topics_.front() ? shownText(topics_.front()->title) : std::string());
+    title->setText(topics_.size() == 1 && topics_.front() ? outside_text::text(topics_.front()->title) : std::string());
 }
 
 void GGPostMeetingViewController::addButtonTitleReset() {
@@ -677,12 +678,12 @@ Value GGPostMeetingViewController::meetingObject(std::vector<std::string>& photo
     foundation::Array uids;
     for (const auto& entry : users_) {
         if (auto user = std::dynamic_pointer_cast<GGUserItem>(entry)) {
-            if (!GGUtil::stringIsEmpty(user->userId)) uids.emplace_back(shownText(user->userId));
+            if (!GGUtil::stringIsEmpty(user->userId)) uids.emplace_back(outside_text::text(user->userId));
         } else if (auto pupil = std::dynamic_pointer_cast<GGStudentItem>(entry)) {
             if (pupil->fatherItem && !GGUtil::stringIsEmpty(pupil->fatherItem->parentId))
-                uids.emplace_back(shownText(pupil->fatherItem->parentId));
+                uids.emplace_back(outside_text::text(pupil->fatherItem->parentId));
             if (pupil->motherItem && !GGUtil::stringIsEmpty(pupil->motherItem->parentId))
-                uids.emplace_back(shownText(pupil->motherItem->parentId));
+                uids.emplace_back(outside_text::text(pupil->motherItem->parentId));
         }
     }
     foundation::Array themes;
@@ -695,9 +696,9 @@ Value GGPostMeetingViewController::meetingObject(std::vector<std::string>& photo
             photoUrls.push_back(photo);
         }
         foundation::Dictionary theme;
-        theme["title"] = Value(shownText(topic->title));
-        theme["content"] = Value(shownText(topic->content));
-        theme["articleId"] = Value(shownText(topic->articleId));
+        theme["title"] = Value(outside_text::text(topic->title));
+        theme["content"] = Value(outside_text::text(topic->content));
+        theme["articleId"] = Value(outside_text::text(topic->articleId));
         theme["images"] = Value(names);
         themes.emplace_back(std::move(theme));
     }
@@ -852,7 +853,7 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
     if (reply["pm"].isDictionary()) {
         auto meeting = GGTopicItem::createByParameter(reply["pm"]);
         meeting->topicType = Value("1");
-        id = shownText(meeting->topicId);
+        id = outside_text::text(meeting->topicId);
         title = shownText(meeting->topicTitle);
         if (auto small = postMeetingFirstThemePicture(*meeting, true)) thumb = *small;
         if (auto large = postMeetingFirstThemePicture(*meeting, false)) original = *large;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "foundation/Value.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"
@@ -131,7 +132,7 @@ void GGPreViewMeetingViewController::popViewControllerToBottom() {
 
 void GGPreViewMeetingViewController::loadMeetingDetail() {
     foundation::Dictionary parameters;
-    parameters["id"] = Value(meeting_ ? shownText(meeting_->meetingId) : std::string());
+    parameters["id"] = Value(meeting_ ? outside_text::text(meeting_->meetingId) : std::string());
     std::weak_ptr<GGPreViewMeetingViewController> weak = selfScreen();
     ScreenRequest::get(kSubjectPath, Value(std::move(parameters)))
         .spinner()

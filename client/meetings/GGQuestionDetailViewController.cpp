@@ -8,6 +8,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
@@ -97,7 +98,7 @@ void buildGGQuestionDetailViewControllerNib(ui::NibContext& nib) {
 
 bool hasAsked(GGQuestionItem& question, const std::shared_ptr<GGUserItem>& user) {
     if (!user) return false;
-    const std::string me = shownText(user->userId);
+    const std::string me = outside_text::text(user->userId);
     const auto& ids = *question.arkerUIds();
     return std::any_of(ids.begin(), ids.end(),
                        [&](const Value& id) { return !id.isNil() && !id.isNull() && id.description() == me; });
@@ -288,7 +289,7 @@ void GGQuestionDetailViewController::didSelectLinkWithURL(widgets::LinkLabel&, c
 
 void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, bool needScrollToLast) {
     foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(shownText(questionId));
+    parameters["themeQuestionId"] = Value(outside_text::text(questionId));
     std::weak_ptr<GGQuestionDetailViewController> weak = selfScreen();
     ScreenRequest::get(kQuestionPath, Value(std::move(parameters)))
         .onEnd([weak] {

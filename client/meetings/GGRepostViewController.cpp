@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -143,7 +144,7 @@ void GGRepostViewController::askQuestionWithContent(const std::string& content, 
     if (auto v = view()) v->endEditing(true);
     foundation::Dictionary parameters;
     parameters["content"] = Value(content);
-    parameters["themeId"] = Value(shownText(themeId));
+    parameters["themeId"] = Value(outside_text::text(themeId));
     std::weak_ptr<GGRepostViewController> weak = selfScreen();
     ScreenRequest::post(kAskPath, Value(std::move(parameters)))
         .spinner()

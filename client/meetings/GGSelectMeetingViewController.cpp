@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "core/OutsideText.h"
 #include "foundation/Value.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"
@@ -157,7 +158,7 @@ void GGSelectMeetingViewController::didClickAddButtonWithMeetingItem(const std::
 }
 
 bool GGSelectMeetingViewController::isTaken(const GGMeetingItem& meeting) const {
-    const std::string id = shownText(meeting.articleId);
+    const std::string id = outside_text::text(meeting.articleId);
     return std::find(selectedTopicId_.begin(), selectedTopicId_.end(), id) != selectedTopicId_.end();
 }
 

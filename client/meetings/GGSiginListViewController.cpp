@@ -7,6 +7,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
@@ -253,7 +254,7 @@ void GGSiginListViewController::hideTips() {
 
 void GGSiginListViewController::loadUserListReset(bool) {
     foundation::Dictionary parameters;
-    parameters["pmId"] = Value(topic_ ? shownText(topic_->topicId) : "");
+    parameters["pmId"] = Value(topic_ ? outside_text::text(topic_->topicId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     ScreenRequest::get(kUnsignedPath, Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope& reply) {
         auto self = weak.lock();
@@ -276,8 +277,8 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
         return;
     }
     foundation::Dictionary parameters;
-    parameters["statusId"] = Value(shownText(topic_->topicId));
-    parameters["uId"] = Value(user ? shownText(user->userId) : "");
+    parameters["statusId"] = Value(outside_text::text(topic_->topicId));
+    parameters["uId"] = Value(user ? outside_text::text(user->userId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     // A refusal says why the reminder did not go out.
     ScreenRequest::get(kRemindPath, Value(std::move(parameters)))

@@ -1,6 +1,7 @@
 #include "meetings/MeetingAlsoAsk.h"
 
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
@@ -13,7 +14,7 @@ namespace meeting_also_ask {
 
 void send(ui::ViewController& screen, const Value& questionId, std::function<void()> done) {
     foundation::Dictionary parameters;
-    parameters["themeQuestionId"] = Value(shownText(questionId));
+    parameters["themeQuestionId"] = Value(outside_text::text(questionId));
     ScreenRequest::get(kPath, Value(std::move(parameters)))
         .spinner()
         .send(screen, [done = std::move(done)](ReplyEnvelope&) {

@@ -2,6 +2,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/ReplyTime.h"
 #include "kit/PlainLabel.h"
 #include "kit/ShownText.h"
 #include "ui/Color.h"
@@ -72,9 +73,6 @@ double heightFor(const Views& prototype, const GGReplyMsgItem& reply) {
     return prototype.name->frame().maxY() + (d + 2) + c + 35;
 }
 
-std::string dateText(const foundation::Value& milliseconds) {
-    const long long seconds = milliseconds.integerValue() / 1000;
-    return GGUtil::timeToText(foundation::Date{static_cast<double>(seconds)});
-}
+std::string dateText(const foundation::Value& milliseconds) { return reply_time::text(milliseconds); }
 
 }  // namespace meeting_comment

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/FeatureRoutes.h"
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 #include "kit/ShownText.h"
 #include "shell/ProfileFields.h"
@@ -99,11 +100,11 @@ void GGTeacherInfoCell::setClassItem(std::shared_ptr<GGClassItem> item) {
 void GGTeacherInfoCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     if (!classItem_) return;
-    if (auto field = classTextField()) field->setText(shownText(classItem_->className));
+    if (auto field = classTextField()) field->setText(outside_text::text(classItem_->className));
     // The platform's phone of a class is its own record; the row never shows it.
     if (classItem_->zezClasss) return;
     const auto& phone = classItem_->headerTeacherPhoneNumber;
-    if (auto field = headTeacherTextField()) field->setText(shownText(phone));
+    if (auto field = headTeacherTextField()) field->setText(outside_text::text(phone));
 }
 
 void GGTeacherInfoCell::chooseClassButtonAction() {

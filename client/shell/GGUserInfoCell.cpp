@@ -5,6 +5,7 @@
 #include "common/FeatureRoutes.h"
 #include "common/GGPickerClassView.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/ServerAddress.h"
 #include "kit/ShownText.h"
 #include "shell/GGChooseSchoolViewController.h"
@@ -151,15 +152,16 @@ void GGUserInfoCell::layoutCellViews() {
                                 });
         }
     }
-    if (auto field = childNameTextField()) field->setText(shownText(student_->studentName));
+    if (auto field = childNameTextField()) field->setText(outside_text::text(student_->studentName));
     const auto buttons = genderButttons();
     if (buttons.size() == 2)
         profile_fields::choose(buttons, (student_->studentGender.intValue() != 0 ? buttons[0] : buttons[1]).get());
     const auto& cls = student_->classItem;
     const auto& school = student_->schoolItem;
-    if (auto field = classTextField()) field->setText(cls ? shownText(cls->className) : std::string());
-    if (auto field = chooseSchoolTextFeild()) field->setText(school ? shownText(school->schoolName) : std::string());
-    schoolId_ = school ? shownText(school->schoolId) : std::string();
+    if (auto field = classTextField()) field->setText(cls ? outside_text::text(cls->className) : std::string());
+    if (auto field = chooseSchoolTextFeild())
+        field->setText(school ? outside_text::text(school->schoolName) : std::string());
+    schoolId_ = school ? outside_text::text(school->schoolId) : std::string();
     gradeCode_ = cls ? shownText(cls->gradeNumber) : std::string();
     classIndex_ = cls ? shownText(cls->gradeIndex) : std::string();
 }
@@ -180,8 +182,8 @@ void GGUserInfoCell::chooseSchoolAction() {
 
 void GGUserInfoCell::didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) {
     if (!school) return;
-    if (auto field = chooseSchoolTextFeild()) field->setText(shownText(school->schoolName));
-    schoolId_ = shownText(school->schoolId);
+    if (auto field = chooseSchoolTextFeild()) field->setText(outside_text::text(school->schoolName));
+    schoolId_ = outside_text::text(school->schoolId);
     selectedSchool_ = school;
     if (auto d = delegate()) d->didChooseSchoolWithSchool(school);
 }

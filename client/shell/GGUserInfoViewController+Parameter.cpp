@@ -3,6 +3,7 @@
 // `teacherPhone`, and the server asks the head teacher itself; no number is made up.
 
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "kit/ShownText.h"
 #include "shell/GGUserInfoCell.h"
 #include "shell/GGUserInfoViewController.h"
@@ -33,7 +34,7 @@ std::nullopt_t fail(const char* message) {
 bool GGUserInfoViewController::isUnchangedPlatformClass(std::size_t row) const {
     const auto& item = teacherClasses_[row];
     const std::string platformName = row < zezClassNames_.size() ? zezClassNames_[row] : std::string();
-    return shouldHideTeacherPoneTextField_ && item->zezClasss && shownText(item->className) == platformName;
+    return shouldHideTeacherPoneTextField_ && item->zezClasss && outside_text::text(item->className) == platformName;
 }
 
 std::optional<Value> GGUserInfoViewController::getParameter() {

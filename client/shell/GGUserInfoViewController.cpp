@@ -6,6 +6,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/NotificationNames.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
@@ -285,12 +286,12 @@ void GGUserInfoViewController::initDataFromZEZ() {
     if (isStaffForm()) {
         const auto genders = genderButttons();
         if (!genders.empty()) profile_fields::choose(genders, genders[0].get());
-        if (auto field = teacherNameTextField()) field->setText(shownText(user->userName()));
-        if (auto field = subjectTextField()) field->setText(shownText(user->subjectName));
+        if (auto field = teacherNameTextField()) field->setText(outside_text::text(user->userName()));
+        if (auto field = subjectTextField()) field->setText(outside_text::text(user->subjectName));
         subjectCode_ = shownText(user->subjectCode);
         if (user->schoolItem) {
-            schoolId_ = zezSchoolId_ = shownText(user->schoolItem->schoolId);
-            if (auto field = schoolTextField()) field->setText(shownText(user->schoolItem->schoolName));
+            schoolId_ = zezSchoolId_ = outside_text::text(user->schoolItem->schoolId);
+            if (auto field = schoolTextField()) field->setText(outside_text::text(user->schoolItem->schoolName));
         }
         if (user->classItems) {
             for (const auto& item : *user->classItems) {
@@ -311,7 +312,7 @@ void GGUserInfoViewController::initDataFromZEZ() {
     const auto parents = parentButtons();
     if (parents.size() == 2) profile_fields::choose(parents, parents[1].get());
     student_ = child;
-    zezSchoolId_ = child->schoolItem ? shownText(child->schoolItem->schoolId) : std::string();
+    zezSchoolId_ = child->schoolItem ? outside_text::text(child->schoolItem->schoolId) : std::string();
     zezClassName_ = child->classItem ? shownText(child->classItem->className) : std::string();
     shouldHideTeacherPoneTextField_ = true;
 }
@@ -351,8 +352,8 @@ void GGUserInfoViewController::chooseSchoolButtonAction() {
 
 void GGUserInfoViewController::didSelectSchool(const std::shared_ptr<GGSchoolItem>& school) {
     if (!school) return;
-    if (auto field = schoolTextField()) field->setText(shownText(school->schoolName));
-    schoolId_ = shownText(school->schoolId);
+    if (auto field = schoolTextField()) field->setText(outside_text::text(school->schoolName));
+    schoolId_ = outside_text::text(school->schoolId);
     selectedSchool_ = school;
     if (isZEZ_) {
         shouldHideTeacherPoneTextField_ = schoolId_ == zezSchoolId_;
@@ -391,7 +392,7 @@ bool GGUserInfoViewController::didclickChooseClassbutton(const ui::IndexPath& in
 }
 
 bool GGUserInfoViewController::sameAsPlatformClass(std::size_t row) const {
-    return row < zezClassNames_.size() && shownText(teacherClasses_[row]->className) == zezClassNames_[row];
+    return row < zezClassNames_.size() && outside_text::text(teacherClasses_[row]->className) == zezClassNames_[row];
 }
 
 void GGUserInfoViewController::didSelectedClassName(const std::string& className, const std::string& gradeCode,
@@ -471,9 +472,9 @@ bool GGUserInfoViewController::didChooseSchoolWithSchool(const std::shared_ptr<G
         student_->schoolItem->schoolName = school->schoolName;
     }
     const bool sameSchool =
-        student_ && student_->schoolItem && shownText(student_->schoolItem->schoolId) == zezSchoolId_;
+        student_ && student_->schoolItem && outside_text::text(student_->schoolItem->schoolId) == zezSchoolId_;
     const bool sameClass =
-        student_ && student_->classItem && shownText(student_->classItem->className) == zezClassName_;
+        student_ && student_->classItem && outside_text::text(student_->classItem->className) == zezClassName_;
     shouldHideTeacherPoneTextField_ = sameSchool && sameClass;
     reloadTable();
     return true;
@@ -490,9 +491,9 @@ bool GGUserInfoViewController::didChooseClassWithClassIndex(const std::string& c
         student_->classItem->className = Value(className);
     }
     const bool sameSchool =
-        student_ && student_->schoolItem && shownText(student_->schoolItem->schoolId) == zezSchoolId_;
+        student_ && student_->schoolItem && outside_text::text(student_->schoolItem->schoolId) == zezSchoolId_;
     const bool sameClass =
-        student_ && student_->classItem && shownText(student_->classItem->className) == zezClassName_;
+        student_ && student_->classItem && outside_text::text(student_->classItem->className) == zezClassName_;
     shouldHideTeacherPoneTextField_ = sameSchool && sameClass;
     reloadTable();
     return true;

@@ -15,7 +15,10 @@
 #include "foundation/Calendar.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReferencePicture.h"
+#include "tests/support/WrongKindValues.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -138,6 +141,41 @@ TEST_F(GGTopicTableViewCellTest, AvatarTapReportsTheAuthor) {
     EXPECT_EQ(recorder->ids, std::vector<std::string>{"u42"});
     ui::test::tap(cell->contentLabel());
     EXPECT_EQ(recorder->ids.size(), 1u) << "the rest of the row is the list's";
+}
+
+// An author's name, a title or a time of the wrong kind is a missing one: the row shows no
+// text for it, never "[]", "{}" or 1970-01-01.
+TEST_F(GGTopicTableViewCellTest, ANameATitleOrATimeOfTheWrongKindShowsNothing) {
+    const auto row = [&](const Value& name, const Value& title, const Value& time) {
+        Value topic{{"id", 1}, {"source", 0}, {"type", 0}, {"user", Value{{"uId", "t1"}, {"name", name}, {"role", 1}}}};
+        if (!title.isNil()) topic.set("title", title);
+        if (!time.isNil()) topic.set("time", time);
+        auto cell = GGTopicTableViewCell::cellFromNib();
+        cell->setTopic(GGTopicItem::createByParameter(topic));
+        cell->layoutCellSubviews();
+        return cell;
+    };
+    for (const auto& [kind, text] : tolvane::test::wrongKindTexts()) {
+        SCOPED_TRACE(kind);
+        auto cell = row(text, text, Value());
+        EXPECT_EQ(cell->nameLabel()->text(), "");
+        EXPECT_EQ(cell->contentLabel()->text(), "");
+        tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(cell));
+    }
+    for (const auto& [kind, time] : tolvane::test::wrongKindTimes()) {
+        SCOPED_TRACE(kind);
+        auto cell = row("周", "春游", time);
+        EXPECT_EQ(cell->dateLabel()->text(), "");
+        tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(cell));
+    }
+}
+
+// A title with an unclosed right-to-left override stays inside the brackets of the sentence
+// the row makes of it: the app's words after it are not turned around.
+TEST_F(GGTopicTableViewCellTest, ATitlesDirectionControlsStayInsideTheSentence) {
+    auto cell = rowFor("{\"id\":1,\"title\":\"\u202Eabc\u2066123\",\"source\":0,\"type\":1,\"user\":{\"role\":3}}");
+    EXPECT_EQ(cell->contentLabel()->text(), "发布了【\u2068\u202Eabc\u2066123\u2069\u202C\u2069】学校家长会");
+    tolvane::test::expectMatchesReference(*cell->contentLabel(), "feed_title_with_override");
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include "contacts/GGGroupChatViewController.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "foundation/Calendar.h"
 #include "foundation/Json.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
+#include "tests/support/WrongKindValues.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -136,6 +140,51 @@ TEST_F(GGGroupChatCellTest, AGroupChatWithBothSides) {
     settle();
     advance(1);
     snapshot("contacts_group_chat");
+}
+
+// A sender's name or a message's time of the wrong kind is a missing one: the row shows no
+// name and no time for it (no pill either), never "[]", "{}" or 1970-01-01.
+TEST_F(GGGroupChatCellTest, ANameOrATimeOfTheWrongKindShowsNothing) {
+    const long long aMinuteAgo = (static_cast<long long>(foundation::Calendar::now().secondsSince1970) - 60) * 1000;
+    for (const auto& [kind, name] : tolvane::test::wrongKindTexts()) {
+        for (int role : {0, 1}) {
+            SCOPED_TRACE(std::string(kind) + " of role " + std::to_string(role));
+            auto cell = cellFor(GGGroupChatListItem::creatByparameter(
+                Value{{"id", "1"},
+                      {"content", "好"},
+                      {"time", aMinuteAgo},
+                      {"user", Value{{"uId", "t1"}, {"name", name}, {"role", role}}}}));
+            EXPECT_EQ(cell->nameLabel.lock()->text(), "");
+            EXPECT_EQ(cell->timeLabel.lock()->text(), "1分钟前");
+            tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(cell));
+        }
+    }
+    for (const auto& [kind, time] : tolvane::test::wrongKindTimes()) {
+        SCOPED_TRACE(kind);
+        auto cell = cellFor(
+            GGGroupChatListItem::creatByparameter(Value{{"id", "1"},
+                                                        {"content", "好"},
+                                                        {"time", time},
+                                                        {"user", Value{{"uId", "t1"}, {"name", "周"}, {"role", 1}}}}));
+        EXPECT_EQ(cell->nameLabel.lock()->text(), "周老师");
+        EXPECT_EQ(cell->timeLabel.lock()->text(), "");
+        EXPECT_TRUE(cell->timeLabel.lock()->isHidden());
+        EXPECT_TRUE(cell->timeLBgImageView.lock()->isHidden());
+        tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(cell));
+    }
+}
+
+// A teacher's name with an unclosed right-to-left override never carries the role word the
+// row appends along with it: "老师" is drawn after the name, not turned into "师老" before it.
+TEST_F(GGGroupChatCellTest, ANamesDirectionControlsNeverTurnTheRoleWordAround) {
+    auto cell = cellFor(GGGroupChatListItem::creatByparameter(
+        Value{{"id", "1"},
+              {"content", "好"},
+              {"user", Value{{"uId", "t1"}, {"name", "\u202Eabc\u2066123 王"}, {"role", 1}}}}));
+    auto name = cell->nameLabel.lock();
+    // The name isolated with its own controls closed, then the role word, isolated as shown.
+    EXPECT_EQ(name->text(), "\u2068\u2068\u202Eabc\u2066123 王\u2069\u202C\u2069老师\u2069");
+    tolvane::test::expectMatchesReference(*name, "chat_name_with_override");
 }
 
 }  // namespace

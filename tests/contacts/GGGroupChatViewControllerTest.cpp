@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
+#include "tests/support/WrongKindValues.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -415,6 +417,30 @@ TEST_F(GroupChatRowTimesTest, RowTimesAreNewWhenTheChatShowsAgain) {
     openGroup();
     waitFor(1);
     expectRowTimeRenewedOnReturn(nav);
+}
+
+// A history whose senders' names and messages' times came of the wrong kind shows its
+// messages with no name and no time for them: never "[]", "{}" or 1970-01-01.
+TEST_F(GGGroupChatViewControllerTest, NamesAndTimesOfTheWrongKindShowAsMissing) {
+    foundation::Array messages;
+    const auto add = [&](const Value& name, const Value& time) {
+        const std::string id = std::to_string(messages.size() + 1);
+        messages.push_back(Value{{"id", id},
+                                 {"content", "消息" + id},
+                                 {"time", time},
+                                 {"user", Value{{"uId", "t9"}, {"name", name}, {"role", int(messages.size() % 2)}}}});
+    };
+    for (const auto& [kind, name] : tolvane::test::wrongKindTexts()) add(name, Value(1426644000000LL));
+    for (const auto& [kind, time] : tolvane::test::wrongKindTimes()) add(Value("王"), time);
+    const int count = static_cast<int>(messages.size());
+    server.on("GET", kGroupPath, StubReply::json(Value{{"code", "00000"}, {"message", Value(std::move(messages))}}));
+    auto screen = openGroup();
+    waitFor(1);
+    ASSERT_EQ(ids(*screen).size(), static_cast<std::size_t>(count));
+    const std::vector<std::string> texts = tolvane::test::textsOfEveryRow(*screen->tableView());
+    for (int shown = 1; shown <= count; ++shown)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "消息" + std::to_string(shown)), texts.end()) << shown;
+    tolvane::test::expectNoWrongKindShown(texts);
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
+#include "core/ReplyTime.h"
 #include "core/ZJUtils.h"
 #include "foundation/AppHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/Calendar.h"
+#include "foundation/Json.h"
 #include "foundation/Keychain.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
@@ -112,6 +114,36 @@ TEST_F(GGUtilTest, RelativeTimesLongAgo) {
         // A time the calendar cannot place keeps the answer it always had.
         {at(2015, 3, 18, 10), Date{-1.0e15}, "刚刚"},
     });
+}
+
+// A reply's time in milliseconds is shown only when it is one: a time missing or of the wrong
+// kind, or outside 1970 to 9999, shows nothing rather than 1970-01-01.
+TEST_F(GGUtilTest, AReplysTimeOfTheWrongKindIsMissing) {
+    setNow(at(2015, 3, 18, 10));
+    const double fiveMinutesAgo = (at(2015, 3, 18, 9, 55).secondsSince1970) * 1000 + 999;
+    EXPECT_EQ(reply_time::text(Value(static_cast<long long>(fiveMinutesAgo))), "5分钟前");
+    EXPECT_EQ(reply_time::text(Value(fiveMinutesAgo)), "5分钟前");
+    EXPECT_EQ(reply_time::text(Value(at(2014, 2, 11).secondsSince1970 * 1000)), "2014-02-11");
+    const std::vector<std::pair<const char*, Value>> missing{
+        {"nil", Value()},
+        {"null", Value::null()},
+        {"a string", Value("1426644000000")},
+        {"a word", Value("yesterday")},
+        {"a list", foundation::parseJson("[1426644000000]")},
+        {"a dictionary", foundation::parseJson(R"({"time": 1426644000000})")},
+        {"true", Value(true)},
+        {"zero", Value(0)},
+        {"under a second", Value(999)},
+        {"negative", Value(-1426644000000LL)},
+        {"huge", Value(9223372036854775807LL)},
+        {"past 9999", Value(253402300800000.0)},
+        {"infinite", foundation::parseJson("1e400")},
+    };
+    for (const auto& [name, time] : missing) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(reply_time::date(time));
+        EXPECT_EQ(reply_time::text(time), "");
+    }
 }
 
 // The day of a date long ago reads as the first ten characters of its full stamp, in any

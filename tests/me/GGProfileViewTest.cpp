@@ -13,9 +13,11 @@
 #include "core/GGUserItem.h"
 #include "me/GGProfileView.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/WrongKindValues.h"
 #include "ui/ActionSheet.h"
 #include "ui/Application.h"
 #include "ui/test/Driver.h"
+#include "ui/test/Finders.h"
 
 namespace {
 
@@ -179,6 +181,35 @@ TEST_F(GGProfileViewTest, TheMessagesButtonCountsUnreadMessages) {
          std::vector<std::pair<long long, std::string>>{{-1, "我的消息"}, {0, "我的消息"}, {3, "3条新消息"}}) {
         header->changeMessStringToCount(count);
         EXPECT_EQ(header->messageButton()->titleForState(ui::ControlState::Normal), title);
+    }
+}
+
+// A teacher's nickname, name, remark or company of the wrong kind is a missing one: the header
+// shows the name where the nickname is missing, and nothing where both are.
+TEST_F(GGProfileViewTest, TextsOfTheWrongKindShowAsMissing) {
+    signIn(R"({"uId":"7","name":"王芳","role":1})");
+    for (const auto& [kind, wrong] : tolvane::test::wrongKindTexts()) {
+        SCOPED_TRACE(kind);
+        auto host = addHostView();
+        auto header = GGProfileView::viewFromNib();
+        host->addSubview(header);
+        header->setUserType(1);
+        header->setTeacher(GGUserItem::createByParamters(Value{{"uId", "9"},
+                                                               {"name", "周"},
+                                                               {"role", 1},
+                                                               {"nickName", wrong},
+                                                               {"remark", wrong},
+                                                               {"compName", wrong},
+                                                               {"isCanCall", 1}}));
+        settle();
+        EXPECT_EQ(header->nameLabel()->text(), "周老师");
+        tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(header));
+
+        header->setTeacher(GGUserItem::createByParamters(Value{{"uId", "9"}, {"name", wrong}, {"role", 0}}));
+        settle();
+        EXPECT_EQ(header->nameLabel()->text(), "");
+        tolvane::test::expectNoWrongKindShown(ui::test::shownTexts(header));
+        host->removeFromSuperview();
     }
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// Text that came from outside (a reply's names, titles and bodies) on its way to a label.
+//
+// The models keep a reply's values as they came, so a name may arrive as a list, a
+// dictionary or a yes/no: such a value is of the wrong kind, and it reads as a missing one
+// here (never as its "[]" or "{}"). And what outside text is drawn with is isolated, so that
+// the direction controls or right-to-left letters in it never reorder the app's own words
+// drawn next to it ("王老师", "1.标题").
+
+#include <string>
+#include <string_view>
+
+#include "foundation/ValueDecl.h"
+
+namespace outside_text {
+
+// A string or a number: what a name, a title or a body may arrive as. Anything else (nil,
+// null, true or false, a list, a dictionary, bytes, a date, an object) is no text.
+bool isText(const foundation::Value& value);
+
+// A string as it is, a number in its text form; empty for anything else.
+std::string text(const foundation::Value& value);
+
+// The text as drawn apart from its neighbours: where it holds a direction control or a
+// right-to-left letter, each of its paragraphs is wrapped in a first-strong isolate (FSI ...
+// PDI) with every embedding, override or isolate it opens closed inside it, and closers that
+// match nothing of its own dropped (they would close the wrapping instead). Any other text
+// (the app's common case: Latin, digits, Chinese) comes back unchanged.
+std::string isolated(std::string_view text);
+
+// isolated(text(value)): what a label shows for a value from outside.
+std::string shown(const foundation::Value& value);
+
+}  // namespace outside_text

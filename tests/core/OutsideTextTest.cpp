@@ -1,0 +1,93 @@
+// Text from outside on its way to a label: a value of the wrong kind is no text, and what is
+// drawn is isolated from the app's words beside it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/OutsideText.h"
+#include "foundation/Json.h"
+#include "foundation/Value.h"
+
+namespace {
+
+using foundation::Value;
+
+TEST(OutsideTextTest, OnlyStringsAndNumbersAreTexts) {
+    const std::vector<std::pair<const char*, std::string>> texts{
+        {R"("王老师")", "王老师"}, {"12", "12"}, {"0.5", "0.5"}, {R"("")", ""}, {R"("[]")", "[]"}};
+    for (const auto& [json, text] : texts) {
+        const Value value = foundation::parseJson(json);
+        EXPECT_TRUE(outside_text::isText(value)) << json;
+        EXPECT_EQ(outside_text::text(value), text) << json;
+        EXPECT_EQ(outside_text::shown(value), text) << json;
+    }
+    for (const char* json : {"[]", "{}", "[\"王\"]", R"({"name": "王"})", "true", "false", "null"}) {
+        const Value value = foundation::parseJson(json);
+        EXPECT_FALSE(outside_text::isText(value)) << json;
+        EXPECT_EQ(outside_text::text(value), "") << json;
+        EXPECT_EQ(outside_text::shown(value), "") << json;
+    }
+    EXPECT_EQ(outside_text::shown(Value()), "");
+}
+
+// The direction marks by name, so that a case reads as what it holds.
+#define RLO "\u202E"
+#define RLE "\u202B"
+#define LRO "\u202D"
+#define PDF "\u202C"
+#define LRI "\u2066"
+#define RLI "\u2067"
+#define FSI "\u2068"
+#define PDI "\u2069"
+
+TEST(OutsideTextTest, TextThatCouldTurnItsNeighboursAroundIsIsolatedWithItsOwnControlsClosed) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        // Nothing that turns text: as it is.
+        {"", ""},
+        {"王老师", "王老师"},
+        {"Ann 123, (x)!", "Ann 123, (x)!"},
+        {"👨‍👩‍👧 é 한", "👨‍👩‍👧 é 한"},
+        // Right-to-left letters alone are isolated.
+        {"שלום 3", FSI "שלום 3" PDI},
+        {"مرحبا", FSI "مرحبا" PDI},
+        // The unclosed override and isolate are closed, innermost first, inside the isolate.
+        {RLO "abc" LRI "123 王", FSI RLO "abc" LRI "123 王" PDI PDF PDI},
+        {RLE "a" LRO "b", FSI RLE "a" LRO "b" PDF PDF PDI},
+        // What the text closes itself stays; a PDI closes whatever its isolate opened since.
+        {RLE "ab" PDF "c", FSI RLE "ab" PDF "c" PDI},
+        {RLI LRO "a" PDI "b", FSI RLI LRO "a" PDI "b" PDI},
+        // A closer of nothing of its own would close the isolation: dropped.
+        {PDI RLO "ab", FSI RLO "ab" PDF PDI},
+        {"a" PDF "b", FSI "ab" PDI},
+        {RLI "a" PDF PDI, FSI RLI "a" PDI PDI},
+        // A paragraph ends every embedding: each paragraph is isolated on its own.
+        {RLO "a\nb", FSI RLO "a" PDF PDI "\n" FSI "b" PDI},
+        {"a\r\n" RLO "b", FSI "a" PDI "\r\n" FSI RLO "b" PDF PDI},
+        {RLO "a\u2029", FSI RLO "a" PDF PDI "\u2029" FSI PDI},
+        // Bytes that are no UTF-8 are kept as they came.
+        {"\xff" RLO "\xe2\x80", FSI "\xff" RLO "\xe2\x80" PDF PDI},
+    };
+    for (const auto& [text, drawn] : cases) {
+        EXPECT_EQ(outside_text::isolated(text), drawn) << text;
+        // Isolated again (a name isolated with its role word, shown), a paragraph stays whole.
+        const bool oneParagraph = text.find_first_of("\r\n") == std::string::npos && !text.ends_with("\u2029");
+        if (drawn != text && oneParagraph) {
+            EXPECT_EQ(outside_text::isolated(drawn), FSI + drawn + PDI) << text;
+        }
+    }
+    EXPECT_EQ(outside_text::shown(Value(RLO "abc" LRI "123 王")), FSI RLO "abc" LRI "123 王" PDI PDF PDI);
+}
+
+// Hostile depths close as deep as they opened, and no more than twice the text.
+TEST(OutsideTextTest, DeepControlsCloseInLinearSize) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += i % 2 ? RLO : LRI;
+    const std::string drawn = outside_text::isolated(deep);
+    EXPECT_EQ(drawn.size(), 2 * deep.size() + 2 * std::string(FSI).size());
+    EXPECT_TRUE(drawn.ends_with(PDF PDI PDI));
+}
+
+}  // namespace
