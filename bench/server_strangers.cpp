@@ -17,6 +17,14 @@
 //  - sign-ins: one account of the stranger's own signs in with its right password on 480
 //    connections from 16 addresses, at the default hashing strength; another person's sign-in
 //    (median, target <= 1 s);
+//  - guesses: wrong passwords naming her phone from 32 addresses x 30 connections, at the
+//    default hashing strength; her sign-in from the address she signed up from (median, target
+//    <= 1 s), and from an address new to her account (median, target <= 5 s: an answer, which
+//    once her day's wrong passwords are spent is the guard's refusal for places she never
+//    signed in from); beside them another person's sign-in meanwhile, and one alone;
+//  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
+//    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
+//    <= 1 s);
 //  - newcomers: 80 accounts, each signed up from a network of its own, each upload a 40 Mpx
 //    8-bit PNG of zeros at once; another person's 1 x 1 photo sent right after (median,
 //    target <= 10 s);
@@ -380,6 +388,96 @@ double signInFlood(int round) {
     return bench::median(taken);
 }
 
+// Wrong passwords naming her phone from 32 addresses x 30 connections, at the default hashing
+// strength: the seconds her sign-in takes from the address she signed up from, and from a new
+// one; and the codes they were answered.
+struct Guessed {
+    double alone = 0, own = 0, elsewhere = 0, other = 0;
+    std::string ownCode, elsewhereCode;
+};
+Guessed guessesAtHer(int round) {
+    auto server = startServer("guesses-" + std::to_string(round), Settings{}.hashIterations);
+    const int port = server->port();
+    const std::string phone = "13612345000";
+    signUp(port, "127.0.50.1", phone);
+    // What a sign-in that hashes takes here without them: another person's first, from where
+    // she signed up.
+    signUp(port, "127.0.53.1", "13612345001");
+    json other = {{"phone", "13612345001"}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    Guessed guessed;
+    auto start = Clock::now();
+    request(port, "127.0.53.1", "user/login.do", "", &other, nullptr);
+    guessed.alone = secondsSince(start);
+    // Another person, whose account nobody names: his first sign-in during theirs hashes as hers.
+    signUp(port, "127.0.54.1", "13612345002");
+    json wrong = {{"phone", phone}, {"password", "wrong99"}, {"imei", "stranger"}, {"source", 1}};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> strangers;
+    for (int i = 0; i < 960; ++i) {
+        strangers.emplace_back([&, i] {
+            std::string from = "127.0.51." + std::to_string(1 + i % 32);
+            while (!stop) request(port, from, "user/login.do", "", &wrong, nullptr);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    start = Clock::now();
+    Reply own = request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
+    guessed.own = secondsSince(start);
+    start = Clock::now();
+    Reply elsewhere = request(port, "127.0.52.1", "user/login.do", "", &hers, nullptr);
+    guessed.elsewhere = secondsSince(start);
+    json his = {{"phone", "13612345002"}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    start = Clock::now();
+    request(port, "127.0.54.1", "user/login.do", "", &his, nullptr);
+    guessed.other = secondsSince(start);
+    auto codeOf = [](const Reply& reply) {
+        return reply.body.is_object() ? reply.body.value("code", "")
+                                      : "no answer (" + std::to_string(reply.status) + ")";
+    };
+    guessed.ownCode = codeOf(own);
+    guessed.elsewhereCode = codeOf(elsewhere);
+    stop = true;
+    for (auto& stranger : strangers) stranger.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("guesses-" + std::to_string(round)));
+    return guessed;
+}
+
+// 32 addresses with no account send an 8 MiB JSON body each to an ordinary route at once: the
+// seconds her feed read and then her sign-in, sent while they come, take.
+std::pair<double, double> largeBodies(int round) {
+    auto server = startServer("large-" + std::to_string(round), Settings{}.hashIterations);
+    const int port = server->port();
+    std::string token = login(port, "127.0.60.1", "13900000001");
+    std::string cls;
+    for (auto& one : server->store().all("class")) {
+        if (one.value("name", "") == "初一(3)班") cls = one["id"];
+    }
+    const json big = {{"content", std::string(8 * 1024 * 1024 - 64, 'a')}};
+    std::vector<std::thread> strangers;
+    for (int i = 0; i < 32; ++i) {
+        strangers.emplace_back(
+            [&, i] { request(port, "127.0.61." + std::to_string(1 + i), "user/myInfo.do", "", &big, nullptr); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto start = Clock::now();
+    Reply feed =
+        request(port, "127.0.60.1", "status/list.do?type=0&size=10&classObjId=" + cls, token, nullptr, nullptr);
+    double feedTook = secondsSince(start);
+    if (!feed.body.is_object() || feed.body.value("code", "") != "00000") {
+        std::fprintf(stderr, "server_strangers: her feed read failed: %ld %s\n", feed.status, feed.body.dump().c_str());
+    }
+    start = Clock::now();
+    if (login(port, "127.0.60.1", "13900000001").empty())
+        std::fprintf(stderr, "server_strangers: her sign-in failed\n");
+    double signInTook = secondsSince(start);
+    for (auto& stranger : strangers) stranger.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / ("large-" + std::to_string(round)));
+    return {feedTook, signInTook};
+}
+
 // 80 accounts signed up from 80 networks upload `bomb` at once; the seconds another person's
 // 1 x 1 photo, sent right after, takes.
 double newcomers(const std::string& bomb, int round) {
@@ -529,6 +627,40 @@ int main(int argc, char** argv) {
         std::printf("sign-ins: hers beside one account's on 480 connections from 16 addresses %s s\n",
                     spread(signIns).c_str());
         std::printf("target met: %s (<= 1 s, median)\n", verdict(bench::median(signIns) <= 1));
+    }
+
+    if (runs("guesses")) {
+        std::vector<double> alone, own, elsewhere, other;
+        std::string codes;
+        for (int round = 0; round < kRounds; ++round) {
+            Guessed guessed = guessesAtHer(round);
+            alone.push_back(guessed.alone);
+            other.push_back(guessed.other);
+            own.push_back(guessed.own);
+            elsewhere.push_back(guessed.elsewhere);
+            codes += " " + guessed.ownCode + "/" + guessed.elsewhereCode;
+        }
+        std::printf(
+            "guesses: her sign-in beside 960 connections' wrong passwords naming her phone: from her own place %s "
+            "s, from a new place %s s (answered%s; hers checked right of late, no hash); another person's "
+            "meanwhile %s s; a sign-in that hashes, alone: %s s\n",
+            spread(own).c_str(), spread(elsewhere).c_str(), codes.c_str(), spread(other).c_str(),
+            spread(alone).c_str());
+        std::printf("target met: %s (own place <= 1 s, new place <= 5 s, medians)\n",
+                    verdict(bench::median(own) <= 1 && bench::median(elsewhere) <= 5));
+    }
+
+    if (runs("large")) {
+        std::vector<double> feeds, signIns, slower;
+        for (int round = 0; round < kRounds; ++round) {
+            auto [feed, signIn] = largeBodies(round);
+            feeds.push_back(feed);
+            signIns.push_back(signIn);
+            slower.push_back(std::max(feed, signIn));
+        }
+        std::printf("large bodies: beside 32 addresses' 8 MiB bodies at once, her feed read %s s, her sign-in %s s\n",
+                    spread(feeds).c_str(), spread(signIns).c_str());
+        std::printf("target met: %s (<= 1 s, median of the slower)\n", verdict(bench::median(slower) <= 1));
     }
 
     if (runs("newcomers")) {

@@ -37,7 +37,7 @@ struct Sender {
 // at once, and is held back by whichever of the two has used more: many accounts on one
 // network share its turns, and so do many networks of one account (or the many places that
 // guess at one account). The time a job takes (kept or refused, whatever it did) is charged to
-// both, and fades by half every kHalfLife.
+// both, and fades by half every kHalfLife. Held back alike, senders go by the lighter share.
 //
 // A sender with nothing waiting or running comes in no lower than the median use of the
 // senders waiting: a stream of fresh accounts and networks queues behind the people already
