@@ -105,7 +105,7 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     auto&& name = found[UserKey::name];
     const long long role = read(UserKey::role).integerValue();
     if (role == UserRoleParent) {
-        if (outside_text::isText(name)) user->userName_ = std::move(name);
+        if (outside_text::isText(name) || name.isNull()) user->userName_ = std::move(name);
     } else if (name.isString()) {
         const std::string_view suffix = userRoleSuffix(role);
         if (!suffix.empty() && foundation::contains(name.view(), suffix)) {

@@ -12,7 +12,8 @@
 namespace reply_time {
 
 // The date of the milliseconds divided by 1000, the remainder dropped; nullopt for anything
-// but a number, or a number not after 1970 and before the year 10000.
+// but a number or a text of only its digits, or a number not after 1970 and before the year
+// 10000.
 std::optional<foundation::Date> date(const foundation::Value& milliseconds);
 
 // GGUtil::timeToText of such a time ("5分钟前", "2014-02-11"); empty when it is missing.

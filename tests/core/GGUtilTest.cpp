@@ -123,11 +123,15 @@ TEST_F(GGUtilTest, AReplysTimeOfTheWrongKindIsMissing) {
     const double fiveMinutesAgo = (at(2015, 3, 18, 9, 55).secondsSince1970) * 1000 + 999;
     EXPECT_EQ(reply_time::text(Value(static_cast<long long>(fiveMinutesAgo))), "5分钟前");
     EXPECT_EQ(reply_time::text(Value(fiveMinutesAgo)), "5分钟前");
+    // Its digits in a text read as the number.
+    EXPECT_EQ(reply_time::text(Value(std::to_string(static_cast<long long>(fiveMinutesAgo)))), "5分钟前");
     EXPECT_EQ(reply_time::text(Value(at(2014, 2, 11).secondsSince1970 * 1000)), "2014-02-11");
     const std::vector<std::pair<const char*, Value>> missing{
         {"nil", Value()},
         {"null", Value::null()},
-        {"a string", Value("1426644000000")},
+        {"a number with a sign", Value("+1426644000000")},
+        {"digits and more", Value("1426644000000ms")},
+        {"no digits", Value("")},
         {"a word", Value("yesterday")},
         {"a list", foundation::parseJson("[1426644000000]")},
         {"a dictionary", foundation::parseJson(R"({"time": 1426644000000})")},

@@ -117,6 +117,12 @@ TEST(GGUserItemTest, NameThatIsNoTextIsLeftUnset) {
     EXPECT_EQ(parent->userName().description(), "");
     // A parent's numeric name is kept as it came.
     EXPECT_EQ(userModelsUser(R"({"name": 7})")->userName(), Value(7));
+    // A name of the wrong kind is no name, whatever the role.
+    for (const char* text :
+         {R"({"role": 0, "name": []})", R"({"role": 0, "name": {"a": 1}})", R"({"role": 0, "name": true})",
+          R"({"role": 1, "name": ["王"]})", R"({"role": 1, "name": {}})"}) {
+        EXPECT_EQ(userModelsUser(text)->userName(), Value("")) << text;
+    }
 }
 
 TEST(GGUserItemTest, ClassesBySourceKey) {
