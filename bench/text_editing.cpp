@@ -380,6 +380,9 @@ constexpr int kEditsAPlace = 6;
 struct ParagraphRound {
     double cost[kPlaceCount][kEditCount] = {};
     std::vector<double> all;
+    // What a character of its own typed at 5 % left of the paragraph to lay out, laid out a piece a turn as
+    // the run loop does it: the main thread's CPU (ms) of each turn.
+    std::vector<double> waitingTurns;
 };
 
 // A text view holding one paragraph of `kind` (`bytes` of it), edited at 5 %, 50 % and 95 % of
@@ -427,6 +430,18 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
         if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
         for (int edit = 0; edit < kEditCount; ++edit) round.cost[place][edit] = bench::median(costs[edit]);
     }
+    view->setSelectedRange({starts[static_cast<std::size_t>(kPlaces[0] * static_cast<double>(starts.size()))], 0});
+    // A character of the paragraph's own, as wide as those after it: every line after it moves.
+    static const char* const kOwn[] = {"字", "🇨🇳", "😀", "👨‍👩‍👧‍👦"};
+    keys.type(kOwn[static_cast<int>(kind)]);
+    keys.frame();
+    for (bool more = view->textPositions().pending(); more;) {
+        const double start = bench::callingThreadCpu();
+        more = view->textPositions().layOutMore();
+        round.waitingTurns.push_back((bench::callingThreadCpu() - start) * 1e3);
+    }
+    keys.key(SDLK_BACKSPACE);
+    keys.frame();
     view->resignFirstResponder();
     window->setHidden(true);
     return round;
@@ -458,7 +473,8 @@ int main(int argc, char** argv) {
         std::vector<double> small, large, ratio;
     };
     std::vector<std::array<std::array<Cell, kEditCount>, kPlaceCount>> cells(std::size(kKinds));
-    std::vector<std::vector<double>> largeKeys(std::size(kKinds));
+    std::vector<std::vector<double>> largeKeys(std::size(kKinds)), waitingTurns(std::size(kKinds)),
+        waitingTotals(std::size(kKinds));
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < std::size(kKinds); ++k) {
             if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
@@ -473,6 +489,10 @@ int main(int argc, char** argv) {
                 }
             }
             largeKeys[k].insert(largeKeys[k].end(), large.all.begin(), large.all.end());
+            waitingTurns[k].insert(waitingTurns[k].end(), large.waitingTurns.begin(), large.waitingTurns.end());
+            double total = 0;
+            for (const double turn : large.waitingTurns) total += turn;
+            waitingTotals[k].push_back(total);
         }
     }
     bool paragraphsMet = true;
@@ -503,7 +523,8 @@ int main(int argc, char** argv) {
         }
         const bool ratioMet = worstRatio <= 2;
         const bool keyMet = worstKey <= kKeyBudgetMs;
-        paragraphsMet = paragraphsMet && ratioMet && keyMet;
+        const bool turnMet = bench::maxOf(waitingTurns[k]) <= kFrameBudgetMs;
+        paragraphsMet = paragraphsMet && ratioMet && keyMet && turnMet;
         std::printf("%s paragraph, a key at 256 KB / the same at 16 KB, the worst (%s): %.2f (target <= 2): %s\n",
                     kindName(kKinds[k]), worstRatioAt.c_str(), worstRatio, ratioMet ? "met" : "missed");
         std::printf(
@@ -511,6 +532,13 @@ int main(int argc, char** argv) {
             "%.0f): %s\n",
             kindName(kKinds[k]), worstKeyAt.c_str(), worstKey, bench::maxOf(largeKeys[k]), kKeyBudgetMs,
             keyMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, what a character of its own typed at 5 %% of 256 KB left waiting, laid out a piece a turn: "
+            "all of it "
+            "%s ms, %zu turns, the longest turn %.2f ms (target <= %.1f): %s\n",
+            kindName(kKinds[k]), bench::spread(waitingTotals[k]).c_str(),
+            waitingTurns[k].size() / std::max<std::size_t>(1, waitingTotals[k].size()), bench::maxOf(waitingTurns[k]),
+            kFrameBudgetMs, turnMet ? "met" : "missed");
     }
     if (paragraphsOnly) {
         std::printf("target met: %s\n", paragraphsMet ? "yes" : "no");

@@ -316,9 +316,10 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         const std::size_t prefix = edit.from;
         const std::size_t suffix = text.size() - edit.to;
         const std::size_t suffixFrom = previous.size() - suffix;
-        // What still waited to be laid out before the edit, up to the edit's end: the blocks
-        // the edit is in and those ahead of it are whole.
-        before->layOutToByte(std::min(suffixFrom + 1, previous.size()));
+        // What still waited to be laid out before the edit, up to where it begins: the blocks
+        // ahead of it stay as they are. Those it covers are laid out anew, and the waiting
+        // pieces after it may be met as any old piece.
+        before->layOutToByte(prefix);
         const std::vector<Block>& blocksBefore = before->blocks_->list;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
