@@ -28,11 +28,14 @@
 // paragraph of Chinese, flags, mixed emoji or families within 2x of the same key at 16 KB, and
 // none over 33 ms (the median of a round's keys).
 // - A text view holding one long paragraph, 16 KB against 256 KB (the clipboard's most), of
-//   Chinese without a space (an article: clauses between commas and stops), of flags, of mixed
-//   emoji (skin tones, joined sequences, keycaps) and of families, edited at 5 %, 50 % and 95 %
-//   of it: a letter typed, Backspace, Ctrl+Z and Ctrl+Y, each with its frame.
+//   Chinese without a space (an article: clauses between commas and stops, and one without a
+//   stop, where every line after a key moves), of flags, of mixed emoji (skin tones, joined
+//   sequences, keycaps) and of families, edited at 5 %, 50 % and 95 % of it: a letter typed,
+//   Backspace, Ctrl+Z and Ctrl+Y, each with its frame. And what a character of the paragraph's
+//   own typed at 5 % leaves to lay out, laid out a piece a turn as the run loop does: each turn
+//   within a 60 Hz frame.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
-// alone, of one kind: Chinese, flags, mixed, families)
+// alone, of the kinds whose name begins so: Chinese, flags, mixed, families)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -265,16 +268,18 @@ PastedParagraphRound pastedParagraphRound(Keys& keys, std::size_t bytes, bool ty
     return round;
 }
 
-// One long paragraph as a person pastes it: an article of Chinese without a space, a row of
+// One long paragraph as a person pastes it: an article of Chinese without a space (with its
+// commas and stops, or without a stop), a row of
 // flags, of mixed emoji (skin tones, joined sequences, keycaps, a variation selector) or of
 // families, whole characters up to `bytes`. `starts` gets each character's place (UTF-16
 // units), so an edit lands between two characters.
-enum class Kind { Chinese, Flags, Emoji, Families };
-constexpr Kind kKinds[] = {Kind::Chinese, Kind::Flags, Kind::Emoji, Kind::Families};
+enum class Kind { Chinese, ChineseRun, Flags, Emoji, Families };
+constexpr Kind kKinds[] = {Kind::Chinese, Kind::ChineseRun, Kind::Flags, Kind::Emoji, Kind::Families};
 
 const char* kindName(Kind kind) {
     switch (kind) {
         case Kind::Chinese: return "Chinese";
+        case Kind::ChineseRun: return "Chinese without a stop";
         case Kind::Flags: return "flags";
         case Kind::Emoji: return "mixed emoji";
         case Kind::Families: return "families";
@@ -343,9 +348,11 @@ std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& 
     for (;;) {
         std::string piece;
         switch (kind) {
-            case Kind::Chinese: {
+            case Kind::Chinese:
+            case Kind::ChineseRun: {
                 // A clause of a few characters, a comma, a sentence of a few clauses, a full stop.
-                if (sinceComma > 6 && next(10) < 2) {
+                // Without a stop, every line after a key moves and no new line meets an old one.
+                if (kind == Kind::Chinese && sinceComma > 6 && next(10) < 2) {
                     piece = sinceStop > 2 && next(3) == 0 ? "。" : "，";
                     sinceStop = piece == "。" ? 0 : sinceStop + 1;
                     sinceComma = 0;
@@ -432,7 +439,7 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
     }
     view->setSelectedRange({starts[static_cast<std::size_t>(kPlaces[0] * static_cast<double>(starts.size()))], 0});
     // A character of the paragraph's own, as wide as those after it: every line after it moves.
-    static const char* const kOwn[] = {"字", "🇨🇳", "😀", "👨‍👩‍👧‍👦"};
+    static const char* const kOwn[] = {"字", "字", "🇨🇳", "😀", "👨‍👩‍👧‍👦"};
     keys.type(kOwn[static_cast<int>(kind)]);
     keys.frame();
     for (bool more = view->textPositions().pending(); more;) {
