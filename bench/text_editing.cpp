@@ -55,9 +55,12 @@
 // (16-30x the same at 16 KB), mixed emoji 26-113 ms (up to 6.1x), families 15-47 ms (4.0x),
 // Chinese 5-20 ms (8.5x at 95 %: every place in the text found by reading it from its start).
 // After (an edit lays out the lines about it and the rest of the paragraph waits, pieces of half
-// the cost, places found from marks along the text; 3 rounds): the worst key at 256 KB / 16 KB
-// 1.96 (Chinese), 1.73 (flags), 1.80 (mixed emoji), 1.23 (families); the worst at 256 KB 4.1,
-// 6.9, 10.0 and 12.9 ms.
+// the cost, places found from marks along the text; 5 rounds, a busy machine): the worst key at
+// 256 KB / the same at 16 KB 1.85 (Chinese), 1.35 (Chinese without a stop), 1.98 (flags), 1.43
+// (mixed emoji), 1.24 (families); the worst at 256 KB 5.4, 5.7, 9.0, 10.8 and 15.2 ms (the
+// slowest single key 28 ms). What a character typed at 5 % leaves waiting in Chinese without a
+// stop (what such a key cost before, as one piece of work) is 168 ms in 127 turns of at most
+// 3.2 ms; in flags 340 ms in 138 turns of at most 5.2 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
