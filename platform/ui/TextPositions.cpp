@@ -290,6 +290,8 @@ struct TextPositions::Walk {
     std::size_t firstAfter = 0, tailAt = 0;   // the old blocks it may meet
     // It stops at a line start past this byte while old pieces remain to be met: they wait.
     std::size_t stopAfter = std::string::npos;
+    // [from, to) is the end of one paragraph: no separator to look for.
+    bool withinParagraph = false;
     // Where it came to: its end, the first old block at or after it, whether it met that one.
     std::size_t at = 0, candidate = 0;
     bool met = false;
@@ -414,6 +416,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     // text after it there (a word cut by the width ends in its hyphen). After an edit, where a
     // new line begins where an old piece after the edit did, the old lines hold from there on.
     Separators seen;
+    if (w.withinParagraph) seen = {w.from, {w.to, w.to}};
     bool met = false;
     std::size_t at = w.from;
     while (at < w.to && !met) {
@@ -595,6 +598,7 @@ bool TextPositions::takeUpWaiting(std::size_t byte) const {
     walking.firstAfter = from + 1;
     walking.tailAt = end;
     walking.stopAfter = byte;
+    walking.withinParagraph = true;
     std::vector<Block> blocks(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(from));
     {
         const ByteBoundaries breaks(*text_);
