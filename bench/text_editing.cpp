@@ -28,11 +28,14 @@
 // paragraph of Chinese, flags, mixed emoji or families within 2x of the same key at 16 KB, and
 // none over 33 ms (the median of a round's keys).
 // - A text view holding one long paragraph, 16 KB against 256 KB (the clipboard's most), of
-//   Chinese without a space (an article: clauses between commas and stops), of flags, of mixed
-//   emoji (skin tones, joined sequences, keycaps) and of families, edited at 5 %, 50 % and 95 %
-//   of it: a letter typed, Backspace, Ctrl+Z and Ctrl+Y, each with its frame.
+//   Chinese without a space (an article: clauses between commas and stops, and one without a
+//   stop, where every line after a key moves), of flags, of mixed emoji (skin tones, joined
+//   sequences, keycaps) and of families, edited at 5 %, 50 % and 95 % of it: a letter typed,
+//   Backspace, Ctrl+Z and Ctrl+Y, each with its frame. And what a character of the paragraph's
+//   own typed at 5 % leaves to lay out, laid out a piece a turn as the run loop does: each turn
+//   within a 60 Hz frame.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
-// alone, of one kind: Chinese, flags, mixed, families)
+// alone, of the kinds whose name begins so: Chinese, flags, mixed, families)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -52,9 +55,12 @@
 // (16-30x the same at 16 KB), mixed emoji 26-113 ms (up to 6.1x), families 15-47 ms (4.0x),
 // Chinese 5-20 ms (8.5x at 95 %: every place in the text found by reading it from its start).
 // After (an edit lays out the lines about it and the rest of the paragraph waits, pieces of half
-// the cost, places found from marks along the text; 3 rounds): the worst key at 256 KB / 16 KB
-// 1.96 (Chinese), 1.73 (flags), 1.80 (mixed emoji), 1.23 (families); the worst at 256 KB 4.1,
-// 6.9, 10.0 and 12.9 ms.
+// the cost, places found from marks along the text; 5 rounds, a busy machine): the worst key at
+// 256 KB / the same at 16 KB 1.85 (Chinese), 1.35 (Chinese without a stop), 1.98 (flags), 1.43
+// (mixed emoji), 1.24 (families); the worst at 256 KB 5.4, 5.7, 9.0, 10.8 and 15.2 ms (the
+// slowest single key 28 ms). What a character typed at 5 % leaves waiting in Chinese without a
+// stop (what such a key cost before, as one piece of work) is 168 ms in 127 turns of at most
+// 3.2 ms; in flags 340 ms in 138 turns of at most 5.2 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -265,16 +271,18 @@ PastedParagraphRound pastedParagraphRound(Keys& keys, std::size_t bytes, bool ty
     return round;
 }
 
-// One long paragraph as a person pastes it: an article of Chinese without a space, a row of
+// One long paragraph as a person pastes it: an article of Chinese without a space (with its
+// commas and stops, or without a stop), a row of
 // flags, of mixed emoji (skin tones, joined sequences, keycaps, a variation selector) or of
 // families, whole characters up to `bytes`. `starts` gets each character's place (UTF-16
 // units), so an edit lands between two characters.
-enum class Kind { Chinese, Flags, Emoji, Families };
-constexpr Kind kKinds[] = {Kind::Chinese, Kind::Flags, Kind::Emoji, Kind::Families};
+enum class Kind { Chinese, ChineseRun, Flags, Emoji, Families };
+constexpr Kind kKinds[] = {Kind::Chinese, Kind::ChineseRun, Kind::Flags, Kind::Emoji, Kind::Families};
 
 const char* kindName(Kind kind) {
     switch (kind) {
         case Kind::Chinese: return "Chinese";
+        case Kind::ChineseRun: return "Chinese without a stop";
         case Kind::Flags: return "flags";
         case Kind::Emoji: return "mixed emoji";
         case Kind::Families: return "families";
@@ -343,9 +351,11 @@ std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& 
     for (;;) {
         std::string piece;
         switch (kind) {
-            case Kind::Chinese: {
+            case Kind::Chinese:
+            case Kind::ChineseRun: {
                 // A clause of a few characters, a comma, a sentence of a few clauses, a full stop.
-                if (sinceComma > 6 && next(10) < 2) {
+                // Without a stop, every line after a key moves and no new line meets an old one.
+                if (kind == Kind::Chinese && sinceComma > 6 && next(10) < 2) {
                     piece = sinceStop > 2 && next(3) == 0 ? "。" : "，";
                     sinceStop = piece == "。" ? 0 : sinceStop + 1;
                     sinceComma = 0;
@@ -380,6 +390,9 @@ constexpr int kEditsAPlace = 6;
 struct ParagraphRound {
     double cost[kPlaceCount][kEditCount] = {};
     std::vector<double> all;
+    // What a character of its own typed at 5 % left of the paragraph to lay out, laid out a piece a turn as
+    // the run loop does it: the main thread's CPU (ms) of each turn.
+    std::vector<double> waitingTurns;
 };
 
 // A text view holding one paragraph of `kind` (`bytes` of it), edited at 5 %, 50 % and 95 % of
@@ -427,6 +440,18 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
         if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
         for (int edit = 0; edit < kEditCount; ++edit) round.cost[place][edit] = bench::median(costs[edit]);
     }
+    view->setSelectedRange({starts[static_cast<std::size_t>(kPlaces[0] * static_cast<double>(starts.size()))], 0});
+    // A character of the paragraph's own, as wide as those after it: every line after it moves.
+    static const char* const kOwn[] = {"字", "字", "🇨🇳", "😀", "👨‍👩‍👧‍👦"};
+    keys.type(kOwn[static_cast<int>(kind)]);
+    keys.frame();
+    for (bool more = view->textPositions().pending(); more;) {
+        const double start = bench::callingThreadCpu();
+        more = view->textPositions().layOutMore();
+        round.waitingTurns.push_back((bench::callingThreadCpu() - start) * 1e3);
+    }
+    keys.key(SDLK_BACKSPACE);
+    keys.frame();
     view->resignFirstResponder();
     window->setHidden(true);
     return round;
@@ -458,7 +483,8 @@ int main(int argc, char** argv) {
         std::vector<double> small, large, ratio;
     };
     std::vector<std::array<std::array<Cell, kEditCount>, kPlaceCount>> cells(std::size(kKinds));
-    std::vector<std::vector<double>> largeKeys(std::size(kKinds));
+    std::vector<std::vector<double>> largeKeys(std::size(kKinds)), waitingTurns(std::size(kKinds)),
+        waitingTotals(std::size(kKinds));
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < std::size(kKinds); ++k) {
             if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
@@ -473,6 +499,10 @@ int main(int argc, char** argv) {
                 }
             }
             largeKeys[k].insert(largeKeys[k].end(), large.all.begin(), large.all.end());
+            waitingTurns[k].insert(waitingTurns[k].end(), large.waitingTurns.begin(), large.waitingTurns.end());
+            double total = 0;
+            for (const double turn : large.waitingTurns) total += turn;
+            waitingTotals[k].push_back(total);
         }
     }
     bool paragraphsMet = true;
@@ -503,7 +533,8 @@ int main(int argc, char** argv) {
         }
         const bool ratioMet = worstRatio <= 2;
         const bool keyMet = worstKey <= kKeyBudgetMs;
-        paragraphsMet = paragraphsMet && ratioMet && keyMet;
+        const bool turnMet = bench::maxOf(waitingTurns[k]) <= kFrameBudgetMs;
+        paragraphsMet = paragraphsMet && ratioMet && keyMet && turnMet;
         std::printf("%s paragraph, a key at 256 KB / the same at 16 KB, the worst (%s): %.2f (target <= 2): %s\n",
                     kindName(kKinds[k]), worstRatioAt.c_str(), worstRatio, ratioMet ? "met" : "missed");
         std::printf(
@@ -511,6 +542,13 @@ int main(int argc, char** argv) {
             "%.0f): %s\n",
             kindName(kKinds[k]), worstKeyAt.c_str(), worstKey, bench::maxOf(largeKeys[k]), kKeyBudgetMs,
             keyMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, what a character of its own typed at 5 %% of 256 KB left waiting, laid out a piece a turn: "
+            "all of it "
+            "%s ms, %zu turns, the longest turn %.2f ms (target <= %.1f): %s\n",
+            kindName(kKinds[k]), bench::spread(waitingTotals[k]).c_str(),
+            waitingTurns[k].size() / std::max<std::size_t>(1, waitingTotals[k].size()), bench::maxOf(waitingTurns[k]),
+            kFrameBudgetMs, turnMet ? "met" : "missed");
     }
     if (paragraphsOnly) {
         std::printf("target met: %s\n", paragraphsMet ? "yes" : "no");

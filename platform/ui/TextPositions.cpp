@@ -290,6 +290,8 @@ struct TextPositions::Walk {
     std::size_t firstAfter = 0, tailAt = 0;   // the old blocks it may meet
     // It stops at a line start past this byte while old pieces remain to be met: they wait.
     std::size_t stopAfter = std::string::npos;
+    // [from, to) is the end of one paragraph: no separator to look for.
+    bool withinParagraph = false;
     // Where it came to: its end, the first old block at or after it, whether it met that one.
     std::size_t at = 0, candidate = 0;
     bool met = false;
@@ -316,9 +318,10 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         const std::size_t prefix = edit.from;
         const std::size_t suffix = text.size() - edit.to;
         const std::size_t suffixFrom = previous.size() - suffix;
-        // What still waited to be laid out before the edit, up to the edit's end: the blocks
-        // the edit is in and those ahead of it are whole.
-        before->layOutToByte(std::min(suffixFrom + 1, previous.size()));
+        // What still waited to be laid out before the edit, up to where it begins: the blocks
+        // ahead of it stay as they are. Those it covers are laid out anew, and the waiting
+        // pieces after it may be met as any old piece.
+        before->layOutToByte(prefix);
         const std::vector<Block>& blocksBefore = before->blocks_->list;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
@@ -413,6 +416,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     // text after it there (a word cut by the width ends in its hyphen). After an edit, where a
     // new line begins where an old piece after the edit did, the old lines hold from there on.
     Separators seen;
+    if (w.withinParagraph) seen = {w.from, {w.to, w.to}};
     bool met = false;
     std::size_t at = w.from;
     while (at < w.to && !met) {
@@ -594,6 +598,7 @@ bool TextPositions::takeUpWaiting(std::size_t byte) const {
     walking.firstAfter = from + 1;
     walking.tailAt = end;
     walking.stopAfter = byte;
+    walking.withinParagraph = true;
     std::vector<Block> blocks(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(from));
     {
         const ByteBoundaries breaks(*text_);

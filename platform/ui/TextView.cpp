@@ -216,9 +216,11 @@ void TextView::selectionChangedByUser() {
 
 bool TextView::scrollToCaret() {
     // The moving end shows: the content scrolls by as little as brings it in.
-    const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
+    const TextPositions positions = textPositions();
+    const bool waiting = positions.pending();
+    const Rect caret = positions.caretRect(editing_.focus(), editing_.focusUpstream());
     // Finding it may have laid out what an edit left waiting: the content's height as it is now.
-    if (contentHeightForWidth(bounds().width()) != contentSize().height) updateContentSize();
+    if (waiting && contentHeightForWidth(bounds().width()) != contentSize().height) updateContentSize();
     const Rect shown = bounds();
     Point offset = contentOffset();
     if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;

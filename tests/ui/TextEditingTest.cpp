@@ -18,6 +18,7 @@
 
 #include "foundation/Strings.h"
 #include "tests/support/ScreenFixture.h"
+#include "ui/EditableText.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/Pasteboard.h"
@@ -1640,5 +1641,42 @@ TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLin
         EXPECT_EQ(view->text(), c.text);
         EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(c.text, style, width));
         view->removeFromSuperview();
+    }
+}
+
+// A long text finds its places from marks along it, which its edits move: after edits before,
+// across and after marks (a surrogate pair's middle asked for among them), every range reads and
+// clamps as in the text read from its start.
+TEST(EditableTextPlaces, ALongTextFindsItsPlacesAsReadFromItsStartThroughItsEdits) {
+    std::string text;
+    for (int i = 0; i < 900; ++i) text += i % 3 == 0 ? "周末😀" : (i % 3 == 1 ? "words " : "🇨🇳家");
+    ui::EditableText editing;
+    editing.setText(text);
+    auto check = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        const std::string& now = editing.text();
+        const std::size_t length = foundation::utf16Length(now);
+        ASSERT_EQ(editing.length(), length);
+        for (std::size_t at = 0; at < length; at += 97) {
+            // The range's ends moved back off a pair's middle, as reading from the start does.
+            auto snapped = [&](std::size_t units) {
+                return foundation::utf16Length(now.substr(0, foundation::utf16ToByteOffset(now, units)));
+            };
+            const std::size_t from = snapped(at);
+            const std::size_t to = 41 >= length - from ? length : snapped(from + 41);
+            EXPECT_EQ(editing.clamp(Range(at, 41)), Range(from, to - from)) << "at " << at;
+            EXPECT_EQ(editing.substring(Range(at, 41)), foundation::utf16Substring(now, from, to - from))
+                << "at " << at;
+        }
+    };
+    check("set");
+    std::uint32_t seed = 3;
+    for (int edit = 0; edit < 60; ++edit) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t at = (seed >> 8) % editing.length();
+        const std::size_t removed = edit % 4 == 0 ? 700 : edit % 4;
+        const std::string put = edit % 10 == 0 ? std::string(1500, 'x') : (edit % 2 ? "字😀" : "");
+        editing.replace(Range(at, removed), put);
+        check(fmt::format("{} units at {} replaced by {} bytes", removed, at, put.size()));
     }
 }
