@@ -22,6 +22,7 @@
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
@@ -1046,6 +1047,42 @@ TEST_F(ScreenWindowTest, EscapeAndAltLeftGoBackFromAPushedScreen) {
     key(SDLK_LEFT, KMOD_LALT);
     screen->processEvents();
     EXPECT_EQ(nav->topViewController(), root) << "the root has no way back";
+}
+
+// A modal view over a pushed screen keeps Escape and Alt+Left from it as the window delivers
+// them: the key goes to the modal view alone (its cancel), never to the screen underneath.
+TEST_F(ScreenWindowTest, EscapeAndAltLeftStayWithAModalViewOverAPushedScreen) {
+    class Popup : public View, public EscapeKeyTaker {
+      public:
+        using View::View;
+        bool isModal() const override { return true; }
+        bool escapeKeyPressed() override {
+            removeFromSuperview();
+            return true;
+        }
+    };
+    auto root = make<ViewController>();
+    auto nav = make<NavigationController>(root);
+    show(nav);
+    auto page = make<ViewController>();
+    nav->pushViewController(page, false);
+    settle();
+    auto popup = make<Popup>(Rect{40, 200, 240, 120});
+    window->addSubview(popup);
+    key(SDLK_LEFT, KMOD_LALT);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(popup->superview());
+    key(SDLK_ESCAPE);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), page) << "the screen stays";
+    EXPECT_FALSE(popup->superview()) << "the popup closed";
+    key(SDLK_ESCAPE);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), root) << "with nothing over it, the screen goes back";
 }
 
 // As the main loop's waiter the window sleeps in SDL's wait; work posted from another thread
