@@ -258,7 +258,9 @@ GGUtil::LimitedChange GGUtil::limitChange(std::string_view current, ui::Range ra
         if (r == 0) return {false, std::nullopt};
         return {false, replaceRange(current, range, foundation::utf16Prefix(text, r))};
     }
-    if (n <= l) return {true, std::nullopt};
+    if (n < l) return {true, std::nullopt};
+    // Exactly to the limit: the filter puts the change in itself.
+    if (n == l) return {false, replaceRange(current, range, text)};
     return {false, replaceRange(current, range, foundation::utf16Prefix(text, r + l - o))};
 }
 

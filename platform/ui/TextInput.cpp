@@ -39,7 +39,19 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
     composingEdit_ = keepMarked;
     const bool allowed = shouldChangeText(target, replacement);
     composingEdit_ = false;
-    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked, commits && stepOpen_);
+    if (state.version() != asked && !swapping_) {
+        // A rule that refused only because it made the very edit itself (a limiter putting in
+        // a text that just fits) made the person's edit: its step is of the edit's kind, so
+        // typing up to the limit is one run with the typing before it.
+        if (!allowed && !keepMarked && !commits && madeAsAsked(textAsked, target, replacement)) {
+            const std::size_t from = foundation::utf16ToByteOffset(textAsked, target.location);
+            const std::size_t to = foundation::utf16ToByteOffset(textAsked, target.end());
+            noteEdit(kind, target, textAsked.substr(from, to - from),
+                     Range(target.location, foundation::utf16Length(replacement)), asked == stepsVersion_);
+            return false;
+        }
+        noteRuleChange(textAsked, asked, commits && stepOpen_);
+    }
     if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
     const Range replaced = state.clamp(target);
@@ -63,6 +75,15 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
 }
 
 // --- Undo ---
+
+bool TextInput::madeAsAsked(const std::string& was, Range range, const std::string& replacement) const {
+    const std::string& now = editableText().text();
+    const std::size_t from = foundation::utf16ToByteOffset(was, range.location);
+    const std::size_t to = foundation::utf16ToByteOffset(was, range.end());
+    return now.size() == was.size() - (to - from) + replacement.size() && now.compare(0, from, was, 0, from) == 0 &&
+           now.compare(from, replacement.size(), replacement) == 0 &&
+           now.compare(from + replacement.size(), std::string::npos, was, to) == 0;
+}
 
 void TextInput::forgetSteps() {
     undoSteps_.clear();

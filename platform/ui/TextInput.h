@@ -178,6 +178,8 @@ class TextInput {
     // Notes what a should-change rule (or, `joins`, those told of an edit) changed itself, the
     // text having been `was` at version `wasVersion` before.
     void noteRuleChange(const std::string& was, std::uint64_t wasVersion, bool joins = false);
+    // Whether the text now is `was` with `range` replaced by `replacement`.
+    bool madeAsAsked(const std::string& was, Range range, const std::string& replacement) const;
     void forgetSteps();
     // Replaces one step's text by the other; false when refused or no longer in the text.
     bool swapStep(const Step& step, bool back);
