@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/Strings.h"
+
 namespace ui {
 
 namespace {
@@ -159,6 +161,20 @@ std::size_t previousCharacterBoundary(std::string_view text, std::size_t index) 
     if (it == nullptr) return index - 1;
     int32_t previous = it->preceding(static_cast<int32_t>(index));
     return previous == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(previous);
+}
+
+std::string characterPrefix(std::string_view text, std::size_t units) {
+    if (foundation::utf16Length(text) <= units) return std::string(text);
+    // Whole code points first (ICU would take a place inside a pair for the pair's start, and
+    // look for the boundary before that).
+    std::string points = foundation::utf16Prefix(text, units);
+    std::size_t cut = foundation::utf16Length(points);
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Character, text, length);
+    if (it == nullptr || cut >= length || it->isBoundary(static_cast<int32_t>(cut))) return points;
+    const int32_t before = it->preceding(static_cast<int32_t>(cut));
+    cut = before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+    return foundation::utf16Prefix(text, cut);
 }
 
 Range wordRangeAt(std::string_view text, std::size_t index) {

@@ -5,6 +5,7 @@
 // included (found with a dictionary, since Chinese puts no spaces between them).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "ui/Range.h"
@@ -16,6 +17,10 @@ namespace ui {
 std::size_t nextCharacterBoundary(std::string_view text, std::size_t index);
 // The caret place before the character that ends at or before `index` (0 at the start).
 std::size_t previousCharacterBoundary(std::string_view text, std::size_t index);
+// The longest start of `text` that is whole characters and at most `units` UTF-16 units long:
+// where a length limit cuts, a character (a flag, a family, a letter with its accent) goes in
+// whole or stays out.
+std::string characterPrefix(std::string_view text, std::size_t units);
 // The word, or the run of spaces or the punctuation, that holds the character at `index`
 // (the last one when `index` is at the end). Empty for an empty text.
 Range wordRangeAt(std::string_view text, std::size_t index);

@@ -270,6 +270,13 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
         {"an insertion there is refused", "1234567890", {10, 0}, "x", false, "1234567890"},
         {"a pair is never split", "1234567", {7, 0}, "😀", false, "1234567"},
         {"lengths are UTF-16 units", "一二三四五六", {6, 0}, "七八九", false, "一二三四五六七八"},
+        // A character goes in whole or stays out.
+        {"a flag is no lone letter box", "12", {2, 0}, "🇨🇳🇨🇳", false, "12🇨🇳"},
+        {"a family is not cut to its first person", "1234", {4, 0}, "👨‍👩‍👧", false, "1234"},
+        {"a thumb keeps its skin tone", "123456", {6, 0}, "👍🏽", false, "123456"},
+        {"an accent stays with its letter", "123456", {6, 0}, "ae\u0301", false, "123456a"},
+        {"a syllable of jamo goes whole", "1234567", {7, 0}, "\u1112\u1161\u11AB", false, "1234567"},
+        {"a full field keeps whole characters over a selection", "12345678", {0, 3}, "ab🇨🇳", false, "ab45678"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/TextView.h"
@@ -291,6 +292,37 @@ TEST_F(TextInputTest, RangesCountUtf16UnitsAndDeleteWholePairs) {
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(ui::test::deleteBackward(*field)) << "nothing to delete asks nothing";
     EXPECT_EQ(take(), TextInputCalls{});
+}
+
+// Where a length limit cuts a text, a character goes whole or not at all; the lengths stay
+// UTF-16 units.
+TEST(CharacterPrefix, ALimitCutsBetweenCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t units;
+        std::string kept;
+    };
+    const std::string flag = "\U0001F1E8\U0001F1F3";                          // 4 units
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
+    const std::string thumb = "\U0001F44D\U0001F3FD";                         // 4 units
+    const std::string accented = "e\u0301";                                   // 2 units
+    const std::string hangul = "\u1112\u1161\u11AB";                          // 3 units
+    const std::vector<Case> cases{
+        {"a flag is not left a lone letter box", "ab" + flag, 5, "ab"},
+        {"a family is not cut to its first person", "a" + family, 7, "a"},
+        {"a thumb keeps its skin tone or goes", thumb + thumb, 6, thumb},
+        {"an accent stays with its letter", "caf" + accented, 4, "caf"},
+        {"a syllable of jamo goes whole", "x" + hangul, 3, "x"},
+        {"room for the whole character takes it", "ab" + flag, 6, "ab" + flag},
+        {"a pair alone is never split", "a\U0001F600", 2, "a"},
+        {"plain text cuts where it is asked", "一二三四", 2, "一二"},
+        {"past the end, the whole text", "abc", 10, "abc"},
+        {"nothing", "abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::characterPrefix(c.text, c.units), c.kept) << c.what;
+    }
 }
 
 TEST_F(TextInputTest, MarkedTextNotifiesWithTheCompositionAndAgainOnConfirming) {
