@@ -177,6 +177,38 @@ std::string characterPrefix(std::string_view text, std::size_t units) {
     return foundation::utf16Prefix(text, cut);
 }
 
+std::size_t previousWordStart(std::string_view text, std::size_t index) {
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Word, text, length);
+    index = std::min(index, length);
+    if (it == nullptr) return previousCharacterBoundary(text, index);
+    auto end = static_cast<int32_t>(index);
+    while (end > 0) {
+        int32_t start = it->preceding(end);
+        if (start == icu::BreakIterator::DONE) start = 0;
+        // The rule status of the boundary after a piece tells whether the piece is a word.
+        it->following(start);
+        if (it->getRuleStatus() != UBRK_WORD_NONE) return static_cast<std::size_t>(start);
+        end = start;
+    }
+    return 0;
+}
+
+std::size_t nextWordEnd(std::string_view text, std::size_t index) {
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Word, text, length);
+    if (index >= length) return length;
+    if (it == nullptr) return nextCharacterBoundary(text, index);
+    auto start = static_cast<int32_t>(index);
+    while (static_cast<std::size_t>(start) < length) {
+        const int32_t end = it->following(start);
+        if (end == icu::BreakIterator::DONE) break;
+        if (it->getRuleStatus() != UBRK_WORD_NONE) return static_cast<std::size_t>(end);
+        start = end;
+    }
+    return length;
+}
+
 Range wordRangeAt(std::string_view text, std::size_t index) {
     std::size_t length = 0;
     icu::BreakIterator* it = iteratorOver(BreakKind::Word, text, length);

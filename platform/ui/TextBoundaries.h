@@ -25,6 +25,13 @@ std::string characterPrefix(std::string_view text, std::size_t units);
 // (the last one when `index` is at the end). Empty for an empty text.
 Range wordRangeAt(std::string_view text, std::size_t index);
 
+// Where Ctrl+Left and Ctrl+Right take the caret, by the words a double tap selects: the start
+// of the word that holds the character before `index` or, from spaces and punctuation, of the
+// word before them; the end of the word that holds the character at `index` or, from spaces and
+// punctuation, of the word after them. The text's start (end) when there is no word that way.
+std::size_t previousWordStart(std::string_view text, std::size_t index);
+std::size_t nextWordEnd(std::string_view text, std::size_t index);
+
 // The same places in a UTF-8 text by its bytes, read where it lies (no UTF-16 copy), for code
 // that walks a long text piece by piece. The text must outlive the object; one object at a
 // time on a thread (they share the thread's iterators).

@@ -282,6 +282,26 @@ bool TextInput::deleteForward() {
                          state.selectedRange().length == 0 ? EditKind::DeletingForward : EditKind::Other);
 }
 
+bool TextInput::deleteWordBackward() {
+    const EditableText& state = editableText();
+    if (state.markedRange()) return false;
+    if (state.selectedRange().length > 0) return deleteBackward();
+    const std::size_t caret = state.selectedRange().location;
+    const std::size_t start = isSecureTextEntry() ? 0 : previousWordStart(state.text(), caret);
+    if (start >= caret) return false;
+    return applyUserEdit(Range(start, caret - start), "", false, {}, EditKind::DeletingBackward);
+}
+
+bool TextInput::deleteWordForward() {
+    const EditableText& state = editableText();
+    if (state.markedRange()) return false;
+    if (state.selectedRange().length > 0) return deleteForward();
+    const std::size_t caret = state.selectedRange().location;
+    const std::size_t end = isSecureTextEntry() ? state.length() : nextWordEnd(state.text(), caret);
+    if (end <= caret) return false;
+    return applyUserEdit(Range(caret, end - caret), "", false, {}, EditKind::DeletingForward);
+}
+
 bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream, bool anchorUpstream) {
     column_.reset();
     stepOpen_ = false;
@@ -311,7 +331,8 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
     std::size_t from = state.focus();
     bool upstream = state.focusUpstream();
     if (!extending && selection.length > 0) {
-        const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart;
+        const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart ||
+                          move == CaretMove::WordBackward;
         from = back ? selection.location : selection.end();
         // The anchor where a line wraps keeps to the line it was made on (the end of a line
         // a backwards selection was made from), not the next one starting at the same place.
@@ -347,6 +368,10 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
         }
         case CaretMove::TextStart: return select(0, false);
         case CaretMove::TextEnd: return select(state.length(), false);
+        case CaretMove::WordBackward:
+            return select(isSecureTextEntry() ? 0 : previousWordStart(state.text(), from), false);
+        case CaretMove::WordForward:
+            return select(isSecureTextEntry() ? state.length() : nextWordEnd(state.text(), from), false);
     }
     return false;
 }

@@ -17,6 +17,7 @@
 #include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
+#include "ui/TextKeys.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
 #include "ui/Window.h"
@@ -323,6 +324,62 @@ TEST(CharacterPrefix, ALimitCutsBetweenCharacters) {
     for (const Case& c : cases) {
         EXPECT_EQ(ui::characterPrefix(c.text, c.units), c.kept) << c.what;
     }
+}
+
+// Ctrl with the arrows moves (with Shift selects) a word at a time and Ctrl with Backspace or
+// Delete deletes one, by the words a double tap selects: spaces and punctuation are passed
+// over, Chinese words are found without spaces, a password is one word, and each deletion
+// asks the rule with the range it takes.
+TEST_F(TextInputTest, CtrlWithTheArrowsAndTheDeleteKeysGoesAWordAtATime) {
+    auto field = addField(1, 100);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto press = [&](ui::TextKey key, bool shift = false) { return ui::pressTextKey(*field, key, shift); };
+    field->setText("hello, big world");
+    field->setSelectedRange({16, 0});
+    struct Step {
+        ui::TextKey key;
+        bool shift;
+        ui::Range selected;
+    };
+    for (const Step& step : {Step{ui::TextKey::WordLeft, false, {11, 0}}, Step{ui::TextKey::WordLeft, false, {7, 0}},
+                             Step{ui::TextKey::WordLeft, false, {0, 0}}, Step{ui::TextKey::WordLeft, false, {0, 0}},
+                             Step{ui::TextKey::WordRight, false, {5, 0}}, Step{ui::TextKey::WordRight, false, {10, 0}},
+                             Step{ui::TextKey::WordRight, true, {10, 6}}, Step{ui::TextKey::WordLeft, true, {10, 1}},
+                             Step{ui::TextKey::WordLeft, true, {7, 3}}, Step{ui::TextKey::WordRight, false, {16, 0}}}) {
+        press(step.key, step.shift);
+        EXPECT_EQ(field->selectedRange(), step.selected);
+    }
+    take();
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "hello, big ");
+    field->setSelectedRange({5, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordForward));
+    EXPECT_EQ(field->text(), "hello ");
+    EXPECT_EQ(take(), (TextInputCalls{"1:change(11,5,)", "1:changed", "1:change(5,5,)", "1:changed"}));
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordForward)) << "no word after the caret: to the end";
+    EXPECT_EQ(field->text(), "hello");
+    EXPECT_FALSE(press(ui::TextKey::DeleteWordForward));
+
+    // Chinese has no spaces: its words come from the dictionary, as a double tap finds them.
+    field->setText("我们今天去公园");
+    field->setSelectedRange({0, 0});
+    press(ui::TextKey::WordRight);
+    EXPECT_EQ(field->selectedRange(), ui::Range(2, 0));
+    press(ui::TextKey::WordRight);
+    EXPECT_EQ(field->selectedRange(), ui::Range(4, 0));
+    field->setSelectedRange({7, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "我们今天去");
+
+    // A password's words would show where its spaces are.
+    field->setSecureTextEntry(true);
+    field->setText("open sesame");
+    field->setSelectedRange({11, 0});
+    press(ui::TextKey::WordLeft);
+    EXPECT_EQ(field->selectedRange(), ui::Range(0, 0));
+    field->setSelectedRange({8, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "ame");
 }
 
 TEST_F(TextInputTest, MarkedTextNotifiesWithTheCompositionAndAgainOnConfirming) {

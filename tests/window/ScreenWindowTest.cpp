@@ -881,6 +881,37 @@ TEST_F(ScreenWindowTest, HomeAndEndKeepToTheCaretsLineAndCtrlGoesToTheTextsEnds)
     EXPECT_EQ(view->selectedRange(), (Range{first.size() + 10, 0})) << "Home alone: the last line's start";
 }
 
+// On the desktop's keyboard Ctrl with the arrows moves a word at a time (Shift selecting) and
+// Ctrl with Backspace and Delete deletes one; the keys alone still go a character.
+TEST_F(ScreenWindowTest, CtrlWithTheArrowsAndTheDeleteKeysGoesAWordAtATime) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    host->addSubview(field);
+    field->setText("你好 after school today");
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange({21, 0});
+    key(SDLK_LEFT, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{16, 0}));
+    key(SDLK_LEFT, KMOD_RCTRL);
+    key(SDLK_LEFT, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{3, 0}));
+    key(SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{3, 5}));
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{2, 0})) << "Left alone: to the selection's start, then a character";
+    key(SDLK_BACKSPACE, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), " after school today");
+    key(SDLK_DELETE, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), " school today");
+}
+
 // Tab goes to the next field of a form (the next that shows and takes typing, in reading
 // order), Shift+Tab back; Return too where the field's return key says "next".
 TEST_F(ScreenWindowTest, TabAndANextReturnKeyGoToTheFormsNextField) {
