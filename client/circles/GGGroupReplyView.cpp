@@ -4,6 +4,7 @@
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextInputMode.h"
 
 GGGroupReplyView::~GGGroupReplyView() = default;
@@ -80,7 +81,7 @@ void GGGroupReplyView::validateMaxInputText(ui::TextView& textView) {
     const bool chinese = ui::TextInputMode::current().primaryLanguage() == "zh-Hans";
     // A word still being composed is not cut.
     if (chinese && textView.markedTextRange()) return;
-    textView.setText(foundation::utf16Prefix(current, kMaxLength));
+    textView.setText(ui::characterPrefix(current, kMaxLength));
 }
 
 void GGGroupReplyView::didClickSelectImageAction() {

@@ -18,12 +18,6 @@ void ZJCircleIntro::initParams() {
     preparedOtherViews();
 }
 
-bool ZJCircleIntro::escapeKeyPressed() {
-    if (isHidden() || !superview()) return false;
-    hide();
-    return true;
-}
-
 void ZJCircleIntro::initOtherViews() {
     auto card = contentView();
     if (!card) return;

@@ -13,12 +13,11 @@
 #include "kit/QVLabel.h"
 #include "kit/QVSwipeLockView.h"
 #include "ui/Button.h"
-#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 
-class ZJCircleIntro : public QVSwipeLockView, public ui::EscapeKeyTaker {
+class ZJCircleIntro : public QVSwipeLockView {
   public:
     static constexpr ui::Size kIntroContentSize{240, 350};
     static constexpr double kOwnerStep = 53;
@@ -29,8 +28,6 @@ class ZJCircleIntro : public QVSwipeLockView, public ui::EscapeKeyTaker {
     void initParams() override;
     void initOtherViews() override;
     void preparedOtherViews() override;
-    // While it shows, Escape closes it as its close button does.
-    bool escapeKeyPressed() override;
     void setCircleName(const foundation::Value& name, const std::vector<std::shared_ptr<GGGroupCDOwner>>& ownes);
     // Hears a tap on an owner's picture in the strip, with the picture's address; pictures
     // without one take no taps. Set it before the strip is filled.

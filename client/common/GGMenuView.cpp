@@ -64,6 +64,12 @@ void GGMenuView::setup(const ui::Rect& frame) {
 
 void GGMenuView::hideMenuView() { dismiss(); }
 
+bool GGMenuView::escapeKeyPressed() {
+    if (isHidden() || alpha() <= 0) return false;
+    hideMenuView();
+    return true;
+}
+
 void GGMenuView::caculateHeightOfMenuView() {
     const auto rows = static_cast<double>(menuArray_.size());
     const bool scrolls = menuArray_.size() >= 6;

@@ -2,7 +2,8 @@
 // The drop-down list that opens under a screen's title, laid on the application's window
 // above every screen and never taken off it: shown means visible at alpha 1, hidden means
 // hidden at alpha 0. Its rows are feed filters (GGStatusType) or plain titles; the marked
-// row survives closing and changes only by a choice or reset().
+// row survives closing and changes only by a choice or reset(). While shown it covers the
+// window as a modal view: a tap beside the list, or Escape, closes it choosing nothing.
 //
 // The delegate is held weakly: the list outlives the screens that use it.
 
@@ -12,13 +13,17 @@
 
 #include "common/GGMenuViewDelegate.h"
 #include "foundation/ValueDecl.h"
+#include "ui/EscapeKey.h"
 #include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/View.h"
 
-class GGMenuView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class GGMenuView : public ui::View,
+                   public ui::TableViewDataSource,
+                   public ui::TableViewDelegate,
+                   public ui::EscapeKeyTaker {
   public:
     static constexpr double kRowHeight = 40;
     static constexpr double kFadeDuration = 0.2;
@@ -40,6 +45,9 @@ class GGMenuView : public ui::View, public ui::TableViewDataSource, public ui::T
 
     void setup(const ui::Rect& frame);
     void hideMenuView();
+    // Only while it shows (hidden, or faded out, it is not in the way).
+    bool isModal() const override { return true; }
+    bool escapeKeyPressed() override;
     void show();
     void dismiss();
     void caculateHeightOfMenuView();

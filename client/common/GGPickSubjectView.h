@@ -50,6 +50,10 @@ class GGPickSubjectView : public GGPickerBaseView, public ui::PickerViewDataSour
     std::shared_ptr<ui::PickerView> subjectPicker() const { return subjectPicker_.lock(); }
     void setSubjectPicker(std::weak_ptr<ui::PickerView> picker) { subjectPicker_ = std::move(picker); }
 
+  protected:
+    // Escape: what the cancel button does.
+    void cancelSheet() override { cancelButtonAction(nullptr); }
+
   private:
     std::weak_ptr<GGPickSubjectViewDelegate> delegate_;
     std::weak_ptr<ui::PickerView> subjectPicker_;

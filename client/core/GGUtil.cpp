@@ -14,6 +14,7 @@
 #include "foundation/Value.h"
 #include "net/Reachability.h"
 #include "ui/Screen.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 
@@ -256,10 +257,12 @@ GGUtil::LimitedChange GGUtil::limitChange(std::string_view current, ui::Range ra
     if (o == l) {
         if (n <= l) return {true, std::nullopt};
         if (r == 0) return {false, std::nullopt};
-        return {false, replaceRange(current, range, foundation::utf16Prefix(text, r))};
+        return {false, replaceRange(current, range, ui::characterPrefix(text, r))};
     }
-    if (n <= l) return {true, std::nullopt};
-    return {false, replaceRange(current, range, foundation::utf16Prefix(text, r + l - o))};
+    if (n < l) return {true, std::nullopt};
+    // Exactly to the limit: the filter puts the change in itself.
+    if (n == l) return {false, replaceRange(current, range, text)};
+    return {false, replaceRange(current, range, ui::characterPrefix(text, r + l - o))};
 }
 
 bool GGUtil::textField(ui::TextField& field, ui::Range range, std::string_view text, long limit) {

@@ -42,14 +42,26 @@ void GGDatePicker::setUp() {
     addSubview(dateDickerView_);
 }
 
-void GGDatePicker::cancelAction() { dismissWithClickedButtonIndex(0, true); }
+void GGDatePicker::cancelAction() {
+    leaving_ = true;
+    dismissWithClickedButtonIndex(0, true);
+}
+
+bool GGDatePicker::escapeKeyPressed() {
+    if (!withParts_) return ui::ActionSheet::escapeKeyPressed();
+    if (!isVisible() || leaving_) return false;
+    cancelAction();
+    return true;
+}
 
 void GGDatePicker::disMiss() {
+    leaving_ = true;
     if (dateBlock_ && dateDickerView_) dateBlock_(dateDickerView_->date());
     dismissWithClickedButtonIndex(0, true);
 }
 
 void GGDatePicker::showInView(const std::shared_ptr<ui::View>& view) {
+    leaving_ = false;
     ui::ActionSheet::showInView(view);
     setBounds(kShownBounds);
 }

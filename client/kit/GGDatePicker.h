@@ -41,6 +41,8 @@ class GGDatePicker : public ui::ActionSheet {
     void disMiss();
     // Shows the sheet as the platform does, then gives it its full bounds.
     void showInView(const std::shared_ptr<ui::View>& view);
+    // Escape: what "取消" does, once, while it shows.
+    bool escapeKeyPressed() override;
 
     const std::shared_ptr<ui::DatePicker>& dateDickerView() const { return dateDickerView_; }
     const std::shared_ptr<ui::Toolbar>& toolbar() const { return toolbar_; }
@@ -56,4 +58,6 @@ class GGDatePicker : public ui::ActionSheet {
     DateBlock dateBlock_;
     std::optional<foundation::Date> defaultDate_;
     bool withParts_ = false;
+    // Between 取消 or 完成 and the next showing: the sheet is going.
+    bool leaving_ = false;
 };

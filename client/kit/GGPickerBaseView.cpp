@@ -30,6 +30,7 @@ void GGPickerBaseView::showWithAnimation() {
 
     window->addSubview(dim);
     window->addSubview(sheet);
+    dismissing_ = false;
 
     const ui::Size size = bounds().size;
     setCenter({size.width / 2, h + size.height / 2});
@@ -44,6 +45,7 @@ void GGPickerBaseView::dismissWithAnimation() {
     auto sheet = std::static_pointer_cast<GGPickerBaseView>(self());
     if (!window || !sheet) return;
     const double h = window->bounds().height();
+    dismissing_ = true;
     auto dim = window->viewWithTag(kDimViewTag);
     if (dim) dim->removeAllGestureRecognizers();
 
@@ -62,4 +64,10 @@ void GGPickerBaseView::dismissWithAnimation() {
 
 void GGPickerBaseView::tapDetector(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() == ui::GestureState::Ended) dismissWithAnimation();
+}
+
+bool GGPickerBaseView::escapeKeyPressed() {
+    if (dismissing_ || !superview()) return false;
+    cancelSheet();
+    return true;
 }

@@ -3,14 +3,16 @@
 // calls showWithAnimation; a tap on the dimmed area (or dismissWithAnimation) slides it
 // away. While shown, the main window (the application delegate's) holds the sheet and its
 // dim view, so the caller need not keep a reference. The dim view is found again by its
-// tag, so one sheet of this kind is shown at a time.
+// tag, so one sheet of this kind is shown at a time. Escape does what a tap on the dimmed
+// area does, unless a subclass gives it its cancel button's action.
 
 #include <memory>
 
+#include "ui/EscapeKey.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/View.h"
 
-class GGPickerBaseView : public ui::View {
+class GGPickerBaseView : public ui::View, public ui::EscapeKeyTaker {
   public:
     bool isModal() const override { return true; }
     static constexpr int kDimViewTag = 418;
@@ -28,12 +30,20 @@ class GGPickerBaseView : public ui::View {
     virtual void dismissWithAnimation();
     // The dim view's tap: dismisses once the tap is recognised.
     void tapDetector(ui::GestureRecognizer& recognizer);
+    // Until the sheet begins to leave: cancelSheet(). Leaving, it keeps the key and does
+    // nothing more.
+    bool escapeKeyPressed() override;
 
     // The view the sheet is shown for; subclasses store it before showing (the base always
     // uses the main window).
     const std::shared_ptr<ui::View>& presentView() const { return presentView_; }
     void setPresentView(std::shared_ptr<ui::View> view) { presentView_ = std::move(view); }
 
+  protected:
+    // What Escape does: the sheet goes, as a tap on the dimmed area takes it.
+    virtual void cancelSheet() { dismissWithAnimation(); }
+
   private:
     std::shared_ptr<ui::View> presentView_;
+    bool dismissing_ = false;
 };

@@ -189,6 +189,13 @@ void QVMenu::hideQVMenuAnimation() {
         kFadeDuration, [menu] { menu->setAlpha(0); }, [menu](bool) { menu->removeFromSuperview(); });
 }
 
+bool QVMenu::escapeKeyPressed() {
+    // Fading out it is already closing.
+    if (!superview() || alpha() <= 0) return false;
+    hideQVMenuAnimation();
+    return true;
+}
+
 void QVMenu::setMenuArray(std::vector<std::string> entries) {
     menuArray_ = std::move(entries);
     if (menuArray_.empty()) return;

@@ -2,7 +2,7 @@
 // The kit's drop-down menu: a short list of entries that opens from its title bar as a
 // dark translucent balloon with a pointer, on a clear layer over the whole window.
 // Choosing a row closes the menu, shows the entry in the title bar and tells the
-// delegate; a tap anywhere outside the list closes it without a choice.
+// delegate; a tap anywhere outside the list, or Escape, closes it without a choice.
 //
 // Owner's order: make it with a frame covering the screen; optionally set menuSize,
 // menuArrowLeftOriginX, menuPosition (window terms), arrowSize and style; setMenuArray;
@@ -19,13 +19,17 @@
 #include "kit/QVBaseView.h"
 #include "kit/QVMenuDelegate.h"
 #include "kit/QVMenuTitle.h"
+#include "ui/EscapeKey.h"
 #include "ui/Path.h"
 #include "ui/ShapeLayer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 
-class QVMenu : public QVBaseView, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class QVMenu : public QVBaseView,
+               public ui::TableViewDataSource,
+               public ui::TableViewDelegate,
+               public ui::EscapeKeyTaker {
   public:
     static constexpr const char* kOpenEvent = "theme_droplist";
     static constexpr double kFadeDuration = 0.2;
@@ -61,6 +65,9 @@ class QVMenu : public QVBaseView, public ui::TableViewDataSource, public ui::Tab
     void showQVMenuAnimation();
     // Closes it without a choice.
     void hideQVMenuAnimation();
+    // Open, it covers the window: what lies under it waits for a choice or its closing.
+    bool isModal() const override { return true; }
+    bool escapeKeyPressed() override;
 
     // With entries, the first becomes current and shows in the title bar.
     void setMenuArray(std::vector<std::string> entries);

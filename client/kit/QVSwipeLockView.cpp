@@ -79,12 +79,14 @@ void QVSwipeLockView::show() {
     if (host && superview() != host) host->addSubview(keep);
     if (!host) return;
     if (auto sup = superview()) setFrame(sup->bounds());
+    hiding_ = false;
     showAnimation();
     if (auto d = delegate()) d->qvSwipeLockViewDidShow(identifier());
 }
 
 void QVSwipeLockView::hide() {
     auto keep = self();
+    hiding_ = true;
     hideAnimation();
     if (auto d = delegate()) d->qvSwipeLockViewDidHidden(identifier());
 }
@@ -145,6 +147,12 @@ void QVSwipeLockView::hideAnimation() {
                     }
                 });
         });
+}
+
+bool QVSwipeLockView::escapeKeyPressed() {
+    if (hiding_ || isHidden() || !superview()) return false;
+    hide();
+    return true;
 }
 
 long QVSwipeLockView::qvSwipeNumberOfItemsInSwipe(QVSwipe&) {

@@ -7,7 +7,8 @@
 // Made by swipeLockViewWithBindView<T>(host), which places it over the host by frame and
 // prepares it. The creator then sets the identifier and the delegate and calls
 // reloadData() when its data is ready (the work runs on a later turn of the main loop).
-// The banner turns its pages every 5 s while the panel exists, shown or not.
+// The banner turns its pages every 5 s while the panel exists, shown or not. While it shows,
+// Escape hides it as its close button or a tap on its overlay does.
 
 #include <memory>
 
@@ -15,8 +16,9 @@
 #include "kit/QVSwipe.h"
 #include "kit/QVSwipeDelegate.h"
 #include "kit/QVSwipeLockViewDelegate.h"
+#include "ui/EscapeKey.h"
 
-class QVSwipeLockView : public QVLockView, public QVSwipeDelegate {
+class QVSwipeLockView : public QVLockView, public QVSwipeDelegate, public ui::EscapeKeyTaker {
   public:
     static constexpr ui::Size kContentSize{240, 360};
     static constexpr double kSwipeHeight = 257;
@@ -61,6 +63,8 @@ class QVSwipeLockView : public QVLockView, public QVSwipeDelegate {
     void hide();
     virtual void showAnimation();
     virtual void hideAnimation();
+    // hide() while it shows; going, it keeps the key and does nothing more.
+    bool escapeKeyPressed() override;
 
     int identifier() const { return tag(); }
     void setIdentifier(int identifier) { setTag(identifier); }
@@ -81,4 +85,5 @@ class QVSwipeLockView : public QVLockView, public QVSwipeDelegate {
     double swipeHeight_ = kSwipeHeight;
     std::weak_ptr<QVSwipeLockViewDelegate> delegate_;
     std::shared_ptr<QVSwipe> swipe_;
+    bool hiding_ = false;
 };

@@ -12,6 +12,7 @@
 #include "ui/Layer.h"
 #include "ui/LayerAnimation.h"
 #include "ui/ScrollView.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextInputMode.h"
 
 namespace {
@@ -272,7 +273,7 @@ void QVTextField::validateMaxInputText(ui::TextField& textField) {
     // method. The limit applies at the next change after the user confirms.
     if (ui::TextInputMode::current().primaryLanguage() == kComposingLanguage && textField.markedTextRange()) return;
     const auto limit = static_cast<std::size_t>(maxInputTextLength_);
-    if (foundation::utf16Length(text) > limit) textField.setText(foundation::utf16Prefix(text, limit));
+    if (foundation::utf16Length(text) > limit) textField.setText(ui::characterPrefix(text, limit));
 }
 
 // --- Checks ---

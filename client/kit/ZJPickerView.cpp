@@ -152,6 +152,7 @@ void ZJPickerView::showAnimation() {
     });
     window->addSubview(dim);
     window->addSubview(sheet);
+    hiding_ = false;
 
     const double height = frame().height();
     setFrame({0, h, wb.width(), height});
@@ -168,6 +169,7 @@ void ZJPickerView::hideAnimation() {
     auto sheet = std::static_pointer_cast<ZJPickerView>(self());
     if (!window || !sheet) return;
     const double h = window->bounds().height();
+    hiding_ = true;
     auto dim = window->viewWithTag(kDimViewTag);
     if (dim) dim->removeAllGestureRecognizers();
     ui::animate(
@@ -188,6 +190,12 @@ void ZJPickerView::didClickCancelAction() {
     // A copy runs, so a block that stores new blocks does not destroy itself mid-call.
     if (CancelBlock block = cancelBlock_) block();
     hide();
+}
+
+bool ZJPickerView::escapeKeyPressed() {
+    if (hiding_ || !superview()) return false;
+    didClickCancelAction();
+    return true;
 }
 
 void ZJPickerView::didClickComfirmAction() {

@@ -11,7 +11,8 @@
 //
 // With several wheels the confirm block's array holds one element: the list of the
 // chosen item of every wheel. While shown, the main window holds the sheet and its dim
-// view; a tap on the dim view hides the sheet without running either block.
+// view; a tap on the dim view hides the sheet without running either block. Escape does what
+// the cancel button does.
 
 #include <functional>
 #include <memory>
@@ -20,11 +21,15 @@
 
 #include "foundation/ValueDecl.h"
 #include "kit/QVBaseView.h"
+#include "ui/EscapeKey.h"
 #include "ui/PickerView.h"
 #include "ui/PickerViewDataSource.h"
 #include "ui/PickerViewDelegate.h"
 
-class ZJPickerView : public QVBaseView, public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+class ZJPickerView : public QVBaseView,
+                     public ui::PickerViewDataSource,
+                     public ui::PickerViewDelegate,
+                     public ui::EscapeKeyTaker {
   public:
     bool isModal() const override { return true; }
     static constexpr const char* kNibName = "ZJPickerView";
@@ -67,6 +72,8 @@ class ZJPickerView : public QVBaseView, public ui::PickerViewDataSource, public 
     void didClickCancelAction();
     // The confirm button: comfirmBlock with the picked items when set, then hide.
     void didClickComfirmAction();
+    // Until the sheet begins to leave: didClickCancelAction. Leaving, it keeps the key.
+    bool escapeKeyPressed() override;
 
     // The wheel outlet (the accessor is not called pickerView(): that name is the class
     // operation above).
@@ -81,6 +88,7 @@ class ZJPickerView : public QVBaseView, public ui::PickerViewDataSource, public 
 
   private:
     bool isMultiComponents_ = false;
+    bool hiding_ = false;
     std::weak_ptr<ui::PickerView> pickerView_;
     ComfirmBlock comfirmBlock_;
     CancelBlock cancelBlock_;

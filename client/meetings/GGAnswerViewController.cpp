@@ -20,6 +20,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
+#include "ui/TextBoundaries.h"
 #include "widgets/ProgressPrompt.h"
 
 using foundation::Value;
@@ -196,7 +197,7 @@ std::optional<bool> GGAnswerViewController::shouldChangeTextInRange(ui::TextView
     if (L == kMaxLength) {
         if (N > kMaxLength) {
             if (r > 0) {
-                textView.setText(replaced(foundation::utf16Prefix(text, r)));
+                textView.setText(replaced(ui::characterPrefix(text, r)));
                 textView.setNeedsLayout();
             }
             return false;
@@ -213,8 +214,9 @@ std::optional<bool> GGAnswerViewController::shouldChangeTextInRange(ui::TextView
         }
         return true;
     }
-    textView.setText(replaced(foundation::utf16Prefix(text, kMaxLength - L + r)));
-    setCount(kMaxLength);
+    const std::string fits = ui::characterPrefix(text, kMaxLength - L + r);
+    textView.setText(replaced(fits));
+    setCount(L - r + foundation::utf16Length(fits));
     return false;
 }
 

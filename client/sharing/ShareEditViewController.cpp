@@ -15,6 +15,7 @@
 #include "ui/NibContext.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
+#include "ui/TextBoundaries.h"
 #include "widgets/StatusBarBanner.h"
 
 namespace {
@@ -242,7 +243,7 @@ void ShareEditViewController::clampPendingEdit(ui::TextView& textView) {
     if (length <= kCharacterLimit || length <= edit.lengthWithout) return;
     const std::size_t added = length - edit.lengthWithout;
     const std::size_t room = kCharacterLimit > edit.lengthWithout ? kCharacterLimit - edit.lengthWithout : 0;
-    const std::string fits = foundation::utf16Prefix(foundation::utf16Substring(current, edit.location, added), room);
+    const std::string fits = ui::characterPrefix(foundation::utf16Substring(current, edit.location, added), room);
     textView.setText(foundation::utf16Substring(current, 0, edit.location) + fits +
                      foundation::utf16Substring(current, edit.location + added, length));
     textView.setSelectedRange(ui::Range(edit.location + foundation::utf16Length(fits), 0));

@@ -53,8 +53,8 @@ bool pressBackControl(ViewController& screen) {
 
 bool deliverBackKey(Window& window) {
     auto keep = window.self();
-    auto* overlay = internal::frontMost(window, [](View& view) { return dynamic_cast<EscapeKeyTaker*>(&view); });
-    if (overlay != nullptr) return false;
+    // A modal view holds the screen under it until it is answered.
+    if (frontMostKeyHolder(window) != nullptr) return false;
     return deliverEscapeKeyToScreen(window);
 }
 

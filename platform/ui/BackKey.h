@@ -22,9 +22,9 @@ bool isBackControl(const Control& control);
 // Whether there was one.
 bool pressBackControl(ViewController& screen);
 
-// Alt+Left: goes back from the topmost screen as Escape does, but only when nothing is laid
-// over the window (an alert or a sheet holds the screen until it is answered). Whether
-// anything took it.
+// Alt+Left: goes back from the topmost screen as Escape does, but only when no modal view
+// is laid over the window (an alert, a sheet, a popup or a picker holds the screen until it
+// is answered: ui/EscapeKey.h). Whether anything took it.
 bool deliverBackKey(Window& window);
 
 }  // namespace ui

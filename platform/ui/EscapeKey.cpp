@@ -8,10 +8,20 @@
 
 namespace ui {
 
+View* frontMostKeyHolder(Window& window) {
+    return internal::frontMost(window, [](View& view) -> View* {
+        return view.isModal() || dynamic_cast<EscapeKeyTaker*>(&view) != nullptr ? &view : nullptr;
+    });
+}
+
 bool deliverEscapeKey(Window& window) {
     auto keep = window.self();
-    auto* overlay = internal::frontMost(window, [](View& view) { return dynamic_cast<EscapeKeyTaker*>(&view); });
-    if (overlay != nullptr) return overlay->escapeKeyPressed();
+    if (View* holder = frontMostKeyHolder(window)) {
+        // A modal view with no way to cancel it keeps the key all the same: what lies under it
+        // waits until the person answers it.
+        auto* taker = dynamic_cast<EscapeKeyTaker*>(holder);
+        return taker != nullptr && taker->escapeKeyPressed();
+    }
     return deliverEscapeKeyToScreen(window);
 }
 

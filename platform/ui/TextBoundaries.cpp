@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/Strings.h"
+
 namespace ui {
 
 namespace {
@@ -159,6 +161,52 @@ std::size_t previousCharacterBoundary(std::string_view text, std::size_t index) 
     if (it == nullptr) return index - 1;
     int32_t previous = it->preceding(static_cast<int32_t>(index));
     return previous == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(previous);
+}
+
+std::string characterPrefix(std::string_view text, std::size_t units) {
+    if (foundation::utf16Length(text) <= units) return std::string(text);
+    // Whole code points first (ICU would take a place inside a pair for the pair's start, and
+    // look for the boundary before that).
+    std::string points = foundation::utf16Prefix(text, units);
+    std::size_t cut = foundation::utf16Length(points);
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Character, text, length);
+    if (it == nullptr || cut >= length || it->isBoundary(static_cast<int32_t>(cut))) return points;
+    const int32_t before = it->preceding(static_cast<int32_t>(cut));
+    cut = before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+    return foundation::utf16Prefix(text, cut);
+}
+
+std::size_t previousWordStart(std::string_view text, std::size_t index) {
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Word, text, length);
+    index = std::min(index, length);
+    if (it == nullptr) return previousCharacterBoundary(text, index);
+    auto end = static_cast<int32_t>(index);
+    while (end > 0) {
+        int32_t start = it->preceding(end);
+        if (start == icu::BreakIterator::DONE) start = 0;
+        // The rule status of the boundary after a piece tells whether the piece is a word.
+        it->following(start);
+        if (it->getRuleStatus() != UBRK_WORD_NONE) return static_cast<std::size_t>(start);
+        end = start;
+    }
+    return 0;
+}
+
+std::size_t nextWordEnd(std::string_view text, std::size_t index) {
+    std::size_t length = 0;
+    icu::BreakIterator* it = iteratorOver(BreakKind::Word, text, length);
+    if (index >= length) return length;
+    if (it == nullptr) return nextCharacterBoundary(text, index);
+    auto start = static_cast<int32_t>(index);
+    while (static_cast<std::size_t>(start) < length) {
+        const int32_t end = it->following(start);
+        if (end == icu::BreakIterator::DONE) break;
+        if (it->getRuleStatus() != UBRK_WORD_NONE) return static_cast<std::size_t>(end);
+        start = end;
+    }
+    return length;
 }
 
 Range wordRangeAt(std::string_view text, std::size_t index) {

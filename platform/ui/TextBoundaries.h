@@ -5,6 +5,7 @@
 // included (found with a dictionary, since Chinese puts no spaces between them).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "ui/Range.h"
@@ -16,9 +17,20 @@ namespace ui {
 std::size_t nextCharacterBoundary(std::string_view text, std::size_t index);
 // The caret place before the character that ends at or before `index` (0 at the start).
 std::size_t previousCharacterBoundary(std::string_view text, std::size_t index);
+// The longest start of `text` that is whole characters and at most `units` UTF-16 units long:
+// where a length limit cuts, a character (a flag, a family, a letter with its accent) goes in
+// whole or stays out.
+std::string characterPrefix(std::string_view text, std::size_t units);
 // The word, or the run of spaces or the punctuation, that holds the character at `index`
 // (the last one when `index` is at the end). Empty for an empty text.
 Range wordRangeAt(std::string_view text, std::size_t index);
+
+// Where Ctrl+Left and Ctrl+Right take the caret, by the words a double tap selects: the start
+// of the word that holds the character before `index` or, from spaces and punctuation, of the
+// word before them; the end of the word that holds the character at `index` or, from spaces and
+// punctuation, of the word after them. The text's start (end) when there is no word that way.
+std::size_t previousWordStart(std::string_view text, std::size_t index);
+std::size_t nextWordEnd(std::string_view text, std::size_t index);
 
 // The same places in a UTF-8 text by its bytes, read where it lies (no UTF-16 copy), for code
 // that walks a long text piece by piece. The text must outlive the object; one object at a

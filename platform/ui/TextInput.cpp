@@ -39,7 +39,19 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
     composingEdit_ = keepMarked;
     const bool allowed = shouldChangeText(target, replacement);
     composingEdit_ = false;
-    if (state.version() != asked && !swapping_) noteRuleChange(textAsked, asked, commits && stepOpen_);
+    if (state.version() != asked && !swapping_) {
+        // A rule that refused only because it made the very edit itself (a limiter putting in
+        // a text that just fits) made the person's edit: its step is of the edit's kind, so
+        // typing up to the limit is one run with the typing before it.
+        if (!allowed && !keepMarked && !commits && madeAsAsked(textAsked, target, replacement)) {
+            const std::size_t from = foundation::utf16ToByteOffset(textAsked, target.location);
+            const std::size_t to = foundation::utf16ToByteOffset(textAsked, target.end());
+            noteEdit(kind, target, textAsked.substr(from, to - from),
+                     Range(target.location, foundation::utf16Length(replacement)), asked == stepsVersion_);
+            return false;
+        }
+        noteRuleChange(textAsked, asked, commits && stepOpen_);
+    }
     if (!allowed) return false;
     // The rule may have changed the text itself; the range is clamped again.
     const Range replaced = state.clamp(target);
@@ -63,6 +75,15 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
 }
 
 // --- Undo ---
+
+bool TextInput::madeAsAsked(const std::string& was, Range range, const std::string& replacement) const {
+    const std::string& now = editableText().text();
+    const std::size_t from = foundation::utf16ToByteOffset(was, range.location);
+    const std::size_t to = foundation::utf16ToByteOffset(was, range.end());
+    return now.size() == was.size() - (to - from) + replacement.size() && now.compare(0, from, was, 0, from) == 0 &&
+           now.compare(from, replacement.size(), replacement) == 0 &&
+           now.compare(from + replacement.size(), std::string::npos, was, to) == 0;
+}
 
 void TextInput::forgetSteps() {
     undoSteps_.clear();
@@ -261,6 +282,26 @@ bool TextInput::deleteForward() {
                          state.selectedRange().length == 0 ? EditKind::DeletingForward : EditKind::Other);
 }
 
+bool TextInput::deleteWordBackward() {
+    const EditableText& state = editableText();
+    if (state.markedRange()) return false;
+    if (state.selectedRange().length > 0) return deleteBackward();
+    const std::size_t caret = state.selectedRange().location;
+    const std::size_t start = isSecureTextEntry() ? 0 : previousWordStart(state.text(), caret);
+    if (start >= caret) return false;
+    return applyUserEdit(Range(start, caret - start), "", false, {}, EditKind::DeletingBackward);
+}
+
+bool TextInput::deleteWordForward() {
+    const EditableText& state = editableText();
+    if (state.markedRange()) return false;
+    if (state.selectedRange().length > 0) return deleteForward();
+    const std::size_t caret = state.selectedRange().location;
+    const std::size_t end = isSecureTextEntry() ? state.length() : nextWordEnd(state.text(), caret);
+    if (end <= caret) return false;
+    return applyUserEdit(Range(caret, end - caret), "", false, {}, EditKind::DeletingForward);
+}
+
 bool TextInput::changeSelection(std::size_t anchor, std::size_t focus, bool upstream, bool anchorUpstream) {
     column_.reset();
     stepOpen_ = false;
@@ -290,7 +331,8 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
     std::size_t from = state.focus();
     bool upstream = state.focusUpstream();
     if (!extending && selection.length > 0) {
-        const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart;
+        const bool back = move == CaretMove::Backward || move == CaretMove::Up || move == CaretMove::LineStart ||
+                          move == CaretMove::WordBackward;
         from = back ? selection.location : selection.end();
         // The anchor where a line wraps keeps to the line it was made on (the end of a line
         // a backwards selection was made from), not the next one starting at the same place.
@@ -326,6 +368,10 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
         }
         case CaretMove::TextStart: return select(0, false);
         case CaretMove::TextEnd: return select(state.length(), false);
+        case CaretMove::WordBackward:
+            return select(isSecureTextEntry() ? 0 : previousWordStart(state.text(), from), false);
+        case CaretMove::WordForward:
+            return select(isSecureTextEntry() ? state.length() : nextWordEnd(state.text(), from), false);
     }
     return false;
 }

@@ -21,8 +21,9 @@ class TextPositions;
 class Touch;
 class View;
 
-// Where the arrow keys, Home and End (with Ctrl: the whole text's ends) move the caret.
-enum class CaretMove { Backward, Forward, Up, Down, LineStart, LineEnd, TextStart, TextEnd };
+// Where the arrow keys, Home and End (with Ctrl: the whole text's ends, and a word back or on
+// for the left and right arrows) move the caret.
+enum class CaretMove { Backward, Forward, Up, Down, LineStart, LineEnd, TextStart, TextEnd, WordBackward, WordForward };
 
 class TextInput {
   public:
@@ -62,9 +63,15 @@ class TextInput {
     // The Delete key: the selection, or the character after the caret. Nothing while a
     // composition shows (its keys are the IME's).
     bool deleteForward();
+    // Ctrl+Backspace and Ctrl+Delete: the selection, or from the caret back to the start of a
+    // word (forward to the end of one), the words a double tap selects (ui/TextBoundaries.h);
+    // a password is one word. Nothing while a composition shows.
+    bool deleteWordBackward();
+    bool deleteWordForward();
 
     // --- Caret and selection (keys and the pointer; none while a composition shows) ---
-    // Moves the caret by a character (a grapheme cluster), a line, or to its line's start or
+    // Moves the caret by a character (a grapheme cluster), a word (ui/TextBoundaries.h: the
+    // words a double tap selects; a password is one word), a line, or to its line's start or
     // end; `extending` (Shift held) moves the selection's moving end, its anchor staying.
     // Without it a selection first collapses: Backward and Forward only to its start or end,
     // Up and Down from there. Up and Down keep to the column they started from through
@@ -178,6 +185,8 @@ class TextInput {
     // Notes what a should-change rule (or, `joins`, those told of an edit) changed itself, the
     // text having been `was` at version `wasVersion` before.
     void noteRuleChange(const std::string& was, std::uint64_t wasVersion, bool joins = false);
+    // Whether the text now is `was` with `range` replaced by `replacement`.
+    bool madeAsAsked(const std::string& was, Range range, const std::string& replacement) const;
     void forgetSteps();
     // Replaces one step's text by the other; false when refused or no longer in the text.
     bool swapStep(const Step& step, bool back);

@@ -85,8 +85,12 @@ bool pressTextKey(TextInput& input, TextKey key, bool shift) {
         case TextKey::End: return input.moveCaret(CaretMove::LineEnd, shift);
         case TextKey::TextStart: return input.moveCaret(CaretMove::TextStart, shift);
         case TextKey::TextEnd: return input.moveCaret(CaretMove::TextEnd, shift);
+        case TextKey::WordLeft: return input.moveCaret(CaretMove::WordBackward, shift);
+        case TextKey::WordRight: return input.moveCaret(CaretMove::WordForward, shift);
         case TextKey::Backspace: return input.deleteBackward();
         case TextKey::Delete: return input.deleteForward();
+        case TextKey::DeleteWordBackward: return input.deleteWordBackward();
+        case TextKey::DeleteWordForward: return input.deleteWordForward();
         case TextKey::Return: {
             View& view = input.textInputView();
             auto keep = view.self();

@@ -1,8 +1,9 @@
 #pragma once
 // The keys of a desktop keyboard that edit text, and the input they reach. A phone's own
 // keyboard types, deletes backward and returns; a desktop's also moves the caret (the
-// arrows, Home, End, and Ctrl+Home, Ctrl+End to the whole text's ends), selects (with Shift,
-// Ctrl+A), deletes forward, copies, cuts and pastes (Ctrl+C, Ctrl+X, Ctrl+V), takes edits
+// arrows, Home, End, and Ctrl+Home, Ctrl+End to the whole text's ends, Ctrl+Left and
+// Ctrl+Right a word at a time), selects (with Shift, Ctrl+A), deletes forward, a word at a time
+// (Ctrl+Backspace, Ctrl+Delete), copies, cuts and pastes (Ctrl+C, Ctrl+X, Ctrl+V), takes edits
 // back and makes them again (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y) and goes from one field of a
 // form to the next (Tab; Shift+Tab back). The on-screen window and the test driver both
 // deliver them here.
@@ -23,8 +24,12 @@ enum class TextKey {
     End,
     TextStart,
     TextEnd,
+    WordLeft,
+    WordRight,
     Backspace,
     Delete,
+    DeleteWordBackward,
+    DeleteWordForward,
     Return,
     Tab,
     SelectAll,

@@ -168,4 +168,10 @@ void ModalPopup::tapOutside() {
     if (visible_ && tapOutsideToDismiss_) hide(animateWhenDismissed_);
 }
 
+bool ModalPopup::escapeKeyPressed() {
+    if (!visible_ || (!showCloseButton_ && !tapOutsideToDismiss_)) return false;
+    hide(animateWhenDismissed_);
+    return true;
+}
+
 }  // namespace widgets

@@ -2,17 +2,18 @@
 // The modal popup container: one shared overlay that shows a given view on a panel in the
 // middle of the key window over a dimmed background. The app sets it up once (panel
 // colour, close button, rotation); the rest keeps its defaults: a tap outside the panel
-// closes it, with animation.
+// closes it, with animation. Escape closes it as its close button does.
 
 #include <functional>
 #include <memory>
 
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/View.h"
 
 namespace widgets {
 
-class ModalPopup : public ui::View {
+class ModalPopup : public ui::View, public ui::EscapeKeyTaker {
   public:
     static constexpr double kShowDuration = 0.3;
     static constexpr double kHideDuration = 0.2;
@@ -52,6 +53,9 @@ class ModalPopup : public ui::View {
     std::shared_ptr<ui::Button> closeButton() const { return closeButton_; }
     // What a tap on the dimmed background does.
     void tapOutside();
+    // While it shows: what its close button does, or a tap outside where it has no close
+    // button; a popup that offers neither keeps the key and stays.
+    bool escapeKeyPressed() override;
 
     void layoutSubviews() override;
 

@@ -43,6 +43,10 @@ std::optional<ui::TextKey> textKey(const SDL_Keysym& keysym) {
             case SDLK_y: return ui::TextKey::Redo;
             case SDLK_HOME: return ui::TextKey::TextStart;
             case SDLK_END: return ui::TextKey::TextEnd;
+            case SDLK_LEFT: return ui::TextKey::WordLeft;
+            case SDLK_RIGHT: return ui::TextKey::WordRight;
+            case SDLK_BACKSPACE: return ui::TextKey::DeleteWordBackward;
+            case SDLK_DELETE: return ui::TextKey::DeleteWordForward;
             default: break;
         }
     }

@@ -37,6 +37,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "ui/test/KeyDriver.h"
+#include "widgets/ModalPopup.h"
 
 namespace {
 
@@ -419,6 +420,36 @@ TEST_F(GGPostViewControllerTest, LeavingAsksOnlyWhenTextOrPhotosWouldBeLost) {
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     settle();
     EXPECT_NE(modal->topViewController(), composer);
+}
+
+// Escape over the photo source chooser closes the chooser alone, as its cancel does: the
+// composer and its draft stay, and Alt+Left leaves both as they are. With the chooser gone
+// the key is the composer's again, and after 确定 nothing of the chooser stays on the screen
+// below.
+TEST_F(GGPostViewControllerTest, EscapeClosesThePhotoChooserAndTheComposerStays) {
+    signIn(kPostTeacher);
+    openComposer();
+    type("还没写完");
+    ui::test::tap(composer->photoButton());
+    settle();
+    const auto popup = widgets::ModalPopup::sharedInstance();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_FALSE(ui::test::pressBackKey());
+    settle();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(modal->topViewController(), composer);
+    EXPECT_TRUE(ui::test::pressEscape());
+    settle();
+    EXPECT_FALSE(popup->superview());
+    EXPECT_EQ(modal->topViewController(), composer);
+    EXPECT_FALSE(ui::test::topAlert());
+    EXPECT_EQ(composer->contentTextView()->text(), "还没写完");
+
+    EXPECT_TRUE(ui::test::pressEscape());
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    EXPECT_NE(modal->topViewController(), composer);
+    EXPECT_FALSE(popup->superview());
 }
 
 TEST_F(GGPostViewControllerTest, ThePhotoGridGrowsWithTheSetAndTheFirstPhotoIsTheShareImage) {

@@ -267,12 +267,20 @@ TEST_F(GGUtilTest, TheLengthFilterCutsToFitInsteadOfRefusing) {
          "12ab5678"},
         {"a full field refuses an insertion", "12345678", {8, 0}, "x", false, "12345678"},
         {"a full field takes a same-length replacement", "12345678", {0, 1}, "x", true, "x2345678"},
-        {"reaching the limit exactly is the control's own edit", "123456", {6, 0}, "ab", true, "123456ab"},
+        {"reaching the limit exactly, the filter puts the change in itself", "123456", {6, 0}, "ab", false, "123456ab"},
+        {"so it does within the text", "123456", {2, 0}, "ab", false, "12ab3456"},
         {"below the limit the control applies the change", "123", {3, 0}, "ab", true, "123ab"},
         {"a deletion in a longer text set by code", "1234567890", {9, 1}, "", true, "123456789"},
         {"an insertion there is refused", "1234567890", {10, 0}, "x", false, "1234567890"},
         {"a pair is never split", "1234567", {7, 0}, "😀", false, "1234567"},
         {"lengths are UTF-16 units", "一二三四五六", {6, 0}, "七八九", false, "一二三四五六七八"},
+        // A character goes in whole or stays out.
+        {"a flag is no lone letter box", "12", {2, 0}, "🇨🇳🇨🇳", false, "12🇨🇳"},
+        {"a family is not cut to its first person", "1234", {4, 0}, "👨‍👩‍👧", false, "1234"},
+        {"a thumb keeps its skin tone", "123456", {6, 0}, "👍🏽", false, "123456"},
+        {"an accent stays with its letter", "123456", {6, 0}, "ae\u0301", false, "123456a"},
+        {"a syllable of jamo goes whole", "1234567", {7, 0}, "\u1112\u1161\u11AB", false, "1234567"},
+        {"a full field keeps whole characters over a selection", "12345678", {0, 3}, "ab🇨🇳", false, "ab45678"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,6 +375,18 @@ TEST_F(GGUtilTest, UndoAndRedoWorkAtTheLimitAsBelowIt) {
         EXPECT_EQ(input->inputText(), "hello123");
         EXPECT_TRUE(input->undo());
         EXPECT_EQ(input->inputText(), "hello");
+
+        // A paste that just fits is put in by the filter, and is a step of its own.
+        ui::Pasteboard::general().setString("abc");
+        ASSERT_FALSE(input->paste());
+        ASSERT_EQ(input->inputText(), "helloabc");
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "hello");
+        EXPECT_TRUE(input->undo());
+        EXPECT_EQ(input->inputText(), "");
+        EXPECT_TRUE(input->redo());
+        EXPECT_TRUE(input->redo());
+        EXPECT_EQ(input->inputText(), "helloabc");
     }
 }
 

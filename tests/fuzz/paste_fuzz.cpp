@@ -2,7 +2,8 @@
 // one-line field and into a text view being edited, a character typed after them, the caret
 // walked to either end and back, the paste taken back and made again, each drawn as a frame.
 // Whatever the clipboard holds (up to its most: a page of one long line, or of 131,072 short
-// ones), nothing crashes, the field keeps one line and every step takes bounded time.
+// ones), nothing crashes, the field keeps one line, every step takes bounded time and a length
+// limit cuts it between characters.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "ui/FrameCheck.h"
 #include "ui/Pasteboard.h"
 #include "ui/Rendering.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextKeys.h"
 #include "ui/TextView.h"
@@ -66,6 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A field holds one line: no line break stays in what was pasted into it.
     if (field->text().find_first_of("\r\n") != std::string::npos) std::abort();
+    // A length limit cuts what is pasted between characters: a start of it, within the limit.
+    for (std::size_t units : {1, 2, 3, 7, 64}) {
+        const std::string kept = ui::characterPrefix(clipboard(), units);
+        if (clipboard().compare(0, kept.size(), kept) != 0 || foundation::utf16Length(kept) > units) std::abort();
+    }
     window->setHidden(true);
     return 0;
 }

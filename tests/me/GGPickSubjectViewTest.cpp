@@ -12,6 +12,7 @@
 #include "core/SubjectCodes.h"
 #include "tests/me/MeFixture.h"
 #include "ui/test/Driver.h"
+#include "ui/test/KeyDriver.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST_F(GGPickSubjectViewTest, CancelTellsOnlyADelegateThatListensAndATapOutsideT
     ui::test::tapAt({160, 40});
     advance(0.5);
     EXPECT_TRUE(outside->heard.empty());
+    EXPECT_FALSE(sheet->superview());
+}
+
+// Escape does what 取消 does, once, and Alt+Left leaves the sheet and what lies under it be.
+TEST_F(GGPickSubjectViewTest, EscapeCancelsAsTheCancelButtonDoes) {
+    auto listening = std::make_shared<CancellingChooser>();
+    auto sheet = show(listening, std::nullopt);
+    EXPECT_FALSE(ui::test::pressBackKey());
+    EXPECT_TRUE(sheet->superview());
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_FALSE(ui::test::pressEscape()) << "leaving, it takes no second cancel";
+    advance(0.5);
+    EXPECT_EQ(listening->heard, std::vector<std::string>{"cancel"});
     EXPECT_FALSE(sheet->superview());
 }
 

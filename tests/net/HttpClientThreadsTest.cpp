@@ -108,7 +108,7 @@ TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop)
     auto all = [](const std::vector<std::shared_ptr<Outcome>>& v) {
         return std::all_of(v.begin(), v.end(), [](const auto& o) { return o->done(); });
     };
-    ASSERT_TRUE(pump([&] { return all(big) && all(uploads) && all(cancelled) && all(failed); }, 30));
+    ASSERT_TRUE(pump([&] { return all(big) && all(uploads) && all(cancelled) && all(failed); }, 2 * kPatience));
     foundation::RunLoop::main().runUntilIdle();
 
     for (const auto* group : {&big, &uploads, &cancelled, &failed}) {
@@ -148,12 +148,13 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
         return index && r.header("X-Also") == "also " + *index ? std::stoi(*index) : -1;
     };
     // The first replies wait until both clients have all the transfers their host allows
-    // under way.
+    // under way, however long a loaded machine takes to send them.
     constexpr int kAtOnce = 12;
     std::atomic<int> arrived{0};
     auto slowly = [&](StubReply reply) {
         ++arrived;
-        for (int waited = 0; arrived < kAtOnce && waited < 10000; ++waited)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+        while (arrived < kAtOnce && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return reply;
     };
@@ -189,8 +190,9 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
         (i % 2 ? *second : *client).send(std::move(request), record(s->outcome));
         sent.push_back(std::move(s));
     }
-    ASSERT_TRUE(pump(
-        [&] { return std::all_of(sent.begin(), sent.end(), [](const auto& s) { return s->outcome->done(); }); }, 60));
+    ASSERT_TRUE(
+        pump([&] { return std::all_of(sent.begin(), sent.end(), [](const auto& s) { return s->outcome->done(); }); },
+             2 * kPatience));
     EXPECT_EQ(server.peakInFlight(), kAtOnce);
     for (const auto& s : sent) {
         SCOPED_TRACE(s->i);
@@ -246,7 +248,7 @@ TEST_F(HttpClientThreads, RequestsSentAsTheTransferThreadGoesBackToItsWaitAreEac
         client->send({.url = "ping", .parameters = Value{{"dropped", answered}}}, std::move(dropped))->cancel();
     };
     next();
-    ASSERT_TRUE(pump([&] { return answered == kChain && cancelled == kChain / 2; }, 30))
+    ASSERT_TRUE(pump([&] { return answered == kChain && cancelled == kChain / 2; }, 2 * kPatience))
         << answered << " answered, " << cancelled << " cancelled";
 }
 

@@ -284,31 +284,37 @@ TEST_F(ImageCacheThreads, PicturesDecodeOnWorkersAndArriveOnTheMainThread) {
         server.on("GET", "/" + std::to_string(i) + ".png", StubReply::text(png + std::to_string(i), 200, "image/png"));
     ImageCache cache(tempDir() / "images");
     const auto mainThread = std::this_thread::get_id();
-    std::mutex mutex;
-    std::set<std::thread::id> decodeThreads;
-    std::set<std::thread::id> answerThreads;
-    std::set<std::string> answers;
+    // What the jobs write into is theirs as much as the test's: a test that gives up waiting
+    // leaves it to the last job still holding it.
+    struct Seen {
+        std::mutex mutex;
+        std::set<std::thread::id> decodeThreads;
+        std::set<std::thread::id> answerThreads;
+        std::set<std::string> answers;
+    };
+    const auto seen = std::make_shared<Seen>();
+    const std::string prefix = png;
     for (int round = 0; round < 2; ++round) {  // from the network, then from memory
         for (int i = 0; i < kCount; ++i) {
             cache.fetchDecoded<std::string>(
                 server.url(std::to_string(i) + ".png"),
-                [&](const foundation::Bytes& bytes) {
-                    std::lock_guard lock(mutex);
-                    decodeThreads.insert(std::this_thread::get_id());
-                    return text(bytes).substr(png.size());
+                [seen, prefix](const foundation::Bytes& bytes) {
+                    std::lock_guard lock(seen->mutex);
+                    seen->decodeThreads.insert(std::this_thread::get_id());
+                    return text(bytes).substr(prefix.size());
                 },
-                [&, round](const ImageCache::Result&, std::string value) {
-                    answerThreads.insert(std::this_thread::get_id());
-                    answers.insert(std::to_string(round) + ":" + value);
+                [seen, round](const ImageCache::Result&, std::string value) {
+                    seen->answerThreads.insert(std::this_thread::get_id());
+                    seen->answers.insert(std::to_string(round) + ":" + value);
                 });
         }
     }
-    ASSERT_TRUE(pump([&] { return answers.size() == 2 * kCount; }));
-    std::lock_guard lock(mutex);
-    EXPECT_FALSE(decodeThreads.empty());
-    EXPECT_FALSE(decodeThreads.contains(mainThread));
-    EXPECT_EQ(answerThreads, std::set<std::thread::id>{mainThread});
-    EXPECT_TRUE(answers.contains("0:0") && answers.contains("1:11"));
+    ASSERT_TRUE(pump([&] { return seen->answers.size() == 2 * kCount; }));
+    std::lock_guard lock(seen->mutex);
+    EXPECT_FALSE(seen->decodeThreads.empty());
+    EXPECT_FALSE(seen->decodeThreads.contains(mainThread));
+    EXPECT_EQ(seen->answerThreads, std::set<std::thread::id>{mainThread});
+    EXPECT_TRUE(seen->answers.contains("0:0") && seen->answers.contains("1:11"));
 }
 
 TEST_F(ImageCacheThreads, ALongDecodeLeavesTheMainLoopRunning) {
@@ -316,17 +322,19 @@ TEST_F(ImageCacheThreads, ALongDecodeLeavesTheMainLoopRunning) {
     ImageCache cache(tempDir() / "images");
     // The decode ends only when the main loop has run a task of its own meanwhile: were it
     // decoding on the main loop, that task could not run and the decode would give up.
-    std::promise<void> mainLoopRan;
-    auto ran = mainLoopRan.get_future().share();
-    std::optional<bool> decodedWhileMainRan;
+    auto mainLoopRan = std::make_shared<std::promise<void>>();
+    auto ran = mainLoopRan->get_future().share();
+    auto decodedWhileMainRan = std::make_shared<std::optional<bool>>();
     cache.fetchDecoded<bool>(
         server.url("big.png"),
-        [ran](const foundation::Bytes&) { return ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready; },
-        [&](const ImageCache::Result&, bool value) { decodedWhileMainRan = value; });
+        [ran](const foundation::Bytes&) {
+            return ran.wait_for(std::chrono::duration<double>(kPatience)) == std::future_status::ready;
+        },
+        [decodedWhileMainRan](const ImageCache::Result&, bool value) { *decodedWhileMainRan = value; });
     ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
-    foundation::dispatchAsyncMain([&] { mainLoopRan.set_value(); });
-    ASSERT_TRUE(pump([&] { return decodedWhileMainRan.has_value(); }, 20));
-    EXPECT_TRUE(*decodedWhileMainRan);
+    foundation::dispatchAsyncMain([mainLoopRan] { mainLoopRan->set_value(); });
+    ASSERT_TRUE(pump([&] { return decodedWhileMainRan->has_value(); }));
+    EXPECT_TRUE(**decodedWhileMainRan);
 }
 
 }  // namespace

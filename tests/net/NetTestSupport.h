@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -59,6 +60,17 @@ inline int closedPort() {
 
 class NetTest : public TolvaneTest {
   protected:
+    // On a loaded machine a transfer, a spill file or a decode can take many times what it
+    // takes on an idle one: a network test waits this long for what it asserts before it gives
+    // up (a test that passes waits only as long as the event takes).
+    static constexpr double kPatience = 120;
+    bool pump(const std::function<bool()>& done, double realSecondsCap = kPatience) {
+        return TolvaneTest::pump(done, realSecondsCap);
+    }
+    bool pumpWithBackground(const std::function<bool()>& done, double realSecondsCap = kPatience) {
+        return TolvaneTest::pumpWithBackground(done, realSecondsCap);
+    }
+
     std::shared_ptr<Outcome> send(net::HttpRequest request, net::HttpCallbacks extra = {}) {
         auto outcome = std::make_shared<Outcome>();
         auto callbacks = record(outcome);

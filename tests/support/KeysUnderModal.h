@@ -1,7 +1,7 @@
 #pragma once
 // Whether a modal view (an alert, a sheet, a popup) takes the keys from the field it shows
-// over: for the tests of every layer's modal views, each case a way to show one and to
-// dismiss it.
+// over, and Escape and Alt+Left from the screen under it: for the tests of every layer's
+// modal views, each case a way to show one and to dismiss it or to tell it shows.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "ui/NavigationController.h"
 #include "ui/Responder.h"
 #include "ui/TextField.h"
 #include "ui/TextKeys.h"
@@ -59,6 +60,37 @@ inline void expectModalsTakeTheKeys(ui::TextField& field, const std::vector<Moda
         EXPECT_TRUE(ui::test::pressKey(ui::TextKey::Backspace)) << "gone, it gives the keys back";
         EXPECT_EQ(field.text(), "plan");
         field.setText("");
+    }
+}
+
+struct EscapeCase {
+    const char* what;
+    std::function<void()> show;
+    std::function<bool()> shows;
+};
+
+// For each case over the top screen of `nav` (a pushed one, with a way back): Alt+Left leaves
+// the modal view and the screen as they are; Escape closes the modal view alone, the screen
+// staying on top.
+inline void expectEscapeClosesOnlyTheModal(ui::NavigationController& nav, const std::vector<EscapeCase>& cases) {
+    const auto screen = nav.topViewController();
+    auto settle = [] {
+        ui::test::finishAnimations();
+        foundation::RunLoop::main().runUntilIdle();
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        settle();
+        ASSERT_TRUE(c.shows());
+        EXPECT_FALSE(ui::test::pressBackKey());
+        settle();
+        EXPECT_TRUE(c.shows()) << "Alt+Left leaves the modal view up";
+        EXPECT_EQ(nav.topViewController(), screen);
+        EXPECT_TRUE(ui::test::pressEscape());
+        settle();
+        EXPECT_FALSE(c.shows()) << "Escape closes it";
+        EXPECT_EQ(nav.topViewController(), screen) << "and only it";
     }
 }
 

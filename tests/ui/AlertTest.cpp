@@ -215,6 +215,28 @@ TEST_F(AlertTest, EscapeDoesWhatTheFrontMostDialogsCancelButtonDoes) {
     EXPECT_EQ(screen->escapes, 1);
 }
 
+// A modal view of any layer that knows no Escape (a popup over the screen) keeps both keys
+// from the screen under it, wherever it lies in the window's tree; hidden, it holds nothing.
+TEST_F(AlertTest, AModalViewThatTakesNoEscapeStillKeepsTheKeysFromTheScreen) {
+    class Popup : public ui::View {
+      public:
+        using ui::View::View;
+        bool isModal() const override { return true; }
+    };
+    auto screen = ui::make<ClosingScreen>();
+    window->setRootViewController(screen);
+    auto popup = ui::make<Popup>(ui::Rect{40, 100, 240, 200});
+    auto holder = ui::make<ui::View>(window->bounds());
+    holder->addSubview(popup);
+    screen->view()->addSubview(holder);
+    EXPECT_FALSE(ui::test::pressEscape());
+    EXPECT_FALSE(ui::test::pressBackKey());
+    EXPECT_EQ(screen->escapes, 0);
+    popup->setHidden(true);
+    EXPECT_TRUE(ui::test::pressEscape());
+    EXPECT_EQ(screen->escapes, 1);
+}
+
 // A sheet opened while the keyboard is up for a field is not drawn under the keyboard: the
 // keyboard goes down as the sheet opens, and nothing typed reaches the field under it.
 TEST_F(AlertTest, TheKeyboardGoesDownAsASheetOpens) {

@@ -14,8 +14,10 @@
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Rendering.h"
+#include "ui/TextBoundaries.h"
 #include "ui/TextField.h"
 #include "ui/TextFieldDelegate.h"
+#include "ui/TextKeys.h"
 #include "ui/TextView.h"
 #include "ui/TextViewDelegate.h"
 #include "ui/Window.h"
@@ -291,6 +293,93 @@ TEST_F(TextInputTest, RangesCountUtf16UnitsAndDeleteWholePairs) {
     EXPECT_EQ(field->text(), "");
     EXPECT_FALSE(ui::test::deleteBackward(*field)) << "nothing to delete asks nothing";
     EXPECT_EQ(take(), TextInputCalls{});
+}
+
+// Where a length limit cuts a text, a character goes whole or not at all; the lengths stay
+// UTF-16 units.
+TEST(CharacterPrefix, ALimitCutsBetweenCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t units;
+        std::string kept;
+    };
+    const std::string flag = "\U0001F1E8\U0001F1F3";                          // 4 units
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // 8 units
+    const std::string thumb = "\U0001F44D\U0001F3FD";                         // 4 units
+    const std::string accented = "e\u0301";                                   // 2 units
+    const std::string hangul = "\u1112\u1161\u11AB";                          // 3 units
+    const std::vector<Case> cases{
+        {"a flag is not left a lone letter box", "ab" + flag, 5, "ab"},
+        {"a family is not cut to its first person", "a" + family, 7, "a"},
+        {"a thumb keeps its skin tone or goes", thumb + thumb, 6, thumb},
+        {"an accent stays with its letter", "caf" + accented, 4, "caf"},
+        {"a syllable of jamo goes whole", "x" + hangul, 3, "x"},
+        {"room for the whole character takes it", "ab" + flag, 6, "ab" + flag},
+        {"a pair alone is never split", "a\U0001F600", 2, "a"},
+        {"plain text cuts where it is asked", "一二三四", 2, "一二"},
+        {"past the end, the whole text", "abc", 10, "abc"},
+        {"nothing", "abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::characterPrefix(c.text, c.units), c.kept) << c.what;
+    }
+}
+
+// Ctrl with the arrows moves (with Shift selects) a word at a time and Ctrl with Backspace or
+// Delete deletes one, by the words a double tap selects: spaces and punctuation are passed
+// over, Chinese words are found without spaces, a password is one word, and each deletion
+// asks the rule with the range it takes.
+TEST_F(TextInputTest, CtrlWithTheArrowsAndTheDeleteKeysGoesAWordAtATime) {
+    auto field = addField(1, 100);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto press = [&](ui::TextKey key, bool shift = false) { return ui::pressTextKey(*field, key, shift); };
+    field->setText("hello, big world");
+    field->setSelectedRange({16, 0});
+    struct Step {
+        ui::TextKey key;
+        bool shift;
+        ui::Range selected;
+    };
+    for (const Step& step : {Step{ui::TextKey::WordLeft, false, {11, 0}}, Step{ui::TextKey::WordLeft, false, {7, 0}},
+                             Step{ui::TextKey::WordLeft, false, {0, 0}}, Step{ui::TextKey::WordLeft, false, {0, 0}},
+                             Step{ui::TextKey::WordRight, false, {5, 0}}, Step{ui::TextKey::WordRight, false, {10, 0}},
+                             Step{ui::TextKey::WordRight, true, {10, 6}}, Step{ui::TextKey::WordLeft, true, {10, 1}},
+                             Step{ui::TextKey::WordLeft, true, {7, 3}}, Step{ui::TextKey::WordRight, false, {16, 0}}}) {
+        press(step.key, step.shift);
+        EXPECT_EQ(field->selectedRange(), step.selected);
+    }
+    take();
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "hello, big ");
+    field->setSelectedRange({5, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordForward));
+    EXPECT_EQ(field->text(), "hello ");
+    EXPECT_EQ(take(), (TextInputCalls{"1:change(11,5,)", "1:changed", "1:change(5,5,)", "1:changed"}));
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordForward)) << "no word after the caret: to the end";
+    EXPECT_EQ(field->text(), "hello");
+    EXPECT_FALSE(press(ui::TextKey::DeleteWordForward));
+
+    // Chinese has no spaces: its words come from the dictionary, as a double tap finds them.
+    field->setText("我们今天去公园");
+    field->setSelectedRange({0, 0});
+    press(ui::TextKey::WordRight);
+    EXPECT_EQ(field->selectedRange(), ui::Range(2, 0));
+    press(ui::TextKey::WordRight);
+    EXPECT_EQ(field->selectedRange(), ui::Range(4, 0));
+    field->setSelectedRange({7, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "我们今天去");
+
+    // A password's words would show where its spaces are.
+    field->setSecureTextEntry(true);
+    field->setText("open sesame");
+    field->setSelectedRange({11, 0});
+    press(ui::TextKey::WordLeft);
+    EXPECT_EQ(field->selectedRange(), ui::Range(0, 0));
+    field->setSelectedRange({8, 0});
+    EXPECT_TRUE(press(ui::TextKey::DeleteWordBackward));
+    EXPECT_EQ(field->text(), "ame");
 }
 
 TEST_F(TextInputTest, MarkedTextNotifiesWithTheCompositionAndAgainOnConfirming) {

@@ -3,6 +3,7 @@
 #include "tests/widgets/WidgetsFixture.h"
 #include "ui/Button.h"
 #include "ui/TouchDelivery.h"
+#include "ui/test/KeyDriver.h"
 #include "widgets/ModalPopup.h"
 
 namespace widgetstest {
@@ -103,6 +104,34 @@ TEST_F(ModalPopupTest, HideRunsItsCompletionOnceGoneAndANewShowWins) {
     EXPECT_EQ(popup->superview(), window);
     EXPECT_EQ(popup->contentView(), other);
     EXPECT_EQ(chooser->superview(), nullptr) << "the replaced view left the panel";
+}
+
+// Escape closes the popup as its close button does, or as a tap outside where it has no
+// close button (the app's own set-up); one that offers neither keeps the key and stays, and
+// Alt+Left never closes it.
+TEST_F(ModalPopupTest, EscapeClosesItAsItsCloseButtonOrATapOutsideDoes) {
+    struct Case {
+        const char* what;
+        bool closeButton;
+        bool tapOutside;
+    };
+    for (const Case& c :
+         {Case{"the close button", true, false}, Case{"a tap outside", false, true}, Case{"neither", false, false}}) {
+        SCOPED_TRACE(c.what);
+        popup->setShowCloseButton(c.closeButton);
+        popup->setTapOutsideToDismiss(c.tapOutside);
+        popup->showWithContentView(chooser);
+        advance(ModalPopup::kShowDuration);
+        EXPECT_FALSE(ui::test::pressBackKey());
+        EXPECT_TRUE(popup->isVisible());
+        const bool closes = c.closeButton || c.tapOutside;
+        EXPECT_EQ(ui::test::pressEscape(), closes);
+        EXPECT_EQ(popup->isVisible(), !closes);
+        EXPECT_FALSE(ui::test::pressEscape()) << "going or staying, once is all";
+        advance(ModalPopup::kHideDuration);
+        EXPECT_EQ(popup->superview() != nullptr, !closes);
+        popup->hide(false);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/AlertView.h"
 #include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
+#include "ui/EscapeKey.h"
 #include "ui/Image.h"
 #include "ui/Keyboard.h"
 #include "ui/Label.h"
@@ -880,6 +881,37 @@ TEST_F(ScreenWindowTest, HomeAndEndKeepToTheCaretsLineAndCtrlGoesToTheTextsEnds)
     EXPECT_EQ(view->selectedRange(), (Range{first.size() + 10, 0})) << "Home alone: the last line's start";
 }
 
+// On the desktop's keyboard Ctrl with the arrows moves a word at a time (Shift selecting) and
+// Ctrl with Backspace and Delete deletes one; the keys alone still go a character.
+TEST_F(ScreenWindowTest, CtrlWithTheArrowsAndTheDeleteKeysGoesAWordAtATime) {
+    auto field = make<TextField>(Rect{20, 100, 280, 40});
+    host->addSubview(field);
+    field->setText("你好 after school today");
+    settle();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange({21, 0});
+    key(SDLK_LEFT, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{16, 0}));
+    key(SDLK_LEFT, KMOD_RCTRL);
+    key(SDLK_LEFT, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{3, 0}));
+    key(SDLK_RIGHT, KMOD_LCTRL | KMOD_LSHIFT);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{3, 5}));
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    screen->processEvents();
+    EXPECT_EQ(field->selectedRange(), (Range{2, 0})) << "Left alone: to the selection's start, then a character";
+    key(SDLK_BACKSPACE, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), " after school today");
+    key(SDLK_DELETE, KMOD_LCTRL);
+    screen->processEvents();
+    EXPECT_EQ(field->text(), " school today");
+}
+
 // Tab goes to the next field of a form (the next that shows and takes typing, in reading
 // order), Shift+Tab back; Return too where the field's return key says "next".
 TEST_F(ScreenWindowTest, TabAndANextReturnKeyGoToTheFormsNextField) {
@@ -1046,6 +1078,42 @@ TEST_F(ScreenWindowTest, EscapeAndAltLeftGoBackFromAPushedScreen) {
     key(SDLK_LEFT, KMOD_LALT);
     screen->processEvents();
     EXPECT_EQ(nav->topViewController(), root) << "the root has no way back";
+}
+
+// A modal view over a pushed screen keeps Escape and Alt+Left from it as the window delivers
+// them: the key goes to the modal view alone (its cancel), never to the screen underneath.
+TEST_F(ScreenWindowTest, EscapeAndAltLeftStayWithAModalViewOverAPushedScreen) {
+    class Popup : public View, public EscapeKeyTaker {
+      public:
+        using View::View;
+        bool isModal() const override { return true; }
+        bool escapeKeyPressed() override {
+            removeFromSuperview();
+            return true;
+        }
+    };
+    auto root = make<ViewController>();
+    auto nav = make<NavigationController>(root);
+    show(nav);
+    auto page = make<ViewController>();
+    nav->pushViewController(page, false);
+    settle();
+    auto popup = make<Popup>(Rect{40, 200, 240, 120});
+    window->addSubview(popup);
+    key(SDLK_LEFT, KMOD_LALT);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_TRUE(popup->superview());
+    key(SDLK_ESCAPE);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), page) << "the screen stays";
+    EXPECT_FALSE(popup->superview()) << "the popup closed";
+    key(SDLK_ESCAPE);
+    screen->processEvents();
+    settle();
+    EXPECT_EQ(nav->topViewController(), root) << "with nothing over it, the screen goes back";
 }
 
 // As the main loop's waiter the window sleeps in SDL's wait; work posted from another thread
