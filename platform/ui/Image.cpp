@@ -35,6 +35,7 @@ constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
 // A progressive JPEG keeps every coefficient until its last scan: two bytes per sample of
 // up to three full-size components, plus room for the tables and row buffers.
 constexpr long kMaxJpegWorkBytes = 6 * kMaxPixels + 16L * 1024 * 1024;
+constexpr long kMaxRemoteJpegWorkBytes = 3 * 12'000'000L + 16L * 1024 * 1024;
 
 // A reduced decode makes a bitmap within the bounds above from a larger picture (a
 // 48-megapixel photo's thumbnail). What it walks is still the whole picture's (every row of a
@@ -464,11 +465,9 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     }
     jpeg_create_decompress(&cinfo);
     // A progressive file keeps its coefficients whatever it is reduced to: a picture from the
-    // network gets room for those of a picture within its own bound only.
-    cinfo.mem->max_memory_to_use =
-        reduction && reduction->shrinkToFit
-            ? static_cast<long>(std::min<long long>(kMaxJpegWorkBytes, 3 * reduction->maxPixels + 16LL * 1024 * 1024))
-            : kMaxJpegWorkBytes;
+    // network gets room for those of a phone's photo (12 megapixels, colour at half
+    // resolution), not for any picture the bounds of a file let through.
+    cinfo.mem->max_memory_to_use = reduction && reduction->shrinkToFit ? kMaxRemoteJpegWorkBytes : kMaxJpegWorkBytes;
     setSource(&cinfo);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
