@@ -39,13 +39,14 @@ void CircleOwnerPage::loadAuthorImage(const std::optional<std::string>& url, Ima
     picture->setImage(ui::Image::named(kPlaceholder));
     if (!url || url->empty()) return;
     std::weak_ptr<CircleOwnerPage> weak = std::static_pointer_cast<CircleOwnerPage>(self());
-    ui::loadRemoteImage(*url, [weak, generation, completeBlock = std::move(completeBlock)](
-                                  const net::ImageCache::Result&, const ui::Image& image) {
-        auto page = weak.lock();
-        if (!page || image.isNull() || page->generation_ != generation) return;
-        if (auto view = page->authorImageView()) view->setImage(image);
-        if (completeBlock) completeBlock(image);
-    });
+    ui::loadRemoteImage(*url, ui::drawnPixels(*picture),
+                        [weak, generation, completeBlock = std::move(completeBlock)](const net::ImageCache::Result&,
+                                                                                     const ui::Image& image) {
+                            auto page = weak.lock();
+                            if (!page || image.isNull() || page->generation_ != generation) return;
+                            if (auto view = page->authorImageView()) view->setImage(image);
+                            if (completeBlock) completeBlock(image);
+                        });
 }
 
 void CircleOwnerPage::setPictureTap(std::function<void()> tap) {

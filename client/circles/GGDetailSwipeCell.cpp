@@ -64,14 +64,15 @@ void GGDetailSwipeCell::setImageWithUrlString(const std::string& url, const std:
         const auto generation = ++generation_;
         header->setImage(ui::Image::named(kPlaceholder));
         std::weak_ptr<GGDetailSwipeCell> weak = std::static_pointer_cast<GGDetailSwipeCell>(self());
-        ui::loadRemoteImage(url, [weak, generation, url, success = std::move(success)](const net::ImageCache::Result&,
-                                                                                       const ui::Image& image) {
-            auto page = weak.lock();
-            if (!page || image.isNull() || page->generation_ != generation) return;
-            if (auto view = page->headerImageView()) view->setImage(image);
-            page->cacheImageUrl_ = url;
-            if (success) success(image);
-        });
+        ui::loadRemoteImage(url, ui::drawnPixels(*header),
+                            [weak, generation, url, success = std::move(success)](const net::ImageCache::Result&,
+                                                                                  const ui::Image& image) {
+                                auto page = weak.lock();
+                                if (!page || image.isNull() || page->generation_ != generation) return;
+                                if (auto view = page->headerImageView()) view->setImage(image);
+                                page->cacheImageUrl_ = url;
+                                if (success) success(image);
+                            });
     }
     if (auto label = nameLabel()) label->setText(name);
     if (auto label = tipsLabel()) label->setText(tips);

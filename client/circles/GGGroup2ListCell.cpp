@@ -191,13 +191,14 @@ void GGGroup2ListCell::setArticleImageUrl(const std::string& url, ImageLoaded co
     avatar->setImage(ui::Image::named(kAvatarPlaceholder));
     if (url.empty()) return;
     std::weak_ptr<GGGroup2ListCell> weak = std::static_pointer_cast<GGGroup2ListCell>(self());
-    ui::loadRemoteImage(url, [weak, generation, completeBlock = std::move(completeBlock)](
-                                 const net::ImageCache::Result&, const ui::Image& image) {
-        auto cell = weak.lock();
-        if (!cell || image.isNull() || cell->imageGeneration_ != generation) return;
-        if (completeBlock) completeBlock(image);
-        if (auto view = cell->articleImageView()) view->setImage(image);
-    });
+    ui::loadRemoteImage(url, ui::drawnPixels(*avatar),
+                        [weak, generation, completeBlock = std::move(completeBlock)](const net::ImageCache::Result&,
+                                                                                     const ui::Image& image) {
+                            auto cell = weak.lock();
+                            if (!cell || image.isNull() || cell->imageGeneration_ != generation) return;
+                            if (completeBlock) completeBlock(image);
+                            if (auto view = cell->articleImageView()) view->setImage(image);
+                        });
 }
 
 void GGGroup2ListCell::setArticleImage(const ui::Image& image) {

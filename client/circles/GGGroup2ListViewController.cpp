@@ -54,6 +54,28 @@ void GGGroup2ListViewController::initParams() {
     loadComplete_ = false;
     circleListArray_.clear();
     cacheImages_.clear();
+    cacheImagesOrder_.clear();
+    cacheImagesBytes_ = 0;
+}
+
+void GGGroup2ListViewController::keepCachedImage(const std::string& address, const ui::Image& image) {
+    const auto bytesOf = [](const ui::Image& kept) {
+        return static_cast<std::size_t>(kept.pixelWidth()) * static_cast<std::size_t>(kept.pixelHeight()) * 4;
+    };
+    if (auto it = cacheImages_.find(address); it != cacheImages_.end()) {
+        cacheImagesBytes_ -= bytesOf(it->second);
+        cacheImages_.erase(it);
+        cacheImagesOrder_.remove(address);
+    }
+    cacheImages_[address] = image;
+    cacheImagesOrder_.push_back(address);
+    cacheImagesBytes_ += bytesOf(image);
+    while (cacheImagesBytes_ > kCachedImagesBytes && !cacheImagesOrder_.empty()) {
+        auto first = cacheImages_.find(cacheImagesOrder_.front());
+        cacheImagesBytes_ -= bytesOf(first->second);
+        cacheImages_.erase(first);
+        cacheImagesOrder_.pop_front();
+    }
 }
 
 void GGGroup2ListViewController::initLoadedView() {
@@ -212,7 +234,7 @@ void GGGroup2ListViewController::gGGroup2ListViewCell(GGGroup2ListCell& cell, in
     }
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
     cell.setArticleImageUrl(address, [weak, address](const ui::Image& image) {
-        if (auto screen = weak.lock()) screen->cacheImages_[address] = image;
+        if (auto screen = weak.lock()) screen->keepCachedImage(address, image);
     });
 }
 
@@ -466,7 +488,7 @@ std::shared_ptr<ui::View> GGGroup2ListViewController::qvSwipeLockView(int identi
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
     auto store = [weak, url](const ui::Image& image) {
         auto screen = weak.lock();
-        if (screen && url) screen->cacheImages_[*url] = image;
+        if (screen && url) screen->keepCachedImage(*url, image);
     };
     const ui::Image* cached = nullptr;
     if (url) {

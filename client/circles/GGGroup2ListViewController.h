@@ -8,6 +8,7 @@
 // Made with QVViewController::controller<GGGroup2ListViewController>(); the opener sets
 // circleId (and isFromZEZ or isFromH5 for wake-ups) before showing it.
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,7 +157,14 @@ class GGGroup2ListViewController : public QVAFViewController,
     std::vector<std::shared_ptr<GGCircleListItem>> circleListArray_;
     std::shared_ptr<GGCircleItem> circleItem_;
     std::shared_ptr<GGGroupCDItem> circleIntroItem_;
+    // Pictures of authors and owners by address, each decoded to the size its view draws.
+    // Kept while the screen lives, within kCachedImagesBytes: past it the first kept go (a
+    // row shown again has its picture from the decoded pictures' cache or the disk).
     std::map<std::string, ui::Image> cacheImages_;
+    std::list<std::string> cacheImagesOrder_;  // first kept first
+    std::size_t cacheImagesBytes_ = 0;
+    static constexpr std::size_t kCachedImagesBytes = 4u << 20;
+    void keepCachedImage(const std::string& address, const ui::Image& image);
     std::shared_ptr<QVMenu> menu_;
     std::shared_ptr<ui::Button> editBtn_;
     std::shared_ptr<GGGroup2ListView> listView_;

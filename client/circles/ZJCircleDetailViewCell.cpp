@@ -197,13 +197,14 @@ void ZJCircleDetailViewCell::setImageWithUrl(const std::optional<std::string>& u
     avatar->setImage(ui::Image::named(kAvatarPlaceholder));
     if (!url || url->empty()) return;
     std::weak_ptr<ZJCircleDetailViewCell> weak = selfCell();
-    ui::loadRemoteImage(*url, [weak, generation, completeBlock = std::move(completeBlock)](
-                                  const net::ImageCache::Result&, const ui::Image& image) {
-        auto cell = weak.lock();
-        if (!cell || image.isNull() || cell->avatarGeneration_ != generation) return;
-        if (completeBlock) completeBlock(image);
-        if (auto view = cell->topImageView()) view->setImage(image);
-    });
+    ui::loadRemoteImage(*url, ui::drawnPixels(*avatar),
+                        [weak, generation, completeBlock = std::move(completeBlock)](const net::ImageCache::Result&,
+                                                                                     const ui::Image& image) {
+                            auto cell = weak.lock();
+                            if (!cell || image.isNull() || cell->avatarGeneration_ != generation) return;
+                            if (completeBlock) completeBlock(image);
+                            if (auto view = cell->topImageView()) view->setImage(image);
+                        });
 }
 
 void ZJCircleDetailViewCell::setImage(const ui::Image& image) {

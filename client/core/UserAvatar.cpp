@@ -40,7 +40,7 @@ std::optional<std::string> UserAvatar::userImageFileName(const Value& key) {
 void UserAvatar::saveUserImageByUrlStirng(const Value& url, const Value& key) {
     const Value address = url.stringValue();
     if (!address.isString() || address.str().empty()) return;
-    ui::loadRemoteImage(address.str(), [key](const net::ImageCache::Result&, const ui::Image& image) {
+    ui::loadRemoteImage(address.str(), ui::Size{60, 60}, [key](const net::ImageCache::Result&, const ui::Image& image) {
         if (image) saveUserImage(reSizeImage(image, {60, 60}), key);
     });
 }

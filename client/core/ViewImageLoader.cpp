@@ -40,8 +40,9 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
         return;
     }
     const std::string absolute = ServerAddress::resolve(address.view());
+    const ui::Size drawn = ui::drawnPixels(*view);
     // A picture decoded already (an author seen in another row) shows at once.
-    if (ui::Image remembered = ui::rememberedRemoteImage(absolute)) {
+    if (ui::Image remembered = ui::rememberedRemoteImage(absolute, drawn)) {
         view->setImage(std::move(remembered));
         loads.erase(view.get());
         return;
@@ -50,7 +51,7 @@ void ViewImageLoader::setImageForView(const std::shared_ptr<ui::ImageView>& view
     loads[view.get()] = absolute;
     std::weak_ptr<ui::ImageView> weak = view;
     const ui::ImageView* key = view.get();
-    ui::loadRemoteImage(absolute, [weak, key, absolute](const net::ImageCache::Result&, const ui::Image& image) {
+    ui::loadRemoteImage(absolute, drawn, [weak, key, absolute](const net::ImageCache::Result&, const ui::Image& image) {
         auto& pending = pendingLoads();
         auto it = pending.find(key);
         if (it == pending.end() || it->second != absolute) return;  // a newer ask owns the view

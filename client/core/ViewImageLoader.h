@@ -10,7 +10,9 @@
 class ViewImageLoader {
   public:
     // Shows the named bundle image (none without a name) in the view, then the picture at
-    // `url` once it has loaded (a failed load leaves the placeholder); a picture kept decoded
+    // `url` once it has loaded, decoded to the size the view draws (its bounds at the
+    // screen's scale; the screen's for a view not laid out yet). A failed load, or a picture
+    // refused by its bounds, leaves the placeholder. A picture kept decoded
     // from the bytes the image cache holds shows at once, in place of the placeholder. A
     // relative address is joined to the server base; one with a scheme is used as it is. A nil or empty
     // address shows only the placeholder. The view is held weakly; a later call for the

@@ -55,7 +55,8 @@ void QVImageView::setImageWithURLRequest(const net::HttpRequest& request, const 
     std::weak_ptr<QVImageView> weak = std::static_pointer_cast<QVImageView>(self());
     auto block = std::make_shared<CompleteBlock>(std::move(completeBlock));
     ui::loadRemoteImage(
-        request.url, [weak, generation, request, block](const net::ImageCache::Result& result, const ui::Image& image) {
+        request.url, ui::drawnPixels(*this),
+        [weak, generation, request, block](const net::ImageCache::Result& result, const ui::Image& image) {
             auto me = weak.lock();
             if (!me || me->loadGeneration_ != generation) return;
             if (image) {

@@ -143,7 +143,7 @@ void GGUserInfoCell::layoutCellViews() {
         const std::string url = shownText(student_->imageUrl);
         if (!url.empty()) {
             std::weak_ptr<GGUserInfoCell> weak = self();
-            ui::loadRemoteImage(ServerAddress::resolve(url),
+            ui::loadRemoteImage(ServerAddress::resolve(url), ui::drawnPixels(*avatar),
                                 [weak](const net::ImageCache::Result&, const ui::Image& image) {
                                     auto me = weak.lock();
                                     if (!me || image.isNull()) return;

@@ -23,21 +23,32 @@ std::size_t DecodedImageCache::costOf(const Image& image) {
            static_cast<std::size_t>(cairo_image_surface_get_height(surface));
 }
 
-Image DecodedImageCache::find(const std::string& url, std::size_t fingerprint) {
+namespace {
+
+bool isWhole(Size size) { return size.width <= 0 && size.height <= 0; }
+
+}  // namespace
+
+Image DecodedImageCache::find(const std::string& url, std::size_t fingerprint, Size drawn, long long maxPixels) {
     std::lock_guard lock(mutex_);
     auto it = index_.find(url);
     if (it == index_.end() || it->second->fingerprint != fingerprint) return {};
+    const Size madeFor = it->second->madeFor;
+    if (!isWhole(madeFor) && (isWhole(drawn) || drawn.width > madeFor.width || drawn.height > madeFor.height))
+        return {};
+    const Image& image = it->second->image;
+    if (maxPixels > 0 && static_cast<long long>(image.pixelWidth()) * image.pixelHeight() > maxPixels) return {};
     order_.splice(order_.begin(), order_, it->second);
     return it->second->image;
 }
 
-void DecodedImageCache::insert(const std::string& url, std::size_t fingerprint, const Image& image) {
+void DecodedImageCache::insert(const std::string& url, std::size_t fingerprint, const Image& image, Size madeFor) {
     if (!image) return;
     const std::size_t cost = costOf(image);
     std::lock_guard lock(mutex_);
     if (auto it = index_.find(url); it != index_.end()) removeLocked(it->second);
     if (cost > budget_) return;
-    order_.push_front({url, fingerprint, image, cost});
+    order_.push_front({url, fingerprint, image, cost, madeFor});
     index_[url] = order_.begin();
     bytes_ += cost;
     // The scaled copies and drawings kept beside pictures count too (they have a smaller

@@ -6,8 +6,10 @@
 // anew. A picture costs its bitmap's bytes; once the pictures kept (with, for the shared
 // cache, the scaled copies and drawings kept beside pictures) pass the budget, the least
 // recently used go first. A picture larger than
-// the whole budget is not kept. Any thread: the decode road looks pictures up and keeps them
-// on the background queue.
+// the whole budget is not kept. A picture decoded reduced, for a view that draws it small, is
+// kept with the size it was made for and found only for a view that draws it no larger; one
+// kept without a size (the whole picture) is found for every view. Any thread: the decode
+// road looks pictures up and keeps them on the background queue.
 
 #include <cstddef>
 #include <list>
@@ -32,12 +34,14 @@ class DecodedImageCache {
     DecodedImageCache(const DecodedImageCache&) = delete;
     DecodedImageCache& operator=(const DecodedImageCache&) = delete;
 
-    // The picture kept for `url` from bytes of that fingerprint, now the most recently used;
-    // null when none is.
-    Image find(const std::string& url, std::size_t fingerprint);
-    // Keeps `image` for `url` (replacing what was kept), then lets the least recently used go
-    // until the rest fit the budget. A null image is not kept.
-    void insert(const std::string& url, std::size_t fingerprint, const Image& image);
+    // The picture kept for `url` from bytes of that fingerprint that serves a view drawing
+    // `drawn` pixels (zero: the whole picture) with at most `maxPixels` pixels (0: any), now
+    // the most recently used; null when none is.
+    Image find(const std::string& url, std::size_t fingerprint, Size drawn = {}, long long maxPixels = 0);
+    // Keeps `image` for `url` (replacing what was kept), made for a view drawing `madeFor`
+    // pixels (zero: the whole picture), then lets the least recently used go until the rest
+    // fit the budget. A null image is not kept.
+    void insert(const std::string& url, std::size_t fingerprint, const Image& image, Size madeFor = {});
 
     // Lets the least recently used of the pictures whose URL starts with `prefix` go, past
     // the `count` most recently used of them: a kind of picture of its own share.
@@ -58,6 +62,7 @@ class DecodedImageCache {
         std::size_t fingerprint = 0;
         Image image;
         std::size_t cost = 0;
+        Size madeFor;  // zero for the whole picture
     };
     void removeLocked(std::list<Entry>::iterator it);
 

@@ -35,6 +35,7 @@ constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
 // A progressive JPEG keeps every coefficient until its last scan: two bytes per sample of
 // up to three full-size components, plus room for the tables and row buffers.
 constexpr long kMaxJpegWorkBytes = 6 * kMaxPixels + 16L * 1024 * 1024;
+constexpr long kMaxRemoteJpegWorkBytes = 3 * 12'000'000L + 16L * 1024 * 1024;
 
 // A reduced decode makes a bitmap within the bounds above from a larger picture (a
 // 48-megapixel photo's thumbnail). What it walks is still the whole picture's (every row of a
@@ -345,7 +346,7 @@ ImageOrientation exifOrientation(const unsigned char* d, std::size_t n) {
 
 // The largest reduction of a `w` x `h` picture, 1 / `denominator`, that keeps both sides at
 // least `minWidth` x `minHeight` (sides rounded up, as libjpeg rounds them); 1 for none.
-int reductionFor(long long w, long long h, int minWidth, int minHeight, int largest) {
+int reductionFor(long long w, long long h, long long minWidth, long long minHeight, int largest) {
     int denominator = 1;
     while (denominator * 2 <= largest) {
         const long long next = denominator * 2;
@@ -355,41 +356,149 @@ int reductionFor(long long w, long long h, int minWidth, int minHeight, int larg
     return denominator;
 }
 
-// A JPEG from the source `setSource` names, decoded whole, or with `minWidth` / `minHeight`
-// above 0 by libjpeg's own scaled decoding at the smallest eighth that keeps that size.
+// The largest whole step by which a w x h picture shrinks and still has at least
+// minWidth x minHeight pixels (both at least 1).
+long long sampleStep(long long w, long long h, long long minWidth, long long minHeight) {
+    long long step = 1;
+    while (w / (step + 1) >= minWidth && h / (step + 1) >= minHeight) ++step;
+    return step;
+}
+
+// What a reduced decode makes of a picture. A thumbnail of a file: the smallest reduction
+// whose sides are still `minWidth` x `minHeight`, refused when that is over `maxPixels`. A
+// picture from the network (`shrinkToFit`): reduced further until it is within `maxPixels`
+// and the decoder's bounds, and without a size (0 x 0) it is the whole picture within them.
+struct Reduction {
+    long long minWidth = 0;
+    long long minHeight = 0;
+    long long maxPixels = kMaxPixels;
+    bool shrinkToFit = false;
+
+    bool whole() const { return minWidth <= 0 && minHeight <= 0; }
+
+    // The step by which a w x h picture is averaged down (1 for none).
+    long long stepFor(long long w, long long h) const {
+        long long step = whole() ? 1 : sampleStep(w, h, std::max(minWidth, 1LL), std::max(minHeight, 1LL));
+        if (shrinkToFit) {
+            // From the step the pixels alone would need, then on by one: a few turns at most.
+            const long long over = (w / step) * (h / step) / std::max(maxPixels, 1LL);
+            if (over > 1) step = std::max(step, static_cast<long long>(std::sqrt(static_cast<double>(over))) * step);
+            while (w / step >= 1 && h / step >= 1 && !fits(w / step, h / step)) ++step;
+        }
+        return step;
+    }
+    bool fits(long long w, long long h) const { return withinLimits(w, h) && w * h <= maxPixels; }
+};
+
+// Rows of 8-bit B, G, R, A pixels (alpha not premultiplied) averaged in blocks of `step` x
+// `step` into a premultiplied ARGB32 bitmap that many times smaller, as they are read: a
+// reduced decode never holds more of the picture than one row.
+class BlockAverage {
+  public:
+    BlockAverage(cairo_surface_t* s, long long step)
+        : dst_(cairo_image_surface_get_data(s)),
+          stride_(cairo_image_surface_get_stride(s)),
+          width_(cairo_image_surface_get_width(s)),
+          height_(cairo_image_surface_get_height(s)),
+          step_(step),
+          area_(static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(step)),
+          sums_(static_cast<std::size_t>(width_) * 4, 0) {}
+
+    // Whether every row of the bitmap is made: the picture's rows left are not needed.
+    bool full() const { return y_ >= height_; }
+
+    void addRow(const unsigned char* row) {
+        if (full()) return;
+        for (int x = 0; x < width_; ++x) {
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
+            const unsigned char* p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(step_) * 4;
+            for (long long i = 0; i < step_; ++i, p += 4) {
+                // Premultiplied before they are summed, as Cairo stores them.
+                const unsigned a = p[3];
+                sum[0] += (p[0] * a + 127) / 255;
+                sum[1] += (p[1] * a + 127) / 255;
+                sum[2] += (p[2] * a + 127) / 255;
+                sum[3] += a;
+            }
+        }
+        if (++rowsInBlock_ < step_) return;
+        rowsInBlock_ = 0;
+        auto* out = reinterpret_cast<std::uint32_t*>(dst_ + static_cast<std::size_t>(y_) * stride_);
+        const std::uint64_t area = area_;
+        const auto mean = [area](std::uint64_t v) { return static_cast<std::uint32_t>((v + area / 2) / area); };
+        for (int x = 0; x < width_; ++x) {
+            std::uint64_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
+            out[x] = (mean(sum[3]) << 24) | (mean(sum[2]) << 16) | (mean(sum[1]) << 8) | mean(sum[0]);
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+        ++y_;
+    }
+
+  private:
+    unsigned char* dst_;
+    int stride_, width_, height_;
+    long long step_;
+    std::uint64_t area_;
+    std::vector<std::uint64_t> sums_;
+    int y_ = 0;
+    long long rowsInBlock_ = 0;
+};
+
+// A JPEG from the source `setSource` names, decoded whole, or with a `reduction` by
+// libjpeg's own scaled decoding at the smallest eighth that keeps its size, and for a
+// picture from the network its rows averaged on into what it may take.
 template <typename SetSource>
-cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientation, int minWidth = 0,
-                                int minHeight = 0) {
+cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientation,
+                                const Reduction* reduction = nullptr, Size* declared = nullptr) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = quietJpegErrors(err);
     cairo_surface_t* volatile s = nullptr;
-    // Declared before the jump point: a jump back never skips its destructor.
+    // Declared before the jump point: a jump back never skips their destructors.
     std::vector<unsigned char> row;
+    std::vector<std::uint32_t> pixels;
+    std::unique_ptr<BlockAverage> blocks;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         if (s) cairo_surface_destroy(s);
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
+    // A progressive file keeps its coefficients whatever it is reduced to: a picture from the
+    // network gets room for those of a phone's photo (12 megapixels, colour at half
+    // resolution), not for any picture the bounds of a file let through.
+    cinfo.mem->max_memory_to_use = reduction && reduction->shrinkToFit ? kMaxRemoteJpegWorkBytes : kMaxJpegWorkBytes;
     setSource(&cinfo);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
-    const bool reduced = minWidth > 0 || minHeight > 0;
-    if (reduced) {
+    if (declared) *declared = {static_cast<double>(cinfo.image_width), static_cast<double>(cinfo.image_height)};
+    long long step = 1;
+    long long minWidth = 0, minHeight = 0;
+    if (reduction) {
+        const long long w = cinfo.image_width, h = cinfo.image_height;
+        minWidth = reduction->minWidth;
+        minHeight = reduction->minHeight;
+        if (reduction->shrinkToFit) {
+            // The size the rows are averaged into; libjpeg's scaling goes as near as it keeps it.
+            const long long target = reduction->stepFor(w, h);
+            minWidth = w / target;
+            minHeight = h / target;
+        }
         cinfo.scale_num = 1;
-        cinfo.scale_denom =
-            static_cast<unsigned>(reductionFor(cinfo.image_width, cinfo.image_height, minWidth, minHeight, 8));
-        jpeg_calc_output_dimensions(&cinfo);
+        cinfo.scale_denom = static_cast<unsigned>(reductionFor(w, h, minWidth, minHeight, 8));
     }
+    jpeg_calc_output_dimensions(&cinfo);
+    if (reduction && reduction->shrinkToFit)
+        step =
+            Reduction{minWidth, minHeight, reduction->maxPixels, true}.stepFor(cinfo.output_width, cinfo.output_height);
+    const long long outWidth = cinfo.output_width / step, outHeight = cinfo.output_height / step;
     // Refused on the declared size alone: starting the decompressor makes a progressive
     // file claim buffers for the whole frame, whatever few bytes actually follow (what those
     // may take is bounded on its own, by the work memory above). A reduced decode is bounded
     // by the bitmap it makes, and its picture by what the reduced decode may walk.
-    if (reduced ? !withinReducedSourceLimits(cinfo.image_width, cinfo.image_height) ||
-                      !withinLimits(cinfo.output_width, cinfo.output_height)
-                : !withinLimits(cinfo.image_width, cinfo.image_height)) {
+    if (reduction ? !withinReducedSourceLimits(cinfo.image_width, cinfo.image_height) ||
+                        !withinLimits(outWidth, outHeight) || outWidth * outHeight > reduction->maxPixels
+                  : !withinLimits(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -409,7 +518,7 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     // Adobe's files, nearly all of them, store each ink inverted (0 is full ink).
     const bool inverted = cinfo.saw_Adobe_marker;
     jpeg_start_decompress(&cinfo);
-    s = internal::newSurface(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    s = internal::newSurface(static_cast<int>(outWidth), static_cast<int>(outHeight));
     if (!s || cinfo.output_components != components) {
         jpeg_destroy_decompress(&cinfo);
         if (s) cairo_surface_destroy(s);
@@ -419,11 +528,16 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     unsigned char* dst = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
     row.resize(static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(components));
-    while (cinfo.output_scanline < cinfo.output_height) {
+    if (step > 1) {
+        pixels.resize(cinfo.output_width);
+        blocks = std::make_unique<BlockAverage>(s, step);
+    }
+    while (cinfo.output_scanline < cinfo.output_height && !(blocks && blocks->full())) {
         JSAMPROW rows[1] = {row.data()};
         unsigned y = cinfo.output_scanline;
         jpeg_read_scanlines(&cinfo, rows, 1);
-        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
+        auto* out =
+            blocks ? pixels.data() : reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
         if (inks) {
             for (unsigned x = 0; x < cinfo.output_width; ++x) {
                 // What each ink leaves of the paper's white, times what the black leaves.
@@ -435,34 +549,31 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
                 const auto mix = [&](std::uint32_t ink) { return (ink * left[3] + 127) / 255; };
                 out[x] = 0xff000000u | (mix(left[0]) << 16) | (mix(left[1]) << 8) | mix(left[2]);
             }
-            continue;
+        } else {
+            for (unsigned x = 0; x < cinfo.output_width; ++x) {
+                out[x] = 0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) |
+                         row[3 * x + 2];
+            }
         }
-        for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            out[x] =
-                0xff000000u | (std::uint32_t(row[3 * x]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
-        }
+        // Opaque native-endian words are B, G, R, A bytes on this (little-endian) machine.
+        if (blocks) blocks->addRow(reinterpret_cast<const unsigned char*>(pixels.data()));
     }
-    jpeg_finish_decompress(&cinfo);
+    // The rows past the last block are never read: the picture is all it needs.
+    if (blocks) jpeg_abort_decompress(&cinfo);
+    else jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     cairo_surface_mark_dirty(s);
     return s;
 }
 
-cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientation) {
+cairo_surface_t* decodeJpeg(const Image::Bytes& data, ImageOrientation* orientation,
+                            const Reduction* reduction = nullptr, Size* declared = nullptr) {
     return decodeJpegFrom(
         [&data](j_decompress_ptr cinfo) { jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size())); },
-        orientation);
+        orientation, reduction, declared);
 }
 
-// The largest whole step by which a w x h picture shrinks and still has at least
-// minWidth x minHeight pixels (both at least 1).
-long long sampleStep(long long w, long long h, int minWidth, int minHeight) {
-    long long step = 1;
-    while (w / (step + 1) >= minWidth && h / (step + 1) >= minHeight) ++step;
-    return step;
-}
-
-// A PNG file's rows read one at a time and averaged in blocks of `step` x `step` pixels into
+// A PNG's rows read one at a time and averaged in blocks of `step` x `step` pixels into
 // a bitmap that small: no full-size buffer is ever made. Null for an interlaced file (its
 // rows come in several passes; the caller decodes it whole) and for anything libpng refuses.
 struct PngRead {
@@ -474,7 +585,23 @@ struct PngRead {
 void pngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
-cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, bool* interlaced) {
+// PNG bytes in memory, read by libpng as a file would be.
+struct PngBytes {
+    const Image::Bytes* data;
+    std::size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* bytes = static_cast<PngBytes*>(png_get_io_ptr(png));
+    if (length > bytes->data->size() - bytes->at) png_error(png, "the picture ends early");
+    std::memcpy(out, bytes->data->data() + bytes->at, length);
+    bytes->at += length;
+}
+
+// `setSource` hands the PNG to libpng (a file, or bytes in memory).
+template <typename SetSource>
+cairo_surface_t* decodePngSampled(SetSource setSource, const Reduction& reduction, bool* interlaced,
+                                  Size* declared = nullptr) {
     *interlaced = false;
     PngRead read;
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngErrorExit, pngWarning);
@@ -484,17 +611,18 @@ cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, 
     cairo_surface_t* volatile s = nullptr;
     // Declared before the jump point: a jump back never skips their destructors.
     std::vector<unsigned char> row;
-    std::vector<std::uint32_t> sums;
+    std::unique_ptr<BlockAverage> blocks;
     if (setjmp(png_jmpbuf(read.png))) {
         if (s) cairo_surface_destroy(s);
         return nullptr;
     }
-    png_init_io(read.png, file);
+    setSource(read.png);
     png_set_user_limits(read.png, kMaxReducedSourceSide, kMaxReducedSourceSide);
     png_read_info(read.png, read.info);
     const png_uint_32 w = png_get_image_width(read.png, read.info);
     const png_uint_32 h = png_get_image_height(read.png, read.info);
     if (!withinReducedSourceLimits(w, h)) return nullptr;
+    if (declared) *declared = {static_cast<double>(w), static_cast<double>(h)};
     if (png_get_interlace_type(read.png, read.info) != PNG_INTERLACE_NONE) {
         *interlaced = true;
         return nullptr;
@@ -509,46 +637,25 @@ cairo_surface_t* decodePngSampled(std::FILE* file, int minWidth, int minHeight, 
     png_read_update_info(read.png, read.info);
     if (png_get_rowbytes(read.png, read.info) != static_cast<std::size_t>(w) * 4) return nullptr;
 
-    const long long step = sampleStep(w, h, minWidth, minHeight);
+    const long long step = reduction.stepFor(w, h);
     // Only the blocks' bitmap is made: it is what the bounds of a decode are for.
-    if (!withinLimits(static_cast<long long>(w) / step, static_cast<long long>(h) / step)) return nullptr;
-    const int ow = static_cast<int>(w / step);
-    const int oh = static_cast<int>(h / step);
-    s = internal::newSurface(ow, oh);
+    if (!reduction.fits(static_cast<long long>(w) / step, static_cast<long long>(h) / step)) return nullptr;
+    s = internal::newSurface(static_cast<int>(w / step), static_cast<int>(h / step));
     if (!s) return nullptr;
     cairo_surface_flush(s);
-    unsigned char* dst = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
     row.resize(static_cast<std::size_t>(w) * 4);
-    sums.assign(static_cast<std::size_t>(ow) * 4, 0);
-    const std::uint32_t area = static_cast<std::uint32_t>(step * step);
-    for (int y = 0; y < oh; ++y) {
-        for (long long k = 0; k < step; ++k) {
-            png_read_row(read.png, row.data(), nullptr);
-            for (int x = 0; x < ow; ++x) {
-                std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 4];
-                const unsigned char* p = &row[static_cast<std::size_t>(x) * step * 4];
-                for (long long i = 0; i < step; ++i, p += 4) {
-                    // Premultiplied before they are summed, as Cairo stores them.
-                    const unsigned a = p[3];
-                    sum[0] += (p[0] * a + 127) / 255;
-                    sum[1] += (p[1] * a + 127) / 255;
-                    sum[2] += (p[2] * a + 127) / 255;
-                    sum[3] += a;
-                }
-            }
-        }
-        auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < ow; ++x) {
-            std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 4];
-            const auto mean = [area](std::uint32_t v) { return (v + area / 2) / area; };
-            out[x] = (mean(sum[3]) << 24) | (mean(sum[2]) << 16) | (mean(sum[1]) << 8) | mean(sum[0]);
-            sum[0] = sum[1] = sum[2] = sum[3] = 0;
-        }
-    }
+    blocks = std::make_unique<BlockAverage>(s, step);
     // The rows past the last block are never read: the picture is all it needs.
+    while (!blocks->full()) {
+        png_read_row(read.png, row.data(), nullptr);
+        blocks->addRow(row.data());
+    }
     cairo_surface_mark_dirty(s);
     return s;
+}
+
+cairo_surface_t* decodePngFile(std::FILE* file, const Reduction& reduction, bool* interlaced) {
+    return decodePngSampled([file](png_structp png) { png_init_io(png, file); }, reduction, interlaced);
 }
 
 struct FileCloser {
@@ -602,6 +709,43 @@ Image Image::fromData(const Bytes& data, double scale) {
     return img;
 }
 
+Image Image::fromDataReduced(const Bytes& data, int minWidth, int minHeight, long long maxPixels, Size* pictureSize) {
+    if (pictureSize) *pictureSize = {};
+    if (data.size() < 8) return {};
+    const bool whole = minWidth <= 0 && minHeight <= 0;
+    const Reduction reduction{whole ? 0 : std::max(minWidth, 1), whole ? 0 : std::max(minHeight, 1),
+                              std::min(maxPixels, kMaxPixels), true};
+    cairo_surface_t* s = nullptr;
+    ImageOrientation orientation = ImageOrientation::Up;
+    Size declared;
+    static const unsigned char pngSig[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (std::memcmp(data.data(), pngSig, 8) == 0) {
+        bool interlaced = false;
+        PngBytes bytes{&data};
+        s = decodePngSampled([&bytes](png_structp png) { png_set_read_fn(png, &bytes, readPngBytes); }, reduction,
+                             &interlaced, &declared);
+        if (interlaced) {
+            // Its passes need the whole picture: decoded whole only when the whole is within
+            // what the picture may take, then reduced; refused otherwise.
+            const auto w = static_cast<long long>(declared.width), h = static_cast<long long>(declared.height);
+            if (!reduction.fits(w, h)) return {};
+            const Image picture = fromData(data);
+            if (picture.isNull()) return {};
+            if (pictureSize) *pictureSize = declared;
+            const long long step = reduction.stepFor(w, h);
+            if (step == 1) return picture;
+            return picture.resized({static_cast<double>(w / step), static_cast<double>(h / step)}, 1.0);
+        }
+    } else if (data[0] == 0xff && data[1] == 0xd8) {
+        s = decodeJpeg(data, &orientation, &reduction, &declared);
+    }
+    if (!s) return {};
+    if (pictureSize) *pictureSize = declared;
+    Image img = fromSurface(s, 1.0, orientation);
+    cairo_surface_destroy(s);
+    return img;
+}
+
 Image Image::fromFile(const std::string& path) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
@@ -618,6 +762,7 @@ Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeigh
     // At least a pixel a side: a smaller bound would take no block of the picture as enough.
     minWidth = std::max(minWidth, 1);
     minHeight = std::max(minHeight, 1);
+    const Reduction reduction{minWidth, minHeight};
     const FileHandle file = openPictureFile(path);
     if (!file) return {};
     cairo_surface_t* s = nullptr;
@@ -625,11 +770,11 @@ Image Image::fromFileReduced(const std::string& path, int minWidth, int minHeigh
     switch (sniff(file.get())) {
         case FileKind::Jpeg:
             s = decodeJpegFrom([&file](j_decompress_ptr cinfo) { jpeg_stdio_src(cinfo, file.get()); }, &orientation,
-                               minWidth, minHeight);
+                               &reduction);
             break;
         case FileKind::Png: {
             bool interlaced = false;
-            s = decodePngSampled(file.get(), minWidth, minHeight, &interlaced);
+            s = decodePngFile(file.get(), reduction, &interlaced);
             if (interlaced) {
                 // Its passes need the whole picture: decoded whole, then let go for its reduction.
                 const Image whole = fromFile(path);

@@ -87,6 +87,16 @@ class Image {
     // 16384 pixels a side or 40 million pixels is refused from its header, before anything
     // the size of the picture is allocated.
     static Image fromData(const Bytes& data, double scale = 1.0);
+    // PNG or JPEG bytes from outside decoded for a view that draws `minWidth` x `minHeight`
+    // pixels: as fromFileReduced reduces a file (a PNG's rows averaged in blocks as they are
+    // read, a JPEG through its scaled decoding and then the same), and then further, until
+    // the bitmap has at most `maxPixels` pixels and is within the bounds of fromData. Without
+    // a size (0 x 0) the whole picture, reduced only as far as those bounds ask. An
+    // interlaced PNG, whose passes need the whole picture, is read only when the whole is
+    // within them; refused (null) otherwise. Scale 1, the picture's own orientation.
+    // `pictureSize`, when given, gets the stored size the picture declares (zero for none).
+    static Image fromDataReduced(const Bytes& data, int minWidth, int minHeight, long long maxPixels,
+                                 Size* pictureSize = nullptr);
     // A blank (transparent) or filled image of `size` points at `scale`.
     static Image blank(Size size, double scale = 1.0);
     static Image filled(Size size, const Color& color, double scale = 1.0);

@@ -3,7 +3,8 @@
 // anything its size is allocated; a bad one is a null image, never a crash; a decoded one
 // reads, draws and encodes. The same bytes as a file of the person's Pictures folder go
 // through the reduced decode a thumbnail is made from and the header reads of its size and
-// orientation.
+// orientation. As a picture from the network it is decoded for the views that draw it (an
+// avatar, a photo shown whole), never past what such a view may take.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 #include "ui/Image.h"
+#include "ui/RemoteImage.h"
 
 namespace {
 
@@ -28,11 +30,26 @@ void readAsAFileOfThePictures(const std::uint8_t* data, std::size_t size) {
     (void)reduced.pixelAt(reduced.pixelWidth() - 1, reduced.pixelHeight() - 1);
 }
 
+void readAsAPictureFromTheNetwork(const ui::Image::Bytes& bytes) {
+    // An avatar of 40 x 40 points at scale 2, allowed what loadRemoteImage allows it.
+    constexpr long long kAvatarBudget = 8 * 80 * 80;
+    const ui::Image avatar = ui::Image::fromDataReduced(bytes, 80, 80, kAvatarBudget);
+    if (avatar) {
+        if (static_cast<long long>(avatar.pixelWidth()) * avatar.pixelHeight() > kAvatarBudget) std::abort();
+        (void)avatar.pixelAt(avatar.pixelWidth() - 1, avatar.pixelHeight() - 1);
+    }
+    const ui::Image shownWhole = ui::Image::fromDataReduced(bytes, 0, 0, ui::kMaxRemotePicturePixels);
+    if (shownWhole &&
+        static_cast<long long>(shownWhole.pixelWidth()) * shownWhole.pixelHeight() > ui::kMaxRemotePicturePixels)
+        std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     readAsAFileOfThePictures(data, size);
     const ui::Image::Bytes bytes(data, data + size);
+    readAsAPictureFromTheNetwork(bytes);
     const ui::Image image = ui::Image::fromData(bytes);
     if (!image) return 0;
     const long long w = image.pixelWidth(), h = image.pixelHeight();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/NSString+MD5.h"
@@ -21,10 +23,12 @@
 #include "shell/GGAppDelegate.h"
 #include "shell/ZJLaunchProgress.h"
 #include "tests/core/ServerTest.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/Application.h"
 #include "ui/Device.h"
 #include "ui/RemoteImage.h"
+#include "ui/Screen.h"
 #include "ui/TabBarItem.h"
 
 namespace {
@@ -190,6 +194,28 @@ TEST_F(ZJLaunchProgressTest, APictureDecodedBeforeShowsAtOnceInAnotherView) {
     pumpWithBackground([] { return false; }, 0.4);
     EXPECT_EQ(second->image(), first->image());
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+// PNGs of a few KB declaring pictures of 137 MiB (the image fuzz corpus holds them): an
+// avatar of 40 x 40 points gets a bitmap of about its own pixels, and the picture whose
+// passes need the whole of it in memory is refused, its view keeping the placeholder.
+TEST_F(ZJLaunchProgressTest, AnAvatarDeclaringAHugePictureGetsItReducedOrKeepsThePlaceholder) {
+    const auto corpus = [](const char* name) {
+        std::ifstream in(tolvane::test::sourceRoot() / "tests/fuzz/corpus/image" / name, std::ios::binary);
+        return StubReply::text(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, 200,
+                               "image/png");
+    };
+    server.on("GET", "/img/square.png", corpus("remote-avatar-6000x6000.png"));
+    server.on("GET", "/img/interlaced.png", corpus("remote-avatar-interlaced-6000x6000.png"));
+    auto reduced = ui::make<ui::ImageView>(ui::Rect{0, 0, 40, 40});
+    auto refused = ui::make<ui::ImageView>(ui::Rect{0, 0, 40, 40});
+    ViewImageLoader::setImageForView(reduced, Value("img/square.png"), Value("placeholder_header_teacher"));
+    ViewImageLoader::setImageForView(refused, Value("img/interlaced.png"), Value("placeholder_header_teacher"));
+    ASSERT_TRUE(pumpWithBackground([] { return !ViewImageLoader::hasLoadsUnderWay(); }, 20));
+    const double scale = ui::Screen::main().scale();
+    EXPECT_EQ(reduced->image().pixelWidth(), static_cast<int>(40 * scale));
+    EXPECT_EQ(reduced->image().pixelHeight(), static_cast<int>(40 * scale));
+    EXPECT_EQ(refused->image(), ui::Image::named("placeholder_header_teacher"));
 }
 
 TEST_F(ZJLaunchProgressTest, PicturesCountAsUnderWayUntilTheyLandOrFail) {

@@ -220,6 +220,39 @@ TEST_F(ImageTest, APngDecodesIntoOneFullSizeBuffer) {
         EXPECT_TRUE(near(back.pixelAt(x, y), original.pixelAt(x, y))) << x << "," << y;
 }
 
+// Bytes from outside decoded for a view: reduced in blocks to the smallest size that still
+// covers the view, then further until within the pixels allowed; the colours are the picture's
+// (its alpha among them); no size, the whole picture as fromData gives it.
+TEST_F(ImageTest, BytesFromOutsideAreDecodedReducedToTheirViewAndTheirBudget) {
+    const Color tint = Color::rgb255(40, 160, 90).withAlpha(0.5);
+    const auto png = Image::filled({300, 200}, tint).pngData();
+    const auto jpeg = Image::filled({640, 480}, Color::rgb255(40, 160, 90)).jpegData(0.9);
+    struct Case {
+        const char* what;
+        const Image::Bytes* bytes;
+        int minWidth, minHeight;
+        long long maxPixels;
+        Size pixels;
+    };
+    const Case cases[] = {
+        {"a PNG for an avatar: halved, a third would not cover it", &png, 80, 80, 8 * 80 * 80, {150, 100}},
+        {"a PNG with few pixels allowed: a third", &png, 0, 0, 10000, {100, 66}},
+        {"a PNG shown whole", &png, 0, 0, 12'000'000, {300, 200}},
+        {"a JPEG for an avatar: libjpeg's quarter", &jpeg, 80, 80, 8 * 80 * 80, {160, 120}},
+        {"a JPEG with few pixels allowed: an eighth, then halved", &jpeg, 0, 0, 2000, {40, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Image image = Image::fromDataReduced(*c.bytes, c.minWidth, c.minHeight, c.maxPixels);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(Size(image.pixelWidth(), image.pixelHeight()), c.pixels);
+        const Color expected = c.bytes == &png ? tint : Color::rgb255(40, 160, 90);
+        EXPECT_TRUE(near(image.pixelAt(image.pixelWidth() / 2, image.pixelHeight() / 2), expected, 0.03));
+    }
+    EXPECT_EQ(Image::fromDataReduced(png, 0, 0, 12'000'000).pixelAt(7, 7), Image::fromData(png).pixelAt(7, 7));
+    EXPECT_FALSE(Image::fromDataReduced(Image::Bytes(png.begin(), png.begin() + 60), 80, 80, 51200)) << "cut short";
+}
+
 TEST_F(ImageTest, OrientationsDrawUpright) {
     Image img = sample();  // stored 3 x 2, red at the top left
     struct Case {

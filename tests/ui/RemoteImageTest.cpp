@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpErrors.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/DecodedImageCache.h"
@@ -30,12 +34,13 @@ class RemoteImageTest : public tolvane::test::TolvaneTest {
         server.on("GET", "/pic.png", StubReply::text(std::string(bytes.begin(), bytes.end()), 200, "image/png"));
         server.on("GET", "/notes.txt", StubReply::text("just some text"));
     }
-    void load(const std::string& path) {
+    void load(const std::string& path, ui::Size drawn = {}) {
         arrival.reset();
-        ui::loadRemoteImage(server.url(path), [this](const net::ImageCache::Result& fetch, const ui::Image& image) {
-            EXPECT_FALSE(arrival) << "once";
-            arrival = Arrival{fetch, image};
-        });
+        ui::loadRemoteImage(server.url(path), drawn,
+                            [this](const net::ImageCache::Result& fetch, const ui::Image& image) {
+                                EXPECT_FALSE(arrival) << "once";
+                                arrival = Arrival{fetch, image};
+                            });
     }
 
     tolvane::test::StubServer server;
@@ -129,6 +134,56 @@ TEST_F(RemoteImageTest, APictureIsRememberedOnlyWhileTheCacheHoldsTheBytesItWasD
     const ui::Image remembered = ui::rememberedRemoteImage(url);
     ASSERT_TRUE(remembered);
     EXPECT_EQ(remembered.pixelAt(5, 5), ui::Color::red());
+}
+
+// A few kilobytes of PNG that declare pictures of 137 to 153 MiB (the image fuzz corpus holds
+// them): an avatar gets them reduced to about its own pixels, a view showing them whole gets
+// them within the budget of one picture, and one whose passes need the whole picture in memory
+// is refused (its view keeps its placeholder). Never decoded whole.
+TEST_F(RemoteImageTest, APictureDeclaringHundredsOfMegabytesIsDecodedToWhatItsViewDraws) {
+    struct Case {
+        const char* file;
+        bool refused;
+    };
+    const Case cases[] = {{"remote-avatar-6000x6000.png", false},
+                          {"remote-avatar-16384x2441.png", false},
+                          {"remote-avatar-strip-16384x60.png", false},
+                          {"remote-avatar-interlaced-6000x6000.png", true}};
+    const ui::Size avatar{80, 80};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(tolvane::test::sourceRoot() / "tests/fuzz/corpus/image" / c.file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_LT(bytes.size(), 8u * 1024);
+        server.on("GET", std::string("/") + c.file, StubReply::text(bytes, 200, "image/png"));
+        const auto loaded = [&](ui::Size drawn) {
+            load(c.file, drawn);
+            EXPECT_TRUE(pump([&] {
+                foundation::BackgroundQueue::runPending();
+                return arrival.has_value();
+            }));
+            return arrival ? arrival->image : ui::Image();
+        };
+        const ui::Image small = loaded(avatar);
+        EXPECT_EQ(small.isNull(), c.refused);
+        if (small) {
+            const long long pixels = static_cast<long long>(small.pixelWidth()) * small.pixelHeight();
+            EXPECT_LE(pixels, 8 * 80 * 80) << small.pixelWidth() << " x " << small.pixelHeight();
+            EXPECT_GE(std::min(small.pixelWidth(), small.pixelHeight()), 10) << "still a picture, not a line";
+            EXPECT_EQ(small.pixelAt(small.pixelWidth() / 2, small.pixelHeight() / 2), ui::Color::black());
+            EXPECT_EQ(ui::rememberedRemoteImage(server.url(c.file), avatar), small);
+            EXPECT_EQ(ui::rememberedRemoteImage(server.url(c.file), {76, 76}), small)
+                << "serves a view a little smaller";
+            EXPECT_FALSE(ui::rememberedRemoteImage(server.url(c.file), {640, 640})) << "but no larger one";
+        }
+        const ui::Image whole = loaded({});
+        EXPECT_EQ(whole.isNull(), c.refused);
+        if (whole) {
+            EXPECT_LE(static_cast<long long>(whole.pixelWidth()) * whole.pixelHeight(), ui::kMaxRemotePicturePixels);
+            EXPECT_GT(whole.pixelWidth(), small.pixelWidth()) << "shown whole, it is larger than the avatar";
+        }
+        EXPECT_LE(ui::DecodedImageCache::shared().bytes(), 4u * ui::kMaxRemotePicturePixels);
+    }
 }
 
 }  // namespace
