@@ -249,20 +249,25 @@ void GGCircleDetailViewController::endLoading() {
 
 void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topicId, bool shouldCallBack, bool) {
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
-    // Of the refusals only a deleted topic is told.
+    // Of the refusals only a deleted topic is told; any other, like a failure, leaves what
+    // shows and says it may be old.
     ScreenRequest::get(kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}})
+        .wantsRecord("status")
         .quietRefusal()
         .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();
         })
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            using Kind = ScreenRequest::Failure::Kind;
             auto self = weak.lock();
-            if (self && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded) self->showPartialTopic();
+            if (self && !failure.saysNothing()) self->showPartialTopic();
         })
         .onRefusal([weak](const ReplyEnvelope& reply) {
             auto self = weak.lock();
-            if (!self || !reply.hasCode(kDeletedCode)) return;
+            if (!self) return;
+            if (!reply.hasCode(kDeletedCode)) {
+                self->showPartialTopic();
+                return;
+            }
             self->tableView_->setTableHeaderView(nullptr);
             widgets::BlockAlertView::show("提示", "该分享已被删除", std::string("返回"), {}, nullptr, [weak] {
                 if (auto screen = weak.lock()) screen->leave();
@@ -271,7 +276,7 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
         .send(*this, [weak, reset, shouldCallBack](ReplyEnvelope& reply) {
             auto self = weak.lock();
             const Value& status = reply.payload("status");
-            if (!self || !status.isDictionary()) return;
+            if (!self) return;
             if (status.count() > 0 && reset) self->comments_.clear();
             auto topic = GGTopicItem::createByParameter(status);
             // A load that keeps the list (after a praise) brings only the first page:

@@ -61,7 +61,7 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
     ScreenRequest::get(kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}})
         .quietRefusal()
         .onRefusal([current](const ReplyEnvelope& reply) {
-            if (current()) widgets::ProgressPrompt::showWarning(reply.desc());
+            if (current()) widgets::ProgressPrompt::showWarning(reply.refusalText());
         })
         .send(*this, [current, reset](ReplyEnvelope& reply) {
             auto self = current();

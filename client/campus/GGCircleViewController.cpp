@@ -342,10 +342,14 @@ void GGCircleViewController::topicListUpdateUserInformation() {
     };
     ScreenRequest::get(kMyInfoPath)
         .spinner()
-        .onFailure([weak] {
-            // Offline, the engine's own prompt stays.
+        .onFailure([weak, answered](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
-            if (self && GGUtil::checkNetworkConnection()) self->userRequestFailed();
+            if (!self || failure.saysNothing()) return;
+            // Offline, the engine's own prompt stays, as does a malformed reply's.
+            if (!failure.told) self->userRequestFailed();
+            // A tab that shows nothing yet (the app just started) shows the user kept from
+            // before: her feed says itself whether it could be had, and its pull asks again.
+            if (self->menuArray_.empty()) answered(Value());
         })
         .onRefusal([answered](const ReplyEnvelope&) { answered(Value()); })
         .send(*this, [answered](ReplyEnvelope& reply) { answered(reply.payload("user")); });
@@ -436,18 +440,20 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     auto request = ScreenRequest::get(kFeedPath, Value(std::move(parameters)));
     // A class not open yet shows its steps, and one the user waits to be let into says so in
     // its tips: the server's word that she is not yet one of its members would only cover them.
+    // Any other refusal is a feed that could not be had, as a failed transfer is.
     const long long joined = classItem ? classItem->isJoined.integerValue() : 1;
-    if (classItem && (!classItem->isActive.boolValue() || joined == 0 || joined == 2)) request.quietRefusal();
-    std::move(request)
-        .heardAfterClose()
-        .onEnd([self] { self->endLoading(); })
-        .onRefusal([self, classItem, invitation, generation](const ReplyEnvelope&) {
+    if (classItem && (!classItem->isActive.boolValue() || joined == 0 || joined == 2)) {
+        request.quietRefusal().onRefusal([self, classItem, generation](const ReplyEnvelope&) {
             // A superseded request's answer draws nothing: the newer one draws its own state.
             if (generation != self->feedGeneration()) return;
             if (self->topics_.empty()) self->showEmptyState(classItem);
             self->setUpNoneClassView();
-        })
-        .onFailure([self, classItem, invitation, loadLatest, generation](const ScreenRequest::Failure& failure) {
+        });
+    }
+    std::move(request)
+        .heardAfterClose()
+        .onEnd([self] { self->endLoading(); })
+        .onFailure([self, loadLatest, generation](const ScreenRequest::Failure& failure) {
             using Kind = ScreenRequest::Failure::Kind;
             // Rows shown for a first page that could not be had say that they are the kept
             // page: offline whatever they are, and with the server out of reach when they
@@ -456,23 +462,24 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
             // page has been read.
             const bool current = loadLatest && generation == self->feedGeneration();
             const bool kept = self->topics_.empty() || self->keptPage_ == KeptPage::Shown;
-            if (current && (failure.kind == Kind::Offline || (failure.kind == Kind::Transfer && kept))) {
+            const bool unanswered =
+                failure.kind == Kind::Transfer || failure.kind == Kind::NoEnvelope || failure.kind == Kind::Refused;
+            if (current && (failure.kind == Kind::Offline || (unanswered && kept))) {
                 self->firstPageOffline_ = true;
                 if (!self->topics_.empty()) self->showKeptPageNote();
             }
             if (failure.kind == Kind::Offline || failure.kind == Kind::SessionEnded) return;
             if (generation != self->feedGeneration()) return;
-            if (failure.kind == Kind::NoEnvelope) {
-                if (self->topics_.empty()) self->showEmptyState(classItem);
-            } else if (self->topics_.empty()) {
+            if (self->topics_.empty()) {
                 if (current && self->keptPage_ == KeptPage::Reading) {
                     self->emptyStateWaitsForKeptPage_ = true;
                 } else {
                     GGLoadingView::showLoadingEmptyData1To(self->view());
                 }
-            } else if (!(current && self->firstPageOffline_)) {
+            } else if (!(current && self->firstPageOffline_) && !failure.told) {
                 // The rows held stay in reach of the next pull: the placeholder would lie
-                // over them and take the finger that pulls. The kept page says so itself.
+                // over them and take the finger that pulls. The kept page says so itself, as
+                // a refusal's or a malformed reply's prompt has.
                 widgets::ProgressPrompt::showError(kRequestFailedText);
             }
             self->setUpNoneClassView();
@@ -535,7 +542,8 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     const Mode m = mode();
     const char* rowsKey = bulletin ? "topics" : kRowsKey;
-    // After any answer of the server an empty list shows its placeholder.
+    // After the server's list an empty one shows its placeholder; a list that never came says
+    // the server failed, as the feed does.
     auto showIfEmpty = [weak, m] {
         auto self = weak.lock();
         if (!self || !self->topics_.empty()) return;
@@ -550,7 +558,11 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
         .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();
         })
-        .onRefusal([showIfEmpty](const ReplyEnvelope&) { showIfEmpty(); })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (self && !failure.saysNothing() && self->topics_.empty())
+                GGLoadingView::showLoadingEmptyData1To(self->view());
+        })
         .send(*this, [weak, reset, rowsKey, showIfEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;

@@ -207,13 +207,10 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
     auto failed = [current] {
         if (auto self = current()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
     };
-    // A refusal shows nothing: the list keeps what it had.
+    // A refusal is a page that could not be had, as a failure is; the list keeps what it had.
     ScreenRequest::post(kPagingPath, Value{{"size", kPageSize}, {"groupType", groupType}, {"page", page}})
         .quietRefusal()
         .onFailure(failed)
-        .onRefusal([current, groupType](const ReplyEnvelope&) {
-            if (auto self = current()) self->handleReply(Value(), groupType);
-        })
         .send(*this, [current, groupType](ReplyEnvelope& reply) {
             if (auto self = current()) self->handleReply(reply.payload("questions"), groupType);
         });

@@ -563,8 +563,7 @@ void GGPostViewController::sendTopic() {
         .onFailure([self](const ScreenRequest::Failure& failure) {
             self->configLeftButtonWithoutEnable(true);
             widgets::ProgressPrompt::hidePromptForView(*self->view(), true);
-            if (failure.kind == ScreenRequest::Failure::Kind::Transfer)
-                widgets::ProgressPrompt::showWarning(failure.message);
+            failure.tellUntold();
         })
         .send(*this, handle);
 }
@@ -574,7 +573,7 @@ void GGPostViewController::handlePublishReply(const Value& reply, bool withPhoto
     widgets::ProgressPrompt::hidePromptForView(*view(), true);
     const ReplyEnvelope envelope(reply);
     if (!envelope.isSuccess()) {
-        widgets::ProgressPrompt::showWarning(envelope.desc());
+        widgets::ProgressPrompt::showWarning(envelope.refusalText());
         return;
     }
     widgets::ProgressPrompt::showSuccess("发布成功");

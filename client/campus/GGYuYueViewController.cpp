@@ -125,9 +125,11 @@ void GGYuYueViewController::assessmentPrebook() {
     }
     std::weak_ptr<GGYuYueViewController> weak = selfScreen();
     ScreenRequest::get(kPrebookPath, Value{{"phone", number}})
-        .onFailure([] {
-            // Offline, the engine's own prompt stays.
-            if (GGUtil::checkNetworkConnection()) widgets::ProgressPrompt::showWarning("预约失败");
+        .onFailure([](const ScreenRequest::Failure& failure) {
+            // Offline, the engine's own prompt stays, as a refusal's does.
+            if (failure.kind != ScreenRequest::Failure::Kind::Offline &&
+                failure.kind != ScreenRequest::Failure::Kind::Refused)
+                widgets::ProgressPrompt::showWarning("预约失败");
         })
         .send(*this, [weak](ReplyEnvelope&) {
             auto self = weak.lock();

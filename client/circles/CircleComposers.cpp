@@ -49,7 +49,7 @@ bool postWithPhotos(QVPhotoAlbumViewController& screen, std::string_view path, c
         .onFailure([failure = std::move(failure)](const ScreenRequest::Failure& why) {
             // Offline the road has said so and nothing was sent.
             if (why.kind == ScreenRequest::Failure::Kind::Offline || !failure) return;
-            failure(foundation::Error{"transport", 0, why.message, {}});
+            failure(foundation::Error{"transport", 0, why.words, {}});
         })
         .send(screen, [heard](ReplyEnvelope& reply) { heard(reply); });
     return true;

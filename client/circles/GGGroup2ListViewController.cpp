@@ -382,10 +382,9 @@ void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& 
 
 void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDelegate::Completion completion) {
     std::weak_ptr<GGGroup2ListViewController> weak = selfScreen();
-    // The page did not load (no id, offline, a failed transfer): the next load-more asks for
-    // it again, and the load ends at once. A first page that did not come leaves the rows
-    // shown before, and an empty list says that it could not be had rather than that the
-    // circle has no posts.
+    // The page did not load (no id, offline, a failed transfer, a refusal, a reply that is no
+    // envelope): the next load-more asks for it again, and the load ends at once. A first page that did not come leaves
+    // the rows shown before, and an empty list says that it could not be had rather than that the circle has no posts.
     auto notLoaded = [weak, completion](bool firstPageFailed) {
         auto screen = weak.lock();
         if (!screen) return;
@@ -407,10 +406,8 @@ void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDeleg
     };
     const bool firstPage = pageNo_ == 1;
     ScreenRequest::get(kListPath, listParameters())
-        .onRefusal(loaded)
         .onFailure([notLoaded, firstPage](const ScreenRequest::Failure& failure) {
-            using Kind = ScreenRequest::Failure::Kind;
-            notLoaded(firstPage && failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded);
+            notLoaded(firstPage && !failure.saysNothing());
         })
         .send(*this, loaded);
 }

@@ -397,13 +397,12 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
         }
         if (screen->detailItem_ && !screen->detailItem_->avaliable()) screen->notAvaliableAction();
     };
+    // A refusal too: the post or its replies were not had.
     auto failedOne = [one, failed](const ScreenRequest::Failure& failure) {
-        using Kind = ScreenRequest::Failure::Kind;
-        if (failure.kind != Kind::Cancelled && failure.kind != Kind::SessionEnded) *failed = true;
+        if (!failure.saysNothing()) *failed = true;
         one();
     };
     ScreenRequest::get(kDetailPath, foundation::Value{{"postId", foundation::Value(articleId_)}})
-        .onRefusal([one](const ReplyEnvelope&) { one(); })
         .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {
@@ -430,7 +429,6 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
             one();
         });
     ScreenRequest::get(kReplyPath, replyParameters(1))
-        .onRefusal([one](const ReplyEnvelope&) { one(); })
         .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {

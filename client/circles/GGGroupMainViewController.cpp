@@ -6,7 +6,9 @@
 #include "circles/ZJGetMoreCircleViewController.h"
 #include "core/NotificationNames.h"
 #include "core/OutsideText.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Animation.h"
@@ -145,16 +147,22 @@ void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<
     showPromtWithMode(QVPromt::Mode::Indeterminate, kLoadingTitle, std::nullopt, false, 0);
     std::weak_ptr<GGGroupMainViewController> weak = selfScreen();
     // The pull ends however the request ends (offline too), after the rows are in: its end
-    // reloads the table. A refusal keeps what the list showed.
+    // reloads the table. A list that could not be had (a refusal too) keeps what it showed,
+    // and with nothing shown says so where the next pull reaches.
     auto end = [completion] {
         if (completion) completion();
     };
     ScreenRequest::get(kPath)
-        .onRefusal([end](const ReplyEnvelope&) { end(); })
-        .onFailure(end)
+        .onFailure([weak, end](const ScreenRequest::Failure& failure) {
+            auto screen = weak.lock();
+            if (screen && screen->mainView_)
+                showFailedListLoad(failure, screen->mainView_->qvTable(), !screen->groupsArray_.empty());
+            end();
+        })
         .send(*this, [weak, end](ReplyEnvelope& reply) {
             auto screen = weak.lock();
             if (!screen) return;
+            if (screen->mainView_) GGLoadingView::hideAllLoadingViews(screen->mainView_->qvTable());
             screen->groupsArray_.clear();
             if (!reply.payload("myCircleList").isNil()) {
                 auto list = GGMyGroupItem::createArrayByArray(reply.payload("myCircleList"));

@@ -546,8 +546,7 @@ void GGPostCircleViewController::postTopicWithPhotos(const std::vector<ui::Image
             auto self = weak.lock();
             if (!self) return;
             self->unblock();
-            if (failure.kind == ScreenRequest::Failure::Kind::Transfer)
-                widgets::ProgressPrompt::showWarning(failure.message);
+            failure.tellUntold();
         })
         .send(*this, handle);
 }
@@ -555,7 +554,7 @@ void GGPostCircleViewController::postTopicWithPhotos(const std::vector<ui::Image
 void GGPostCircleViewController::handlePublishReply(const Value& reply) {
     unblock();
     if (!ReplyEnvelope(reply).isSuccess()) {
-        widgets::ProgressPrompt::showWarning(reply["desc"].isString() ? reply["desc"].str() : std::string());
+        widgets::ProgressPrompt::showWarning(ReplyEnvelope(reply).refusalText());
         return;
     }
     checkShareWithTopicId(reply["circlePost"]["id"]);
@@ -653,9 +652,7 @@ void GGPostCircleViewController::publishUploaded() {
         .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self) return;
-            const bool quiet = failure.kind == ScreenRequest::Failure::Kind::Offline ||
-                               failure.kind == ScreenRequest::Failure::Kind::Cancelled;
-            self->uploadFailed(quiet ? std::string() : failure.message);
+            self->uploadFailed(failure.told ? std::string() : failure.words);
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) {

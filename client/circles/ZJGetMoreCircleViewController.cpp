@@ -82,7 +82,7 @@ bool ZJGetMoreCircleViewController::qvTableRefreshChokeAction(Completion complet
         .onRefusal([weak, completion](const ReplyEnvelope& reply) {
             auto screen = weak.lock();
             if (!screen) return;
-            screen->showPromtWithWarnTitle(std::string(kPromtTitle), reply.desc(), ui::Image(), 1.0);
+            screen->showPromtWithWarnTitle(std::string(kPromtTitle), reply.refusalText(), ui::Image(), 1.0);
             if (completion) completion();
         })
         .onFailure([weak, completion] {

@@ -9,7 +9,9 @@
 #include "contacts/GGSetupGroupViewController.h"
 #include "foundation/KeptValue.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
@@ -253,12 +255,20 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
     loadingHistory_ = true;
     std::weak_ptr<GGGroupChatViewController> weak = selfScreen();
     ScreenRequest::get(group_ ? kGroupHistoryPath : kPrivateHistoryPath, foundation::Value(std::move(parameters)))
+        .wantsList("message")
         .onEnd([weak] {
             if (auto self = weak.lock()) self->loadingHistory_ = false;
+        })
+        // A history that could not be had is no empty conversation; scrolling to the top
+        // asks for it again.
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            if (auto self = weak.lock())
+                showFailedListLoad(failure, self->tableView_, self->messages_ && !self->messages_->empty());
         })
         .send(*this, [weak, loadBefore](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
+            if (self->tableView_) GGLoadingView::hideAllLoadingViews(self->tableView_);
             // Marked as loading again while the rows go in, so the scrolling that the reload
             // causes asks for nothing.
             self->loadingHistory_ = true;

@@ -89,7 +89,7 @@ void GGGroupListViewController::openCreator() {
 void GGGroupListViewController::getGroupChatList(bool reset) {
     loading_ = true;
     std::weak_ptr<GGGroupListViewController> weak = selfScreen();
-    // Whatever the server answered, the placeholder follows what the list holds.
+    // Once the list came, the placeholder follows what it holds.
     auto placeholder = [weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -105,10 +105,11 @@ void GGGroupListViewController::getGroupChatList(bool reset) {
         .onEnd([weak] {
             if (auto self = weak.lock()) self->loading_ = false;
         })
-        .onFailure([weak] {
+        // A refusal too is a list that could not be had.
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            if (failure.saysNothing()) return;
             if (auto self = weak.lock()) GGLoadingView::showLoadingEmptyData1To(self->view());
         })
-        .onRefusal([placeholder](const ReplyEnvelope&) { placeholder(); })
         .send(*this, [weak, reset, placeholder](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;

@@ -168,13 +168,13 @@ void GGRecommendVViewController::loadRecommendList(const std::optional<std::stri
             if (auto self = weak.lock()) --self->pending_;
             if (auto self = latest(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         })
-        .onFailure([latest] {
-            if (auto self = latest()) GGLoadingView::showLoadingErrorViewTo(self->tableView_, self);
-        })
-        .onRefusal([latest, showEmpty](const ReplyEnvelope& reply) {
-            if (!latest()) return;
-            widgets::ProgressPrompt::showWarning(reply.desc());
-            showEmpty();
+        // A refusal too is a list that could not be had: its words, then the way to ask again.
+        .onFailure([latest](const ScreenRequest::Failure& failure) {
+            if (failure.saysNothing()) return;
+            auto self = latest();
+            if (!self) return;
+            failure.tellUntold();
+            GGLoadingView::showLoadingErrorViewTo(self->tableView_, self);
         })
         .send(*this, [latest, reset, showEmpty](ReplyEnvelope& reply) {
             auto self = latest();

@@ -187,7 +187,8 @@ void GGRecommendViewController::loadUsersList(bool first) {
     foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
     GGLoadingView::hideAllLoadingViews(view());
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    // Whatever the server answered, an empty list says so.
+    // A list that came empty says so; one that could not be had (a refusal too) offers to ask
+    // again.
     auto showEmpty = [weak] {
         auto self = weak.lock();
         if (self && self->users_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), self->emptyText());
@@ -197,10 +198,10 @@ void GGRecommendViewController::loadUsersList(bool first) {
                        if (self.tableView_) self.tableView_->tableViewDidFinishedLoading();
                    })
         .quietRefusal()
-        .onFailure([weak] {
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            if (failure.saysNothing()) return;
             if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
         })
-        .onRefusal([showEmpty](const ReplyEnvelope&) { showEmpty(); })
         .send(*this, [weak, first, showEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;

@@ -359,7 +359,7 @@ void GGSetupGroupViewController::updateGroupWithTeachers(const std::vector<std::
             auto self = weak.lock();
             if (!self) return;
             if (!reply.hasCode(kDissolvedCode)) {
-                widgets::ProgressPrompt::showWarning(reply.desc());
+                widgets::ProgressPrompt::showWarning(reply.refusalText());
                 return;
             }
             widgets::ProgressPrompt::showSuccess("讨论组已解散");

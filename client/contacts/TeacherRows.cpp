@@ -53,7 +53,7 @@ void searchByName(ui::ViewController& screen, const std::string& name, std::func
         .quietRefusal()
         .onEnd([ended, wanted] { *wanted = ended(); })
         .onRefusal([wanted](const ReplyEnvelope& reply) {
-            if (*wanted) widgets::ProgressPrompt::showWarning(reply.desc());
+            if (*wanted) widgets::ProgressPrompt::showWarning(reply.refusalText());
         })
         .send(screen, [wanted, found](ReplyEnvelope& reply) {
             if (!*wanted) return;

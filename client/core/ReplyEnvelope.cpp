@@ -1,5 +1,7 @@
 #include "core/ReplyEnvelope.h"
 
+#include <fmt/format.h>
+
 #include <array>
 
 #include "core/ModelMapping.h"
@@ -10,8 +12,13 @@
 bool ReplyEnvelope::test() const {
     if (!isDictionary()) return false;
     if (isSuccess()) return true;
-    widgets::ProgressPrompt::showWarning(desc());
+    widgets::ProgressPrompt::showWarning(refusalText());
     return false;
+}
+
+std::string ReplyEnvelope::refusalText() const {
+    std::string text = desc();
+    return text.empty() ? fmt::format(kServerCodeFormat, code().description()) : text;
 }
 
 foundation::Value ReplyEnvelope::takePayload(std::string_view key) { return models::take(reply_, key); }

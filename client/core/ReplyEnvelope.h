@@ -20,6 +20,8 @@ class ReplyEnvelope {
     // The outside school platform's identity check failed.
     static constexpr const char* kIdentityCheckFailedCode = "20300";
     static constexpr const char* kIdentityCheckFailedCode2 = "20301";
+    // fmt pattern of a refusal's text when it brings no `desc`.
+    static constexpr const char* kServerCodeFormat = "服务器错误代码:{}";
 
     explicit ReplyEnvelope(foundation::Value reply) : reply_(std::move(reply)) {}
 
@@ -32,6 +34,11 @@ class ReplyEnvelope {
         return hasCode(kIdentityCheckFailedCode) || hasCode(kIdentityCheckFailedCode2);
     }
     const foundation::Value& code() const { return reply_["code"]; }
+    // A dictionary with a `code`: what a request answered, a success or a refusal. Anything
+    // else (not JSON, `{}`, a list, a bare value) is no answer to what was asked.
+    bool isEnvelope() const { return reply_.isDictionary() && !reply_["code"].isNil(); }
+    // What a refusal tells a person: its `desc`, else the code it came with.
+    std::string refusalText() const;
     // `desc` as text: a string as it is, a number as its text, anything else empty.
     std::string desc() const {
         const foundation::Value text = reply_["desc"].stringValue();

@@ -3,7 +3,6 @@
 #include "kit/GGLoadingView.h"
 
 void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& table, bool hasRows) {
-    using Kind = ScreenRequest::Failure::Kind;
-    if (failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
+    if (failure.saysNothing()) return;
     if (!hasRows && table) GGLoadingView::showLoadingEmptyData1To(table);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A list screen whose load brought no list (offline, a failed transfer, a reply that is no
-// envelope) must not look like a person with nothing to list. The rows shown or kept stay; a
+// A list screen whose load brought no list (offline, a failed transfer, a refusal, a reply that
+// is no envelope or a success without the list it `wants`: whatever ScreenRequest's failure
+// block hears) must not look like a person with nothing to list. The rows shown or kept stay; a
 // list that never came shows the empty-data placeholder ("服务器君开小差了，暂时没有数据！")
 // inside the table, where the pull that asks again reaches it. The screen's success handler
 // takes it away (GGLoadingView::hideAllLoadingViews on the table).

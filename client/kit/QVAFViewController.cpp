@@ -1,7 +1,5 @@
 #include "kit/QVAFViewController.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -213,9 +211,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
             // Hidden before the block runs, so a prompt the block shows stays up.
             if (auto screenPromt = promt()) screenPromt->hideSpinnerShownBy(sentAtShow);
         } else {
-            std::string message = checked.desc();
-            if (message.empty()) message = fmt::format(kServerCodeFormat, checked.code().description());
-            showErrorPromt(message);
+            showErrorPromt(checked.refusalText());
         }
         if (block) block(envelope);
         return;

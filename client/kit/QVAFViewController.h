@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "core/APIClient.h"
+#include "core/ReplyEnvelope.h"
 #include "foundation/Error.h"
 #include "foundation/ValueDecl.h"
 #include "kit/QVCompoundViewController.h"
@@ -59,7 +60,7 @@ class QVAFViewController : public QVCompoundViewController, public ShareActions<
     static constexpr const char* kFailureTitle = "请求出错，请重试!";
     static constexpr const char* kMalformedReplyTitle = "不可用的返回数据格式，请联系开发人员!";
     // fmt pattern of the refusal text when the envelope has no `desc`.
-    static constexpr const char* kServerCodeFormat = "服务器错误代码:{}";
+    static constexpr const char* kServerCodeFormat = ReplyEnvelope::kServerCodeFormat;
     static constexpr double kPromtDuration = 2;
     // The failure of a reply that is no envelope (code 0, the reply's status when known).
     static constexpr const char* kEnvelopeErrorDomain = "envelope";

@@ -24,6 +24,7 @@ struct ScreenRequestState {
     ScreenRequest::Refusal onRefusal;
     ScreenRequest::FailureBlock onFailure;
     ScreenRequest::Ended onEnd;
+    std::function<bool(const ReplyEnvelope&)> wanted;
 
     // Takes the prompt away and frees the submit item; answers whether the blocks are heard.
     bool end() {
@@ -39,38 +40,55 @@ struct ScreenRequestState {
         if (onEnd) onEnd();
         return true;
     }
-    void failed(ScreenRequest::Failure::Kind kind, std::string message = {}) {
-        if (end() && onFailure) onFailure(ScreenRequest::Failure{kind, std::move(message)});
+    void failed(ScreenRequest::Failure failure) {
+        if (end() && onFailure) onFailure(failure);
     }
-    void failed(const foundation::Error& error) {
-        failed(
-            net::isCancelled(error) ? ScreenRequest::Failure::Kind::Cancelled : ScreenRequest::Failure::Kind::Transfer,
-            error.message);
+    void offline() { failed({ScreenRequest::Failure::Kind::Offline, QVAFViewController::kOfflineTitle, true}); }
+    // A transfer that brought no reply; `told` when the road has said so already. The kit's
+    // road says a reply that was no envelope as an error of its own domain.
+    void failed(const foundation::Error& error, bool told) {
+        using Kind = ScreenRequest::Failure::Kind;
+        if (net::isCancelled(error)) return failed({Kind::Cancelled, {}, true});
+        if (error.domain == QVAFViewController::kEnvelopeErrorDomain)
+            return failed({Kind::NoEnvelope, QVAFViewController::kMalformedReplyTitle, true});
+        // The transport's own text ("HTTP status 500", a socket's error) is never a person's.
+        failed({Kind::Transfer, QVAFViewController::kFailureTitle, told});
     }
-    // A reply as the transfer gave it: an envelope when it is a dictionary.
+    // A reply as the transfer gave it: an envelope when it is a dictionary with a code.
     void heard(foundation::Value reply) {
-        if (!reply.isDictionary()) {
-            failed(ScreenRequest::Failure::Kind::NoEnvelope);
+        ReplyEnvelope envelope(std::move(reply));
+        if (!envelope.isEnvelope()) {
+            if (!end()) return;
+            if (!SessionStore::isGeneration(generation)) return sessionEnded();
+            malformed();
             return;
         }
-        ReplyEnvelope envelope(std::move(reply));
         replied(envelope, false);
     }
-    // The reply's envelope, already a dictionary: success or refusal.
+    void malformed() {
+        widgets::ProgressPrompt::showWarning(QVAFViewController::kMalformedReplyTitle);
+        if (onFailure)
+            onFailure({ScreenRequest::Failure::Kind::NoEnvelope, QVAFViewController::kMalformedReplyTitle, true});
+    }
+    bool bringsWanted(const ReplyEnvelope& envelope) const { return !wanted || wanted(envelope); }
+    // The reply's envelope: success or refusal.
     void replied(ReplyEnvelope& envelope, bool refusalShown) {
         if (!end()) return;
         // A reply of a session that has ended carries nothing for this one: to the screen it
         // is a request that failed, so loading states still end.
-        if (!SessionStore::isGeneration(generation)) {
-            if (onFailure) onFailure(ScreenRequest::Failure{ScreenRequest::Failure::Kind::SessionEnded, {}});
-            return;
-        }
+        if (!SessionStore::isGeneration(generation)) return sessionEnded();
         if (envelope.isSuccess()) {
+            if (!bringsWanted(envelope)) return malformed();
             if (onSuccess) onSuccess(envelope);
             return;
         }
-        if (!refusalShown && !quietRefusal) widgets::ProgressPrompt::showWarning(envelope.desc());
+        const bool told = refusalShown || !quietRefusal;
+        if (!refusalShown && !quietRefusal) widgets::ProgressPrompt::showWarning(envelope.refusalText());
         if (onRefusal) onRefusal(envelope);
+        else if (onFailure) onFailure({ScreenRequest::Failure::Kind::Refused, envelope.refusalText(), told});
+    }
+    void sessionEnded() {
+        if (onFailure) onFailure(ScreenRequest::Failure{ScreenRequest::Failure::Kind::SessionEnded, {}, true});
     }
 };
 
@@ -100,14 +118,14 @@ void ScreenRequest::sendForList(ui::ViewController& screen, std::string_view lis
     APIEngine::GETWithText(
         path_, parameters_,
         [state](bool isReachable) {
-            if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
+            if (!isReachable) state->offline();
         },
         std::move(readText), std::move(workOnReply),
         [state](foundation::Value& reply) {
             // The reply is the block's own: rows are moved out of it, not copied.
             state->heard(std::move(reply));
         },
-        [state](const foundation::Error& error) { state->failed(error); });
+        [state](const foundation::Error& error) { state->failed(error, false); });
 }
 
 std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& screen, Success onSuccess) {
@@ -121,6 +139,7 @@ std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& s
     state->onRefusal = std::move(onRefusal_);
     state->onFailure = std::move(onFailure_);
     state->onEnd = std::move(onEnd_);
+    state->wanted = std::move(wanted_);
     if (spinner_) {
         if (auto v = screen.view()) widgets::ProgressPrompt::showAddedTo(v, true);
     }
@@ -134,7 +153,7 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     if (method_ == Method::Prepared) {
         net::HttpCallbacks callbacks;
         callbacks.success = [state](net::HttpResponse& response) { state->heard(std::move(response.json)); };
-        callbacks.failure = [state](const foundation::Error& error) { state->failed(error); };
+        callbacks.failure = [state](const foundation::Error& error) { state->failed(error, false); };
         APIClient::sharedClient().send(std::move(*prepared_), std::move(callbacks));
         return;
     }
@@ -142,14 +161,14 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     if (road) {
         // The road shows its own prompts and drops what comes after the screen closed.
         if (!road->checkNetWorkAvaliabel()) {
-            state->failed(ScreenRequest::Failure::Kind::Offline);
+            state->offline();
             return;
         }
         auto success = [state](const foundation::Value& reply) {
             ReplyEnvelope envelope(reply);
             state->replied(envelope, true);
         };
-        auto failure = [state](const foundation::Error& error) { state->failed(error); };
+        auto failure = [state](const foundation::Error& error) { state->failed(error, true); };
         if (multipartBody_) {
             road->post(path_, parameters_, multipartBody_, success, failure, uploadProgress_, nullptr);
             return;
@@ -170,20 +189,25 @@ void ScreenRequest::send(ui::ViewController& screen, Success onSuccess) {
     }
 
     if (multipartBody_) {
-        state->failed(ScreenRequest::Failure::Kind::Transfer, "a multipart form goes on a kit screen's road only");
+        // A multipart form goes on a kit screen's road only.
+        state->failed({ScreenRequest::Failure::Kind::Transfer, QVAFViewController::kFailureTitle, false});
         return;
     }
     auto reachable = [state](bool isReachable) {
-        if (!isReachable) state->failed(ScreenRequest::Failure::Kind::Offline);
+        if (!isReachable) state->offline();
     };
     auto completion = [state](const foundation::Value& reply) { state->heard(reply); };
-    auto failure = [state](const foundation::Error& error) { state->failed(error); };
+    auto failure = [state](const foundation::Error& error) { state->failed(error, false); };
     switch (method_) {
         case Method::Get: APIEngine::GET(path_, parameters_, reachable, completion, failure); break;
         case Method::Post: APIEngine::POST(path_, parameters_, reachable, completion, failure); break;
         case Method::PostImage: APIEngine::POSTImage(path_, parameters_, image_, reachable, completion, failure); break;
         case Method::Prepared: break;
     }
+}
+
+void ScreenRequest::Failure::tellUntold() const {
+    if (!told && !words.empty()) widgets::ProgressPrompt::showWarning(words);
 }
 
 std::shared_ptr<ui::ViewController> screenHolding(const ui::View& view) {

@@ -4,9 +4,13 @@
 //   ScreenRequest::post(kPath, parameters).spinner().submitFromBarItem()
 //       .send(*this, [weak](ReplyEnvelope& reply) { ... });
 //
-// - The envelope is checked here, once: a reply whose code is "00000" goes to the success
-//   block; any other code shows its `desc` in the warning prompt (not when `quietRefusal`)
-//   and goes to the refusal block.
+// - The reply is judged here, once, for every screen: a reply whose code is "00000" goes to
+//   the success block; any other code shows its `desc` (or "服务器错误代码:<code>") in the
+//   warning prompt (not when `quietRefusal`) and goes to the refusal block, or, for a screen
+//   that takes no refusal itself, to the failure block as a refusal; a reply that is no
+//   envelope (not JSON, `{}`, a list, a bare value) shows "不可用的返回数据格式，请联系开发
+//   人员!" and goes to the failure block. So a load that did not bring what was asked always
+//   ends in its failure block, never in a success with nothing in it.
 // - `spinner` puts the progress prompt over the screen's view until the request ends,
 //   however it ends (offline, a failed transfer, a reply). `submitFromBarItem` keeps the bar's
 //   submit item off until then, so a second tap sends nothing.
@@ -14,8 +18,9 @@
 //   effect outlives the screen: a prompt, the stored user). A reply of a session that has ended
 //   meanwhile (a sign-out, another account) is never heard as a reply.
 // - `onEnd` hears every end first; `onFailure` hears an offline network, a failed or cancelled
-//   transfer, a reply that is no envelope (the engine's own prompts have been shown) and a
-//   reply of a session that has ended, with which of them it was when it asks.
+//   transfer, a reply that is no envelope, a refusal nobody else takes and a reply of a
+//   session that has ended, with which of them it was and the app's words for it when it
+//   asks (a screen that says so itself says `tellUntold`: never a transport's own text).
 //
 // A screen built on the kit's request controller (QVAFViewController) sends on its own road:
 // its prompts (offline, failed transfer, a refusal's text, a malformed reply) are the road's.
@@ -56,9 +61,19 @@ class ScreenRequest {
     using ListWorker = std::function<void(foundation::Value& list)>;
     // Why a request ended without a reply to hear.
     struct Failure {
-        enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, SessionEnded };
+        enum class Kind { Offline, Transfer, Cancelled, NoEnvelope, Refused, SessionEnded };
         Kind kind;
-        std::string message;  // the transfer's error text, when there is one
+        // What a person is told of it, in the app's words: "网络不给力", "请求出错，请重试!",
+        // the malformed reply's words or a refusal's text; empty for a request cancelled or
+        // of a session that ended.
+        std::string words;
+        // Whether the words have been shown already (by the engine, the kit's road or here).
+        bool told = false;
+
+        // A request cancelled, or of a session that ended, says nothing of what it asked for.
+        bool saysNothing() const { return kind == Kind::Cancelled || kind == Kind::SessionEnded; }
+        // Shows the words in the warning prompt unless they were shown already.
+        void tellUntold() const;
     };
     using FailureBlock = std::function<void(const Failure& failure)>;
 
@@ -131,6 +146,19 @@ class ScreenRequest {
         onEnd_ = std::move(block);
         return *this;
     }
+    // What a load asks for: a success that `brings` says lacks it answered something else, and
+    // ends as a reply that is no envelope would. `wantsList` / `wantsRecord`: a list (an
+    // array) or a record (a dictionary) under `key`.
+    ScreenRequest& wants(std::function<bool(const ReplyEnvelope& reply)> brings) {
+        wanted_ = std::move(brings);
+        return *this;
+    }
+    ScreenRequest& wantsList(std::string key) {
+        return wants([key = std::move(key)](const ReplyEnvelope& reply) { return reply.payload(key).isArray(); });
+    }
+    ScreenRequest& wantsRecord(std::string key) {
+        return wants([key = std::move(key)](const ReplyEnvelope& reply) { return reply.payload(key).isDictionary(); });
+    }
 
     void send(ui::ViewController& screen, Success onSuccess);
     // A GET whose success carries a list under `listKey`, read off the main loop before the
@@ -161,6 +189,7 @@ class ScreenRequest {
     Refusal onRefusal_;
     FailureBlock onFailure_;
     Ended onEnd_;
+    std::function<bool(const ReplyEnvelope&)> wanted_;
 };
 
 // The screen whose view holds `view`, up the responder chain (a row or header sends for the

@@ -383,7 +383,11 @@ void GGModifyProfileViewController::apiSetNickname(const std::string& nickname) 
     // The prompts and the stored nickname still count when the screen has closed meanwhile.
     ScreenRequest::get(kNickNamePath, Value(foundation::Dictionary{{"nickName", Value(nickname)}}))
         .heardAfterClose()
-        .onFailure([] { widgets::ProgressPrompt::showWarning("昵称设置失败，请重新尝试!"); })
+        // A refusal has said why.
+        .onFailure([](const ScreenRequest::Failure& failure) {
+            if (failure.kind != ScreenRequest::Failure::Kind::Refused)
+                widgets::ProgressPrompt::showWarning("昵称设置失败，请重新尝试!");
+        })
         .send(*this, [weak, nickname](ReplyEnvelope&) {
             if (auto self = weak.lock()) {
                 if (auto f = self->outlets_.teacherNicknameField.lock()) f->setText(nickname);

@@ -39,6 +39,7 @@ void GGMyShareViewController::loadShareReset(bool reset) {
                                       {"size", foundation::Value(10)}};
     std::weak_ptr<GGMyShareViewController> weak = selfScreen();
     ScreenRequest::get(kPath, foundation::Value(std::move(parameters)))
+        .wantsList("status")
         .spinner()
         .onEnd([weak] {
             if (auto self = weak.lock(); self && self->shareListTableView_)

@@ -597,6 +597,9 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     ScreenRequest::get(byTheme ? kThemePath : kMeetingPath, Value(std::move(parameters)))
+        .wants([](const ReplyEnvelope& reply) {
+            return reply.payload("theme").isDictionary() || reply.payload("pm").isDictionary();
+        })
         .quietRefusal()
         .onEnd([weak] {
             auto self = weak.lock();
@@ -610,12 +613,11 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
                 return;
             }
             // Any other refusal keeps what the screen shows and says why.
-            widgets::ProgressPrompt::showWarning(reply.desc());
+            widgets::ProgressPrompt::showWarning(reply.refusalText());
             self->sayListsUnknown(reply.desc().empty() ? kLoadFailed : reply.desc());
         })
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            using Kind = ScreenRequest::Failure::Kind;
-            if (failure.kind == Kind::Cancelled || failure.kind == Kind::SessionEnded) return;
+            if (failure.saysNothing()) return;
             if (auto self = weak.lock()) self->sayListsUnknown(kLoadFailed);
         })
         .send(*this, [weak, refreshQuestions, refreshComments](ReplyEnvelope& reply) {

@@ -216,7 +216,12 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
     parameters["timestamp"] = Value(cursor);
     parameters["size"] = Value(kPageSize);
     std::weak_ptr<GGMyMeetingViewController> weak = selfScreen();
+    const int type = userType_;
     ScreenRequest::get(path, Value(std::move(parameters)))
+        .wants([type](const ReplyEnvelope& reply) {
+            if (type == kMyParent) return reply.payload("signInPM").isArray() || reply.payload("unSignInPM").isArray();
+            return reply.payload(type == kOtherChild ? "signInPM" : "status").isArray();
+        })
         .spinner()
         .onEnd([weak] {
             if (auto self = weak.lock()) self->finishLoading();

@@ -828,8 +828,8 @@ void GGPostMeetingViewController::postMeetingWithImages(const std::vector<ui::Im
             s->hideSpinners();
             if (failure.kind == ScreenRequest::Failure::Kind::NoEnvelope) {
                 widgets::ProgressPrompt::showWarning("发布失败");
-            } else if (failure.kind != ScreenRequest::Failure::Kind::SessionEnded) {
-                widgets::ProgressPrompt::showWarning(failure.message);
+            } else {
+                failure.tellUntold();
             }
         })
         .send(*this, handle);

@@ -37,7 +37,7 @@ void sendPasswordRequest(ui::ViewController& screen, const char* path, const Val
     ScreenRequest::post(path, parameters)
         .spinner()
         .quietRefusal()
-        .onRefusal([](const ReplyEnvelope& reply) { widgets::ProgressPrompt::showError(reply.desc()); })
+        .onRefusal([](const ReplyEnvelope& reply) { widgets::ProgressPrompt::showError(reply.refusalText()); })
         .send(screen, [accepted = std::move(accepted)](ReplyEnvelope& reply) {
             ZJLaunchProgress::registPushNotificationServer();
             if (accepted) accepted(reply.reply());

@@ -236,7 +236,7 @@ void ZJForgottenViewController::didClickComfirmButtonAction() {
                                           {"validCode", verifyTextField_->text()},
                                           {"password", secretTextField_->text()}})
         .onRefusal([weak](const ReplyEnvelope& reply) {
-            if (auto me = weak.lock()) me->showPromtWithTitle(reply.desc(), std::nullopt, kRefusalDuration);
+            if (auto me = weak.lock()) me->showPromtWithTitle(reply.refusalText(), std::nullopt, kRefusalDuration);
         })
         .send(*this, [weak](ReplyEnvelope&) {
             if (auto me = weak.lock()) me->didSuccessChangePassword();

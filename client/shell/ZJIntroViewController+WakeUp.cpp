@@ -76,7 +76,7 @@ void ZJIntroViewController::loginFromZEZByAccessToken(const Value& token) {
     ScreenRequest::get(kCheckPath, parameters)
         .onEnd([] { widgets::ProgressPrompt::dismiss(); })
         .onRefusal([weak](const ReplyEnvelope& reply) {
-            widgets::ProgressPrompt::showError(reply.desc());
+            widgets::ProgressPrompt::showError(reply.refusalText());
             if (auto self = weak.lock()) self->clearWakeUp();
         })
         .onFailure([weak] {

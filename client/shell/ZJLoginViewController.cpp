@@ -188,7 +188,7 @@ void ZJLoginViewController::postLoginAction(const std::string& phone, const std:
     // A reply that lands after a logout signs nobody in: the request drops it.
     ScreenRequest::post(kLoginPath, parameters)
         .onRefusal([weak](const ReplyEnvelope& reply) {
-            if (auto me = weak.lock()) me->showPromtWithTitle(reply.desc(), std::nullopt, kPromtDuration);
+            if (auto me = weak.lock()) me->showPromtWithTitle(reply.refusalText(), std::nullopt, kPromtDuration);
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             if (auto me = weak.lock()) me->loginReply(reply.reply());

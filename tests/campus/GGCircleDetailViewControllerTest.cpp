@@ -20,6 +20,7 @@
 #include "services/SharingKit.h"
 #include "sharing/ShareEditViewController.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
@@ -27,6 +28,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/StatusBarBanner.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -141,10 +143,17 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyIsKeptUnlessTheServerTookIt) {
 // the replies; back online, a pull brings the praise and the replies that were missing.
 TEST_F(GGCircleDetailViewControllerTest, APartialTopicSaysSoAndAPullBringsWhatWasMissing) {
     signIn(kParent);
-    for (const bool offline : {false, true}) {
-        SCOPED_TRACE(offline ? "offline" : "error status");
+    // Offline, or whatever came instead of the topic.
+    auto cases = tolvane::test::hostileReplies();
+    cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
+    cases.push_back({"refused", StubReply::json(parseJson(R"({"code":"10001","desc":"请稍后再试"})"))});
+    cases.push_back({"a success without the topic", StubReply::json(parseJson(R"({"code":"00000","status":[]})"))});
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        const bool offline = std::string(name) == "offline";
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.clearRequests();
-        server.on("GET", kGet, StubReply::text("", 502));
+        server.on("GET", kGet, reply);
         setNetworkReachable(!offline);
         openDetail(R"({"id":"t1","content":"今天的春游活动圆满结束","type":0,"canInteracts":"1","isPraise":0})");
         ASSERT_TRUE(pump([&] {
@@ -157,7 +166,8 @@ TEST_F(GGCircleDetailViewControllerTest, APartialTopicSaysSoAndAPullBringsWhatWa
         EXPECT_TRUE(ui::test::isTextShown(GGCircleDetailViewController::kPartialText, detail->view()));
         EXPECT_EQ(detail->contentLabel()->text(), "今天的春游活动圆满结束") << "what the opener had stays";
         EXPECT_TRUE(detail->comments().empty());
-        if (!offline) snapshot("GGCircleDetailViewController_partial");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (std::string(name) == "a 500") snapshot("GGCircleDetailViewController_partial");
 
         setNetworkReachable(true);
         server.on("GET", kGet, StubReply::json(parseJson(topicJson(true, 2))));
@@ -196,6 +206,32 @@ TEST_F(GGCircleDetailViewControllerTest, AReplyTheServerNeverHadSaysItFailedAndK
             const auto& said = widgets::ProgressPrompt::appPromptLog();
             return said.size() > before && said.back().text == GGCircleDetailViewController::kSendFailedWarning;
         }));
+        EXPECT_EQ(detail->textView()->text(), "谢谢老师");
+        EXPECT_EQ(detail->comments().size(), 1u);
+    }
+}
+
+// Whatever comes instead of a reply's success, the send says so in the app's words and the
+// text stays for another try.
+TEST_F(GGCircleDetailViewControllerTest, AReplyAnsweredWithAnythingButASuccessSaysSoAndKeepsTheText) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 1))));
+    openDetail();
+    waitForDetail(kGet, 1);
+    std::size_t sent = 0;
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", kReply, hostile.reply);
+        detail->textView()->setText("谢谢老师");
+        detail->growingTextViewDidChange(*detail->textView());
+        ui::test::tap(detail->sendButton());
+        waitForDetail(kReply, ++sent);
+        ASSERT_TRUE(pump([&] {
+            const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+            return last && last->kind != widgets::AppPromptKind::Spinner;
+        }));
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
         EXPECT_EQ(detail->textView()->text(), "谢谢老师");
         EXPECT_EQ(detail->comments().size(), 1u);
     }

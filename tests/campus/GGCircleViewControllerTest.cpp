@@ -31,6 +31,7 @@
 #include "services/AnalyticsReporter.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
@@ -38,6 +39,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -503,6 +505,54 @@ TEST_F(GGCircleViewControllerTest, ARefusalWarnsAndAFailureShowsTheEmptyDataPlac
     ASSERT_EQ(placeholders.size(), 1u);
     EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
     EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
+}
+
+// Whatever comes instead of a feed, it is a feed that could not be had: over nothing shown the
+// placeholder says so where the pull reaches (never that the class is quiet), a pull brings
+// the feed, and a failed pull keeps the rows shown.
+TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeepsTheRows) {
+    // A parent in an open class she has joined: a refusal there is no step of joining.
+    signIn(R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
+        "classObj":[{"id":"c1","name":"初一(1)班","isActive":1,"isJoined":1}]})");
+    server.on("GET", "/pm/list.do", page("[]", "pm"));
+    std::size_t asked = 0;
+    auto pullFor = [&](const StubReply& reply) {
+        server.on("GET", kFeed, reply);
+        if (!screen) openTab();
+        else screen->tableView()->launchRefreshing();
+        waitFor(kFeed, ++asked);
+    };
+    auto placeholderTexts = [&] {
+        std::vector<std::string> texts;
+        pumpWithBackground([&] {
+            for (const auto& p : GGLoadingView::allLoadingViewForView(screen->view()))
+                texts.push_back(p->showTip()->text());
+            return !texts.empty();
+        });
+        return texts;
+    };
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        pullFor(hostile.reply);
+        EXPECT_TRUE(screen->topics().empty());
+        EXPECT_EQ(placeholderTexts(), std::vector<std::string>{"服务器君开小差了，暂时没有数据！"});
+        EXPECT_FALSE(ui::test::isTextShown("班里静悄悄！", screen->view()));
+        EXPECT_FALSE(screen->tableView()->headerView()->isLoading()) << "the refresh ends";
+
+        pullFor(page(topicsJson(1, 3)));
+        EXPECT_EQ(screen->topics().size(), 3u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+
+        pullFor(hostile.reply);
+        EXPECT_EQ(screen->topics().size(), 3u) << "the rows shown stay";
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        // The next kind meets a feed with nothing shown again.
+        pullFor(page("[]"));
+        ASSERT_TRUE(screen->topics().empty());
+    }
 }
 
 // The rows' times count from now: back on the feed an hour later, they say so.

@@ -194,11 +194,12 @@ TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefresh
     ASSERT_EQ(placeholders().size(), 1u) << "the earlier placeholder goes";
     EXPECT_TRUE(ui::test::isTextShown("暂无提问"));
 
-    // A refusal keeps the list and only says it is empty.
+    // A refusal is a list that could not be had, never an empty one.
     server.on("POST", kPaging, StubReply::json(parseJson(R"({"code":"10001","desc":"没有权限"})")));
     list->refreshData();
     waitForList(3);
-    EXPECT_TRUE(ui::test::isTextShown("暂无提问"));
+    EXPECT_FALSE(ui::test::isTextShown("暂无提问"));
+    EXPECT_TRUE(ui::test::isTextShown("网络异常，刷新一下吧!"));
 
     server.on("POST", kPaging, StubReply::text("down", 500));
     list->tableView()->launchRefreshing();

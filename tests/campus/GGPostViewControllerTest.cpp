@@ -25,6 +25,7 @@
 #include "sharing/GGEditImageViewController.h"
 #include "sharing/GGPhotoPoupView.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -185,18 +186,29 @@ TEST_F(GGPostViewControllerTest, PublishesTheTextAndPhotosInTheirOrderAndTellsTh
 TEST_F(GGPostViewControllerTest, RefusalsKeepTheDraftAndTheScreenUsable) {
     signIn(kPostTeacher);
     struct Case {
-        const char* reply;
-        const char* prompt;
+        std::string name;
+        StubReply reply;
+        std::string prompt;
         bool closes;
         bool notifies;
     };
-    const Case cases[] = {
-        {R"({"code":"10001","desc":"内容含有敏感词"})", "内容含有敏感词", false, false},
-        {R"({"code":"00000"})", "发布成功", true, false},
+    std::vector<Case> cases = {
+        {"refused", StubReply::json(parseJson(R"({"code":"10001","desc":"内容含有敏感词"})")), "内容含有敏感词", false,
+         false},
+        {"published", StubReply::json(parseJson(R"({"code":"00000"})")), "发布成功", true, false},
     };
+    // Whatever else came, the draft stays and the prompt says so in the app's words.
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        const std::string name = hostile.name;
+        const std::string prompt = name == "a 500" ? "请求出错，请重试!"
+                                   : name == "refused with a numeric code and no desc"
+                                       ? "服务器错误代码:10001"
+                                       : "不可用的返回数据格式，请联系开发人员!";
+        cases.push_back({name, hostile.reply, prompt, false, false});
+    }
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        server.on("POST", kPublish, StubReply::json(parseJson(c.reply)));
+        SCOPED_TRACE(c.name);
+        server.on("POST", kPublish, c.reply);
         const std::size_t before = server.requestsTo(kPublish).size();
         openComposer();
         publish();

@@ -29,6 +29,7 @@
 #include "net/NetworkActivity.h"
 #include "sharing/ZJImageScanViewController.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
@@ -39,6 +40,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/KeyDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -256,17 +258,19 @@ TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory
     EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), 130);
 }
 
-// A first page that could not be had (offline, the server failing) says so in the empty row,
-// not that the circle has no posts; the next pull that reaches the server shows its rows.
+// A first page that could not be had (offline, the server failing, a refusal, whatever came
+// instead of the list) says so in the empty row, not that the circle has no posts; the next
+// pull that reaches the server shows its rows.
 TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmptyCircle) {
-    struct Case {
-        const char* name;
-        bool offline;
-    };
-    for (const Case& c : {Case{"offline", true}, Case{"error status", false}}) {
-        SCOPED_TRACE(c.name);
-        server.on("GET", kGroup2ListPath, StubReply::text("", 502));
-        setNetworkReachable(!c.offline);
+    auto cases = tolvane::test::hostileReplies();
+    cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
+    cases.push_back({"refused", StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})"))});
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        const bool offline = std::string(name) == "offline";
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kGroup2ListPath, reply);
+        setNetworkReachable(!offline);
         root = QVViewController::controller<QVViewController>();
         nav = showInNavigation(root);
         screen = QVViewController::controller<GGGroup2ListViewController>();
@@ -285,7 +289,8 @@ TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmpty
         settle();
         EXPECT_EQ(emptyRowText(), GGGroup2ListViewController::kListFailedText);
         EXPECT_FALSE(ui::test::isTextShown("你发现了一个新圈子，发表一下感想呗", screen->view()));
-        if (!c.offline) snapshot("GGGroup2ListViewController_list_failed");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (std::string(name) == "a 500") snapshot("GGGroup2ListViewController_list_failed");
 
         setNetworkReachable(true);
         serve({25, 10});

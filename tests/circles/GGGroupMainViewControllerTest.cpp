@@ -14,13 +14,16 @@
 #include "core/NotificationNames.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/GGLoadingView.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/WebViewScreen.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -154,6 +157,30 @@ TEST_F(GGGroupMainViewControllerTest, ARefusalOrAFailureKeepsTheListAndEndsThePu
     ASSERT_TRUE(pump([&] { return !table()->isInLazyEvent(); }));
     EXPECT_EQ(server.requestCount(kGroupMainPath), 4u);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+}
+
+// A tab that has shown no circles yet (the app just started) and hears anything but its list
+// says the list could not be had, in the list where the pull reaches, and the pull brings it.
+TEST_F(GGGroupMainViewControllerTest, AFirstListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kGroupMainPath, hostile.reply);
+        open();
+        waitForLoad(++asked);
+        EXPECT_EQ(table()->numberOfRowsInSection(0), 0);
+        const auto placeholders = GGLoadingView::allLoadingViewForView(table());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
+        screen->mainView()->refreshing();
+        waitForLoad(++asked);
+        EXPECT_EQ(table()->numberOfRowsInSection(0), 2);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(table()).empty());
+    }
 }
 
 TEST_F(GGGroupMainViewControllerTest, RepliesWithoutBannersOrHasMoreKeepTheirDefaults) {

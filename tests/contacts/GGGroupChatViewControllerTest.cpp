@@ -17,8 +17,10 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/GGLoadingView.h"
 #include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/WrongKindValues.h"
@@ -28,6 +30,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -403,6 +406,38 @@ TEST_F(GGGroupChatViewControllerTest, TheListerHearsOfEachGoodPageAndARefusalSho
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "您不是该讨论组的成员");
     EXPECT_EQ(counter->loads, 1);
     EXPECT_EQ(ids(*screen).size(), 10u);
+}
+
+// A history that could not be had is no empty conversation: the list says so, and reaching
+// its top asks again. Whatever came instead of a message's success says so in the app's words
+// and keeps the text.
+TEST_F(GGGroupChatViewControllerTest, AHistoryOrASendAnsweredWithAnythingElseSaysSo) {
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kGroupPath, hostile.reply);
+        auto screen = openGroup();
+        waitFor(++asked);
+        EXPECT_TRUE(ids(*screen).empty());
+        auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+
+        server.on("POST", kPushPath, hostile.reply);
+        ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "明天见"));
+        ui::test::tap(screen->sendButton());
+        waitFor(++asked);
+        ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
+        EXPECT_EQ(screen->textView()->text(), "明天见");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        server.on("GET", kGroupPath, StubReply::json(page(3, 3)));
+        reachTop(*screen);
+        waitFor(++asked);
+        EXPECT_EQ(ids(*screen).size(), 3u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->tableView()).empty());
+    }
 }
 
 class GroupChatRowTimesTest : public tolvane::test::ShownAgain<GGGroupChatViewControllerTest> {};

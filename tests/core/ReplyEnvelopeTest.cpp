@@ -41,7 +41,8 @@ TEST_F(ReplyEnvelopeTest, OnlyTheStringCodeOfSuccessPasses) {
         {R"({"code":0,"desc":"数字不算"})", false, "数字不算"},
         {R"({"code":"20150","desc":"该话题已被删除"})", false, "该话题已被删除"},
         {R"({"code":"00000 ","desc":"x"})", false, "x"},
-        {R"({"code":null,"desc":null})", false, ""},
+        {R"({"code":null,"desc":null})", false, "服务器错误代码:"},
+        {R"({"code":10001})", false, "服务器错误代码:10001"},
         {R"({"desc":"no code"})", false, "no code"},
         {R"(["code","00000"])", false, nullptr},
         {R"("00000")", false, nullptr},
@@ -60,6 +61,26 @@ TEST_F(ReplyEnvelopeTest, OnlyTheStringCodeOfSuccessPasses) {
         } else {
             EXPECT_EQ(shown, nullptr);
         }
+    }
+}
+
+// What a request answered is a dictionary with a code; a refusal always has words to show.
+TEST_F(ReplyEnvelopeTest, AnEnvelopeHasACodeAndARefusalAlwaysHasWords) {
+    const std::pair<const char*, const char*> refusals[] = {
+        {R"({"code":"10001","desc":"没有权限"})", "没有权限"},
+        {R"({"code":"10001","desc":""})", "服务器错误代码:10001"},
+        {R"({"code":10001})", "服务器错误代码:10001"},
+        {R"({"code":"10001","desc":{"x":1}})", "服务器错误代码:10001"},
+    };
+    for (const auto& [reply, words] : refusals) {
+        SCOPED_TRACE(reply);
+        const ReplyEnvelope envelope(foundation::parseJson(reply));
+        EXPECT_TRUE(envelope.isEnvelope());
+        EXPECT_EQ(envelope.refusalText(), words);
+    }
+    for (const char* reply : {"{}", R"({"desc":"x"})", R"([{"code":"00000"}])", R"("00000")", "null", "<html>"}) {
+        SCOPED_TRACE(reply);
+        EXPECT_FALSE(ReplyEnvelope(foundation::parseJson(reply)).isEnvelope());
     }
 }
 

@@ -111,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)envelope.isIdentityCheckFailure();
     (void)envelope.desc();
     (void)envelope.code().description();
+    // A refusal always has words to show: never an empty prompt.
+    if (envelope.isEnvelope() && !envelope.isSuccess() && envelope.refusalText().empty()) std::abort();
 
     // The reply itself and the payloads the requests name.
     showEverything(reply);

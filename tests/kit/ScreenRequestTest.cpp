@@ -13,13 +13,16 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/RunLoop.h"
 #include "kit/Paging.h"
+#include "kit/QVAFViewController.h"
 #include "kit/ScreenRequest.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "widgets/ProgressPrompt.h"
 #include "widgets/test/ProgressPromptAccess.h"
@@ -126,7 +129,7 @@ TEST_F(ScreenRequestTest, EachEndReachesItsOwnBlockAndARefusalShowsItsText) {
         {"refusal", R"({"code":"10003","desc":"没有权限"})", false, "refusal", "没有权限"},
         {"quiet refusal", R"({"code":"10003","desc":"没有权限"})", true, "refusal", ""},
         {"a number is no success code", R"({"code":0,"desc":"x"})", false, "refusal", "x"},
-        {"no dictionary", "[1]", false, "failure", ""},
+        {"no dictionary", "[1]", false, "failure", "不可用的返回数据格式，请联系开发人员!"},
     };
     std::size_t sent = 0;
     for (const auto& c : cases) {
@@ -149,6 +152,63 @@ TEST_F(ScreenRequestTest, EachEndReachesItsOwnBlockAndARefusalShowsItsText) {
         const auto* last = widgets::ProgressPrompt::lastAppPrompt();
         EXPECT_EQ(last ? last->text : std::string(), c.warning);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
+    }
+}
+
+// A reply that is not what was asked ends in the failure block on either road, with the app's
+// words for it: a refusal nobody takes, a reply that is no envelope (and, on the engine's road,
+// one that is a dictionary without a code), a success without what the load wants, a failed
+// transfer. Whatever was shown has words, and never the transport's.
+TEST_F(ScreenRequestTest, AReplyThatIsNotWhatWasAskedFailsInTheAppsWordsOnEitherRoad) {
+    using Kind = ScreenRequest::Failure::Kind;
+    const std::string malformed = QVAFViewController::kMalformedReplyTitle;
+    const std::string failed = QVAFViewController::kFailureTitle;
+    struct Expected {
+        Kind kind;
+        std::string words;
+        bool told;
+    };
+    // The kit's road takes only a dictionary with `code` and `desc` as an envelope.
+    const auto expected = [&](const std::string& name, bool kitRoad) -> Expected {
+        if (name == "a 500") return {Kind::Transfer, failed, kitRoad};
+        if (name == "refused with a numeric code and no desc" && !kitRoad)
+            return {Kind::Refused, "服务器错误代码:10001", true};
+        return {Kind::NoEnvelope, malformed, true};
+    };
+    auto replies = tolvane::test::hostileReplies();
+    replies.push_back({"a success without the list", StubReply::text(R"({"code":"00000","desc":"","list":{}})")});
+    std::size_t sent = 0;
+    for (const bool kitRoad : {false, true}) {
+        for (const auto& hostile : replies) {
+            SCOPED_TRACE(std::string(kitRoad ? "kit road, " : "engine road, ") + hostile.name);
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            const std::string path = "/load" + std::to_string(sent) + ".do";
+            server.on("GET", path, hostile.reply);
+            std::shared_ptr<ui::ViewController> screen;
+            if (kitRoad) screen = QVViewController::controller<QVAFViewController>();
+            else screen = ui::make<ui::ViewController>();
+            show(screen);
+            bool succeeded = false;
+            std::optional<ScreenRequest::Failure> failure;
+            ScreenRequest::get(path.substr(1))
+                .wantsList("list")
+                .onFailure([&](const ScreenRequest::Failure& f) { failure = f; })
+                .send(*screen, [&](ReplyEnvelope&) { succeeded = true; });
+            awaitReply(++sent);
+            EXPECT_FALSE(succeeded);
+            ASSERT_TRUE(failure);
+            const Expected want = expected(hostile.name, kitRoad);
+            EXPECT_EQ(failure->kind, want.kind);
+            EXPECT_EQ(failure->words, want.words);
+            EXPECT_EQ(failure->told, want.told);
+            EXPECT_FALSE(failure->saysNothing());
+            failure->tellUntold();
+            if (!kitRoad) {
+                const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+                EXPECT_EQ(last ? last->text : std::string(), want.words) << "the engine's road says it once";
+            }
+            EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        }
     }
 }
 

@@ -13,9 +13,11 @@
 #include "me/GGMyShareCell.h"
 #include "me/GGMyShareViewController.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -149,6 +151,27 @@ TEST_F(GGMyShareViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBrings
         EXPECT_EQ(rows(), 3) << "the rows shown stay";
         EXPECT_TRUE(placeholders().empty());
         setNetworkReachable(true);
+        list->navigationController()->popViewController(false);
+        settle();
+    }
+}
+
+// Whatever came instead of the list, the list says it could not be had, and a pull brings it.
+TEST_F(GGMyShareViewControllerTest, AReplyThatIsNotTheListSaysSoUntilAPullBringsIt) {
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", "/status/listByUId.do", hostile.reply);
+        show(3, "12");
+        ASSERT_TRUE(shown([&] { return !placeholders().empty(); }));
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        answer("GET", "/status/listByUId.do", topics(1, 3));
+        pullToRefresh();
+        ASSERT_TRUE(shown([&] { return rows() == 3; }));
+        EXPECT_TRUE(placeholders().empty());
         list->navigationController()->popViewController(false);
         settle();
     }

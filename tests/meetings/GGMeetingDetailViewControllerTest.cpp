@@ -31,6 +31,7 @@
 #include "sharing/ShareType.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -39,6 +40,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -427,14 +429,19 @@ TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmp
         StubReply reply;
         std::string rows;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"offline", true, StubReply::text("", 502), GGMeetingDetailViewController::kLoadFailed},
-        {"error status", false, StubReply::text("", 502), GGMeetingDetailViewController::kLoadFailed},
         {"refused", false, StubReply::json(parseJson(R"({"code":"10003","desc":"您不在这次家长会的范围内"})")),
          "您不在这次家长会的范围内"},
+        {"a success without the theme", false, StubReply::json(parseJson(R"({"code":"00000","theme":[]})")),
+         GGMeetingDetailViewController::kLoadFailed},
     };
+    // Whatever else came instead of the meeting and its theme.
+    for (const auto& hostile : tolvane::test::hostileReplies())
+        cases.push_back({hostile.name, false, hostile.reply, GGMeetingDetailViewController::kLoadFailed});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.clearRequests();
         server.on("GET", "/pm/get.do", c.reply);
         server.on("GET", "/theme/get.do", c.reply);
@@ -452,6 +459,7 @@ TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmp
         EXPECT_FALSE(ui::test::isTextShown("暂无发言", screen->tableView()));
         EXPECT_FALSE(ui::test::isTextShown("有问题，马上提", screen->tableView()));
         EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "欢迎各位家长") << "what the opener had stays";
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
 
         // Back online, a pull brings the theme; a theme truly without questions or replies
         // then says so.

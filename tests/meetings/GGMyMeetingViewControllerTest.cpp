@@ -17,11 +17,13 @@
 #include "services/AnalyticsReporter.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -153,9 +155,14 @@ TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
 // A list that could not be had (offline, the server failing) is not a blank page: the
 // placeholder says so over the empty table, and a pull that reaches the server shows the rows.
 TEST_F(GGMyMeetingViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
-    for (const bool offline : {false, true}) {
-        SCOPED_TRACE(offline ? "offline" : "error status");
-        server.on("GET", "/status/listByUId.do", StubReply::text("", 502));
+    // Offline, or whatever came instead of the list.
+    auto cases = tolvane::test::hostileReplies();
+    cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        const bool offline = std::string(name) == "offline";
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", "/status/listByUId.do", reply);
         setNetworkReachable(!offline);
         const auto before = server.requestCount();
         screen = ui::make<GGMyMeetingViewController>();
@@ -171,7 +178,8 @@ TEST_F(GGMyMeetingViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBrin
         EXPECT_EQ(rows(), 0);
         ASSERT_EQ(placeholders().size(), 1u);
         EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
-        if (!offline) snapshot("GGMyMeetingViewController_list_failed");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (std::string(name) == "a 500") snapshot("GGMyMeetingViewController_list_failed");
 
         setNetworkReachable(true);
         server.on("GET", "/status/listByUId.do",

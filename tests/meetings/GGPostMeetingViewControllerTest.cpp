@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "common/FeatureRoutes.h"
 #include "contacts/GGContactViewController.h"
@@ -31,6 +33,7 @@
 #include "services/OutsidePlatform.h"
 #include "services/PhotoLibrary.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -40,6 +43,7 @@
 #include "ui/test/InputDriver.h"
 #include "ui/test/KeyDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -613,14 +617,22 @@ TEST_F(GGPostMeetingViewControllerTest, PublishesTheMeetingWithItsPhotosAndShare
 TEST_F(GGPostMeetingViewControllerTest, ARefusalOrAMissingPhotoLeavesTheComposerAsItWas) {
     open(theme("A", "a1"));
     fill("标题", "内容");
-    const std::pair<const char*, const char*> refusals[] = {{R"({"code":"40001","desc":"时间不对"})", "时间不对"},
-                                                            {R"({"code":"40001"})", "发布失败"}};
-    for (const auto& [reply, warning] : refusals) {
-        server.on("POST", "/pm/publish.do", StubReply::json(parseJson(reply)));
+    std::vector<std::tuple<std::string, StubReply, std::string>> refusals = {
+        {"refused", StubReply::json(parseJson(R"({"code":"40001","desc":"时间不对"})")), "时间不对"},
+        {"refused without words", StubReply::json(parseJson(R"({"code":"40001"})")), "发布失败"}};
+    // Whatever else came instead of a success says so in the app's words.
+    for (const auto& hostile : tolvane::test::hostileReplies())
+        refusals.emplace_back(hostile.name, hostile.reply,
+                              std::string(hostile.name) == "a 500" ? "请求出错，请重试!" : "发布失败");
+    for (const auto& [name, reply, warning] : refusals) {
+        SCOPED_TRACE(name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", "/pm/publish.do", reply);
         const auto sent = publish();
         ASSERT_TRUE(sent);
         EXPECT_EQ(part(*sent, "fromZez")->bytes, "false");
         EXPECT_EQ(lastPrompt(), warning);
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
         EXPECT_TRUE(nav->presentedViewController());
         EXPECT_TRUE(composer->view()->isUserInteractionEnabled());
         EXPECT_EQ(titleText(), "标题");

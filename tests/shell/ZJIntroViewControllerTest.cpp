@@ -5,22 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "campus/GGCircleViewController.h"
+#include "circles/GGGroupMainView.h"
+#include "circles/GGGroupMainViewController.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
 #include "me/GGMyViewController.h"
 #include "services/PushService.h"
 #include "shell/ZJIntroMainView.h"
 #include "shell/ZJLoginViewController.h"
 #include "shell/ZJRegisteringViewController.h"
 #include "tests/shell/LaunchFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/TabBar.h"
@@ -486,5 +492,55 @@ TEST_F(ZJIntroViewControllerTest, TheTabBarWithAMessageBadge) {
     ASSERT_EQ(badge(), "12");
     snapshot("ZJIntroViewController_tabs_badge");
 }
+
+// The app started again against a server that answers anything but what was asked: the
+// circles tab and the campus tab each say their list could not be had, in the list their pull
+// reaches, rather than show no circles or a blank page.
+class FailingServerRestartTest : public ZJIntroViewControllerTest,
+                                 public ::testing::WithParamInterface<tolvane::test::HostileReply> {};
+
+TEST_P(FailingServerRestartTest, TheCirclesAndCampusTabsSayTheirListsCouldNotBeHad) {
+    Value user = registeredUser();
+    user.set("classObj",
+             foundation::Array{Value{{"id", "c1"}, {"name", "初一(1)班"}, {"isActive", 1}, {"isJoined", 1}}});
+    storeSession(user);
+    const StubReply hostile = GetParam().reply;
+    server.on("GET", "/user/myInfo.do", hostile);
+    server.on("GET", "/circle/myCircleList.do", hostile);
+    server.setFallback([hostile](const tolvane::test::RecordedRequest&) { return hostile; });
+    launch();
+    ASSERT_TRUE(tabsShown());
+    ASSERT_TRUE(awaitRequests("/circle/myCircleList.do", 1));
+    auto failedLoadTexts = [this](const std::shared_ptr<ui::View>& host) {
+        std::vector<std::string> texts;
+        // The campus reads its kept page on the background queue first.
+        pumpWithBackground([&] {
+            settle();
+            texts.clear();
+            for (const auto& p : GGLoadingView::allLoadingViewForView(host)) texts.push_back(p->showTip()->text());
+            return !texts.empty();
+        });
+        return texts;
+    };
+    const std::vector<std::string> failed{"服务器君开小差了，暂时没有数据！"};
+    auto circles = std::dynamic_pointer_cast<GGGroupMainViewController>(tab(1)->viewControllers().front());
+    ASSERT_TRUE(circles);
+    EXPECT_EQ(failedLoadTexts(circles->mainView()->qvTable()), failed);
+
+    ASSERT_TRUE(ui::test::tapTab(0));
+    ASSERT_TRUE(awaitRequests("/status/list.do", 1));
+    auto campus = std::dynamic_pointer_cast<GGCircleViewController>(tab(0)->viewControllers().front());
+    ASSERT_TRUE(campus);
+    EXPECT_EQ(failedLoadTexts(campus->view()), failed);
+    EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, FailingServerRestartTest, ::testing::ValuesIn(tolvane::test::hostileReplies()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name.empty() ? "EmptyObject" : name;
+                         });
 
 }  // namespace
