@@ -14,6 +14,14 @@
 //   frame over about 60 rows and back; the authors' pictures (300 of them) come through the
 //   HTTP client and the image cache as rows show them, handed over between frames.
 // - The anchor: an empty white window's frame, put on the screen the same way.
+// - Wheel scroll: the feed screen with a page of 40 topics, as a person scrolls it with the
+//   mouse wheel: the screen still, then turns of three notches over the list, each notch
+//   followed by its frame and each turn by two frames more, down to the end of the list and
+//   back to the top, and still again. Each frame's CPU on the main loop (the notch, what it
+//   set going, the pictures that arrived, the frame on the screen) is taken; the worst frame
+//   of every scroll, the first (rows and pictures seen for the first time) among them, must
+//   stay within a 60 Hz frame, 16.7 ms. CPU time: a moment the thread is preempted is not
+//   counted.
 //
 // All of them run once in every round, so a busy moment of a shared machine weighs on all
 // alike; each ratio is taken within a round, min/median/max over the rounds, CPU (the main
@@ -29,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,10 +50,13 @@
 #include "bench/ScrollFrames.h"
 #include "bench/ShownFrames.h"
 #include "bench/TableWindow.h"
+#include "bench/ThreadCpu.h"
 #include "campus/GGTopicTableViewCell.h"
 #include "core/GGTopicItem.h"
 #include "foundation/Json.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "ui/DesktopInput.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Rendering.h"
@@ -164,6 +176,73 @@ void ScreenScrolling(benchmark::State& state) {
     bench::FeedScreenScene::settle();
 }
 
+constexpr int kWheelTopics = 40;
+constexpr int kWheelScrolls = 7;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+
+// The worst frame of each wheel scroll, and how many frames each had, in milliseconds of the
+// main loop's CPU.
+struct WheelScrolls {
+    std::vector<double> worst;
+    std::vector<double> all;
+    std::size_t frames = 0;
+};
+
+WheelScrolls wheelScrolls() {
+    for (int i = 0; i < kAuthorPictures; ++i) authorPicture(i);
+    WheelScrolls out;
+    bench::FeedScreenScene scene(bench::longFeedReply(kWheelTopics, kAuthorPictures),
+                                 [](tolvane::test::StubServer& server) {
+                                     server.setFallback([](const tolvane::test::RecordedRequest& r) {
+                                         int n = 0;
+                                         if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
+                                             return tolvane::test::StubReply::text("", 404);
+                                         return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
+                                     });
+                                 });
+    bench::ShownFrames* shown = bench::ShownFrames::shared();
+    auto table = scene.screen->tableView();
+    ui::DesktopPointer pointer;
+    // A frame as the window's loop makes one: what is due runs (pictures that arrived), then
+    // the frame; `before` runs first, inside the time (the notch).
+    double worst = 0;
+    auto frame = [&](const std::function<void()>& before) {
+        const double start = bench::callingThreadCpu();
+        if (before) before();
+        foundation::RunLoop::main().runUntilIdle();
+        shown->frame();
+        const double ms = (bench::callingThreadCpu() - start) * 1e3;
+        worst = std::max(worst, ms);
+        out.all.push_back(ms);
+        ++out.frames;
+    };
+    auto turn = [&](double notches) {
+        bool moved = false;
+        for (int n = 0; n < 3; ++n)
+            frame([&] {
+                const ui::Point at =
+                    table->convertPointToView({table->bounds().midX(), table->bounds().midY()}, scene.window.get());
+                moved = pointer.turnWheel(*scene.window, at, 0, notches) || moved;
+            });
+        for (int n = 0; n < 2; ++n) frame(nullptr);
+        return moved;
+    };
+    for (int scroll = 0; scroll < kWheelScrolls; ++scroll) {
+        // Still, the pictures of the rows shown all there.
+        bench::FeedScreenScene::settle();
+        for (int n = 0; n < 5; ++n) shown->frame();
+        worst = 0;
+        while (turn(-1)) {
+        }
+        while (turn(1)) {
+        }
+        for (int n = 0; n < 5; ++n) frame(nullptr);
+        out.worst.push_back(worst);
+    }
+    bench::FeedScreenScene::settle();
+    return out;
+}
+
 std::string roundName(const char* kind, int rows, int round) {
     return fmt::format("{}/{}/round:{}", kind, rows, round);
 }
@@ -202,6 +281,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const WheelScrolls wheel = wheelScrolls();
 
     // In each round, `kind` at `rows` against `baseKind` at `baseRows`, by `time` (seconds).
     using Time = double (RatioReporter::*)(std::string_view) const;
@@ -253,6 +333,13 @@ int main(int argc, char** argv) {
     frameLine("Feed screen scrolling, 1,500 topics, pictures over HTTP", "ScreenScrolling", kScreenTopics);
     std::printf("every frame within a quarter of a 60 Hz frame and flat in the rows: target met: %s\n",
                 met ? "yes" : "no");
+    const bool smooth = !wheel.worst.empty() && bench::maxOf(wheel.worst) <= kFrameBudgetMs;
+    std::printf(
+        "Feed screen wheel scroll, %d topics down to the end and back, %d scrolls of %zu frames: the worst frame of "
+        "each scroll (min/median/max), CPU %s ms; all frames' quartiles %s ms (target: worst frame <= %.1f ms)\n",
+        kWheelTopics, kWheelScrolls, wheel.worst.empty() ? 0 : wheel.frames / wheel.worst.size(),
+        bench::spread(wheel.worst, "{:.1f}").c_str(), bench::quartiles(wheel.all).c_str(), kFrameBudgetMs);
+    std::printf("no frame of a wheel scroll over a 60 Hz frame: target met: %s\n", smooth ? "yes" : "no");
     bench::ShownFrames::close();
     return 0;
 }

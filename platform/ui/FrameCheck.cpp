@@ -1,5 +1,6 @@
 #include "ui/FrameCheck.h"
 
+#include <cairo.h>
 #include <cxxabi.h>
 #include <fmt/format.h>
 
@@ -16,9 +17,13 @@
 #include <vector>
 
 #include "foundation/Strings.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
-#include "ui/Rendering.h"
+#include "ui/Layer.h"
 #include "ui/View.h"
+#include "ui/internal/FramePlan.h"
+#include "ui/internal/Painting.h"
 
 namespace ui {
 
@@ -86,6 +91,22 @@ class DifferingPixels {
     std::vector<long long> sums_;
 };
 
+// How far apart two pixels are: the largest difference of one of their channels.
+int channelsApart(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+// How far a pixel may lie from the plain painter's and still be the same: a level of a channel.
+// A see-through view is drawn into a group, and a picture drawn into one is resampled from
+// the group's origin: the frame makes the group the size of what the view may touch (the same
+// whichever way the frame is drawn), the plain painter the size of the clips around it, and a
+// faded picture's pixels come out a level apart here and there. A view's pixels left stale, cut
+// or left out are many levels off.
+constexpr int kLevelsApart = 1;
+
 // The deepest views shown whose bounds (out to whole pixels, and a pixel more for smoothed
 // edges) hold differing pixels: what drew there, or should have. True when `view` or a view
 // it holds is listed.
@@ -115,7 +136,86 @@ bool findViewsOver(const View& view, const View& root, double scale, const Diffe
     return true;
 }
 
+// Every view in order, each drawn whole where its own drawing and its layer put it: none of
+// the frame's plan, its cover, its occluders, its backgrounds cut around what covers them, nor
+// its kept pictures. Only what the views draw is shared with the frame.
+void paintPlainly(View& view, GraphicsContext& ctx) {
+    if (view.isHidden() || view.alpha() <= 0) return;
+    Layer& layer = view.layer();
+    const bool group = view.alpha() < 1;
+    if (group) {
+        ctx.saveGState();
+        cairo_push_group(ctx.cairo());
+    }
+    internal::paintLayerShadow(ctx, layer);
+    ctx.saveGState();
+    internal::clipToLayer(ctx, layer);
+    internal::paintLayerBackground(ctx, layer);
+    if (layer.contents())
+        ctx.drawImage(layer.contents(),
+                      internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
+    GraphicsContext::push(&ctx);
+    ctx.saveGState();
+    view.renderContents(ctx);
+    ctx.restoreGState();
+    GraphicsContext::pop();
+    internal::paintSublayers(ctx, layer);
+    // Held while drawn: a view's drawing may change who holds whom.
+    const auto subs = view.subviews();
+    for (const auto& sub : subs) {
+        ctx.saveGState();
+        ctx.concat(internal::frame::toSuperview(*sub));
+        paintPlainly(*sub, ctx);
+        ctx.restoreGState();
+    }
+    ctx.restoreGState();
+    internal::paintLayerBorder(ctx, layer);
+    if (group) {
+        cairo_pop_group_to_source(ctx.cairo());
+        cairo_paint_with_alpha(ctx.cairo(), view.alpha());
+        ctx.restoreGState();
+    }
+}
+
 }  // namespace
+
+bool renderPlainlyInto(View& view, double scale, unsigned char* pixels, int width, int height, int stride) {
+    if (pixels == nullptr || width <= 0 || height <= 0 ||
+        stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        return false;
+    auto keep = view.self();
+    view.layoutIfNeeded();
+    const Rect b = view.bounds();
+    const auto rows = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    std::memset(pixels, 0, rows);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    {
+        // A frame a view's drawing asks for meanwhile is drawn afresh and left unrecorded.
+        DrawAfresh afresh;
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
+        GraphicsContext ctx(cr, b.size, scale);
+        cairo_destroy(cr);
+        ctx.saveGState();
+        ctx.translate(-b.origin.x, -b.origin.y);
+        paintPlainly(view, ctx);
+        ctx.restoreGState();
+        // The keyboard is no view of the tree; a picture of the window it is up over shows it.
+        if (Keyboard::shared().window().get() == &view) {
+            Rect panel = Keyboard::shared().frame();
+            panel.origin.x -= view.frame().x() + b.x();
+            panel.origin.y -= view.frame().y() + b.y();
+            Keyboard::drawPanel(ctx, panel);
+        }
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
 
 void setFrameCheck(bool on) { gCheckOn.store(on); }
 
@@ -136,11 +236,8 @@ bool checkFrame(View& view, double scale, const unsigned char* pixels, int width
     if (width <= 0 || height <= 0 || stride < width * 4) return true;
     // Words, so that Cairo's bitmap is aligned as its own are.
     std::vector<std::uint32_t> fresh(static_cast<std::size_t>(stride / 4) * static_cast<std::size_t>(height), 0);
-    {
-        DrawAfresh afresh;
-        if (!renderViewInto(view, scale, reinterpret_cast<unsigned char*>(fresh.data()), width, height, stride))
-            return true;
-    }
+    if (!renderPlainlyInto(view, scale, reinterpret_cast<unsigned char*>(fresh.data()), width, height, stride))
+        return true;
     const auto* drawn = reinterpret_cast<const unsigned char*>(fresh.data());
     const auto rowBytes = static_cast<std::size_t>(width) * 4;
     auto rowDiffers = [&](int y) {
@@ -153,6 +250,7 @@ bool checkFrame(View& view, double scale, const unsigned char* pixels, int width
 
     DifferingPixels differing(width, height);
     long long count = 0;
+    int worst = 0;
     int x0 = width, x1 = 0;
     std::string rows;
     int runStart = -1;
@@ -164,32 +262,36 @@ bool checkFrame(View& view, double scale, const unsigned char* pixels, int width
         runStart = -1;
     };
     for (int y = firstRow; y < height; ++y) {
-        if (!rowDiffers(y)) {
-            endRun(y);
-            continue;
+        bool off = false;
+        if (rowDiffers(y)) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            const auto* a = reinterpret_cast<const std::uint32_t*>(pixels + at);
+            const auto* b = reinterpret_cast<const std::uint32_t*>(drawn + at);
+            for (int x = 0; x < width; ++x) {
+                const int apart = channelsApart(a[x], b[x]);
+                if (apart <= kLevelsApart) continue;
+                off = true;
+                worst = std::max(worst, apart);
+                differing.set(x, y);
+                ++count;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x + 1);
+            }
         }
-        if (runStart < 0) runStart = y;
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        const auto* a = reinterpret_cast<const std::uint32_t*>(pixels + at);
-        const auto* b = reinterpret_cast<const std::uint32_t*>(drawn + at);
-        for (int x = 0; x < width; ++x) {
-            if (a[x] == b[x]) continue;
-            differing.set(x, y);
-            ++count;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x + 1);
-        }
+        if (!off) endRun(y);
+        else if (runStart < 0) runStart = y;
     }
     endRun(height);
+    if (count == 0) return true;
     differing.sum();
 
     std::vector<std::string> views;
     int more = 0;
     findViewsOver(view, view, scale, differing, views, more);
     std::string report = fmt::format(
-        "A frame of {} drawn over the last one (or from kept pictures) differs from the same frame drawn afresh: {} "
-        "pixels, in rows {} (columns {}-{}) of {} x {} pixels at scale {}.",
-        describe(view), count, rows, x0, x1 - 1, width, height, scale);
+        "A frame of {} differs from the same frame drawn plainly (every view in order, each drawn whole): {} "
+        "pixels, in rows {} (columns {}-{}) of {} x {} pixels at scale {}, up to {} levels apart.",
+        describe(view), count, rows, x0, x1 - 1, width, height, scale, worst);
     if (views.empty()) {
         report += "\nNo view's bounds hold them.";
     } else {

@@ -1,11 +1,13 @@
 #pragma once
-// A frame drawn over the last one (only where something changed) or copied in part from kept
-// pictures of still subtrees must be, pixel for pixel, the frame drawn afresh. Nothing in the
-// renderer can see a setter that changed what a view draws without saying so, so the promise
-// is checked instead: with the check on, every such frame is drawn a second time, afresh, into
-// a bitmap of its own, and a difference is reported (the rows, the count of pixels, the views
-// over them). On in every test and on the tour; the window turns it on with
-// TOLVANE_FRAME_CHECK=1.
+// A frame drawn over the last one (only where something changed), copied in part from kept
+// pictures of still subtrees, started at its cover, cut around what its plan says covers a
+// background or hides a view must be the frame the views draw. Nothing in the renderer can see
+// a setter that changed what a view draws without saying so, nor a view that says it fills
+// its bounds and does not, so the promise is checked instead: with the check on, every frame
+// is drawn a second time by a plain painter, which shares nothing with the frame but the
+// views' own drawing, into a bitmap of its own, and a difference is reported (the rows, the
+// count of pixels, the views over them). On in every test and on the tour; the window turns
+// it on with TOLVANE_FRAME_CHECK=1.
 
 #include <functional>
 #include <string>
@@ -34,9 +36,15 @@ class DrawAfresh {
 };
 bool drawingAfresh();
 
+// The check's reference: every view of `view`'s tree in order, each drawn whole into a clear
+// bitmap (`pixels`, Cairo's ARGB32, `stride` bytes a row, `width` x `height` pixels at
+// `scale`), with no plan, cover, occluders, background cut around what covers it or kept
+// picture. False, and nothing drawn, when the bitmap is unusable.
+bool renderPlainlyInto(View& view, double scale, unsigned char* pixels, int width, int height, int stride);
+
 namespace internal {
 
-// Draws `view` afresh at `scale` and holds the result against `pixels` (Cairo's ARGB32, the
+// Draws `view` plainly at `scale` and holds the result against `pixels` (Cairo's ARGB32, the
 // frame just drawn of it), calling the failure handler on a difference. False on one.
 bool checkFrame(View& view, double scale, const unsigned char* pixels, int width, int height, int stride);
 

@@ -198,6 +198,17 @@ Size Label::sizeThatFits(const Size& size) const {
 
 Size Label::intrinsicContentSize() const { return sizeThatFits({preferredMaxLayoutWidth_, 0}); }
 
+namespace {
+
+// Where a text block `height` points high is drawn in `rect`, and so where its ink lands: the
+// platform centres it vertically. What the label draws and where it says it draws both ask
+// here.
+Point textBlockOrigin(const Rect& rect, double height) {
+    return {rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - height) / 2)};
+}
+
+}  // namespace
+
 Rect Label::textRectForBounds(const Rect& bounds, int lines) const {
     TextStyle style = textStyle();
     style.numberOfLines = lines;
@@ -247,8 +258,7 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
 void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
     if (text_.empty()) return;
     DrawnText& drawn = drawnText(rect);
-    // The platform centres the text block vertically in the rect.
-    Point origin{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - drawn.height) / 2)};
+    const Point origin = textBlockOrigin(rect, drawn.height);
     Color color = textColor_;
     if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;
     if (!enabled_) color = color.withAlpha(color.a * 0.5);
@@ -294,8 +304,7 @@ std::optional<Rect> Label::drawnInk() {
         drawn.ink = internal::inkBox(probe, drawn.text, {0, 0}, box) ? std::optional<Rect>(box) : std::nullopt;
     }
     if (!*drawn.ink) return std::nullopt;
-    // Where drawTextInRect puts the text block.
-    const Point origin{rect.origin.x, rect.origin.y + std::max(0.0, (rect.size.height - drawn.height) / 2)};
+    const Point origin = textBlockOrigin(rect, drawn.height);
     Rect ink = drawn.ink->value().offsetBy(origin.x, origin.y);
     if (shadowColor_ && shadowColor_->a > 0 && !(shadowOffset_ == Size{0, 0})) {
         // An attributed text's shadow is laid out apart.

@@ -88,31 +88,32 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
     return true;
 }
 
-// Takes out of `rest` the whole pixels that the opaque square backgrounds of `sub` and of
-// what it holds will cover: those pixels end up as those backgrounds whatever was drawn there
-// before them. A subview without a background of its own (a cell's content view) is looked
-// through, as long as it draws what it holds plainly: shown, not see-through, not clipping.
-// `m`: the superview's bounds coordinates in pixels. True when anything was taken out.
-bool takeOutPixelsCoveredBy(const View& sub, const cairo_matrix_t& m, cairo_region_t* rest) {
-    if (sub.isHidden() || sub.alpha() < 1) return false;
-    cairo_matrix_t own;
-    if (!subviewPixels(sub, m, own)) return false;
-    const Layer& layer = sub.layer();
-    if (sub.fillsBoundsOpaquely()) {
-        const Rect b = sub.bounds();
-        const double left = own.x0 + own.xx * b.x(), right = own.x0 + own.xx * (b.x() + b.width());
-        const double top = own.y0 + own.yy * b.y(), bottom = own.y0 + own.yy * (b.y() + b.height());
-        constexpr int kLimit = 1 << 29;
-        cairo_rectangle_int_t r;
-        if (!wholePixelsInside(left, top, right, bottom, {-kLimit, -kLimit, 2 * kLimit, 2 * kLimit}, r)) return false;
-        cairo_region_subtract_rectangle(rest, &r);
-        return true;
-    }
-    // A background that is not opaque may still be drawn (see-through, rounded): what is
-    // under its subviews' backgrounds is no less covered by them.
-    if (layer.masksToBounds()) return false;
+// Smaller backgrounds are not cut out of what they cover: each piece the fill is cut into costs
+// about what filling that many pixels does (a grid of small tiles would cut a screen's fill
+// into hundreds of slivers).
+constexpr long long kMinCutPixels = 64 * 64;
+
+// Takes out of `rest` the whole pixels that the opaque square backgrounds of the subviews of
+// the view marked at `at`, and of what they hold, will cover, as the frame's plan marks them:
+// those pixels end up as those backgrounds whatever was drawn there before them. A subview
+// without a background of its own (a cell's content view) is looked through, as long as it
+// draws what it holds plainly: not see-through, not clipping. True when anything was taken out.
+bool takeOutPixelsCoveredBy(const std::vector<Mark>& marks, std::size_t at, cairo_region_t* rest) {
     bool covered = false;
-    for (const auto& inner : sub.subviews()) covered = takeOutPixelsCoveredBy(*inner, own, rest) || covered;
+    for (std::size_t i = at + 1; i < marks[at].end; i = marks[i].end) {
+        const Mark& sub = marks[i];
+        if (sub.seeThrough || !sub.upright) continue;
+        if (!noPixels(sub.fills)) {
+            if (static_cast<long long>(sub.fills.width()) * sub.fills.height() < kMinCutPixels) continue;
+            const cairo_rectangle_int_t r{sub.fills.x0, sub.fills.y0, sub.fills.width(), sub.fills.height()};
+            cairo_region_subtract_rectangle(rest, &r);
+            covered = true;
+        } else if (!sub.view->layer().masksToBounds()) {
+            // A background that is not opaque may still be drawn (see-through, rounded): what
+            // is under its subviews' backgrounds is no less covered by them.
+            covered = takeOutPixelsCoveredBy(marks, i, rest) || covered;
+        }
+    }
     return covered;
 }
 
@@ -120,8 +121,9 @@ bool takeOutPixelsCoveredBy(const View& sub, const cairo_matrix_t& m, cairo_regi
 // holds (a table under its cells, a cell under its content's background): those pixels are
 // left out of its fill, since each of those fills replaces them whatever was drawn there in
 // between. Only on whole pixels under whole-pixel clips, where a fill sets each pixel to its
-// colour or leaves it alone.
-bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsContext& ctx) {
+// colour or leaves it alone, and only with the frame's plan (`marks`, the view's at `at`).
+bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsContext& ctx, const std::vector<Mark>& marks,
+                                   std::size_t at) {
     const auto bg = layer.backgroundColor();
     if (!bg || bg->a < 1 || layer.cornerRadius() > 0 || view.subviews().empty()) return false;
     cairo_t* cr = ctx.cairo();
@@ -130,10 +132,16 @@ bool paintBackgroundAroundSubviews(View& view, const Layer& layer, GraphicsConte
     if (!internal::scalesAndMovesOnly(cr, m) || m.xx <= 0 || m.yy <= 0 ||
         !internal::onWholePixels(m, layer.bounds(), box) || box.width() < 1 || box.height() < 1)
         return false;
+    // Most views with a background hold none that would cut it (a tile under its picture and
+    // lines): no region is made for them.
+    bool cuts = false;
+    for (std::size_t i = at + 1; i < marks[at].end && !cuts; ++i)
+        cuts = !noPixels(marks[i].fills) &&
+               static_cast<long long>(marks[i].fills.width()) * marks[i].fills.height() >= kMinCutPixels;
+    if (!cuts) return false;
     const cairo_rectangle_int_t whole{box.x0, box.y0, box.width(), box.height()};
     cairo_region_t* rest = cairo_region_create_rectangle(&whole);
-    bool covered = false;
-    for (const auto& sub : view.subviews()) covered = takeOutPixelsCoveredBy(*sub, m, rest) || covered;
+    const bool covered = takeOutPixelsCoveredBy(marks, at, rest);
     if (covered) {
         ctx.saveGState();
         cairo_identity_matrix(cr);
@@ -169,10 +177,16 @@ struct FrameRecord {
     // The frame's bitmap, whose pixels the marks tell.
     cairo_surface_t* surface = nullptr;
 
+    // The marks still tell the tree as it is drawn: false once a view's drawing changed it
+    // under way and the frame is drawn again in full.
+    bool planHolds = true;
+
     Mark* of(const View& view) const {
         const std::size_t at = index->find(&view);
         return at == SIZE_MAX ? nullptr : &(*marks)[at];
     }
+    // `mark`, when the plan still holds, for what is read from it.
+    const Mark* planned(const Mark* mark) const { return planHolds ? mark : nullptr; }
     // Whether nothing `mark`'s view and all it holds may draw lands in the frame (a row of a
     // long list scrolled away): drawing it would be clipped away whole. Not inside a kept
     // picture, a bitmap of its own.
@@ -203,30 +217,45 @@ bool clipsOnWholePixels(GraphicsContext& ctx, const Layer& layer) {
            internal::onWholePixels(m, layer.bounds(), box);
 }
 
-void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
+// `mark`: the view's in the frame's plan, whose subviews' marks follow it in order (a hidden
+// one has none): each is drawn where its mark says, without asking for its mark again.
+void paintSubviews(View& view, GraphicsContext& ctx, SkipUntilCover* skip, const Mark* mark) {
     auto subs = view.subviews();
+    const bool planned = skip && mark && gRecord && gRecord->planHolds;
+    std::vector<Mark>* const marks = planned ? gRecord->marks : nullptr;
+    std::size_t next = planned ? static_cast<std::size_t>(mark - marks->data()) + 1 : 0;
     for (auto& sub : subs) {
+        Mark* subMark = nullptr;
+        if (planned && next < mark->end && (*marks)[next].view == sub.get()) {
+            subMark = &(*marks)[next];
+            next = subMark->end;
+        }
         ctx.saveGState();
-        ctx.concat(toSuperview(*sub));
-        paintTree(*sub, ctx, skip);
+        ctx.concat(subMark ? subMark->toHolder : toSuperview(*sub));
+        paintTree(*sub, ctx, skip, subMark);
         ctx.restoreGState();
     }
 }
 
 // A see-through view is drawn into a group, which Cairo makes the size of the clips around it,
 // and what is drawn into the group is resampled from its origin: clipped first to the whole
-// pixels it and all it holds may touch, the group is the same wherever the frame is drawn
-// from, whole or over the last one, as long as it is drawn whole (see damageSince).
-void clipToGroupBox(View& view, GraphicsContext& ctx) {
+// pixels it and all it holds may touch whatever the clips around it (as the frame's plan marks
+// them, `mark`; worked out here without one), the group is the same wherever the frame is
+// drawn from, whole or over the last one, as long as it is drawn whole (see damageSince).
+void clipToGroupBox(View& view, GraphicsContext& ctx, const Mark* mark) {
     cairo_t* cr = ctx.cairo();
     cairo_surface_t* target = cairo_get_target(cr);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
     const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
-    std::vector<Mark> scratch;
-    const internal::PixelBox box =
-        commonPixels(frame, markTree(view, m, frame, 1, view.tintColor(), ctx.scale(), scratch));
+    internal::PixelBox box;
+    if (mark) {
+        box = commonPixels(frame, mark->open);
+    } else {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        std::vector<Mark> scratch;
+        box = commonPixels(frame, markTree(view, m, frame, 1, view.tintColor(), ctx.scale(), scratch));
+    }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
@@ -237,10 +266,10 @@ void clipToGroupBox(View& view, GraphicsContext& ctx) {
 
 }  // namespace
 
-void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
+void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip, Mark* known) {
     if (view.isHidden() || view.alpha() <= 0) return;
     // What it draws is learnt for the frame's marks, what its subviews draw by each of them.
-    Mark* const mark = skip && gRecord ? gRecord->of(view) : nullptr;
+    Mark* const mark = skip && gRecord ? (known ? known : gRecord->of(view)) : nullptr;
     if (skip &&
         ((gDamage && gDamage->passesOver(view, ctx.cairo())) || (mark && gRecord->landsNowhere(mark, ctx.cairo())) ||
          (mark && gRecord->hiddenWhole(mark, skip->occlusion, ctx.cairo())))) {
@@ -263,7 +292,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
             if (std::find(ancestors.begin(), ancestors.end(), &view) == ancestors.end()) return;
             // On the way to the cover: only the subviews, in order, until it is reached.
             if (keptSubtrees().paintToCover(view, ctx, *skip, mark)) return;
-            paintSubviews(view, ctx, skip);
+            paintSubviews(view, ctx, skip, mark);
             internal::paintLayerBorder(ctx, view.layer());
             return;
         }
@@ -279,7 +308,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
     bool group = view.alpha() < 1;
     if (group) {
         ctx.saveGState();
-        clipToGroupBox(view, ctx);
+        clipToGroupBox(view, ctx, gRecord ? gRecord->planned(mark) : nullptr);
         cairo_push_group(ctx.cairo());
     }
 
@@ -303,7 +332,10 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
             ctx.saveGState();
             hiding->clipOut(ctx, view);
         }
-        if (!(skip && skip->wholePixelClip && paintBackgroundAroundSubviews(view, layer, ctx)) &&
+        const Mark* const planned = mark ? gRecord->planned(mark) : nullptr;
+        if (!(planned && skip->wholePixelClip &&
+              paintBackgroundAroundSubviews(view, layer, ctx, *gRecord->marks,
+                                            static_cast<std::size_t>(planned - gRecord->marks->data()))) &&
             !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
         if (clipBackground) ctx.restoreGState();
@@ -317,7 +349,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip) {
         ctx.restoreGState();
         GraphicsContext::pop();
         internal::paintSublayers(ctx, layer);
-        paintSubviews(view, ctx, skip);
+        paintSubviews(view, ctx, skip, mark);
     }
     if (skip) skip->wholePixelClip = outerWholePixelClip;
     if (clips) ctx.restoreGState();
@@ -424,15 +456,13 @@ void drawKeyboardOver(View& view, GraphicsContext& ctx) {
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
 // first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
 // frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
-// True when the frame took pixels from an earlier one (drawn over the last frame, or copied in
-// part from kept pictures), or left out views its plan says land nowhere in it.
-bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameTarget& target) {
+void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameTarget& target) {
     const Rect b = view.bounds();
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     // A frame asked for while one is drawn, or drawn afresh, neither draws over nor counts as
     // the last frame.
     const bool outermost = gFramesOpen == 0 && !drawingAfresh();
-    const std::uint64_t copiesBefore = keptSubtrees().copies(), passedOverBefore = gPassedOver;
+    const std::uint64_t passedOverBefore = gPassedOver;
     struct Open {
         Open() { ++gFramesOpen; }
         ~Open() { --gFramesOpen; }
@@ -545,14 +575,13 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     if (damaged != 0 &&
         (waiting || ((damage || gPassedOver != passedOverBefore) && changesStamped() != changesBefore))) {
         record.surface = nullptr;
+        record.planHolds = false;
         paint(nullptr, nullptr);
         pixels = static_cast<long long>(w) * h;
     }
     gRecord = outerRecord;
-    const bool fromEarlier =
-        damage != nullptr || keptSubtrees().copies() != copiesBefore || gPassedOver != passedOverBefore;
     if (damage) cairo_region_destroy(damage);
-    if (!outermost) return fromEarlier;
+    if (!outermost) return;
     // What a view passed over drew is what it drew in the last frame of the same view.
     if (last.root == &view && !last.rootRef.expired() && last.scale == scale && last.width == w && last.height == h)
         for (Mark& mark : marks) {
@@ -575,7 +604,6 @@ bool paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     last.since = since;
     last.marks = std::move(marks);
     last.index = std::move(index);
-    return fromEarlier;
 }
 
 }  // namespace
@@ -606,11 +634,11 @@ Image renderView(View& view, double scale) {
     }
     // A kept bitmap may still hold the last frame: FrameBitmaps hands one out again only once
     // no picture shares it, and a picture is never drawn into.
-    const bool fromEarlier = paintFrame(view, scale, surface,
-                                        {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
-                                         cairo_image_surface_get_stride(surface), true});
+    paintFrame(view, scale, surface,
+               {FrameBitmaps::serialOf(surface), cairo_image_surface_get_data(surface),
+                cairo_image_surface_get_stride(surface), true});
     markChangeStamps();
-    if (fromEarlier && gFramesOpen == 0 && frameCheckOn()) {
+    if (gFramesOpen == 0 && frameCheckOn()) {
         cairo_surface_flush(surface);
         internal::checkFrame(view, scale, cairo_image_surface_get_data(surface), w, h,
                              cairo_image_surface_get_stride(surface));
@@ -634,12 +662,11 @@ bool renderViewInto(View& view, double scale, unsigned char* pixels, int width, 
     }
     const bool afresh = drawingAfresh();
     if (!afresh) keptSubtrees().startFrame();
-    const bool fromEarlier = paintFrame(view, scale, surface, {0, pixels, stride, holdsLastFrame && !afresh});
+    paintFrame(view, scale, surface, {0, pixels, stride, holdsLastFrame && !afresh});
     if (!afresh) markChangeStamps();
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    if (fromEarlier && !afresh && gFramesOpen == 0 && frameCheckOn())
-        internal::checkFrame(view, scale, pixels, width, height, stride);
+    if (!afresh && gFramesOpen == 0 && frameCheckOn()) internal::checkFrame(view, scale, pixels, width, height, stride);
     return true;
 }
 

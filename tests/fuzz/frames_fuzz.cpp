@@ -1,12 +1,13 @@
-// libFuzzer target: frames drawn over the last one against the same frames drawn afresh. The
+// libFuzzer target: frames drawn over the last one against the same frames drawn plainly. The
 // bytes build a view tree (plain views, labels plain and attributed, image views with
 // pictures drawn at other sizes, buttons with background pictures, scroll views, progress
 // bars; layers with borders, shadows, round corners and contents; alpha, transforms, tint,
 // clipping, bounds origins) and then change it setter by setter, a frame drawn after each
 // change or still spell, over the last one: through the frame bitmaps or into a window's own
-// pixels, at scale 1, 2 or 3. The frame check is on and a difference aborts, so a setter that
-// leaves a view's old pixels in the frame, or a renderer that draws over the last frame other
-// than afresh, is a finding.
+// pixels, at scale 1, 2 or 3. The frame check is on and a difference aborts: its reference is
+// every view drawn in order, whole, into a clear bitmap, with none of the frame's plan, cover,
+// occluders, background cut or kept pictures, so a setter that leaves a view's old pixels in
+// the frame, or a renderer that leaves out or cuts what shows, is a finding.
 
 #include <cairo.h>
 

@@ -38,6 +38,15 @@ class MisplacedSwatch : public View {
     }
 };
 
+// A view that says it sets every pixel of its bounds, and draws a see-through wash: what lies
+// under it must show through, and a frame that believes it draws something else.
+class LyingSwatch : public View {
+  public:
+    bool fillsBoundsOpaquely() const override { return true; }
+    std::optional<Rect> ownDrawingReach() override { return bounds(); }
+    void drawRect(GraphicsContext& ctx, const Rect&) override { ctx.fillRect(bounds(), Color{0, 0, 1, 0.25}); }
+};
+
 class FrameCheckTest : public CoreUiTest {
   protected:
     FrameCheckTest() {
@@ -128,6 +137,49 @@ TEST_F(FrameCheckTest, AFrameThatLeavesOutViewsLandingNowhereIsCheckedToo) {
     (void)renderView(*root, 2);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports.front().find("rows 120-159"), std::string::npos) << reports.front();
+}
+
+// A view that says it fills its bounds opaquely and does not is found in every frame that
+// believes it, at every scale and on either road: where the frame leaves out its holder's
+// background under it, and where it starts the frame at it as the cover, over a row. The
+// check's reference is drawn plainly, so it does not believe it too.
+TEST_F(FrameCheckTest, AViewThatSaysItFillsItsBoundsOpaquelyAndDoesNotIsReported) {
+    struct Case {
+        const char* where;
+        Rect frame;
+        bool rowUnder;
+    };
+    const Case cases[] = {
+        // Large enough at every scale for the frame to cut its holder's fill around it.
+        {"over its holder's background", {10, 30, 80, 60}, false},
+        {"over the whole frame, its cover, and a row", {0, 0, 100, 100}, true},
+    };
+    std::vector<std::uint32_t> pixels(300 * 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        auto row = make<View>(Rect{0, 60, 100, 20});
+        row->setBackgroundColor(Color::rgb255(250, 200, 0));
+        if (c.rowUnder) root->addSubview(row);
+        auto liar = make<LyingSwatch>(c.frame);
+        root->addSubview(liar);
+        for (const int scale : {1, 2, 3}) {
+            for (const bool intoPixels : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << (intoPixels ? ", into pixels" : ""));
+                reports.clear();
+                for (int frame = 0; frame < 2; ++frame) {
+                    liar->setNeedsDisplay();
+                    if (intoPixels)
+                        ASSERT_TRUE(renderViewInto(*root, scale, reinterpret_cast<unsigned char*>(pixels.data()),
+                                                   100 * scale, 100 * scale, 100 * scale * 4, true));
+                    else (void)renderView(*root, scale);
+                }
+                ASSERT_EQ(reports.size(), 2u) << "a frame that believed it went unreported";
+                EXPECT_NE(reports.front().find("LyingSwatch"), std::string::npos) << reports.front();
+            }
+        }
+        liar->removeFromSuperview();
+        row->removeFromSuperview();
+    }
 }
 
 namespace {

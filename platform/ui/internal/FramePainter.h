@@ -19,7 +19,9 @@ struct SkipUntilCover {
 };
 
 // Paints `view` in its own bounds coordinates: the caller has set up the transform, and saved
-// the state before to restore it after. `skip`: drawing a frame from its cover on.
-void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr);
+// the state before to restore it after. `skip`: drawing a frame from its cover on; `mark`: the
+// view's mark in the frame's plan, when the caller has it at hand.
+struct Mark;
+void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip = nullptr, Mark* mark = nullptr);
 
 }  // namespace ui::internal::frame

@@ -73,16 +73,6 @@ internal::PixelBox pixelsTouched(const cairo_matrix_t& m, const Rect& r, double 
     return {at(std::floor(x0) - 1), at(std::floor(y0) - 1), at(std::ceil(x1) + 1), at(std::ceil(y1) + 1)};
 }
 
-internal::PixelBox commonPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-bool noPixels(const internal::PixelBox& a) { return a.x0 >= a.x1 || a.y0 >= a.y1; }
-internal::PixelBox joinedPixels(const internal::PixelBox& a, const internal::PixelBox& b) {
-    if (noPixels(a)) return b;
-    if (noPixels(b)) return a;
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
 namespace {
 
 // Where what the view draws itself (not what it holds), its shadow aside, may land, in its
@@ -164,12 +154,18 @@ internal::PixelBox markView(View& view, const cairo_matrix_t& m, const internal:
         const AffineTransform t = toSuperview(*sub);
         cairo_matrix_t own2, at = m;
         cairo_matrix_init(&own2, t.a, t.b, t.c, t.d, t.tx, t.ty);
-        cairo_matrix_t check = own2;
-        // A transform that cannot be undone is left out, as the context leaves it out.
-        if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&at, &own2, &m);
+        // A transform that cannot be undone is left out, as the context leaves it out. One that
+        // only moves and scales can be unless it scales to nothing, as Cairo tells it.
+        bool undone = t.a != 0 && t.d != 0;
+        if (t.b != 0 || t.c != 0) {
+            cairo_matrix_t check = own2;
+            undone = cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
+        }
+        if (undone) cairo_matrix_multiply(&at, &own2, &m);
         const bool subUpright = upright && t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
         const std::size_t subAt = marks.size();
         tree = joinedPixels(tree, markView(*sub, at, inner, innerWhole, subUpright, alpha, tint, scale, marks));
+        if (marks.size() > subAt) marks[subAt].toHolder = t;
         // A subview the clips above hide whole leaves no trace in `tree`, but is still drawn
         // into a picture made without them.
         if (marks.size() > subAt)

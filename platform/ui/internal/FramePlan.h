@@ -34,15 +34,22 @@ bool narrowToWholePixels(const cairo_matrix_t& m, const Rect& r, double inset, c
 // The whole pixels `r` (in the bounds coordinates `m` maps to pixels) touches, grown by `grow`
 // of its points and one pixel more on every side (an edge's smoothing).
 PixelBox pixelsTouched(const cairo_matrix_t& m, const Rect& r, double grow);
-PixelBox commonPixels(const PixelBox& a, const PixelBox& b);
-bool noPixels(const PixelBox& a);
-PixelBox joinedPixels(const PixelBox& a, const PixelBox& b);
+inline PixelBox commonPixels(const PixelBox& a, const PixelBox& b) {
+    return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
+}
+inline bool noPixels(const PixelBox& a) { return a.x0 >= a.x1 || a.y0 >= a.y1; }
+inline PixelBox joinedPixels(const PixelBox& a, const PixelBox& b) {
+    if (noPixels(a)) return b;
+    if (noPixels(b)) return a;
+    return {a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1};
+}
 
 struct Mark {
     const View* view = nullptr;
     std::weak_ptr<const View> ref;
-    // Its bounds coordinates to the frame's pixels.
+    // Its bounds coordinates to the frame's pixels, and to its superview's bounds coordinates.
     cairo_matrix_t at{};
+    AffineTransform toHolder;
     // The clips around it, out to whole pixels, and what its own drawing may touch inside them.
     internal::PixelBox clip, reach;
     // What it and all it holds may touch.

@@ -4,7 +4,9 @@
 #include <cairo/cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -37,15 +39,21 @@ class KeptSubtrees {
     static constexpr long long kMinPixels = 240LL * 240;
     static constexpr std::size_t kMaxEntries = 48;
     static constexpr std::uint64_t kFramesUnshown = 4;
+    static constexpr int kPicturesAFrame = 1;
+    // A couple of seconds of frames: a list scrolled turn by turn comes to rest now and then.
+    static constexpr std::uint64_t kFramesSpareKept = 120;
 
     ~KeptSubtrees() {
         for (auto& [view, e] : entries_) drop(e);
+        dropSpare();
     }
 
     // A picture not shown in the last few frames is let go: a screen left behind keeps none,
     // while one drawn by turns with another (a picture of a view beside the window) keeps its.
     void startFrame() {
         ++frame_;
+        drawnThisFrame_ = 0;
+        if (spare_ && spareSince_ + kFramesSpareKept < frame_) dropSpare();
         for (auto it = entries_.begin(); it != entries_.end();) {
             Entry& e = it->second;
             if (e.view.expired() || e.lastShown + kFramesUnshown < frame_) drop(e);
@@ -61,10 +69,14 @@ class KeptSubtrees {
     // first when it has been still since the last frame. False: draw it as usual. `mark`: its
     // mark in the frame's plan, when there is one.
     bool paint(View& view, GraphicsContext& ctx, SkipUntilCover& skip, const Mark* mark = nullptr) {
-        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip || view.alpha() < 1) return false;
+        if (drawingPicture_ || drawingAfresh() || !skip.wholePixelClip || !mark || mark->alpha < 1) return false;
         // A view that holds nothing is one drawing over its bounds, which costs about what
         // copying its picture over them does: a picture of it never pays for its making.
         if (view.subviews().empty()) return false;
+        // Too small to be kept, told before anything is asked of the bitmap.
+        const Rect b = view.bounds();
+        if (std::fabs(mark->at.xx * b.width() * mark->at.yy * b.height()) < static_cast<double>(kMinPixels))
+            return false;
         const Layer& layer = view.layer();
         if (!view.fillsBoundsOpaquely() || layer.borderWidth() > 0 || layer.shadowOpacity() > 0) return false;
         return paintKept(view, ctx, skip, false, mark);
@@ -86,12 +98,21 @@ class KeptSubtrees {
 
   private:
     bool paintKept(View& view, GraphicsContext& ctx, SkipUntilCover& skip, bool toCover, const Mark* mark = nullptr) {
+        // Where it lands, at what alpha and tint, as the frame's plan marks it: only drawn
+        // straight into the frame or into a picture of it (both in the frame's pixels), upright
+        // at full alpha.
+        if (!mark || !mark->upright || mark->alpha < 1) return false;
+        const cairo_matrix_t& m = mark->at;
         cairo_t* cr = ctx.cairo();
-        cairo_matrix_t m;
+        cairo_surface_t* target = cairo_get_target(cr);
+        double offsetX = 0, offsetY = 0;
+        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
         internal::PixelBox box;
         const Rect b = view.bounds();
-        if (!internal::onWholeBitmapPixels(cr, b, m, box) || m.xx != m.yy || m.xx <= 0) return false;
-        cairo_surface_t* target = cairo_get_target(cr);
+        if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+            cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 || offsetX != 0 || offsetY != 0 ||
+            !internal::onWholePixels(m, b, box) || m.xx != m.yy || m.xx <= 0)
+            return false;
         const internal::PixelBox frame{0, 0, cairo_image_surface_get_width(target),
                                        cairo_image_surface_get_height(target)};
         if (toCover) box = frame;
@@ -103,17 +124,17 @@ class KeptSubtrees {
         const internal::PixelBox area = frame;
         // Drawn under the clips around it, as the frame draws it: Pixman samples a picture
         // drawn at another size from the middle of the part of it drawn, so one those clips
-        // cut comes out otherwise drawn without them. Unknown without the frame's plan.
-        if (!mark || noPixels(mark->inside)) return false;
+        // cut comes out otherwise drawn without them.
+        if (noPixels(mark->inside)) return false;
         const internal::PixelBox around = commonPixels(mark->inside, frame);
         const Point at{m.x0, m.y0};
         const View* cover = toCover ? skip.cover->view : nullptr;
         const std::size_t bytes = static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(area.height()) * 4;
         if (bytes > kBudgetBytes) return false;
-        const std::optional<Color> tint = view.tintColor();
+        const Color& tint = mark->tint;
         Entry* entry = find(view);
         if (entry && (entry->scale != m.xx || !(entry->bounds == b) || !(entry->area == area) || !(entry->at == at) ||
-                      !(entry->around == around) || entry->cover != cover || entry->tint != tint ||
+                      !(entry->around == around) || entry->cover != cover || !(entry->tint == tint) ||
                       (entry->picture && view.changeStamp() >= entry->stamp))) {
             drop(*entry);
             entry->stamp = 0;
@@ -136,13 +157,18 @@ class KeptSubtrees {
         entry->lastShown = frame_;
         if (entry->refused) return false;
         if (!entry->picture) {
-            if (!makeRoom(bytes)) return false;
+            // A picture is a bitmap of the whole frame, drawn, and searched past the view's
+            // bounds: a frame that would draw one for each view still since the last (the rows
+            // of a list come to rest) draws one, the others are drawn as usual and pictured in
+            // the frames after, so that no frame pays for all of them.
+            if (drawnThisFrame_ >= kPicturesAFrame || !makeRoom(bytes)) return false;
+            ++drawnThisFrame_;
             const std::uint64_t seen = entry->stamp;
             cairo_surface_t* picture = drawPicture(view, m, area, around, toCover ? skip.cover : nullptr);
             // `entry` may have moved while the picture was drawn.
             entry = find(view);
             if (picture && (!entry || (!clips && drewOutside(picture, box, openReach(mark))))) {
-                cairo_surface_destroy(picture);
+                keepSpare(picture);
                 picture = nullptr;
                 if (entry) {
                     // Not tried again while it stays where it is, whatever changes inside it:
@@ -183,7 +209,7 @@ class KeptSubtrees {
         Point at;
         // The frame's cover it is drawn from, for a view on the way to it.
         const View* cover = nullptr;
-        std::optional<Color> tint;
+        Color tint;
         // Seen drawing past its bounds where it is.
         bool refused = false;
         // Without a picture: the view's change stamp when last seen; with one: the stamp the
@@ -221,16 +247,64 @@ class KeptSubtrees {
 
     void drop(Entry& e) {
         if (!e.picture) return;
-        cairo_surface_destroy(e.picture);
-        e.picture = nullptr;
         bytes_ -= e.bytes;
         e.bytes = 0;
+        keepSpare(e.picture);
+        e.picture = nullptr;
+    }
+
+    // The bitmap of a picture let go is kept for the next one, within the budget: a fresh one
+    // the size of the frame has every page of it mapped anew as it is drawn and searched, which
+    // costs many times the drawing (a list that comes to rest after each turn of the wheel has
+    // its picture drawn, then let go at the next turn). It shares the pictures' budget, and is
+    // let go itself once unused for a while, or when room is wanted.
+    void keepSpare(cairo_surface_t* picture) {
+        const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                           static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+        if (spare_ || bytes_ + bytes > kBudgetBytes) {
+            cairo_surface_destroy(picture);
+            return;
+        }
+        spare_ = picture;
+        spareBytes_ = bytes;
+        bytes_ += bytes;
+        spareSince_ = frame_;
+    }
+    void dropSpare() {
+        if (!spare_) return;
+        cairo_surface_destroy(spare_);
+        spare_ = nullptr;
+        bytes_ -= spareBytes_;
+        spareBytes_ = 0;
+    }
+    // A clear bitmap of w x h pixels: the spare, wiped, when it is that size.
+    cairo_surface_t* clearSurface(int w, int h) {
+        if (spare_ && cairo_image_surface_get_width(spare_) == w && cairo_image_surface_get_height(spare_) == h) {
+            cairo_surface_t* picture = spare_;
+            spare_ = nullptr;
+            bytes_ -= spareBytes_;
+            spareBytes_ = 0;
+            cairo_surface_flush(picture);
+            std::memset(
+                cairo_image_surface_get_data(picture), 0,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) * static_cast<std::size_t>(h));
+            cairo_surface_mark_dirty(picture);
+            return picture;
+        }
+        return internal::newSurface(w, h);
     }
 
     // Frees the least recently shown pictures, not those shown in this frame, until `bytes`
     // more fit the budget. False when they cannot.
     bool makeRoom(std::size_t bytes) {
-        while (bytes_ + bytes > kBudgetBytes) {
+        while (true) {
+            // A spare of the right size becomes the picture: counted once.
+            const std::size_t reused = spare_ && spareBytes_ == bytes ? spareBytes_ : 0;
+            if (bytes_ - reused + bytes <= kBudgetBytes) break;
+            if (spare_ && !reused) {
+                dropSpare();
+                continue;
+            }
             Entry* oldest = nullptr;
             for (auto& [v, e] : entries_)
                 if (e.picture && e.lastShown < frame_ && (!oldest || e.lastShown < oldest->lastShown)) oldest = &e;
@@ -244,7 +318,7 @@ class KeptSubtrees {
     // under the clip of `around`'s pixels.
     cairo_surface_t* drawPicture(View& view, const cairo_matrix_t& m, const internal::PixelBox& area,
                                  const internal::PixelBox& around, const Cover* cover) {
-        cairo_surface_t* picture = internal::newSurface(area.width(), area.height());
+        cairo_surface_t* picture = clearSurface(area.width(), area.height());
         if (!picture) return nullptr;
         ++picturesDrawn_;
         stampTaken_ = markChangeStamps();
@@ -286,9 +360,19 @@ class KeptSubtrees {
         const int x0 = std::clamp(box.x0, left, std::max(left, right)),
                   x1 = std::clamp(box.x1, x0, std::max(x0, right));
         const int y0 = std::clamp(box.y0, 0, h), y1 = std::clamp(box.y1, 0, h);
+        // A row's pixels taken together, sixteen at a time, before one is looked at: a whole
+        // frame is read this way for each picture made.
         auto anyDrawn = [&](int y, int from, int to) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            return std::any_of(row + from, row + to, [](std::uint32_t p) { return p != 0; });
+            int x = from;
+            for (; x + 16 <= to; x += 16) {
+                std::uint32_t any = 0;
+                for (int k = 0; k < 16; ++k) any |= row[x + k];
+                if (any != 0) return true;
+            }
+            for (; x < to; ++x)
+                if (row[x] != 0) return true;
+            return false;
         };
         for (int y = top; y < bottom; ++y) {
             const bool inside = y >= y0 && y < y1;
@@ -304,6 +388,10 @@ class KeptSubtrees {
     std::size_t bytes_ = 0;
     std::uint64_t copies_ = 0;
     std::uint64_t picturesDrawn_ = 0;
+    int drawnThisFrame_ = 0;
+    cairo_surface_t* spare_ = nullptr;
+    std::size_t spareBytes_ = 0;
+    std::uint64_t spareSince_ = 0;
     bool drawingPicture_ = false;
 };
 

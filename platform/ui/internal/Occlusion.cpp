@@ -1,5 +1,7 @@
 #include "ui/internal/Occlusion.h"
 
+#include <cstdint>
+
 namespace ui::internal::frame {
 
 namespace {
@@ -18,15 +20,68 @@ struct DrawnBefore {
     bool seeThroughFill;
 };
 
-// Whether anything drawn before `box` lies under it, other than the opaque backgrounds of the
-// views it is drawn inside (`path`: a table under its cells), which are already drawn only
-// around their subviews: an occluder over nothing else only costs its clips.
-bool hidesSomething(const cairo_rectangle_int_t& box, const std::vector<DrawnBefore>& drawn,
-                    const std::vector<const View*>& path) {
-    return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnBefore& d) {
-        return overlap(d.box, box) && (d.seeThroughFill || std::find(path.begin(), path.end(), d.view) == path.end());
-    });
-}
+// What is drawn before the candidates, found by where it lies: a screen of small views (a grid
+// of tiles) would otherwise have each candidate look through all drawn before it. A coarse
+// grid of the frame's pixels lists in each cell what touches it; what spans many cells (a
+// screen's backgrounds) is listed once and looked through whole.
+class DrawnBeforeIndex {
+  public:
+    DrawnBeforeIndex(int width, int height)
+        : columns_(std::max(1, (width + kCell - 1) / kCell)),
+          rows_(std::max(1, (height + kCell - 1) / kCell)),
+          cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
+
+    void add(const DrawnBefore& drawn) {
+        const auto at = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(drawn);
+        int x0, y0, x1, y1;
+        if (!cellsOf(drawn.box, x0, y0, x1, y1)) return;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCells) {
+            wide_.push_back(at);
+            return;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(y * columns_ + x)].push_back(at);
+    }
+
+    // Whether anything drawn before `box` lies under it, other than the opaque backgrounds of the
+    // views it is drawn inside (`path`: a table under its cells), which are already drawn only
+    // around their subviews: an occluder over nothing else only costs its clips.
+    bool hidesSomething(const cairo_rectangle_int_t& box, const std::vector<const View*>& path) const {
+        auto under = [&](std::uint32_t at) {
+            const DrawnBefore& d = items_[at];
+            return overlap(d.box, box) &&
+                   (d.seeThroughFill || std::find(path.begin(), path.end(), d.view) == path.end());
+        };
+        if (std::any_of(wide_.begin(), wide_.end(), under)) return true;
+        int x0, y0, x1, y1;
+        if (!cellsOf(box, x0, y0, x1, y1)) return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto& cell = cells_[static_cast<std::size_t>(y * columns_ + x)];
+                if (std::any_of(cell.begin(), cell.end(), under)) return true;
+            }
+        return false;
+    }
+
+  private:
+    static constexpr int kCell = 64;
+    static constexpr int kMostCells = 16;
+
+    bool cellsOf(const cairo_rectangle_int_t& box, int& x0, int& y0, int& x1, int& y1) const {
+        if (box.width <= 0 || box.height <= 0) return false;
+        x0 = std::clamp(box.x / kCell, 0, columns_ - 1);
+        y0 = std::clamp(box.y / kCell, 0, rows_ - 1);
+        x1 = std::clamp((box.x + box.width - 1) / kCell, 0, columns_ - 1);
+        y1 = std::clamp((box.y + box.height - 1) / kCell, 0, rows_ - 1);
+        return box.x + box.width > 0 && box.y + box.height > 0 && box.x < columns_ * kCell && box.y < rows_ * kCell;
+    }
+
+    int columns_, rows_;
+    std::vector<DrawnBefore> items_;
+    std::vector<std::uint32_t> wide_;
+    std::vector<std::vector<std::uint32_t>> cells_;
+};
 
 // The pixels an upright view's bounds touch, as far as the clips around it are known to let
 // them.
@@ -79,11 +134,11 @@ Cover coverOf(const std::vector<Mark>& marks, int w, int h) {
 }
 
 void findOccluders(const std::vector<Mark>& marks, const Cover& cover, Occlusion& found) {
+    DrawnBeforeIndex drawn(found.width, found.height);
     bool coverReached = cover.view == nullptr;
     // The views the one at hand is drawn inside, with where their marks end.
     std::vector<const View*> path;
     std::vector<std::size_t> pathEnds;
-    std::vector<DrawnBefore> drawn;
     for (std::size_t i = 0; i < marks.size();) {
         const Mark& mark = marks[i];
         while (!pathEnds.empty() && pathEnds.back() <= i) {
@@ -109,7 +164,7 @@ void findOccluders(const std::vector<Mark>& marks, const Cover& cover, Occlusion
         }
         if (drawsItself && mark.view != cover.view && !noPixels(mark.backgroundSets)) {
             const cairo_rectangle_int_t box = rectangleOf(mark.backgroundSets);
-            if (hidesSomething(box, drawn, path)) {
+            if (drawn.hidesSomething(box, path)) {
                 found.occluders.push_back({mark.view, box, false});
                 for (const View* held : path)
                     if (!found.holds(*held)) found.holders.push_back(held);
@@ -119,7 +174,7 @@ void findOccluders(const std::vector<Mark>& marks, const Cover& cover, Occlusion
         cairo_rectangle_int_t box;
         if (drawsItself && boundsTouched(mark, box)) {
             const auto bg = mark.view->layer().backgroundColor();
-            drawn.push_back({mark.view, box, bg && bg->a > 0 && bg->a < 1});
+            drawn.add({mark.view, box, bg && bg->a > 0 && bg->a < 1});
         }
         path.push_back(mark.view);
         pathEnds.push_back(mark.end);

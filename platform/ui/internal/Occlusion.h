@@ -33,15 +33,6 @@ struct Cover {
 // The cover of a frame of w x h pixels, read from its plan.
 Cover coverOf(const std::vector<Mark>& marks, int w, int h);
 
-// `sub`'s bounds coordinates in pixels, given its superview's bounds coordinates in pixels
-// `m`, when it is only moved and scaled (not mirrored).
-inline bool subviewPixels(const View& sub, const cairo_matrix_t& m, cairo_matrix_t& out) {
-    const AffineTransform t = toSuperview(sub);
-    if (t.b != 0 || t.c != 0 || t.a <= 0 || t.d <= 0) return false;
-    cairo_matrix_init(&out, m.xx * t.a, 0, 0, m.yy * t.d, m.x0 + m.xx * t.tx, m.y0 + m.yy * t.ty);
-    return true;
-}
-
 // The pixels that opaque square backgrounds drawn later in the frame will set, whatever lies
 // under them (a pop-up's card over the dimmed list, a bar over the rows): the square
 // backgrounds drawn before such a background are clipped away from its pixels, so that the
