@@ -51,4 +51,12 @@ inline bool ensureDisplay(std::optional<pid_t>& xvfb) {
     return false;
 }
 
+// Stops the Xvfb that `ensureDisplay` started, if it started one.
+inline void stopDisplay(std::optional<pid_t>& xvfb) {
+    if (!xvfb) return;
+    ::kill(*xvfb, SIGTERM);
+    ::waitpid(*xvfb, nullptr, 0);
+    xvfb.reset();
+}
+
 }  // namespace bench

@@ -407,9 +407,6 @@ int main(int argc, char** argv) {
     }
     // The client after the window alone: its own process, its own window on the same display.
     if (status == 0 && !reportClient(given ? seconds : 20, 3)) status = 1;
-    if (xvfb) {
-        ::kill(*xvfb, SIGTERM);
-        ::waitpid(*xvfb, nullptr, 0);
-    }
+    bench::stopDisplay(xvfb);
     return status;
 }

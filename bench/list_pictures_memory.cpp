@@ -275,10 +275,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs && ok; ++i) ok = runChild("--hostile", hostile) && runChild("--plain", plain);
     std::error_code ec;
     fs::remove_all(bench::benchDir(), ec);
-    if (xvfb) {
-        ::kill(*xvfb, SIGTERM);
-        ::waitpid(*xvfb, nullptr, 0);
-    }
+    bench::stopDisplay(xvfb);
     if (!ok) {
         std::fprintf(stderr, "a run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
         return 1;

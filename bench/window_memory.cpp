@@ -326,10 +326,7 @@ int main(int argc, char** argv) {
     }
     std::error_code removeEc;
     fs::remove_all(bench::benchDir(), removeEc);
-    if (xvfb) {
-        ::kill(*xvfb, SIGTERM);
-        ::waitpid(*xvfb, nullptr, 0);
-    }
+    bench::stopDisplay(xvfb);
     if (!ok) {
         std::fprintf(stderr, "a run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
         return 1;
