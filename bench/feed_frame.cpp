@@ -306,9 +306,12 @@ int main(int argc, char** argv) {
                 bench::spread(micros(&RatioReporter::cpuTime, "EmptyWindow", kAnchorRows), "{:.0f}").c_str(),
                 bench::spread(micros(&RatioReporter::time, "EmptyWindow", kAnchorRows), "{:.0f}").c_str());
     bool met = true;
+    // A run that measured nothing has met nothing.
+    int measured = 0;
     auto frameLine = [&](const char* label, const char* kind, int rows) {
         const auto anchored = perRound(&RatioReporter::cpuTime, kind, rows, "EmptyWindow", kAnchorRows);
         if (anchored.empty()) return;
+        ++measured;
         const bool inBudget = bench::median(anchored) <= kQuarterFrameAnchors;
         met = met && inBudget;
         std::printf("%s / empty window: CPU %s (target <= %.0f: %s), wall %s; for reference CPU %s us\n", label,
@@ -321,6 +324,7 @@ int main(int argc, char** argv) {
         // Each pair's ratio: the two frames taken one after the other meet the same machine.
         const bench::FramePairs& pairs = gFlatPairs[k++];
         if (pairs.cpu.empty()) continue;
+        ++measured;
         const bool flat = bench::median(pairs.cpu) <= 1.10;
         met = met && flat;
         std::printf(
@@ -332,7 +336,7 @@ int main(int argc, char** argv) {
     }
     frameLine("Feed screen scrolling, 1,500 topics, pictures over HTTP", "ScreenScrolling", kScreenTopics);
     std::printf("every frame within a quarter of a 60 Hz frame and flat in the rows: target met: %s\n",
-                met ? "yes" : "no");
+                met && measured > 0 ? "yes" : "no");
     const bool smooth = !wheel.worst.empty() && bench::maxOf(wheel.worst) <= kFrameBudgetMs;
     std::printf(
         "Feed screen wheel scroll, %d topics down to the end and back, %d scrolls of %zu frames: the worst frame of "
