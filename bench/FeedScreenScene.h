@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "bench/AppHome.h"
+#include "bench/AppWindow.h"
 #include "bench/BenchSupport.h"
 #include "campus/GGCircleViewController.h"
 #include "core/AppDatabase.h"
@@ -30,10 +31,7 @@
 #include "foundation/test/NotificationCenterAccess.h"
 #include "foundation/test/SharedInstances.h"
 #include "foundation/test/UserDefaultsAccess.h"
-#include "kit/QVNavigationController.h"
 #include "net/test/ReachabilityAccess.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Image.h"
@@ -75,12 +73,8 @@ class FeedScreenScene {
             "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王老师","role":1}}]})")));
         if (more) more(server);
 
-        window = ui::make<ui::Window>();
-        GGAppDelegate::sharedDelegate()->setWindow(window);
-        ZJIntroViewController::applyAppearance();
         screen = ui::make<GGCircleViewController>();
-        window->setRootViewController(ui::make<QVNavigationController>(screen));
-        window->makeKeyAndVisible();
+        window = openAppWindow(screen).window;
         if (!waitFor([&] { return !screen->topics().empty(); })) {
             std::fprintf(stderr, "the feed screen did not load its first page\n");
             std::abort();

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/AppHome.h"
+#include "bench/AppWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/ThreadCpu.h"
 #include "common/GGGroupChatItem.h"
@@ -44,10 +45,6 @@
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
-#include "kit/QVNavigationController.h"
-#include "kit/QVViewController.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Window.h"
@@ -109,12 +106,9 @@ int runHeld(int held) {
         return StubReply::text(historyPage(newest, nextPageSize.load()), 200, "application/json; charset=utf-8");
     });
 
-    auto window = ui::make<ui::Window>();
-    GGAppDelegate::sharedDelegate()->setWindow(window);
-    ZJIntroViewController::applyAppearance();
-    auto nav = ui::make<QVNavigationController>(QVViewController::controller<QVViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    const bench::AppWindow opened = bench::openAppWindow();
+    const auto& window = opened.window;
+    const auto& nav = opened.navigation;
 
     auto screen = ui::make<GGGroupChatViewController>();
     screen->setGroup(GGGroupChatItem::createByParamters(foundation::parseJson(R"({"id":"g1","name":"三班家委"})")));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/AppHome.h"
+#include "bench/AppWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/RatioReporter.h"
 #include "bench/ScrollFrames.h"
@@ -41,12 +42,9 @@
 #include "foundation/Value.h"
 #include "foundation/test/AppHomeAccess.h"
 #include "foundation/test/KeychainAccess.h"
-#include "kit/QVNavigationController.h"
 #include "kit/QVTable.h"
 #include "kit/QVViewController.h"
 #include "net/test/ReachabilityAccess.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Color.h"
@@ -127,13 +125,9 @@ struct CircleScene {
         server();
         const std::string introKey = std::string("c1") + kUserId;
         foundation::UserDefaults::standard().setBool(introKey, !firstVisit);
-        window = ui::make<ui::Window>();
-        GGAppDelegate::sharedDelegate()->setWindow(window);
-        ZJIntroViewController::applyAppearance();
-        auto root = QVViewController::controller<QVViewController>();
-        auto nav = ui::make<QVNavigationController>(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        const bench::AppWindow opened = bench::openAppWindow();
+        window = opened.window;
+        const auto& nav = opened.navigation;
         screen = QVViewController::controller<GGGroup2ListViewController>();
         screen->setCircleId("c1");
         nav->pushViewController(screen, false);

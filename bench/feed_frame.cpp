@@ -158,18 +158,20 @@ const std::string& authorPicture(int i) {
     return bytes;
 }
 
+// The stub server answers an author's picture by its number, and nothing else it was not told.
+void servePictures(tolvane::test::StubServer& server) {
+    server.setFallback([](const tolvane::test::RecordedRequest& r) {
+        int n = 0;
+        if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
+            return tolvane::test::StubReply::text("", 404);
+        return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
+    });
+}
+
 void ScreenScrolling(benchmark::State& state) {
     // Made here, not on the server's threads.
     for (int i = 0; i < kAuthorPictures; ++i) authorPicture(i);
-    bench::FeedScreenScene scene(bench::longFeedReply(kScreenTopics, kAuthorPictures),
-                                 [](tolvane::test::StubServer& server) {
-                                     server.setFallback([](const tolvane::test::RecordedRequest& r) {
-                                         int n = 0;
-                                         if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
-                                             return tolvane::test::StubReply::text("", 404);
-                                         return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
-                                     });
-                                 });
+    bench::FeedScreenScene scene(bench::longFeedReply(kScreenTopics, kAuthorPictures), servePictures);
     // The pictures that arrived since the last frame are set on their rows.
     bench::scrollFrames(state, *scene.screen->tableView(), [] { return bench::ShownFrames::shared()->frame(); });
     // Outside the time: the loop has ended.
@@ -191,15 +193,7 @@ struct WheelScrolls {
 WheelScrolls wheelScrolls() {
     for (int i = 0; i < kAuthorPictures; ++i) authorPicture(i);
     WheelScrolls out;
-    bench::FeedScreenScene scene(bench::longFeedReply(kWheelTopics, kAuthorPictures),
-                                 [](tolvane::test::StubServer& server) {
-                                     server.setFallback([](const tolvane::test::RecordedRequest& r) {
-                                         int n = 0;
-                                         if (std::sscanf(r.path.c_str(), "/upload/avatar/%d.jpg", &n) != 1)
-                                             return tolvane::test::StubReply::text("", 404);
-                                         return tolvane::test::StubReply::text(authorPicture(n), 200, "image/jpeg");
-                                     });
-                                 });
+    bench::FeedScreenScene scene(bench::longFeedReply(kWheelTopics, kAuthorPictures), servePictures);
     bench::ShownFrames* shown = bench::ShownFrames::shared();
     auto table = scene.screen->tableView();
     ui::DesktopPointer pointer;

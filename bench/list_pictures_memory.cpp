@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/AppHome.h"
+#include "bench/AppWindow.h"
 #include "bench/BenchSupport.h"
 #include "bench/ThreadCpu.h"
 #include "bench/Xvfb.h"
@@ -46,11 +47,8 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
-#include "kit/QVNavigationController.h"
 #include "kit/QVTable.h"
 #include "kit/QVViewController.h"
-#include "shell/GGAppDelegate.h"
-#include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Image.h"
@@ -171,12 +169,9 @@ int listOnce(bool hostile) {
     int rows = 0;
     {
         foundation::UserDefaults::standard().setBool("c1345", true);  // the circle's intro seen before
-        auto window = ui::make<ui::Window>();
-        GGAppDelegate::sharedDelegate()->setWindow(window);
-        ZJIntroViewController::applyAppearance();
-        auto nav = ui::make<QVNavigationController>(QVViewController::controller<QVViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
+        const bench::AppWindow opened = bench::openAppWindow();
+        const auto& window = opened.window;
+        const auto& nav = opened.navigation;
         auto screen = QVViewController::controller<GGGroup2ListViewController>();
         screen->setCircleId("c1");
         nav->pushViewController(screen, false);
