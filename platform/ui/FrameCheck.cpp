@@ -18,7 +18,6 @@
 
 #include "foundation/Strings.h"
 #include "ui/GraphicsContext.h"
-#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
@@ -151,15 +150,7 @@ void paintPlainly(View& view, GraphicsContext& ctx) {
     ctx.saveGState();
     internal::clipToLayer(ctx, layer);
     internal::paintLayerBackground(ctx, layer);
-    if (layer.contents())
-        ctx.drawImage(layer.contents(),
-                      internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
-    GraphicsContext::push(&ctx);
-    ctx.saveGState();
-    view.renderContents(ctx);
-    ctx.restoreGState();
-    GraphicsContext::pop();
-    internal::paintSublayers(ctx, layer);
+    internal::paintViewContents(ctx, view);
     // Held while drawn: a view's drawing may change who holds whom.
     const auto subs = view.subviews();
     for (const auto& sub : subs) {
@@ -185,7 +176,6 @@ bool renderPlainlyInto(View& view, double scale, unsigned char* pixels, int widt
         return false;
     auto keep = view.self();
     view.layoutIfNeeded();
-    const Rect b = view.bounds();
     const auto rows = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
     std::memset(pixels, 0, rows);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
@@ -196,21 +186,7 @@ bool renderPlainlyInto(View& view, double scale, unsigned char* pixels, int widt
     {
         // A frame a view's drawing asks for meanwhile is drawn afresh and left unrecorded.
         DrawAfresh afresh;
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
-        GraphicsContext ctx(cr, b.size, scale);
-        cairo_destroy(cr);
-        ctx.saveGState();
-        ctx.translate(-b.origin.x, -b.origin.y);
-        paintPlainly(view, ctx);
-        ctx.restoreGState();
-        // The keyboard is no view of the tree; a picture of the window it is up over shows it.
-        if (Keyboard::shared().window().get() == &view) {
-            Rect panel = Keyboard::shared().frame();
-            panel.origin.x -= view.frame().x() + b.x();
-            panel.origin.y -= view.frame().y() + b.y();
-            Keyboard::drawPanel(ctx, panel);
-        }
+        internal::paintWholeFrame(view, scale, surface, paintPlainly);
     }
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);

@@ -72,9 +72,7 @@ bool paintRoundedPicture(View& view, Layer& layer, GraphicsContext& ctx) {
             cairo_destroy(off);
             internal::clipToLayer(offCtx, layer);
             internal::paintLayerBackground(offCtx, layer);
-            GraphicsContext::push(&offCtx);
-            view.renderContents(offCtx);
-            GraphicsContext::pop();
+            internal::paintViewContents(offCtx, view);
         }
         cairo_surface_flush(drawing);
         internal::keepDrawing(picture, key, drawing, pixels);
@@ -339,16 +337,7 @@ void paintTree(View& view, GraphicsContext& ctx, SkipUntilCover* skip, Mark* kno
             !(skip && pictureHidesBackground(view, layer, ctx)))
             internal::paintLayerBackground(ctx, layer);
         if (clipBackground) ctx.restoreGState();
-        if (layer.contents()) {
-            ctx.drawImage(layer.contents(),
-                          internal::gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
-        }
-        GraphicsContext::push(&ctx);
-        ctx.saveGState();
-        view.renderContents(ctx);
-        ctx.restoreGState();
-        GraphicsContext::pop();
-        internal::paintSublayers(ctx, layer);
+        internal::paintViewContents(ctx, view);
         paintSubviews(view, ctx, skip, mark);
     }
     if (skip) skip->wholePixelClip = outerWholePixelClip;
@@ -442,16 +431,6 @@ namespace {
 
 // The frame's size in pixels: the view's bounds at `scale`, rounded up.
 int framePixels(double points, double scale) { return std::max(1, static_cast<int>(std::ceil(points * scale - 1e-9))); }
-
-// The keyboard is no view of the tree; a picture of the window it is up over shows it.
-void drawKeyboardOver(View& view, GraphicsContext& ctx) {
-    if (Keyboard::shared().window().get() != &view) return;
-    Rect b = view.bounds();
-    Rect panel = Keyboard::shared().frame();
-    panel.origin.x -= view.frame().x() + b.x();
-    panel.origin.y -= view.frame().y() + b.y();
-    Keyboard::drawPanel(ctx, panel);
-}
 
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
 // first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
@@ -560,7 +539,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
             ctx.restoreGState();
             gDamage = outer;
             if (band.region) cairo_region_destroy(band.region);
-            drawKeyboardOver(view, ctx);
+            internal::drawKeyboardOver(view, ctx);
             waiting = waiting || (occluded && occluded->anyWaiting());
         }
         return waiting;
@@ -623,7 +602,7 @@ Image renderView(View& view, double scale) {
     if (!surface) {
         auto ctx = GraphicsContext::bitmap(b.size, scale, false);
         renderViewInContext(view, *ctx);
-        drawKeyboardOver(view, *ctx);
+        internal::drawKeyboardOver(view, *ctx);
         return ctx->image();
     }
     if (afresh) {

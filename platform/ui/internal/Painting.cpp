@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/Keyboard.h"
 #include "ui/internal/ImagePaint.h"
 
 namespace ui::internal {
@@ -696,6 +697,41 @@ void paintSublayers(GraphicsContext& ctx, const Layer& layer) {
     if (!layer.sublayerTransform().isIdentity()) ctx.concat(layer.sublayerTransform().affine());
     for (auto& s : subs) s->render(ctx);
     ctx.restoreGState();
+}
+
+void paintViewContents(GraphicsContext& ctx, View& view) {
+    const Layer& layer = view.layer();
+    if (layer.contents())
+        ctx.drawImage(layer.contents(), gravityRect(layer.contentsGravity(), layer.contents().size(), view.bounds()));
+    GraphicsContext::push(&ctx);
+    ctx.saveGState();
+    view.renderContents(ctx);
+    ctx.restoreGState();
+    GraphicsContext::pop();
+    paintSublayers(ctx, layer);
+}
+
+void drawKeyboardOver(View& view, GraphicsContext& ctx) {
+    if (Keyboard::shared().window().get() != &view) return;
+    const Rect b = view.bounds();
+    Rect panel = Keyboard::shared().frame();
+    panel.origin.x -= view.frame().x() + b.x();
+    panel.origin.y -= view.frame().y() + b.y();
+    Keyboard::drawPanel(ctx, panel);
+}
+
+void paintWholeFrame(View& view, double scale, cairo_surface_t* surface,
+                     const std::function<void(View&, GraphicsContext&)>& paintTree) {
+    const Rect b = view.bounds();
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    GraphicsContext ctx(cr, b.size, scale);
+    cairo_destroy(cr);
+    ctx.saveGState();
+    ctx.translate(-b.origin.x, -b.origin.y);
+    paintTree(view, ctx);
+    ctx.restoreGState();
+    drawKeyboardOver(view, ctx);
 }
 
 void paintLayerBorder(GraphicsContext& ctx, const Layer& layer) {

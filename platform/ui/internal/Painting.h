@@ -2,6 +2,7 @@
 // Internal: the pieces of painting shared by views and free-standing layers.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ui/GraphicsContext.h"
@@ -10,6 +11,7 @@
 #include "ui/internal/ImagePaint.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui::internal {
 
@@ -24,6 +26,17 @@ void paintLayerBackground(GraphicsContext& ctx, const Layer& layer);
 void paintLayerContents(GraphicsContext& ctx, Layer& layer);
 void paintSublayers(GraphicsContext& ctx, const Layer& layer);
 void paintLayerBorder(GraphicsContext& ctx, const Layer& layer);
+// What a view draws itself, inside its clip and over its background: its layer's contents,
+// its own drawing (with `ctx` as the current context) and its layer's sublayers. The frame
+// and the frame check's plain painter both draw a view's own pixels through this alone.
+void paintViewContents(GraphicsContext& ctx, View& view);
+// The keyboard is no view of the tree; a picture of the window it is up over shows it. `ctx`:
+// set up in `view`'s bounds coordinates.
+void drawKeyboardOver(View& view, GraphicsContext& ctx);
+// A whole frame of `view` drawn into `surface` at `scale` by `paintTree`, handed a context in
+// the view's bounds coordinates (their origin at the bitmap's), the keyboard drawn over it.
+void paintWholeFrame(View& view, double scale, cairo_surface_t* surface,
+                     const std::function<void(View&, GraphicsContext&)>& paintTree);
 
 // Blends a see-through `color` over `rect` (user space of `cr`) straight into the bitmap,
 // pixel for pixel as Cairo's own fill would, when that is plain: a large rectangle on whole
