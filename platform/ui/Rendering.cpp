@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ui/DisplayChanges.h"
@@ -432,6 +433,95 @@ namespace {
 // The frame's size in pixels: the view's bounds at `scale`, rounded up.
 int framePixels(double points, double scale) { return std::max(1, static_cast<int>(std::ceil(points * scale - 1e-9))); }
 
+// Whether the frame's plan pays for itself on the screen at hand. Planning a view, and minding
+// the plan while it is drawn, costs about what filling `kPlanPixels` of the frame's pixels does;
+// the plan pays that back with each view it leaves undrawn (passed over as unchanged, out of
+// the frame, under the cover or a kept picture: `kDrawPixels` besides the pixels it would have
+// filled), each pixel an occluder keeps from being filled, and the wipe the cover spares
+// (measured on a screen of a thousand small views). A screen whose views all move and all show
+// (a grid moved a point a frame) leaves nothing out: its frames are drawn without a plan for a
+// while, as the frame check's plain painter draws them, a longer while each time the plan is
+// found not to pay; then two planned frames (the first has no last frame to be drawn over)
+// tell again. A frame of another view, size or scale is planned at once.
+constexpr long long kPlanPixels = 3000, kDrawPixels = 8000;
+constexpr int kMostFramesUnplanned = 30;
+
+struct PlanVerdict {
+    std::weak_ptr<const View> root;
+    const View* rootAt = nullptr;
+    double scale = 0;
+    int width = 0, height = 0;
+    int unplannedLeft = 0;
+    // Verdicts in a row that the plan did not pay.
+    int unpaid = 0;
+
+    // Whether this frame is drawn without a plan.
+    bool skips(const View& view, double s, int w, int h) {
+        if (rootAt != &view || root.expired() || scale != s || width != w || height != h) {
+            unplannedLeft = 0;
+            unpaid = 0;
+            return false;
+        }
+        if (unplannedLeft <= 0) return false;
+        --unplannedLeft;
+        return true;
+    }
+
+    // After a frame drawn over the last one with its plan, whose views' marks tell what was
+    // drawn. `inPart`: it drew only its damage, which leaves at least half the frame's rows.
+    void judge(const View& view, double s, int w, int h, bool inPart, const std::vector<Mark>& marks,
+               const Cover& cover, const Occlusion& occlusion) {
+        const internal::PixelBox frame{0, 0, w, h};
+        auto area = [](const internal::PixelBox& box) {
+            return noPixels(box) ? 0LL : static_cast<long long>(box.width()) * box.height();
+        };
+        long long saved = cover.wipeFirst ? 0 : area(frame);
+        for (const Occluder& o : occlusion.occluders) saved += static_cast<long long>(o.box.width) * o.box.height;
+        for (const Mark& mark : marks)
+            if (!mark.drawn) saved += kDrawPixels + area(commonPixels(mark.reach, frame));
+        rootAt = &view;
+        root = view.self();
+        scale = s;
+        width = w;
+        height = h;
+        if (inPart || saved >= kPlanPixels * static_cast<long long>(marks.size())) {
+            unpaid = 0;
+            unplannedLeft = 0;
+            return;
+        }
+        unpaid = std::min(unpaid + 1, 8);
+        unplannedLeft = std::min(kMostFramesUnplanned, 4 << unpaid);
+    }
+};
+thread_local PlanVerdict gVerdict;
+
+// The view's frame drawn whole without a plan: the bitmap wiped first unless the view's own
+// background sets every pixel, then every view in order. Nothing is left for the next frame to
+// be drawn over.
+void paintUnplanned(View& view, double scale, cairo_surface_t* surface) {
+    const Rect b = view.bounds();
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    struct Open {
+        Open() { ++gFramesOpen; }
+        ~Open() { --gFramesOpen; }
+    } open;
+    LastFrame& last = lastFrame();
+    last.valid = false;
+    last.marks.clear();
+    last.index = {};
+    const bool setsEveryPixel = !view.isHidden() && view.fillsBoundsOpaquely() && view.alpha() >= 1 &&
+                                b.width() * scale == static_cast<double>(w) &&
+                                b.height() * scale == static_cast<double>(h);
+    if (!setsEveryPixel) {
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0,
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(h));
+        cairo_surface_mark_dirty(surface);
+    }
+    internal::paintWholeFrame(view, scale, surface, [](View& v, GraphicsContext& ctx) { paintTree(v, ctx); });
+    gPixelsDrawn = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+}
+
 // Draws the view's frame into `surface`, w x h pixels at `scale`, from its cover on, wiping
 // first what the cover asks. `target`: which bitmap it is, and whether it still holds the last
 // frame drawn into it; drawn over the last frame of the same view, only what changed is drawn.
@@ -441,6 +531,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     // A frame asked for while one is drawn, or drawn afresh, neither draws over nor counts as
     // the last frame.
     const bool outermost = gFramesOpen == 0 && !drawingAfresh();
+    if (outermost && gVerdict.skips(view, scale, w, h)) return paintUnplanned(view, scale, surface);
     const std::uint64_t passedOverBefore = gPassedOver;
     struct Open {
         Open() { ++gFramesOpen; }
@@ -450,6 +541,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     LastFrame& last = lastFrame();
     std::vector<Mark> marks;
     std::uint64_t since = 0;
+    bool over = false;
     MarkIndex index;
     cairo_region_t* damage = nullptr;
     // The view's bounds coordinates to the frame's pixels.
@@ -462,10 +554,9 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     if (outermost) {
         since = latestChangeStamp();
         index.build(marks);
-        const bool over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
-                          last.pixels == target.pixels && last.width == w && last.height == h &&
-                          last.stride == target.stride && last.root == &view && !last.rootRef.expired() &&
-                          last.scale == scale;
+        over = target.holdsLast && last.valid && !keyboardOver && last.serial == target.serial &&
+               last.pixels == target.pixels && last.width == w && last.height == h && last.stride == target.stride &&
+               last.root == &view && !last.rootRef.expired() && last.scale == scale;
         if (over) damage = damageSince(last, marks, w, h);
         // Whatever happens below, the bitmap holds this frame only once it is drawn.
         last.valid = false;
@@ -551,8 +642,10 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
     // An occluder never drawn (a view's drawing changed the tree under way) leaves pixels
     // that nothing set, and a view passed over by what the tree was may have changed: the
     // frame is drawn again in full, every view drawn.
+    bool redrawn = false;
     if (damaged != 0 &&
         (waiting || ((damage || gPassedOver != passedOverBefore) && changesStamped() != changesBefore))) {
+        redrawn = true;
         record.surface = nullptr;
         record.planHolds = false;
         paint(nullptr, nullptr);
@@ -571,6 +664,7 @@ void paintFrame(View& view, double scale, cairo_surface_t* surface, const FrameT
             mark.groupedPicture = last.marks[at].groupedPicture;
         }
     gPixelsDrawn = static_cast<std::size_t>(pixels);
+    if (over && !redrawn) gVerdict.judge(view, scale, w, h, damaged >= 0, marks, cover, occlusion);
     last.valid = !keyboardOver;
     last.serial = target.serial;
     last.pixels = target.pixels;

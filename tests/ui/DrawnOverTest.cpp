@@ -3,16 +3,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/support/DrawnOver.h"
 #include "tests/ui/CoreUiFixture.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
+#include "ui/FrameCheck.h"
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Rendering.h"
+#include "ui/ScrollView.h"
 #include "ui/internal/KeptSubtrees.h"
 
 using namespace ui;
@@ -351,4 +355,100 @@ TEST_F(DrawnOverTest, ASubtreeSeenDrawingPastItsBoundsIsNotPicturedAgainUntilItM
     }
     block->setFrame(Rect{50, 150, 200, 200});
     EXPECT_EQ(twoFrames(), 1u);
+}
+
+namespace {
+
+// Counts the times it draws itself into a frame (not into the frame check's plain picture).
+class CountingView : public View {
+  public:
+    int drawn = 0;
+    void drawRect(GraphicsContext& ctx, const Rect& rect) override {
+        if (!drawingAfresh()) ++drawn;
+        View::drawRect(ctx, rect);
+    }
+    // Nothing past its bounds.
+    std::optional<Rect> ownDrawingReach() override { return bounds(); }
+};
+
+}  // namespace
+
+// A screen all of whose views show and move in every frame (a grid moved a point a frame)
+// leaves the frame's plan nothing to save: its frames come to be drawn plainly, every view in
+// order, the screen under the grid too. Once it comes to rest, a frame again draws only what
+// changed. Every frame looks as drawn afresh.
+TEST_F(DrawnOverTest, AScreenWhoseViewsAllMoveIsDrawnPlainlyUntilItComesToRest) {
+    auto root = make<CountingView>(Rect{0, 0, 320, 480});
+    root->setBackgroundColor(Color::white());
+    auto grid = make<ScrollView>(Rect{0, 0, 320, 480});
+    grid->setBackgroundColor(Color{0.95, 0.95, 0.95, 1});
+    grid->setContentSize({320, 480 + 16});
+    std::vector<std::shared_ptr<View>> tiles;
+    for (int i = 0; i < 12 * 16; ++i) {
+        auto tile = make<View>(Rect{2 + (i % 12) * 26.0, 4 + (i / 12) * 29.0, 24, 27});
+        tile->setBackgroundColor(Color::white());
+        auto label = make<Label>(Rect{1, 1, 22, 12});
+        label->setFont(Font::systemFont(9));
+        label->setText(std::to_string(i % 10));
+        tile->addSubview(label);
+        grid->addSubview(tile);
+        tiles.push_back(tile);
+    }
+    root->addSubview(grid);
+    bool plainly = false;
+    for (int frame = 1; frame <= 40; ++frame) {
+        SCOPED_TRACE(frame);
+        grid->setContentOffset({0, static_cast<double>(frame % 16)});
+        const int before = root->drawn;
+        const Image drawn = renderView(*root, 1);
+        // Under the grid, which fills the frame, the screen is left out by a plan.
+        plainly = plainly || root->drawn > before;
+        EXPECT_EQ(pixelsApart(drawn, drawnAfresh(*root, 1)), 0);
+    }
+    EXPECT_TRUE(plainly) << "every frame was planned, though its plan left nothing out";
+
+    const std::size_t whole = 320 * 480;
+    int frames = 0;
+    for (; frames < 40; ++frames) {
+        SCOPED_TRACE(frames);
+        tiles[30]->setBackgroundColor(frames % 2 ? Color::red() : Color::green());
+        const Image drawn = renderView(*root, 1);
+        EXPECT_EQ(pixelsApart(drawn, drawnAfresh(*root, 1)), 0);
+        if (pixelsDrawnInLastFrame() < whole / 4) break;
+    }
+    EXPECT_LT(frames, 40) << "at rest, frames are still drawn whole";
+}
+
+// A long list scrolled in every frame moves all its rows, and the frame's plan finds most of
+// them outside the frame: it keeps paying, and no row out of the frame is drawn.
+TEST_F(DrawnOverTest, AListScrolledEveryFrameDrawsNoRowOutOfTheFrame) {
+    auto root = make<View>(Rect{0, 0, 320, 480});
+    root->setBackgroundColor(Color::white());
+    auto list = make<ScrollView>(Rect{0, 0, 320, 480});
+    list->setBackgroundColor(Color::white());
+    constexpr int kRows = 200;
+    list->setContentSize({320, kRows * 60.0});
+    std::vector<std::shared_ptr<CountingView>> rows;
+    for (int i = 0; i < kRows; ++i) {
+        auto row = make<CountingView>(Rect{0, i * 60.0, 320, 60});
+        auto title = make<Label>(Rect{15, 8, 290, 22});
+        title->setText("第 " + std::to_string(i + 1) + " 条");
+        row->addSubview(title);
+        list->addSubview(row);
+        rows.push_back(row);
+    }
+    root->addSubview(list);
+    auto drawnRows = [&] {
+        int n = 0;
+        for (const auto& row : rows) n += row->drawn;
+        return n;
+    };
+    for (int frame = 1; frame <= 60; ++frame) {
+        SCOPED_TRACE(frame);
+        list->setContentOffset({0, frame * 7.0});
+        const int before = drawnRows();
+        (void)renderView(*root, 1);
+        // 480 points of 60-point rows, and one at each end: cut, or meeting the frame's edge.
+        EXPECT_LE(drawnRows() - before, 10);
+    }
 }
