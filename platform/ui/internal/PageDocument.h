@@ -43,7 +43,8 @@ class PageDocument {
     using ImageRequest = std::function<void(const std::string& url)>;
 
     struct Budget {
-        std::size_t layoutSteps = 100000;
+        // 100,000 held the main loop for a tenth of a second (20,000 nested lists).
+        std::size_t layoutSteps = 30000;
         std::size_t tableCells = 100000;
         // The words and the spaces between them, each an element of its own.
         std::size_t textPieces = 50000;
