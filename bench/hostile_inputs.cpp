@@ -22,7 +22,7 @@
 //
 // Target: no turn over 100 ms of the main loop, in every case (the longest turn of each case,
 // its median over the rounds). Usage: bench_hostile_inputs [--rounds N] [--case WORDS] (the cases
-// whose name holds WORDS)
+// whose name holds WORDS) [--pictures DIR] (each case's screen once shown, in the first round)
 //
 // Figures (before: a sanitised build, wall time): the 1,000 x 1,000 table held the loop 15.4 s
 // in one turn, the row of 100,000 cells 5.6 s, the nested lists 4.4 s; the chat of families
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@
 #include "shell/ZJIntroViewController.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
+#include "ui/Rendering.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 #include "widgets/WebViewScreen.h"
@@ -207,8 +209,9 @@ class Scene {
         window->setHidden(true);
     }
 
-    // Opens the case and runs the main loop until it shows and has been quiet.
-    Turns open(bench::ShownFrames& shown, const Case& c) {
+    // Opens the case and runs the main loop until it shows and has been quiet; with `picture`,
+    // writes the screen then as a PNG there.
+    Turns open(bench::ShownFrames& shown, const Case& c, const std::string& picture = {}) {
         auto& loop = foundation::RunLoop::main();
         nav->popToRootViewController(false);
         turn(shown, loop);
@@ -257,6 +260,12 @@ class Scene {
             if (!turns.shown && ready()) turns.shown = true;
             if (turns.shown && wallNow() - lastWork > kQuietSeconds) break;
         }
+        if (!picture.empty()) {
+            window->layoutIfNeeded();
+            const ui::Image::Bytes png = ui::renderView(*window, 2).pngData();
+            std::ofstream(picture, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
         return turns;
     }
 
@@ -286,10 +295,11 @@ class Scene {
 
 int main(int argc, char** argv) {
     int rounds = 3;
-    std::string only;
+    std::string only, pictures;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--pictures") == 0) pictures = argv[i + 1];
     }
     bench::ShownFrames* shown = bench::ShownFrames::shared();
     if (shown == nullptr) return 1;
@@ -325,7 +335,9 @@ int main(int argc, char** argv) {
         for (const Case& c : warmUp) scene.open(*shown, c);
         for (int r = 0; r < rounds; ++r) {
             for (std::size_t k = 0; k < cases.size(); ++k) {
-                const Turns t = scene.open(*shown, cases[k]);
+                const std::string picture =
+                    pictures.empty() || r > 0 ? std::string() : fmt::format("{}/case{}.png", pictures, k + 1);
+                const Turns t = scene.open(*shown, cases[k], picture);
                 if (!t.shown) {
                     std::fprintf(stderr, "%s: did not show within %.0f s\n", cases[k].name.c_str(), kCapSeconds);
                     allShown = false;

@@ -28,9 +28,9 @@ struct HtmlBounds {
     static constexpr std::size_t kMaxElements = 2000;
     static constexpr std::size_t kMaxTextBytes = 384u << 10;
     // The words and spaces of the text, each of which the renderer makes an element of (every
-    // Chinese character is a word of its own): building 50,000 of them held the main loop for
-    // a tenth of a second.
-    static constexpr std::size_t kMaxTextPieces = 20000;
+    // Chinese character is a word of its own): an article of 50,000 held the main loop for a
+    // tenth of a second or more as it was built and first drawn.
+    static constexpr std::size_t kMaxTextPieces = 12000;
     static constexpr std::size_t kMaxStyleBytes = 48u << 10;
     static constexpr int kMaxColspan = 1000;
     static constexpr int kMaxRowspan = 65534;
