@@ -26,7 +26,15 @@
 //
 // Figures (before: a sanitised build, wall time): the 1,000 x 1,000 table held the loop 15.4 s
 // in one turn, the row of 100,000 cells 5.6 s, the nested lists 4.4 s; the chat of families
-// 11.3 s when it opened, of 10,000 emoji 2.3 s; the 100 KB name 1.3 s.
+// 11.3 s when it opened, of 10,000 emoji 2.3 s; the 100 KB name 1.3 s. This benchmark on the
+// build before (1 round, main-thread CPU, a machine at load 18 on 8 cores): the article 104 ms,
+// the 1,000 x 1,000 table 777 ms, the row 461 ms, the nested lists 3,042 ms, the words 119 ms;
+// the families 631 ms, the emoji 361 ms, the sender's name 150 ms, the title 82 ms. After (pages
+// cut at 2,000 elements, 12,000 words and spaces and their tags counted before parsing, items
+// nested in lists counted as nested; bubbles cut at 1,000 characters; labels laying out what
+// they show), medians of 3 rounds, 3 runs, the same machine: the article 30-43 ms, the tables
+// 40-68 ms, the nested lists 3 ms, the words 36-58 ms, the families 58-60 ms, the emoji 20 ms,
+// the names 8-14 ms.
 
 #include <fmt/format.h>
 #include <time.h>
