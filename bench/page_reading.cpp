@@ -5,8 +5,8 @@
 // paragraphs, items or blocks each close bold, italic and font tags that the next text opens
 // again, thousands of them by the end (the HTML5 rules make a parser reopen all of them every
 // time); small pages whose style, nesting or tables would cost the renderer without end, which
-// the page reader and the build's budget stop; and 384 KB of short words, which the build's
-// budget must hold to its half second.
+// the page reader and the build's budget stop; and 384 KB of short words, which the page
+// reader cuts at 12,000 words and spaces.
 //
 // Frames, as a person sees them: the web view in the app's window (bench/ShownFrames.h), the page
 // fetched from a stub server on 127.0.0.1 and its pictures through the image cache, each frame

@@ -9,6 +9,7 @@
 #include "core/ReplyTime.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
+#include "foundation/Strings.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Color.h"
@@ -16,6 +17,7 @@
 #include "ui/Layer.h"
 #include "ui/NibRegistry.h"
 #include "ui/Screen.h"
+#include "ui/TextBoundaries.h"
 
 namespace {
 
@@ -123,6 +125,13 @@ void GGGroupChatCell::setUpImages() {
         v->setImage(ui::Image::named("bg_group_chat_time").resizable(ui::EdgeInsets{1, 6, 1, 6}));
 }
 
+std::string GGGroupChatCell::bubbleText(const foundation::Value& content) {
+    const std::string text = outside_text::text(content);
+    if (foundation::utf16Length(text) <= kMaxShownText) return outside_text::isolated(text);
+    // Cut before it is isolated, so that the isolate still closes.
+    return outside_text::isolated(ui::characterPrefix(text, kMaxShownText)) + "…\n" + kCutNote;
+}
+
 std::string GGGroupChatCell::roleMark(long long role) {
     switch (role) {
         case 2: return "级长";
@@ -160,7 +169,7 @@ void GGGroupChatCell::layoutCellSubviews() {
     }
 
     const bool own = isOwnMessage(message);
-    const std::string text = shownText(message.content);
+    const std::string text = bubbleText(message.content);
     for (const auto& v :
          std::initializer_list<std::shared_ptr<ui::View>>{leftHeaderImageView.lock(), leftContentBgImageView.lock(),
                                                           leftContentLabel.lock(), nameLabel.lock(), markLabel.lock()})
@@ -223,7 +232,7 @@ double GGGroupChatCell::cellHeightWith(const std::shared_ptr<GGGroupChatListItem
     // One prototype for the process's life: measuring needs only the labels' widths.
     static std::shared_ptr<GGGroupChatCell> prototype = cellFromNib();
     if (!prototype) return 0;
-    const std::string text = shownText(message->content);
+    const std::string text = bubbleText(message->content);
     if (isOwnMessage(*message)) {
         auto time = prototype->timeLabel.lock();
         auto textLabel = prototype->contentLabel.lock();

@@ -3,7 +3,9 @@
 // signed-in user's avatar for an own message, on the left with the sender's avatar, name
 // and role badge otherwise. Made from the interface "GGGroupChatCell".
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "contacts/GGGroupChatCellDelegate.h"
 #include "contacts/GGGroupChatListItem.h"
@@ -17,6 +19,11 @@ class GGGroupChatCell : public ui::TableViewCell {
     static constexpr const char* kReuseIdentifier = "GGGroupChatCell";
     // The widest a sender's name may take before it is cut.
     static constexpr double kMaxNameWidth = 194;
+    // A bubble shows at most this much of a message (UTF-16 units, whole characters), and then
+    // kCutNote on a line of its own: laying out and drawing a message of thousands of emoji
+    // held the main loop for seconds when the chat opened.
+    static constexpr std::size_t kMaxShownText = 1000;
+    static constexpr const char* kCutNote = "消息太长，后面的内容没有显示。";
 
     using ui::TableViewCell::TableViewCell;
     ~GGGroupChatCell() override;
@@ -25,6 +32,8 @@ class GGGroupChatCell : public ui::TableViewCell {
     static std::shared_ptr<GGGroupChatCell> cellFromNib();
     // The row height of a message; 0 for none. Measured on one kept prototype cell.
     static double cellHeightWith(const std::shared_ptr<GGGroupChatListItem>& message);
+    // What a bubble shows of a message's text.
+    static std::string bubbleText(const foundation::Value& content);
     // The badge of a role code; empty for parents, teachers and codes without one.
     static std::string roleMark(long long role);
 

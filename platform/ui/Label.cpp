@@ -175,7 +175,7 @@ internal::LaidOutText Label::laidOut(const TextStyle& style, Size constraint, bo
         return laid;
     }
     const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
-    internal::LaidOutText laid = internal::layoutText(text_, attributed, style, constraint, singleLine);
+    internal::LaidOutText laid = internal::layoutText(text_, attributed, style, constraint, singleLine, true);
     if (measuring) measured_ = std::make_unique<MeasuredText>(MeasuredText{context, settings, internal::shared(laid)});
     if (made) *made = settings;
     return laid;
@@ -238,7 +238,7 @@ Label::DrawnText& Label::drawnText(const Rect& rect) {
         internal::countVisibleLines(laid, style.numberOfLines, box.height);
     } else {
         const AttributedString* attributed = attributedText_ ? &*attributedText_ : nullptr;
-        laid = internal::layoutText(text_, attributed, style, box);
+        laid = internal::layoutText(text_, attributed, style, box, false, true);
         made = boxSettings;
     }
     auto drawn = std::make_unique<DrawnText>();

@@ -17,6 +17,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/Strings.h"
 #include "kit/GGLoadingView.h"
 #include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
@@ -26,6 +27,7 @@
 #include "tests/support/WrongKindValues.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
+#include "ui/TextBoundaries.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -476,6 +478,64 @@ TEST_F(GGGroupChatViewControllerTest, NamesAndTimesOfTheWrongKindShowAsMissing) 
     for (int shown = 1; shown <= count; ++shown)
         EXPECT_NE(std::find(texts.begin(), texts.end(), "消息" + std::to_string(shown)), texts.end()) << shown;
     tolvane::test::expectNoWrongKindShown(texts);
+}
+
+// Messages that held the main loop for seconds when the chat opened: a bubble shows a
+// message up to its cap whole, and of a longer one its first characters up to the cap, then
+// the words that say it was cut. A sender's name of 100 KB shows its start in the name's
+// width.
+TEST_F(GGGroupChatViewControllerTest, AMessagePastTheBubblesCapShowsItsStartAndSaysItWasCut) {
+    const auto repeated = [](const std::string& unit, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += unit;
+        return out;
+    };
+    const std::string family = "👨‍👩‍👧‍👦";  // 11 UTF-16 units
+    std::string emoji;
+    for (int i = 0; i < 10000; ++i) emoji += i % 3 ? "😀" : (i % 2 ? "👍🏽" : "❤️");
+    const std::size_t cap = GGGroupChatCell::kMaxShownText;
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string start;  // what shows of it before the note; the whole: no note
+        bool cut;
+    };
+    const Case cases[] = {
+        {"2,000 families", repeated(family, 2000), repeated(family, int(cap / 11)), true},
+        {"10,000 emoji", emoji, ui::characterPrefix(emoji, cap), true},
+        {"as long as the cap", repeated("字", int(cap)), repeated("字", int(cap)), false},
+        {"one past the cap", repeated("字", int(cap) + 1), repeated("字", int(cap)), true},
+    };
+    const std::string longName = repeated("王", 34134);
+    foundation::Array messages;
+    for (const Case& c : cases)
+        messages.push_back(Value{{"id", std::to_string(messages.size() + 1)},
+                                 {"content", c.content},
+                                 {"time", Value(1426644000000LL)},
+                                 {"user", Value{{"uId", "t9"}, {"name", longName}, {"role", 1}}}});
+    std::reverse(messages.begin(), messages.end());  // newest first
+    server.on("GET", kGroupPath, StubReply::json(Value{{"code", "00000"}, {"message", Value(std::move(messages))}}));
+    auto screen = openGroup();
+    waitFor(1);
+    ASSERT_EQ(ids(*screen).size(), std::size(cases));
+    auto table = screen->tableView();
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        table->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Top, false);
+        table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<GGGroupChatCell>(table->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        const std::string shown = cell->leftContentLabel.lock()->text();
+        EXPECT_EQ(shown, c.cut ? c.start + "…\n" + GGGroupChatCell::kCutNote : c.start);
+        EXPECT_LE(foundation::utf16Length(c.start), cap);
+        // The bubble holds the text it shows, the note's line too.
+        EXPECT_GE(cell->leftContentLabel.lock()->frame().height(), c.cut ? 40 : 20);
+        auto name = cell->nameLabel.lock();
+        EXPECT_EQ(name->text().rfind(longName, 0), 0u);
+        EXPECT_LE(name->frame().width(), GGGroupChatCell::kMaxNameWidth);
+    }
 }
 
 }  // namespace

@@ -1117,3 +1117,70 @@ TEST_F(TextTest, GlyphsBlendedIntoTheBitmapAreCairosPixelsOverAnyBackground) {
         }
     }
 }
+
+// A label lays out of a long text only as much as the lines it shows reach, and shows what the
+// whole text's layout shows: held against the same label given a start of the text short
+// enough to be laid out whole, that still reaches past those lines.
+TEST_F(TextTest, ALabelOfALongTextShowsItsStartAsTheWholeTextWouldAndLaysOutNoMore) {
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += unit;
+        return out;
+    };
+    // A start of `text` of at most `bytes`, between two characters.
+    const auto startOf = [](const std::string& text, std::size_t bytes) {
+        while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+        return text.substr(0, bytes);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int lines;
+        LineBreakMode mode;
+        Size size;
+    };
+    const std::string name = repeated("王", 100u << 10);
+    const std::string mixed =
+        repeated("家长您好，本周五开家长会 👨‍👩‍👧‍👦 please come at 3 pm. ", 100u << 10);
+    const std::string families = repeated("👨‍👩‍👧‍👦", 100u << 10);
+    const Case cases[] = {
+        {"a name of 100 KB on one line, cut at its tail", name, 1, LineBreakMode::TruncateTail, {194, 16}},
+        {"a name of 100 KB on one line, clipped", name, 1, LineBreakMode::Clip, {194, 16}},
+        {"mixed text on three lines, cut at its tail", mixed, 3, LineBreakMode::TruncateTail, {240, 70}},
+        {"mixed text wrapped within a height", mixed, 0, LineBreakMode::WordWrap, {240, 90}},
+        {"families on two lines wrapped by character", families, 2, LineBreakMode::CharWrap, {200, 60}},
+        {"families cut at the tail of a height", families, 0, LineBreakMode::TruncateTail, {200, 60}},
+    };
+    const auto label = [](const Case& c, const std::string& text) {
+        auto l = make<Label>(Rect{0, 0, c.size.width, c.size.height});
+        l->setFont(Font::systemFont(15));
+        l->setNumberOfLines(c.lines);
+        l->setLineBreakMode(c.mode);
+        l->setText(text);
+        return l;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto whole = label(c, startOf(c.text, 4000));
+        auto shown = label(c, c.text);
+        const internal::LayoutTally before = internal::layoutTally();
+        const Image picture = renderView(*shown, 2);
+        // Measured with a limit of lines, it measures what it shows (one line measures its
+        // whole width: see below).
+        const Size fits = c.lines > 1 ? shown->sizeThatFits({c.size.width, 0}) : Size{};
+        // Each layout took a start of the text far shorter than the text.
+        EXPECT_LT(internal::layoutTally().bytes - before.bytes, c.text.size() / 4);
+        EXPECT_GT(darkPixels(picture), 50);
+        EXPECT_TRUE(samePixels(picture, renderView(*whole, 2)));
+        if (c.lines > 1) {
+            EXPECT_EQ(fits, whole->sizeThatFits({c.size.width, 0}));
+        }
+    }
+    // Measured on one line, a long text reports a width past any screen, without being laid out
+    // whole.
+    auto one = make<Label>(Rect{0, 0, 194, 16});
+    one->setText(name);
+    const internal::LayoutTally before = internal::layoutTally();
+    EXPECT_GT(one->sizeThatFits({0, 0}).width, 4000);
+    EXPECT_LT(internal::layoutTally().bytes - before.bytes, name.size() / 4);
+}

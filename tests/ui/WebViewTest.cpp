@@ -305,9 +305,71 @@ TEST(HtmlReaderTest, PagesThatReopenFormattingShowAsMuchAsTheElementBoundAllows)
         std::size_t elements = 0;
         for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
             if (at + 1 < html.size() && html[at + 1] != '/') ++elements;
-        EXPECT_EQ(elements, HtmlBounds::kMaxElements);
+        // And the paragraph that says the page was cut.
+        EXPECT_EQ(elements, HtmlBounds::kMaxElements + 1);
+        EXPECT_NE(html.find(ui::internal::kPageCutNote), std::string::npos);
         EXPECT_LE(ui::internal::htmlDepth(html), HtmlBounds::kMaxDepth + 8);
     }
+}
+
+// Pages that held the main loop for seconds: the reader cuts them before the parser builds
+// them whole, and what shows ends with the words that say the page was cut. A page within the
+// bounds shows whole, without them.
+TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsShowsWhole) {
+    using ui::internal::HtmlBounds;
+    using ui::internal::kPageCutNote;
+    const auto table = [](int rows, int columns) {
+        std::string page = "<table border=1>";
+        for (int r = 0; r < rows; ++r) {
+            page += "<tr>";
+            for (int c = 0; c < columns; ++c) page += "<td>" + std::to_string(r * columns + c) + "</td>";
+            page += "</tr>";
+        }
+        return page + "</table>";
+    };
+    std::string lists, paragraphs, words;
+    for (int i = 0; i < 20000; ++i) lists += "<ul><li>";
+    // As many paragraphs as leave room for the document's own elements.
+    for (int i = 0; i < int(HtmlBounds::kMaxElements) - 3; ++i) paragraphs += "<p>第 " + std::to_string(i) + " 段</p>";
+    for (int i = 0; words.size() <= HtmlBounds::kMaxTextBytes; ++i) words += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* name;
+        std::string page;
+        bool cut;
+        const char* lastShown;
+    };
+    const Case cases[] = {
+        {"a table of 1,000 x 1,000 cells", table(1000, 1000), true, "<td>0</td>"},
+        {"a table of one row of 100,000 cells", table(1, 100000), true, "<td>1990</td>"},
+        {"20,000 nested lists", lists + "x", true, "<ul><li>"},
+        {"text past the bound", "<p>" + words + "</p>", true, "word1 "},
+        {"a page longer than the reader takes", "<p>" + std::string(HtmlBounds::kMaxInputBytes + 10, 'a'), true, "aaa"},
+        {"paragraphs up to the element bound", paragraphs, false, "第 1996 段"},
+        // html, head, body, table, tbody, tr and the cells.
+        {"a row of as many cells as the bound allows", table(1, int(HtmlBounds::kMaxElements) - 6), false,
+         "<td>1993</td>"},
+    };
+    // Built and laid out in the app's way; the time a sanitised build takes is not the point.
+    ui::internal::PageDocument::setBudget({.seconds = 60});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string html = ui::internal::boundedHtml("<html><body>" + c.page + "</body></html>");
+        EXPECT_EQ(html.find(kPageCutNote) != std::string::npos, c.cut);
+        EXPECT_NE(html.find(c.lastShown), std::string::npos);
+        std::size_t elements = 0;
+        for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
+            if (at + 1 < html.size() && html[at + 1] != '/') ++elements;
+        EXPECT_LE(elements, HtmlBounds::kMaxElements + 1);
+        // The note ends the body, after everything that shows.
+        if (c.cut) {
+            EXPECT_EQ(html.rfind("</p></body></html>"), html.size() - 18);
+        }
+        ui::internal::PageDocument document(c.page, "http://127.0.0.1/", nullptr);
+        const ui::Size size = document.layout({320, 480});
+        EXPECT_FALSE(document.refused());
+        EXPECT_GT(size.height, 0);
+    }
+    ui::internal::PageDocument::setBudget({});
 }
 
 // A span is read as HTML reads it and held to what HTML allows: a page cannot make the renderer
@@ -716,8 +778,9 @@ TEST_F(PageDocumentTest, BlocksOverOneAnotherPaintOnlyWhatShows) {
     reference->fillRect(ui::Rect{0, 0, 4, 4}, ui::Color::rgb255(32, 160, 64, 0.4));
     EXPECT_TRUE(ctx->image().pixelAt(300, 700).nearlyEquals(reference->image().pixelAt(1, 1)));
 
-    // Thousands of see-through blocks: the frame paints the area it may, and stops.
-    auto veils = laidOut(stacked(std::vector<std::string>(4000, "rgba(40,120,200,0.02)")));
+    // Nearly two thousand see-through blocks (as many as a page holds): the frame paints the
+    // area it may, and stops.
+    auto veils = laidOut(stacked(std::vector<std::string>(1990, "rgba(40,120,200,0.02)")));
     veils->draw(*ctx, ui::Rect{0, 0, 320, 480});
     EXPECT_LE(veils->lastFrameOperations(), 18u);
     EXPECT_GE(veils->lastFrameOperations(), 15u);

@@ -181,8 +181,13 @@ std::string spanValue(std::string_view value, bool column) {
     return std::to_string(n);
 }
 
+bool isBody(const GumboNode* node) { return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY; }
+
 class Writer {
   public:
+    // `cut`: the page was read only up to a point; the note says so.
+    explicit Writer(bool cut) : cut_(cut) {}
+
     std::string run(const GumboNode* root) {
         struct Frame {
             const GumboNode* node;
@@ -196,6 +201,7 @@ class Writer {
             Frame& top = stack.back();
             const GumboVector* children = childrenOf(top.node);
             if (!children || top.next >= children->length) {
+                if (cut_ && isBody(top.node)) note();
                 if (!top.closing.empty()) (out_ += "</").append(top.closing) += '>';
                 if (top.counted) --depth_;
                 stack.pop_back();
@@ -227,8 +233,13 @@ class Writer {
             }
         }
         // Whatever is still open closes, so a page cut short is still one document.
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        cut_ = cut_ || full();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if (cut_ && isBody(it->node)) note();
             if (!it->closing.empty()) (out_ += "</").append(it->closing) += '>';
+        }
+        // Cut before its body: the parser puts the note into one.
+        if (cut_) note();
         return std::move(out_);
     }
 
@@ -241,6 +252,13 @@ class Writer {
 
   private:
     bool full() const { return stopped_ || text_ > HtmlBounds::kMaxTextBytes; }
+
+    // Once, at the end of the body.
+    void note() {
+        if (noted_) return;
+        noted_ = true;
+        ((out_ += "<p style=\"color:#888888;text-align:center\">") += kPageCutNote) += "</p>";
+    }
 
     void open(const GumboElement& e, std::string_view name) {
         (out_ += '<').append(name);
@@ -278,17 +296,38 @@ class Writer {
             while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
             t = t.substr(0, cut);
         }
+        t = t.substr(0, withinPieces(t));
         text_ += t.size();
         appendEscaped(out_, t, false);
         if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = HtmlBounds::kMaxTextBytes + 1;
+    }
+
+    // The bytes of `t` whose words and spaces stay within kMaxTextPieces, counted as the
+    // renderer makes them, or more: each white-space character, each character of three bytes
+    // (Chinese and Japanese break between any two, and punctuation goes with them), and each
+    // run of other characters.
+    std::size_t withinPieces(std::string_view t) {
+        bool inWord = false;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const auto c = static_cast<unsigned char>(t[i]);
+            if ((c & 0xC0) == 0x80) continue;
+            const bool alone = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || (c >= 0xE0 && c < 0xF0);
+            if (alone || !inWord) ++pieces_;
+            inWord = !alone;
+            if (pieces_ > HtmlBounds::kMaxTextPieces) return i;
+        }
+        return t.size();
     }
 
     std::string out_;
     int depth_ = 0;
     std::size_t elements_ = 0;
     std::size_t text_ = 0;
+    std::size_t pieces_ = 0;
     std::size_t style_ = 0;
     bool stopped_ = false;
+    bool cut_ = false;
+    bool noted_ = false;
     std::vector<StyleText> styles_;
 };
 
@@ -316,6 +355,10 @@ constexpr std::size_t kScanDepth = 320;
 // Every formatting element closed by another is opened again before the next content: the
 // page is also cut where those openings would add up past this.
 constexpr std::size_t kScanReopenings = 150000;
+// The start tags read, at most: the parser builds an element for each (and more), while the
+// page shows no more than kMaxElements of them. Tags of what never shows (scripts' text aside)
+// count too, so the room is ample.
+constexpr std::size_t kScanElements = 4 * HtmlBounds::kMaxElements;
 
 bool isFormatting(std::string_view name) {
     static constexpr std::string_view kNames[] = {"a",    "b", "big",   "code",   "em",     "font", "i",
@@ -352,6 +395,17 @@ bool closesSibling(std::string_view opened, std::string_view open) {
            (opened == "th" && open == "td");
 }
 
+// An open element between a new one and an open one it would end that keeps it open: a list
+// around an item (so "<ul><li><ul><li>..." nests every list, as the parser does), a table or
+// a cell around anything, a button around a paragraph.
+bool keepsOpenBelow(std::string_view opened, std::string_view between) {
+    const bool item = opened == "li" || opened == "dt" || opened == "dd";
+    if (!item && opened != "p") return false;
+    if (between == "table" || between == "td" || between == "th" || between == "caption") return true;
+    if (item) return between == "ul" || between == "ol" || between == "menu" || between == "dl";
+    return between == "button";
+}
+
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -379,6 +433,7 @@ std::string_view withinNesting(std::string_view page) {
     std::vector<Open> open;
     std::vector<Formatting> formatting;  // closed by another element, opened again later
     std::size_t reopenings = 0;
+    std::size_t started = 0;
     // The parser keeps at most three identical formatting elements (same tag, same
     // attributes) after the last marker, dropping the earliest: so "<p><b>x<p><b>x..."
     // reopens three, not all. Attributes count as the same only when written alike, so
@@ -448,12 +503,16 @@ std::string_view withinNesting(std::string_view page) {
             }
             continue;
         }
+        if (++started > kScanElements) return page.substr(0, tagStart);
         if (name == "plaintext") break;  // the rest is text
         if (isVoidName(name)) continue;
         // A new paragraph or item ends the open one with the formatting inside it, which
         // the next text opens again ("<p><b id=1>x<p><b id=2>x..." reopens every b before).
         for (std::size_t k = open.size(), seen = 0; k-- > 0 && seen < 4; ++seen) {
-            if (!closesSibling(name, open[k].name)) continue;
+            if (!closesSibling(name, open[k].name)) {
+                if (keepsOpenBelow(name, open[k].name)) break;
+                continue;
+            }
             closeFrom(k);
             break;
         }
@@ -792,6 +851,7 @@ void writeRules(std::string_view css, const PageShape& shape, double& budget, in
 
 std::string boundedHtml(std::string_view page) {
     constexpr const char* kEmpty = "<html><body></body></html>";
+    const std::size_t given = page.size();
     if (page.size() > HtmlBounds::kMaxInputBytes) page = page.substr(0, HtmlBounds::kMaxInputBytes);
     page = withinNesting(page);
     std::string html;
@@ -799,7 +859,7 @@ std::string boundedHtml(std::string_view page) {
     {
         Parsed parsed(page);
         if (!parsed.output || !parsed.output->document) return kEmpty;
-        Writer writer;
+        Writer writer(page.size() < given);
         html = writer.run(parsed.output->document);
         styles = writer.styles();
     }

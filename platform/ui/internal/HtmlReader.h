@@ -4,9 +4,12 @@
 // then written back out with what the renderer never shows left out (scripts, frames,
 // embedded objects, SVG and MathML, comments, stylesheets it would have to fetch) and
 // within fixed bounds: elements nested deeper than kMaxDepth keep their text but lose
-// their tags, and the page ends after kMaxElements elements or kMaxTextBytes of text.
+// their tags, and the page ends after kMaxElements elements, kMaxTextBytes of text or
+// kMaxTextPieces of its words and spaces.
 // Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
-// make the parser nest far deeper than any page people read is read up to that point.
+// make the parser nest far deeper than any page people read is read up to that point; so is a
+// page of many times more tags than kMaxElements, before the parser builds them all (a table of
+// a million cells took seconds to parse). A page cut short ends with kPageCutNote.
 // Column and row spans are held to the values HTML allows. Style sheets keep their rules
 // while matching their selectors against this page stays within kMaxStyleCost: matching a
 // descendant selector looks through the ancestors for each of its parts in turn, so a short
@@ -22,8 +25,12 @@ namespace ui::internal {
 struct HtmlBounds {
     static constexpr std::size_t kMaxInputBytes = 2u << 20;
     static constexpr int kMaxDepth = 48;
-    static constexpr std::size_t kMaxElements = 5000;
+    static constexpr std::size_t kMaxElements = 2000;
     static constexpr std::size_t kMaxTextBytes = 384u << 10;
+    // The words and spaces of the text, each of which the renderer makes an element of (every
+    // Chinese character is a word of its own): an article of 50,000 held the main loop for a
+    // tenth of a second or more as it was built and first drawn.
+    static constexpr std::size_t kMaxTextPieces = 12000;
     static constexpr std::size_t kMaxStyleBytes = 48u << 10;
     static constexpr int kMaxColspan = 1000;
     static constexpr int kMaxRowspan = 65534;
@@ -32,6 +39,9 @@ struct HtmlBounds {
     static constexpr double kMaxStyleCost = 4e6;
     static constexpr int kMaxSelectorParts = 32;
 };
+
+// The line that ends a page cut short, in the page's own paragraph at its end.
+inline constexpr const char* kPageCutNote = "页面太长，后面的内容没有显示。";
 
 // The bounded page (UTF-8). Always a whole document, "<html><body></body></html>" at least.
 std::string boundedHtml(std::string_view page);

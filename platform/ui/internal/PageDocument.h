@@ -43,7 +43,9 @@ class PageDocument {
     using ImageRequest = std::function<void(const std::string& url)>;
 
     struct Budget {
-        std::size_t layoutSteps = 100000;
+        // A page within the reader's 2,000 elements that lays them out many times over (cells
+        // within cells) stops here, well within a tenth of a second of an optimised build.
+        std::size_t layoutSteps = 30000;
         std::size_t tableCells = 100000;
         // The words and the spaces between them, each an element of its own.
         std::size_t textPieces = 50000;

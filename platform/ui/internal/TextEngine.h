@@ -58,6 +58,9 @@ struct LaidOutText {
     // A plain text that is one line at its width, shaped without a Pango layout: Pango's
     // line breaking and its layout's bookkeeping cost more than shaping such a line.
     std::shared_ptr<const ShapedLine> shaped;
+    // Laid out from the start of a long text only, as far as the lines that show within its
+    // bounds reach: it serves no other bounds.
+    bool partial = false;
 };
 
 // The Pango layout of `laid`: a shaped line's is made on first use (it is the layout
@@ -102,6 +105,7 @@ LayoutSettings layoutSettings(const TextStyle& style, Size constraint, bool sing
 //   drawn in a width the line fits); a line aligned right or centred then moves, which
 //   servedFor gives.
 // Where only which lines show differs, the caller counts them again (countVisibleLines).
+// A partial layout serves nothing else: its settings do not say how far it reaches.
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted);
 
 // Another handle on `laid` that layoutServes found to serve `wanted`, its line placed where
@@ -119,14 +123,17 @@ inline LaidOutText shared(const LaidOutText& laid) {
                      laid.plain,
                      laid.lineShift,
                      laid.glyphs,
-                     laid.shaped};
+                     laid.shaped,
+                     laid.partial};
     return copy;
 }
 
 // `width`/`height` <= 0 or infinite: unbounded. `forDrawing` sets the layout width even
-// when not wrapping so that alignment applies.
+// when not wrapping so that alignment applies. `shownOnly`: for a text that is only shown (a
+// label's), a long plain text whose lines that show are bounded may be laid out from its start
+// only, as far as they reach (`partial`); editing needs the whole.
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
-                       Size constraint, bool singleLineMeasure = false);
+                       Size constraint, bool singleLineMeasure = false, bool shownOnly = false);
 
 // A plain `text` (valid UTF-8) laid out with a Pango layout, as layoutText would without its
 // shortcut for one line.

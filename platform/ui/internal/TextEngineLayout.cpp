@@ -196,12 +196,71 @@ void layOutWithPango(const std::string& text, const AttributedString* attributed
     countShownLines(out, style.numberOfLines, constraint.height, text.empty());
 }
 
+namespace {
+
+// A plain text longer than this whose lines that show are bounded is laid out from its start
+// only as far as they reach (see layoutText).
+constexpr std::size_t kLongText = 4096;
+// How far a line laid out without a width is measured, in points: past any screen.
+constexpr double kLongestLine = 4096;
+
+// The bytes of a text's start that fill `lines` lines of `width` points (an unbounded width:
+// kLongestLine) in `font`, at least: a guess, the narrowest glyphs being a few times narrower
+// than the font's size and a character up to four bytes.
+std::size_t guessedReach(const Font& font, int lines, double width) {
+    const double perLine =
+        std::min(width > 0 ? width : kLongestLine, kLongestLine) / std::max(1.0, font.pointSize() * 0.25);
+    return static_cast<std::size_t>((perLine + 16) * std::max(1, lines)) * 4 + 64;
+}
+
+// Whether a layout of a text's start already holds every line the whole text shows as it
+// shows it: it has lines past those that show (the last line of the start, which may break
+// otherwise in the whole text, is not one of them), or its last line that shows is cut with an
+// ellipsis (the rest of a paragraph, cut where it passes the width, starts the same), or, laid
+// out without a width, that line already reaches past kLongestLine.
+bool holdsWhatShows(const LaidOutText& laid, const LayoutSettings& settings) {
+    if (laid.totalLines > laid.visibleLines) return true;
+    if (laid.layout && pango_layout_is_ellipsized(laid.layout.get())) return true;
+    return settings.width < 0 && laid.width > kLongestLine;
+}
+
+}  // namespace
+
 LaidOutText layoutText(const std::string& rawText, const AttributedString* attributed, const TextStyle& style,
-                       Size constraint, bool singleLineMeasure) {
+                       Size constraint, bool singleLineMeasure, bool shownOnly) {
     LaidOutText out;
     std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
     PangoLanguage* language = lineBreakLanguage(text);
     const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
+    // What a label shows of a long text is its start when its lines are bounded (a line limit,
+    // a height) and it is cut at its tail or not at all: that start is laid out, growing until
+    // its layout holds what shows, rather than the whole text (a name of 100 KB shaped whole
+    // to show one line held the main loop for a second).
+    const bool startShows =
+        style.lineBreakMode != LineBreakMode::TruncateHead && style.lineBreakMode != LineBreakMode::TruncateMiddle;
+    int lines = singleLineMeasure ? 1 : std::max(0, style.numberOfLines);
+    if (bounded(constraint.height)) {
+        const int fit = static_cast<int>(constraint.height / std::max(1.0, style.font.pointSize() * 0.8)) + 1;
+        lines = lines > 0 ? std::min(lines, fit) : fit;
+    }
+    if (shownOnly && !attributed && startShows && lines > 0 && text.size() > kLongText) {
+        const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
+        for (std::size_t reach = guessedReach(style.font, lines, width); reach < text.size(); reach *= 4) {
+            // Cut between two characters of UTF-8: the line it ends in never shows.
+            std::size_t cut = reach;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            std::string start = text.substr(0, cut);
+            LaidOutText part;
+            PangoLanguage* startLanguage = lineBreakLanguage(start);
+            if (!shapeOneLine(start, style, constraint, startLanguage, settings, part))
+                layOutWithPango(start, nullptr, style, constraint, startLanguage, settings, part);
+            else countLayout(part.shaped->text);
+            if (holdsWhatShows(part, settings)) {
+                part.truncated = part.partial = true;
+                return part;
+            }
+        }
+    }
     if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) {
         countLayout(text);
         return out;
@@ -354,7 +413,7 @@ bool lineFitsBoth(const PangoRectangle& logical, const LayoutSettings& made, con
 }  // namespace
 
 bool layoutServes(const LaidOutText& laid, const LayoutSettings& made, const LayoutSettings& wanted) {
-    if (!laid.layout && !laid.shaped) return false;
+    if ((!laid.layout && !laid.shaped) || laid.partial) return false;
     if (made == wanted) return true;
     // One whole left-to-right line, uncut: the same at any width it fits, whatever the rules
     // of wrapping and cutting.

@@ -1,0 +1,373 @@
+// Hostile pages and texts on the app's own roads: the main loop's longest turn while each opens.
+//
+// Each case opens as a person meets it, in the app's window put on the screen
+// (bench/ShownFrames.h: an X display, its own Xvfb when $DISPLAY is unset), its data from a
+// stub server on 127.0.0.1 and the signed-in user a parent:
+// - web pages in the kit's web screen, pushed the way the terms, a circle's links and the
+//   banners push it: a table of 1,000 x 1,000 cells (10 MB, past what the app reads of a page),
+//   a table of one row of 100,000 cells (1 MB), 20,000 nested lists, 384 KB of short words (the
+//   most text the page reader keeps), and beside them an ordinary article of 150 KB (headings,
+//   paragraphs, links, lists);
+// - the group chat screen opening on its newest page of ten messages: each of 2,000 families
+//   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
+//   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
+//   beside them ten ordinary messages.
+//
+// The main loop runs as the app's does: a turn is one pump of what is due (posted work, the
+// replies handed over, the timers) and then the frame the window draws if anything changed.
+// From the push until the screen holds its page or its messages and the loop has had nothing
+// to do for half a second, each turn's main-thread CPU is taken (and its wall time, printed
+// beside it: on a shared machine a turn also waits for the processor). Each case runs once in
+// every round, after a warm-up of the ordinary ones.
+//
+// Target: no turn over 100 ms of the main loop, in every case (the longest turn of each case,
+// its median over the rounds). Usage: bench_hostile_inputs [--rounds N] [--case WORDS] (the cases
+// whose name holds WORDS) [--pictures DIR] (each case's screen once shown, in the first round)
+//
+// Figures (before: a sanitised build, wall time): the 1,000 x 1,000 table held the loop 15.4 s
+// in one turn, the row of 100,000 cells 5.6 s, the nested lists 4.4 s; the chat of families
+// 11.3 s when it opened, of 10,000 emoji 2.3 s; the 100 KB name 1.3 s. This benchmark on the
+// build before (1 round, main-thread CPU, a machine at load 18 on 8 cores): the article 104 ms,
+// the 1,000 x 1,000 table 777 ms, the row 461 ms, the nested lists 3,042 ms, the words 119 ms;
+// the families 631 ms, the emoji 361 ms, the sender's name 150 ms, the title 82 ms. After (pages
+// cut at 2,000 elements, 12,000 words and spaces and their tags counted before parsing, items
+// nested in lists counted as nested; bubbles cut at 1,000 characters; labels laying out what
+// they show), medians of 3 rounds, 3 runs, the same machine: the article 30-43 ms, the tables
+// 40-68 ms, the nested lists 3 ms, the words 36-58 ms, the families 58-60 ms, the emoji 20 ms,
+// the names 8-14 ms.
+
+#include <fmt/format.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/AppHome.h"
+#include "bench/BenchSupport.h"
+#include "bench/ShownFrames.h"
+#include "bench/ThreadCpu.h"
+#include "common/GGGroupChatItem.h"
+#include "contacts/GGGroupChatViewController.h"
+#include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/Queues.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Value.h"
+#include "kit/QVNavigationController.h"
+#include "kit/QVScreenViewController.h"
+#include "shell/GGAppDelegate.h"
+#include "shell/ZJIntroViewController.h"
+#include "tests/support/StubServer.h"
+#include "tests/support/TestFixture.h"
+#include "ui/Rendering.h"
+#include "ui/WebView.h"
+#include "ui/Window.h"
+#include "widgets/WebViewScreen.h"
+
+namespace {
+
+using tolvane::test::RecordedRequest;
+using tolvane::test::StubReply;
+
+constexpr double kTurnTargetMs = 100;
+constexpr double kQuietSeconds = 0.5;
+constexpr double kCapSeconds = 120;
+
+double wallNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// --- The pages ---
+
+std::string tablePage(int rows, int columns) {
+    std::string page = "<html><body><table border=1>";
+    for (int r = 0; r < rows; ++r) {
+        page += "<tr>";
+        for (int c = 0; c < columns; ++c) page += "<td>x</td>";
+        page += "</tr>";
+    }
+    return page + "</table></body></html>";
+}
+
+std::string nestedLists(int depth) {
+    std::string page = "<html><body>";
+    for (int i = 0; i < depth; ++i) page += "<ul><li>";
+    page += "最深的一项";
+    for (int i = 0; i < depth; ++i) page += "</li></ul>";
+    return page + "</body></html>";
+}
+
+// Short words up to `bytes`, in paragraphs: the most text the page reader keeps is 384 KB.
+std::string words(std::size_t bytes) {
+    std::string page = "<html><body><p>";
+    for (int i = 0; page.size() < bytes; ++i) page += (i % 200 == 199) ? "ab</p><p>" : "ab cd ";
+    return page + "</p></body></html>";
+}
+
+std::string article(std::size_t bytes) {
+    static const char* const kSentences[] = {
+        "家长您好，本周五下午三点召开家长会，请各位家长准时参加。",
+        "期中考试安排：语文、数学、英语三科，各一百二十分钟，请提醒孩子带好文具。",
+        "The school library opens on Saturday mornings for families who want to read together. ",
+        "春游活动圆满结束，孩子们认识了二十多种植物，感谢各位家长的支持。"};
+    std::string page = "<html><head><title>通知</title></head><body>";
+    for (int i = 0; page.size() < bytes; ++i) {
+        if (i % 12 == 0) page += fmt::format("<h2>第 {} 部分</h2>", i / 12 + 1);
+        if (i % 7 == 3) {
+            page += "<ul>";
+            for (int k = 0; k < 4; ++k) page += fmt::format("<li>{}</li>", kSentences[(i + k) % 4]);
+            page += "</ul>";
+            continue;
+        }
+        page += "<p>";
+        for (int k = 0; k < 5; ++k) page += kSentences[(i + k) % 4];
+        page += fmt::format("<a href=\"/more{}.html\">阅读更多</a></p>", i);
+    }
+    return page + "</body></html>";
+}
+
+// --- The chat ---
+
+std::string repeated(const std::string& unit, int times) {
+    std::string out;
+    out.reserve(unit.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i) out += unit;
+    return out;
+}
+
+std::string mixedEmoji(int count) {
+    static const char* const kEmoji[] = {"😀", "🎉", "👍🏽", "❤️", "🐼", "🍎", "⚽", "🌈", "😂", "🙏🏻"};
+    std::string out;
+    for (int i = 0; i < count; ++i) out += kEmoji[i % 10];
+    return out;
+}
+
+// A newest page of ten messages, newest first, from senders other than the signed-in user.
+std::string historyPage(const std::string& content, const std::string& name) {
+    std::string rows;
+    for (int i = 0; i < 10; ++i) {
+        if (i) rows += ",";
+        foundation::Value user{{"uId", fmt::format("u{}", i % 3)}, {"name", name}, {"role", 1}};
+        foundation::Value message{{"id", fmt::format("m{}", 100 - i)},
+                                  {"gId", "g1"},
+                                  {"content", content},
+                                  {"time", 1426643400000LL + (100 - i) * 60000LL},
+                                  {"type", 0},
+                                  {"user", user}};
+        rows += foundation::toJson(message).value_or("{}");
+    }
+    return R"({"code":"00000","desc":"","message":[)" + rows + "]}";
+}
+
+// --- One case ---
+
+struct Case {
+    std::string name;
+    bool page = false;
+    std::string body;  // the page, or the chat's reply
+    // A chat with one user of this name (its title), rather than the group's.
+    std::string userName = {};
+};
+
+struct Turns {
+    double longestCpu = 0, longestWall = 0;
+    double totalCpu = 0;
+    int count = 0;
+    bool shown = false;
+};
+
+class Scene {
+  public:
+    Scene() {
+        bench::useAppHome(bench::benchDir() / "hostile");
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(foundation::parseJson(R"({"uId":"345","userName":"刘妈妈","role":0})"));
+        server.on("GET", "/message/groupChat/list.do", [this](const RecordedRequest& r) {
+            // The newest page only: the screen asks for no older one while it opens.
+            if (r.queryValue("lastId")) return StubReply::text(R"({"code":"00000","desc":"","message":[]})");
+            return StubReply::text(chatReply, 200, "application/json; charset=utf-8");
+        });
+        server.on("GET", "/message/private/list.do", [this](const RecordedRequest& r) {
+            if (r.queryValue("lastId")) return StubReply::text(R"({"code":"00000","desc":"","message":[]})");
+            return StubReply::text(chatReply, 200, "application/json; charset=utf-8");
+        });
+        server.on("GET", "/page.html", [this](const RecordedRequest&) {
+            return StubReply::text(pageBody, 200, "text/html; charset=utf-8");
+        });
+        window = ui::make<ui::Window>();
+        GGAppDelegate::sharedDelegate()->setWindow(window);
+        ZJIntroViewController::applyAppearance();
+        root = QVViewController::controller<QVScreenViewController>();
+        nav = ui::make<QVNavigationController>(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+    ~Scene() {
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+    }
+
+    // Opens the case and runs the main loop until it shows and has been quiet; with `picture`,
+    // writes the screen then as a PNG there.
+    Turns open(bench::ShownFrames& shown, const Case& c, const std::string& picture = {}) {
+        auto& loop = foundation::RunLoop::main();
+        nav->popToRootViewController(false);
+        turn(shown, loop);
+        std::function<bool()> ready;
+        if (c.page) {
+            pageBody = c.body;
+            if (!root->pushWebViewWithUrl(server.baseUrl() + "page.html", true)) std::abort();
+            auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
+            if (!web) std::abort();
+            ready = [web] {
+                auto view = web->webView();
+                return view && !view->isLoading() && view->pageLayouts() > 0;
+            };
+        } else {
+            chatReply = c.body;
+            auto chat = ui::make<GGGroupChatViewController>();
+            if (c.userName.empty()) {
+                chat->setGroup(
+                    GGGroupChatItem::createByParamters(foundation::parseJson(R"({"id":"g1","name":"三班家委"})")));
+            } else {
+                chat->setUserId(foundation::Value("u1"));
+                chat->setUserName(foundation::Value(c.userName));
+            }
+            nav->pushViewController(chat, true);
+            ready = [chat] { return chat->messages() && !chat->messages()->empty() && !chat->isLoadingHistory(); };
+        }
+        Turns turns;
+        const double start = wallNow();
+        double lastWork = start;
+        while (wallNow() - start < kCapSeconds) {
+            const double cpu0 = bench::callingThreadCpu(), wall0 = wallNow();
+            const bool worked = turn(shown, loop);
+            const double cpu = bench::callingThreadCpu() - cpu0, wall = wallNow() - wall0;
+            if (worked) {
+                if (std::getenv("TOLVANE_BENCH_VERBOSE") && cpu > 0.01)
+                    std::fprintf(stderr, "  %s: a turn of %.1f ms, %.1f ms of it what was due\n", c.name.c_str(),
+                                 cpu * 1e3, pumpCpu * 1e3);
+                ++turns.count;
+                turns.totalCpu += cpu;
+                turns.longestCpu = std::max(turns.longestCpu, cpu);
+                turns.longestWall = std::max(turns.longestWall, wall);
+                lastWork = wallNow();
+            } else {
+                ::usleep(1000);
+            }
+            if (!turns.shown && ready()) turns.shown = true;
+            if (turns.shown && wallNow() - lastWork > kQuietSeconds) break;
+        }
+        if (!picture.empty()) {
+            window->layoutIfNeeded();
+            const ui::Image::Bytes png = ui::renderView(*window, 2).pngData();
+            std::ofstream(picture, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        return turns;
+    }
+
+    tolvane::test::StubServer server;
+
+  private:
+    // One turn of the app's loop: what is due, then the window's frame. False when neither
+    // had anything to do.
+    static bool turn(bench::ShownFrames& shown, foundation::RunLoop& loop) {
+        const double start = bench::callingThreadCpu();
+        const std::size_t ran = loop.runUntilIdle();
+        pumpCpu = bench::callingThreadCpu() - start;
+        const auto frames = shown.screen().framesDrawn();
+        shown.screen().processEvents();
+        return ran > 0 || shown.screen().framesDrawn() != frames;
+    }
+
+    // The part of the last turn that ran what was due (the rest drew the frame).
+    static inline double pumpCpu = 0;
+    std::string chatReply, pageBody;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<QVScreenViewController> root;
+    std::shared_ptr<QVNavigationController> nav;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    std::string only, pictures;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+        if (std::strcmp(argv[i], "--pictures") == 0) pictures = argv[i + 1];
+    }
+    bench::ShownFrames* shown = bench::ShownFrames::shared();
+    if (shown == nullptr) return 1;
+
+    const std::string family = "👨‍👩‍👧‍👦";
+    const std::vector<Case> warmUp = {
+        {"an ordinary article of 150 KB", true, article(150u << 10)},
+        {"ten ordinary messages", false, historyPage("明天上午请家长带好作业本，记得签字，谢谢！", "王老师")},
+    };
+    std::vector<Case> cases = {
+        warmUp[0],
+        {"a table of 1,000 x 1,000 cells (10 MB)", true, tablePage(1000, 1000)},
+        {"a table of one row of 100,000 cells", true, tablePage(1, 100000)},
+        {"20,000 nested lists", true, nestedLists(20000)},
+        {"384 KB of short words", true, words(384u << 10)},
+        warmUp[1],
+        {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
+        {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},
+        {"ten messages from a sender of a 100 KB name", false, historyPage("收到，谢谢老师", repeated("王", 34134))},
+        {"a chat with a user of a 100 KB name (its title)", false, historyPage("收到，谢谢老师", repeated("王", 34134)),
+         repeated("王", 34134)},
+    };
+
+    if (!only.empty())
+        cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                   [&](const Case& c) { return c.name.find(only) == std::string::npos; }),
+                    cases.end());
+    std::vector<std::vector<double>> cpu(cases.size()), wall(cases.size());
+    std::vector<int> turnCounts(cases.size());
+    bool allShown = true;
+    {
+        Scene scene;
+        for (const Case& c : warmUp) scene.open(*shown, c);
+        for (int r = 0; r < rounds; ++r) {
+            for (std::size_t k = 0; k < cases.size(); ++k) {
+                const std::string picture =
+                    pictures.empty() || r > 0 ? std::string() : fmt::format("{}/case{}.png", pictures, k + 1);
+                const Turns t = scene.open(*shown, cases[k], picture);
+                if (!t.shown) {
+                    std::fprintf(stderr, "%s: did not show within %.0f s\n", cases[k].name.c_str(), kCapSeconds);
+                    allShown = false;
+                }
+                cpu[k].push_back(t.longestCpu * 1e3);
+                wall[k].push_back(t.longestWall * 1e3);
+                turnCounts[k] = t.count;
+            }
+        }
+    }
+    foundation::BackgroundQueue::waitIdle();
+
+    bool met = allShown;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const bool caseMet = bench::median(cpu[k]) <= kTurnTargetMs;
+        met = met && caseMet;
+        std::printf("%s: the longest turn %s ms of main-thread CPU (wall %s ms; %d turns) (target <= %.0f): %s\n",
+                    cases[k].name.c_str(), bench::spread(cpu[k], "{:.1f}").c_str(),
+                    bench::spread(wall[k], "{:.1f}").c_str(), turnCounts[k], kTurnTargetMs, caseMet ? "met" : "missed");
+    }
+    std::printf("no main-loop turn over %.0f ms for any hostile page or text (%d rounds): target met: %s\n",
+                kTurnTargetMs, rounds, met ? "yes" : "no");
+    bench::ShownFrames::close();
+    return 0;
+}
