@@ -47,6 +47,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -744,8 +745,11 @@ int main(int argc, char** argv) {
     }
 
     if (runs("newcomers")) {
+        // Each round decodes 480 of those pictures to its end: minutes on a busy host.
+        const int rounds =
+            std::getenv("TOLVANE_BENCH_ROUNDS") ? std::atoi(std::getenv("TOLVANE_BENCH_ROUNDS")) : kRounds;
         std::vector<double> quiet, busy;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < std::max(rounds, 1); ++round) {
             quiet.push_back(newcomers(flat, round, 0));
             busy.push_back(newcomers(flat, kRounds + round, 2));
         }
