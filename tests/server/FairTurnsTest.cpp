@@ -267,7 +267,9 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
             kTheirs, [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
             [&] { return signIn("127.0.0.9", password, "hers"); }, true);
         EXPECT_EQ(code(answer), "00000") << answer.dump();
-        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
+        // Her sign-in hashes too: the other thread answers some of his while hers runs. Behind
+        // his queue she would come after nearly all of them.
+        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
     }
 }
 
