@@ -18,16 +18,17 @@
 //    connections from 16 addresses, at the default hashing strength; another person's sign-in
 //    (median, target <= 1 s);
 //  - guesses: wrong passwords naming her phone from 32 addresses x 30 connections, at the
-//    default hashing strength; her sign-in from the address she signed up from (median, target
-//    <= 1 s), and from an address new to her account (median, target <= 5 s: an answer, which
+//    default hashing strength; her sign-in from her own place (her phone on the network it
+//    signed in from a moment before; median, target <= 1 s), and from an address new to her
+//    account (median, target <= 5 s: an answer, which
 //    once her day's wrong passwords are spent is the guard's refusal for places she never
 //    signed in from); beside them another person's sign-in meanwhile, and one alone;
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
-//  - newcomers: 80 accounts, each signed up from a network of its own, each upload a 40 Mpx
-//    8-bit PNG of zeros at once; another person's 1 x 1 photo sent right after (median,
-//    target <= 10 s);
+//  - newcomers: 80 accounts, each signed up from a network of its own, each post a circle topic
+//    of six 40 Mpx 8-bit PNGs of zeros at once; another person's 1 x 1 photo sent a second
+//    after (median, target <= 10 s), on a quiet host and with 2 busy processes beside it;
 //  - spilled bodies: from 18 networks, 3 connections each (two without an account, one with
 //    an account of the network's own) hold 8 MiB - 1 of a body open; then 8 connections on her
 //    own address do; her photo uploads (a picture past 64 KiB, so it waits in a file) served
@@ -38,12 +39,15 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -400,6 +404,9 @@ Guessed guessesAtHer(int round) {
     const int port = server->port();
     const std::string phone = "13612345000";
     signUp(port, "127.0.50.1", phone);
+    // Her own place: her phone, signed in from her network.
+    json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
     // What a sign-in that hashes takes here without them: another person's first, from where
     // she signed up.
     signUp(port, "127.0.53.1", "13612345001");
@@ -420,7 +427,6 @@ Guessed guessesAtHer(int round) {
         });
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
     start = Clock::now();
     Reply own = request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
     guessed.own = secondsSince(start);
@@ -478,25 +484,99 @@ std::pair<double, double> largeBodies(int round) {
     return {feedTook, signInTook};
 }
 
-// 80 accounts signed up from 80 networks upload `bomb` at once; the seconds another person's
+// A circle topic with six copies of `picture`, posted by `token` from `from`; its answer's code.
+std::string postSix(int port, const std::string& from, const std::string& token, const std::string& circle,
+                    const std::string& picture) {
+    CURL* curl = curl_easy_init();
+    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/circle/publishPost.do", text,
+                interface = "host!" + from;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_INTERFACE, interface.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
+    curl_slist* headers = curl_slist_append(nullptr, ("accessToken: " + token).c_str());
+    curl_mime* form = curl_mime_init(curl);
+    json fields = {{"circleId", circle}, {"title", "t"}, {"content", "c"}, {"type", "8"}};
+    std::string dumped = fields.dump();
+    curl_mimepart* part = curl_mime_addpart(form);
+    curl_mime_name(part, "publishCirclePost");
+    curl_mime_data(part, dumped.c_str(), CURL_ZERO_TERMINATED);
+    for (int i = 0; i < 6; ++i) {
+        curl_mimepart* image = curl_mime_addpart(form);
+        curl_mime_name(image, "images");
+        curl_mime_filename(image, "picture.png");
+        curl_mime_type(image, "image/png");
+        curl_mime_data(image, picture.data(), picture.size());
+    }
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_perform(curl);
+    curl_mime_free(form);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    json reply = json::parse(text, nullptr, false);
+    return reply.is_object() ? reply.value("code", "") : "no answer";
+}
+
+// `count` processes that keep a processor each busy until the value is dropped: the host's
+// other work, beside the server.
+class BusyHost {
+  public:
+    explicit BusyHost(int count) {
+        for (int i = 0; i < count; ++i) {
+            pid_t child = fork();
+            if (child == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (child > 0) children_.push_back(child);
+        }
+    }
+    ~BusyHost() {
+        for (pid_t child : children_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    BusyHost(const BusyHost&) = delete;
+    BusyHost& operator=(const BusyHost&) = delete;
+
+  private:
+    std::vector<pid_t> children_;
+};
+
+// 80 accounts signed up from 80 networks each post a circle topic of six `bomb`s at once, with
+// `busy` processes keeping processors busy beside the server; the seconds another person's
 // 1 x 1 photo, sent right after, takes.
-double newcomers(const std::string& bomb, int round) {
+double newcomers(const std::string& bomb, int round, int busy) {
     auto server = startServer("newcomers-" + std::to_string(round));
     const int port = server->port();
     const std::string photo = tolvane_server::makePng(1, 1, {1, 2, 3}, {1, 2, 3});
     std::string victim = login(port, "127.0.8.1", "13800000003");
     request(port, "127.0.8.1", "image/upload.do", victim, nullptr, &photo);  // she has used the lane before
+    std::string circle;
+    for (auto& one : server->store().all("circle")) {
+        if (one.value("type", 0) != 2) circle = one.value("id", "");
+    }
     std::vector<std::pair<std::string, std::string>> accounts;
     for (int i = 0; i < 80; ++i) {
         std::string from = "127.0.20." + std::to_string(1 + i);
-        accounts.emplace_back(from, signUp(port, from, "136123" + std::to_string(41000 + i)));
+        std::string token = signUp(port, from, "136123" + std::to_string(41000 + i));
+        json join = {{"type", "1"}, {"circleId", circle}};
+        request(port, from, "circle/joinCircle.do", token, &join, nullptr);
+        accounts.emplace_back(from, token);
     }
+    BusyHost host(busy);
     std::vector<std::thread> strangers;
+    std::atomic<int> posted{0};
     for (auto& [from, token] : accounts) {
-        strangers.emplace_back(
-            [&, from = from, token = token] { request(port, from, "image/upload.do", token, nullptr, &bomb); });
+        strangers.emplace_back([&, from = from, token = token] {
+            if (postSix(port, from, token, circle, bomb) == "00000") ++posted;
+        });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     auto start = Clock::now();
     Reply reply = request(port, "127.0.8.1", "image/upload.do", victim, nullptr, &photo);
     double taken = secondsSince(start);
@@ -504,6 +584,7 @@ double newcomers(const std::string& bomb, int round) {
         std::fprintf(stderr, "server_strangers: her upload was refused: %s\n", reply.body.dump().c_str());
     }
     for (auto& stranger : strangers) stranger.join();
+    if (posted == 0) std::fprintf(stderr, "server_strangers: none of their topics was posted\n");
     server.reset();
     std::filesystem::remove_all(bench::benchDir() / ("newcomers-" + std::to_string(round)));
     return taken;
@@ -664,11 +745,20 @@ int main(int argc, char** argv) {
     }
 
     if (runs("newcomers")) {
-        std::vector<double> late;
-        for (int round = 0; round < kRounds; ++round) late.push_back(newcomers(flat, round));
-        std::printf("newcomers: her photo beside 80 fresh accounts' 40 Mpx uploads from 80 networks %s s\n",
-                    spread(late).c_str());
-        std::printf("target met: %s (<= 10 s, median)\n", verdict(bench::median(late) <= 10));
+        // Each round decodes 480 of those pictures to its end: minutes on a busy host.
+        const int rounds =
+            std::getenv("TOLVANE_BENCH_ROUNDS") ? std::atoi(std::getenv("TOLVANE_BENCH_ROUNDS")) : kRounds;
+        std::vector<double> quiet, busy;
+        for (int round = 0; round < std::max(rounds, 1); ++round) {
+            quiet.push_back(newcomers(flat, round, 0));
+            busy.push_back(newcomers(flat, kRounds + round, 2));
+        }
+        std::printf(
+            "newcomers: her photo beside 80 fresh accounts' circle topics of 6 40 Mpx pictures from 80 networks %s "
+            "s; with 2 busy processes beside the server %s s\n",
+            spread(quiet).c_str(), spread(busy).c_str());
+        std::printf("target met: %s (<= 10 s, medians)\n",
+                    verdict(bench::median(quiet) <= 10 && bench::median(busy) <= 10));
     }
 
     if (runs("spilled")) {

@@ -200,7 +200,7 @@ json sendResetCode(Ctx& c) {
     // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
     if (user) guardCodeAsked(c, codeId("reset", phone, ""), &*user);
-    bool own = user && knownPlace(c, *user);
+    bool own = user && knownNetwork(c, *user);
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试", own ? kPerPhone : kPerPhone - kKeptForOwner);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     sendCode(c, "reset", phone, "", own);
@@ -480,7 +480,7 @@ json groupBadge(Ctx& c) {
 int64_t groupUnread(Ctx& c, const json& group) { return unreadIn(c, group, c.uid()); }
 
 void addAccountRoutes(Routes& routes) {
-    routes["user/login.do"] = {.handler = login, .open = true, .setsPassword = true};
+    routes["user/login.do"] = {.handler = login, .open = true, .setsPassword = true, .checksPassword = true};
     routes["user/password/set.do"] = {.handler = registerUser, .open = true, .signsUp = true, .setsPassword = true};
     routes["user/sendValidCode.do"] = {sendResetCode, true};
     routes["user/password/reset.do"] = {.handler = resetPassword, .open = true, .setsPassword = true};

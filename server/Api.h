@@ -104,6 +104,9 @@ struct Route {
     // Hashes a password it is sent (a sign-in, a sign-up, a reset, an invitation, a change):
     // its body is small, and one past HttpOptions::smallBodyCap is refused before it is read.
     bool setsPassword = false;
+    // Only checks the password it is sent against the account's (a sign-in): one checked right
+    // of late is answered without a hash, so it need not wait for the hashing lane.
+    bool checksPassword = false;
 };
 using Routes = std::map<std::string, Route>;
 

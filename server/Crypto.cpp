@@ -199,6 +199,10 @@ std::string hashPassword(const std::string& password, int iterations) {
     return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + salt + "$" + derive(password, salt, iterations);
 }
 
+bool rememberedRight(const std::string& password, const std::string& stored) {
+    return recentlyRight.holds(recentlyRight.name(password, stored));
+}
+
 bool verifyPassword(const std::string& password, const std::string& stored) {
     if (HashMemo* memo = currentMemo) {
         memo->hashed_ = true;

@@ -16,6 +16,8 @@ std::string hashPassword(const std::string& password, int iterations);
 // A pair found right within the last half minute is answered again without a hash: one
 // account's repeated sign-ins cost one.
 bool verifyPassword(const std::string& password, const std::string& stored);
+// Whether verifyPassword would answer this pair right from what it remembers, without a hash.
+bool rememberedRight(const std::string& password, const std::string& stored);
 
 // For the calling thread's hashes: asked between slices of a hash, true while a request waits
 // for a processor the hash may hold (a job queued with a worker woken for it, an answer ready

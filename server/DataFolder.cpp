@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace tolvane_server {
 
@@ -26,8 +28,15 @@ int lockDataFolder(const std::filesystem::path& dir) {
     if (lock < 0) {
         throw std::runtime_error("the data folder " + dir.string() + " cannot be written: " + std::strerror(errno));
     }
-    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    // A server killed a moment ago holds the lock until the kernel has torn it down: a restart
+    // right after it waits for that, not for a server that goes on running.
+    auto giveUp = std::chrono::steady_clock::now() + kLockPatience;
+    while (flock(lock, LOCK_EX | LOCK_NB) != 0) {
         int cause = errno;
+        if (cause == EWOULDBLOCK && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         close(lock);
         if (cause == EWOULDBLOCK) {
             throw std::runtime_error("another tolvane-server uses the data folder " + dir.string() +

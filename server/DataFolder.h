@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 
@@ -7,7 +8,8 @@ namespace tolvane_server {
 
 // One server per data folder: takes the folder's lock file (kept for the server's life) and
 // answers its descriptor. Throws with a message that names the folder when another server
-// holds it or the folder cannot be written.
+// still holds it after kLockPatience, or the folder cannot be written.
+inline constexpr std::chrono::seconds kLockPatience{3};
 int lockDataFolder(const std::filesystem::path& dir);
 void unlockDataFolder(int lock);
 

@@ -41,9 +41,10 @@ constexpr int kCodesPerKnownPlace = 3;
 // accounts that failed with it that day are held; others still try.
 constexpr int kClassPhonesPerAccount = 10;
 constexpr int kClassPhonesPerClass = 20;
-// Wrong answers' counters a try from a device the account signed in from may still make once
-// its network's part of the table is spent (a stranger behind the same address may have spent
-// it): paid from the account's own few, which nobody without that device id can spend.
+// Wrong answers' counters a try from a device the account signed in from (on the network it
+// signed in from) may still make once that network's part of the table is spent (a stranger
+// behind the same address may have spent it): paid from the account's own few, which nobody
+// without that device id on that network can spend.
 constexpr size_t kDeviceCounters = 3;
 // The places an account remembers, and for how long.
 constexpr size_t kPlacesKept = 20;
@@ -60,12 +61,17 @@ std::string waitWords(int64_t wait) {
 }
 
 // Places as the record keeps them: hashes, so the database lists no addresses and no device
-// ids (a device id known to an account lets its holder past the locks of its network).
-std::string deviceHash(const std::string& device) { return sha256Hex("dev:" + device).substr(0, 32); }
+// ids. A place is a network, and a device together with the network it signed in from: the
+// device id goes in the clear, so anyone may send hers, and alone it proves nothing; nor does a
+// network, which strangers share (a school's Wi-Fi, a carrier's address).
+std::string networkHash(const std::string& address) { return sha256Hex("net:" + networkOf(address)).substr(0, 32); }
+std::string pairHash(const std::string& address, const std::string& device) {
+    return sha256Hex("pair:" + networkOf(address) + '\n' + device).substr(0, 32);
+}
 
 std::vector<std::string> placesOf(const std::string& address, const std::string& device) {
-    std::vector<std::string> places = {sha256Hex("net:" + networkOf(address)).substr(0, 32)};
-    if (!device.empty()) places.push_back(deviceHash(device));
+    std::vector<std::string> places = {networkHash(address)};
+    if (!device.empty()) places.push_back(pairHash(address, device));
     return places;
 }
 
@@ -89,17 +95,18 @@ bool holdsPlace(int64_t now, const json& user, const std::string& mine) {
 
 bool holdsPlace(Ctx& c, const json& user, const std::string& mine) { return holdsPlace(c.now, user, mine); }
 
-// The device the request names, when the account signed in from it ("" otherwise).
+// The request's device on its network, when the account signed in from that pair ("" otherwise).
 std::string knownDevice(Ctx& c, const json* user) {
     std::string device = c.opt("imei");
     if (!user || device.empty()) return "";
-    std::string hash = deviceHash(device);
-    return holdsPlace(c, *user, hash) ? hash : "";
+    std::string pair = pairHash(c.clientAddress, device);
+    return holdsPlace(c, *user, pair) ? pair : "";
 }
 
 // Wrong passwords are counted, and locked, per place: the network they come from, or the
-// account's own device, which is a place of its own. A stranger on the owner's network locks
-// that network, never her device.
+// account's own device on the network it signed in from, which is a place of its own. A
+// stranger on the owner's network locks that network, never her device; one who sends her
+// device id from elsewhere is that elsewhere.
 std::string pairKey(Ctx& c, const std::string& phone, const json* user) {
     std::string device = knownDevice(c, user);
     return accountPairs(phone) + (device.empty() ? networkOf(c) : "dev:" + device);
@@ -167,15 +174,17 @@ std::string payerOf(const std::string& address) {
     return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/48" : network;
 }
 
-void signedInFrom(Ctx& c, json& user) {
+void signedInFrom(Ctx& c, json& user) { signedInFrom(user, c.clientAddress, c.opt("imei"), c.now); }
+
+void signedInFrom(json& user, const std::string& address, const std::string& device, int64_t now) {
     json kept = json::array();
-    std::vector<std::string> mine = placesOf(c);
-    for (auto& place : mine) kept.push_back({{"h", place}, {"t", c.now}});
+    std::vector<std::string> mine = placesOf(address, device);
+    for (auto& place : mine) kept.push_back({{"h", place}, {"t", now}});
     json old = user.value("places", json::array());
     if (old.is_array()) {
         for (auto& place : old) {
             if (kept.size() >= kPlacesKept) break;
-            if (!place.is_object() || c.now - place.value("t", int64_t{0}) > kPlaceLife) continue;
+            if (!place.is_object() || now - place.value("t", int64_t{0}) > kPlaceLife) continue;
             if (std::find(mine.begin(), mine.end(), place.value("h", "")) != mine.end()) continue;
             kept.push_back(place);
         }
@@ -186,13 +195,12 @@ void signedInFrom(Ctx& c, json& user) {
 bool knownPlace(Ctx& c, const json& user) { return knownPlace(user, c.clientAddress, c.opt("imei"), c.now); }
 
 bool knownPlace(const json& user, const std::string& address, const std::string& device, int64_t now) {
-    for (auto& mine : placesOf(address, device)) {
-        if (holdsPlace(now, user, mine)) return true;
-    }
-    return false;
+    return !device.empty() && holdsPlace(now, user, pairHash(address, device));
 }
 
-int hashStoredDevices(Store& store, int64_t now) {
+bool knownNetwork(Ctx& c, const json& user) { return holdsPlace(c, user, networkHash(c.clientAddress)); }
+
+int forgetStoredDevices(Store& store) {
     std::vector<json> clear = transaction(
         store,
         [&] {
@@ -206,20 +214,7 @@ int hashStoredDevices(Store& store, int64_t now) {
     if (clear.empty()) return 0;
     transaction(store, [&] {
         for (auto& user : clear) {
-            json device = user["imei"];
             user.erase("imei");
-            // The device it registered from stays one of its places, as a hash.
-            if (device.is_string() && !device.get<std::string>().empty()) {
-                json places = json::array({{{"h", deviceHash(device.get<std::string>())}, {"t", now}}});
-                json old = user.value("places", json::array());
-                if (old.is_array()) {
-                    for (auto& place : old) {
-                        if (places.size() >= kPlacesKept) break;
-                        if (place.is_object() && place.value("h", "") != places[0]["h"]) places.push_back(place);
-                    }
-                }
-                user["places"] = places;
-            }
             store.put("user", user);
         }
     });
@@ -277,7 +272,7 @@ void passwordWasReset(Ctx& c, const std::string& phone) {
 void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {
     Limits& limits = requestLimits(c);
     if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) return;
-    if (user && knownPlace(c, *user) && limits.spent(codeLane(c, pool), kGuardDay, c.now) < kCodesPerKnownPlace) {
+    if (user && knownNetwork(c, *user) && limits.spent(codeLane(c, pool), kGuardDay, c.now) < kCodesPerKnownPlace) {
         return;
     }
     refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
@@ -286,7 +281,7 @@ void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {
 void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user) {
     if (countedBefore(c, codePool(pool))) return;
     Limits& limits = requestLimits(c);
-    bool own = user && knownPlace(c, *user);
+    bool own = user && knownNetwork(c, *user);
     // The pool's count is kept with the code it counts for, and always has room.
     if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) return;
     // The pool is spent: only the place that asked for this code, one the account knows.

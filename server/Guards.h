@@ -30,24 +30,32 @@ std::string networkOf(Ctx& c);
 // given), so that a holder of many /64s still pays from one share.
 std::string payerOf(const std::string& address);
 
-// The places an account signed in from (its networks, and its devices where the request names
-// one) are kept in its record for a month, so that a restart forgets none; `signedInFrom`
-// records the request's (the caller writes the record). `knownPlace` tells whether the request
-// comes from one of them.
+// The places an account signed in from are kept in its record for a month, so that a restart
+// forgets none: its networks, and each device together with the network it signed in from.
+// `signedInFrom` records the request's (the caller writes the record). `knownPlace` tells
+// whether the request names a device the account signed in from on the network it comes from:
+// a device id goes in the clear and a network is shared with strangers, so neither alone makes
+// a stranger the owner.
 void signedInFrom(Ctx& c, json& user);
 bool knownPlace(Ctx& c, const json& user);
 // The same for a request from `address` naming `device` (empty: none), at `now`.
+void signedInFrom(json& user, const std::string& address, const std::string& device, int64_t now);
 bool knownPlace(const json& user, const std::string& address, const std::string& device, int64_t now);
-// Records written before device ids were kept as hashes name the device they registered from
-// in the clear: each becomes one of the account's places. Answers how many records changed.
+// Whether the request's network is one the account signed in from: for the requests about SMS
+// codes, which name no device. What it opens is bounded by the code itself, which reaches
+// only the owner's phone (see guardCodeAsked).
+bool knownNetwork(Ctx& c, const json& user);
+// Records written when registration kept the device id in the clear lose it: a device alone
+// is no place of the account's. Answers how many records changed.
 class Store;
-int hashStoredDevices(Store& store, int64_t now);
+int forgetStoredDevices(Store& store);
 
 // Before a password of the account with this phone (`user`, or null for no account) is
 // checked: refuses while this place must wait for the account (its network, or the device
-// when the account signed in from it: a stranger on the owner's network never locks her
-// device), while the account's wrong passwords of the day are spent for a place it never
-// signed in from, and slows a network that failed with many accounts.
+// when the account signed in from it on this network: a stranger on the owner's network never
+// locks her device, and one sending her device id from elsewhere is counted where he is),
+// while the account's wrong passwords of the day are spent for a place it never signed in
+// from, and slows a network that failed with many accounts.
 void guardPassword(Ctx& c, const std::string& phone, const json* user);
 // A wrong password; for a number that is no account (`user` null) nothing is held.
 void wrongPassword(Ctx& c, const std::string& phone, const json* user);

@@ -219,7 +219,8 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
 // an invitation names another's), an open one's is the account with the phone it names (a
 // sign-in, a sign-up, a reset). A request with neither is its network's alone. An open request
 // from a place that never signed in to the account it names takes its turns with the others
-// naming it from elsewhere: a stranger's guesses at her phone never queue in her own turn.
+// naming it from elsewhere: a stranger's guesses at her phone never queue in her own turn. Her
+// place is a device of hers on a network it signed in from (see knownPlace).
 LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& route, Store& db) {
     LaneChoice choice{WorkLane::hashing, "", true};
     if (!route.open) {
@@ -227,6 +228,7 @@ LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& rout
         return choice;
     }
     std::string phone, device;
+    std::optional<std::string> password;
     try {
         std::vector<Upload> files;
         json params = readParams(req, files);
@@ -234,6 +236,7 @@ LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& rout
         if (named == params.end()) return choice;
         phone = textOf(*named).value_or("");
         if (auto imei = params.find("imei"); imei != params.end()) device = textOf(*imei).value_or("");
+        if (auto sent = params.find("password"); sent != params.end()) password = textOf(*sent);
     } catch (const std::exception&) {
         return choice;
     }
@@ -246,6 +249,9 @@ LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& rout
             choice.account = "phone " + phone;
             return choice;
         }
+        // A sign-in whose password was checked right of late hashes nothing: it waits for no
+        // hashing thread. A guess is never remembered, so each still takes its turn there.
+        if (route.checksPassword && password && rememberedRight(*password, str(*user, "pw"))) return {};
         choice.account = str(*user, "id");
         choice.ownPlace = knownPlace(*user, req.clientAddress, device, settings.clock ? settings.clock() : nowMs());
     } catch (const std::exception&) {
@@ -461,7 +467,7 @@ Server::Server(Settings settings) : impl_(std::make_unique<Impl>()) {
                       << " holds no data; it is not seeded (--seed demo seeds it)\n";
         }
         settleClasses(*impl_->store, s.clock ? s.clock() : nowMs());
-        hashStoredDevices(*impl_->store, s.clock ? s.clock() : nowMs());
+        forgetStoredDevices(*impl_->store);
     } catch (const std::exception& error) {
         // Say which folder: a read-only or damaged one is what the operator has to fix.
         throw std::runtime_error(dataFolderFailure(s.dataDir, error));

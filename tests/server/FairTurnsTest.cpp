@@ -235,19 +235,42 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
 
 // A stranger with no account sends wrong passwords naming her phone from many networks, more
 // than the lane has threads: they take their turns apart from her account's own, so her sign-in
-// from the place she signed in from before goes before his queue, not after it.
+// from the place she signed in from before (her phone on her network) goes before his queue,
+// not after it. Her device id, which goes in the clear, buys him no place in her turn when he
+// sends it from his own networks.
 TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
-    auto signIn = [this](const std::string& from, const char* password, const char* device) {
+    auto signIn = [this](const std::string& from, const std::string& password, const char* device) {
         return postFrom(from, "user/login.do", {{"phone", kMother}, {"password", password}, {"imei", device}});
     };
-    // Her own place; sign-ins are known to hash from here on.
-    ASSERT_EQ(code(signIn("127.0.0.9", "demo1234", "hers")), "00000");
-    constexpr int kTheirs = 40;
-    json answer = herSignInBehind(
-        kTheirs, [&](int i) { return signIn("127.0.5." + std::to_string(1 + i % 20), "wrong12", "his"); },
-        [&] { return signIn("127.0.0.9", "demo1234", "hers"); }, true);
-    EXPECT_EQ(code(answer), "00000") << answer.dump();
-    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
+    struct Case {
+        const char* what;
+        const char* device;  // the one his guesses name
+        const char* networks;
+    } cases[] = {
+        {"his guesses name a device of his", "his", "127.0.5."},
+        {"his guesses name her device", "hers", "127.0.6."},
+    };
+    std::string password = "demo1234";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Her own place; sign-ins are known to hash from here on.
+        json in = signIn("127.0.0.9", password, "hers");
+        ASSERT_EQ(code(in), "00000") << in.dump();
+        // A new password, never checked right: her sign-in with it hashes, in the lane.
+        std::string fresh = std::string("fresh") + c.networks[6];
+        ASSERT_EQ(code(postFrom("127.0.0.9", "user/password/update.do",
+                                {{"password", password}, {"newPassword", fresh}}, in.value("accessToken", ""))),
+                  "00000");
+        password = fresh;
+        constexpr int kTheirs = 40;
+        json answer = herSignInBehind(
+            kTheirs, [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
+            [&] { return signIn("127.0.0.9", password, "hers"); }, true);
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        // Her sign-in hashes too: the other thread answers some of his while hers runs. Behind
+        // his queue she would come after nearly all of them.
+        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+    }
 }
 
 // Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends

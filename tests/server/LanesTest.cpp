@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Guards.h"
 #include "Lanes.h"
 
 namespace tolvane_server::test {
@@ -155,6 +156,36 @@ TEST(LanesTest, StrangersNamingHerAccountPayFromTheirOwnShare) {
         // new place, besides, the oldest of each network's pile.
         EXPECT_LE(taken, ownPlace ? 42u : 42u + 32) << joined(order);
         EXPECT_LE(placeOf(order, "his"), 44u) << joined(order);
+    }
+}
+
+// Whether a request naming an account takes the account's own turn (a place that signed in to
+// it) or the turn of the others naming it from elsewhere: her own only for a device of hers on
+// a network it signed in from. Her device id goes in the clear and her network is shared with
+// strangers, so neither alone is her place.
+TEST(LanesTest, HerOwnPlaceIsADeviceOfHersOnANetworkItSignedInFrom) {
+    constexpr int64_t kDay = 24 * 3600 * 1000;
+    const int64_t then = 100 * kDay;
+    json her = json::object();
+    signedInFrom(her, "198.51.100.7", "her-phone", then);
+    signedInFrom(her, "2001:db8:1:2::10", "her-tablet", then);
+    struct Case {
+        const char* what;
+        const char* address;
+        const char* device;
+        int64_t at;
+        bool own;
+    } cases[] = {
+        {"her phone at home", "198.51.100.7", "her-phone", then + kDay, true},
+        {"her tablet on another address of its /64", "2001:db8:1:2::99", "her-tablet", then, true},
+        {"her phone's id sent from another network", "203.0.113.5", "her-phone", then, false},
+        {"her phone's id sent from her tablet's network", "2001:db8:1:2::10", "her-phone", then, false},
+        {"her home network naming no device", "198.51.100.7", "", then, false},
+        {"another device on her home network", "198.51.100.7", "his-phone", then, false},
+        {"her phone at home, a month and a day after", "198.51.100.7", "her-phone", then + 31 * kDay, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(knownPlace(her, c.address, c.device, c.at), c.own) << c.what;
     }
 }
 

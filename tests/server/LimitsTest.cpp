@@ -225,8 +225,8 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000") << "unchanged";
     ASSERT_EQ(askCode("127.0.0.1"), "00000") << "the owner asks where she signed in";
     EXPECT_EQ(reset("127.0.0.1", "2468"), "00000");
-    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000")
-        << "the teacher where he signed in before";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}, {"imei", "test"}})), "00000")
+        << "the teacher on the device he signed in from before";
 }
 
 // The messages a phone may be sent are a spent budget too: once strangers were sent its codes

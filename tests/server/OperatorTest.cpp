@@ -1,7 +1,11 @@
 // The operator's command line: the staff roles are given by whoever runs the server.
+#include <unistd.h>
+
 #include <sstream>
+#include <thread>
 
 #include "CommandLine.h"
+#include "DataFolder.h"
 #include "ServerFixture.h"
 
 namespace tolvane_server::test {
@@ -96,6 +100,25 @@ TEST(ServerCommandLine, TheConnectionAndBodyCapsAreOptions) {
         CommandLine bad;
         EXPECT_EQ(followCommandLine({option, "0"}, bad, out, err).value_or(-1), 2) << option;
     }
+}
+
+// A server started right after one was killed (kill -9) finds the folder locked until the
+// kernel has torn the killed one down: it waits for that and then takes the folder, where it
+// gave up at once and left the sign-ins sent to it unanswered.
+TEST(DataFolderTest, AServerStartedRightAfterAKilledOneTakesTheFolderOnceItIsFree) {
+    auto dir = std::filesystem::temp_directory_path() / ("tolvane-folder-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    int killed = lockDataFolder(dir);
+    std::thread tornDown([killed] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        unlockDataFolder(killed);
+    });
+    int lock = -1;
+    EXPECT_NO_THROW(lock = lockDataFolder(dir));
+    tornDown.join();
+    EXPECT_GE(lock, 0);
+    unlockDataFolder(lock);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace tolvane_server::test

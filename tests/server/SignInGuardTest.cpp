@@ -121,7 +121,8 @@ TEST_F(ServerTest, ANetworkFailingWithManyAccountsIsSlowedNotShut) {
     json slowed = attempt(kChenMum, "demo1234");
     EXPECT_EQ(code(slowed), "10005") << slowed.dump();
     EXPECT_NE(slowed.value("desc", "").find("1秒后再试"), std::string::npos) << slowed.dump();
-    EXPECT_EQ(code(attempt(kFather, "demo1234")), "00000") << "signed in here before";
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}, {"imei", "test"}})), "00000")
+        << "his device, signed in here before";
     EXPECT_EQ(code(postFrom("127.0.0.2", "user/login.do", {{"phone", kChenMum}, {"password", "demo1234"}})), "00000")
         << "another network";
     advance(kSecond);
@@ -167,8 +168,9 @@ TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
 }
 
 // Wrong passwords from many addresses: 50 a day for an account; then only the places it signed
-// in from before (its networks and devices, remembered across a restart) may try, and a reset
-// lets every place try again.
+// in from before (a device of hers on a network it signed in from, remembered across a
+// restart) may try, and a reset lets every place try again. Her device id alone, sent from
+// elsewhere, or her network without her device, is anyone's.
 TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndAReset) {
     useTestClock();
     login(kTeacher);
@@ -192,8 +194,11 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndARese
         const char* code;
     };
     const Place places[] = {
-        {"the network she signed in from", "127.0.0.1", "", "00000"},
-        {"her device on a new network", "127.0.0.41", "owners-tablet", "00000"},
+        {"her device on the network it signed in from", "127.0.0.40", "owners-tablet", "00000"},
+        {"her other device on its network", "127.0.0.1", "test", "00000"},
+        {"her device's id sent from a new network", "127.0.0.41", "owners-tablet", "10005"},
+        {"her network naming no device", "127.0.0.1", "", "10005"},
+        {"another device on her network", "127.0.0.40", "someone-else", "10005"},
         {"another device on a new network", "127.0.0.42", "someone-else", "10005"},
     };
     for (auto& place : places) {
@@ -245,10 +250,27 @@ TEST_F(ServerTest, AStrangerOnTheOwnersNetworkNeverLocksHerOwnDevice) {
         << "another network";
 }
 
-// A device id lets its holder past the locks of a network: the user record keeps it only as
-// a hash, like the networks. A record written when registration kept the id in the clear has
-// it turned into a place of the account when the server starts, and that device still counts
-// as the account's own.
+// Her device id goes in the clear: a stranger who sends it from his own network is counted
+// there, and his wrong passwords lock his network, never her device on hers.
+TEST_F(ServerTest, AStrangerSendingHerDeviceIdFromElsewhereIsAStranger) {
+    useTestClock();
+    auto from = [&](const char* address, const char* password) {
+        return code(postFrom(address, "user/login.do",
+                             {{"phone", kTeacher}, {"password", password}, {"imei", "owners-phone"}}));
+    };
+    ASSERT_EQ(from("127.0.0.1", "demo1234"), "00000");
+    for (int i = 0; i < 10; ++i) {
+        advance(kMinute + kSecond);
+        EXPECT_EQ(from("127.0.0.3", "guess12"), "10003") << i;
+    }
+    advance(kSecond);
+    EXPECT_EQ(from("127.0.0.3", "demo1234"), "10005") << "his network is locked";
+    EXPECT_EQ(from("127.0.0.1", "demo1234"), "00000") << "her device on her network is not";
+}
+
+// The user record keeps no device id in the clear. A record written when registration kept
+// one loses it when the server starts; a device id alone was never a place of the account's,
+// so that device signs in as any new place does.
 TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
     useTestClock();
     json made = post("user/password/set.do", {{"phone", "13612346500"},
@@ -267,6 +289,7 @@ TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
     restartWith([clock = clock](Settings& s) { s.clock = [clock] { return clock->load(); }; });
     json migrated = *server->store().get("user", id);
     EXPECT_EQ(migrated.dump().find("old-tablet-42"), std::string::npos) << migrated.dump();
+    EXPECT_FALSE(migrated.contains("imei")) << migrated.dump();
 
     for (int i = 0; i < 50; ++i) {
         advance(10 * kSecond);
@@ -274,12 +297,9 @@ TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
                                {{"phone", kMother}, {"password", "guess12"}});
         ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
     }
-    auto signIn = [&](const char* device) {
-        return code(
-            postFrom("127.0.0.40", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", device}}));
-    };
-    EXPECT_EQ(signIn("another-device"), "10005");
-    EXPECT_EQ(signIn("old-tablet-42"), "00000") << "the device it registered from";
+    EXPECT_EQ(code(postFrom("127.0.0.40", "user/login.do",
+                            {{"phone", kMother}, {"password", "demo1234"}, {"imei", "old-tablet-42"}})),
+              "10005");
 }
 
 // A reset proves the phone is at hand where it is made: that place becomes the account's own,
@@ -303,8 +323,9 @@ TEST_F(ServerTest, APlaceThatResetThePasswordIsTheAccountsOwn) {
             postFrom(address, "user/login.do", {{"phone", kFather}, {"password", "taken12"}, {"imei", device}}));
     };
     EXPECT_EQ(signIn("127.0.0.41", "another-phone"), "10005") << "a place it never used";
-    EXPECT_EQ(signIn("127.0.0.40", "another-phone"), "00000") << "the network it reset from";
-    EXPECT_EQ(signIn("127.0.0.42", "new-phone"), "00000") << "the device it reset from";
+    EXPECT_EQ(signIn("127.0.0.40", "new-phone"), "00000") << "the device and network it reset from";
+    EXPECT_EQ(signIn("127.0.0.40", "another-phone"), "10005") << "another device on that network";
+    EXPECT_EQ(signIn("127.0.0.42", "new-phone"), "10005") << "its device id sent from elsewhere";
 }
 
 // Changing the password checks the old one as a login does, under the same guard: a session

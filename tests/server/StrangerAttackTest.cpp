@@ -43,7 +43,7 @@ TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
     // Its own share, and the few an account pays for the devices it signed in from.
     EXPECT_LE(server->limits().kept(), server->limits().payerShare() + 3);
 
-    json father = post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}});
+    json father = post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}, {"imei", "test"}});
     EXPECT_EQ(code(father), "00000") << "where he signed in before: " << father.dump();
     json mother = postFrom("127.0.0.60", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
     EXPECT_EQ(code(mother), "00000") << "on a new network: " << mother.dump();
