@@ -28,7 +28,7 @@
 //   (bench/PersonSession.h). Printed: the high-water mark and the resident size after;
 //   beside them, the anchor: the same road over the folder of one picture.
 //
-// Target: a peak <= 80 MB on every path, in the window. Figures are min/median/max of the
+// Target: a peak <= 76 MB on every path, in the window. Figures are min/median/max of the
 // runs. With --maps, the first session run also prints where its resident memory lies after
 // the session, by mapping (heap, anonymous, shared memory, each library), the largest first.
 //
@@ -274,7 +274,7 @@ bool runChild(const char* mode, bool maps, Figures& figures, const fs::path& pic
     return complete && run.ok;
 }
 
-constexpr double kTargetMB = 80;
+constexpr double kTargetMB = 76;
 constexpr int kPictureAlbums = 100;
 constexpr int kPicturesEach = 1000;
 

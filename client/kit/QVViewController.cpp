@@ -5,6 +5,30 @@
 #include "ui/Keyboard.h"
 #include "ui/View.h"
 
+namespace {
+
+// A screen's background picture is a screen of pixels (some 2.8 MB at scale 2): it is held
+// only while the screen's view is in a window, so a screen covered by another (under a
+// pushed screen, a tab not chosen, the landing screen under the tabs) keeps none, and it is
+// asked for again when the screen comes back into the window, before that is drawn. A
+// picture handed over by setBackgroundImage is the caller's and stays.
+class ScreenBackdropView : public ui::ImageView {
+  public:
+    std::function<ui::Image()> picture;  // empty: the picture was handed over
+
+    void didMoveToWindow() override {
+        ui::ImageView::didMoveToWindow();
+        if (!picture) return;
+        if (!window()) {
+            if (!image().isNull()) setImage({});
+        } else if (image().isNull()) {
+            if (ui::Image shown = picture(); !shown.isNull()) setImage(shown);
+        }
+    }
+};
+
+}  // namespace
+
 QVViewController::~QVViewController() = default;
 
 void QVViewController::setUp() {
@@ -29,7 +53,13 @@ void QVViewController::viewWillAppear(bool animated) {
 
 void QVViewController::preparedBackgroundImage() {
     auto host = view();
-    backgroundImageView_ = ui::make<ui::ImageView>();
+    auto backdrop = ui::make<ScreenBackdropView>();
+    std::weak_ptr<QVViewController> weak = std::static_pointer_cast<QVViewController>(shared_from_this());
+    backdrop->picture = [weak] {
+        auto self = weak.lock();
+        return self ? self->backgroundImage() : ui::Image();
+    };
+    backgroundImageView_ = backdrop;
     backgroundImageView_->setImage(backgroundImage());
     backgroundImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     host->addSubview(backgroundImageView_);
@@ -41,7 +71,9 @@ void QVViewController::preparedBackgroundImage() {
 }
 
 void QVViewController::setBackgroundImage(const ui::Image& image) {
-    if (backgroundImageView_) backgroundImageView_->setImage(image);
+    if (!backgroundImageView_) return;
+    static_cast<ScreenBackdropView&>(*backgroundImageView_).picture = nullptr;
+    backgroundImageView_->setImage(image);
 }
 
 void QVViewController::setUpForDismissKeyboard() {

@@ -26,5 +26,18 @@ std::string ZJIntroView::imageNameForIndex(long index) {
 
 void ZJIntroView::setIndex(long index) {
     index_ = index;
-    setBackgroundImage(ui::Image::named(imageNameForIndex(index)));
+    showsPicture_ = false;
+    showPictureWhileInWindow();
+}
+
+void ZJIntroView::didMoveToWindow() {
+    QVSwipeCell::didMoveToWindow();
+    showPictureWhileInWindow();
+}
+
+void ZJIntroView::showPictureWhileInWindow() {
+    const bool inWindow = window() != nullptr;
+    if (inWindow == showsPicture_) return;
+    setBackgroundImage(inWindow ? ui::Image::named(imageNameForIndex(index_)) : ui::Image());
+    showsPicture_ = inWindow;
 }

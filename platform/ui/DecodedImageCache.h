@@ -25,7 +25,10 @@ namespace ui {
 
 class DecodedImageCache {
   public:
-    static constexpr std::size_t kDefaultBudget = 16u << 20;
+    // Some 300 avatars as a list draws them, a dozen screens of rows back, or two
+    // full-screen photos beside a screen of them: more is seldom shown again before it goes,
+    // and each picture kept is resident for good.
+    static constexpr std::size_t kDefaultBudget = 8u << 20;
 
     // The one loadRemoteImage uses.
     static DecodedImageCache& shared();

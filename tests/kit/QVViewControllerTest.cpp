@@ -147,6 +147,31 @@ TEST_F(QVViewControllerTest, TheBackgroundPictureFillsTheViewBehindTheContent) {
     EXPECT_FALSE(background->isUserInteractionEnabled());
 }
 
+// The background picture is a screen of pixels: a screen covered by another holds none, and
+// has it again as soon as it is back in the window, before the way back is drawn. A picture
+// handed over is the caller's and stays.
+TEST_F(QVViewControllerTest, TheBackgroundPictureIsHeldOnlyWhileTheScreenIsInTheWindow) {
+    auto screen = QVViewController::controller<PictureScreen>();
+    auto nav = showInNavigation(screen);
+    auto background = screen->getBackgroundImageView();
+    ASSERT_NE(background, nullptr);
+
+    push(nav, QVViewController::controller<RecordingScreen>());
+    ASSERT_EQ(screen->view()->window(), nullptr);
+    EXPECT_TRUE(background->image().isNull());
+
+    nav->popViewController(true);
+    ASSERT_NE(screen->view()->window(), nullptr);
+    EXPECT_EQ(background->image(), PictureScreen::picture()) << "back before the pop's first frame";
+    settle();
+    EXPECT_EQ(background->image(), PictureScreen::picture());
+
+    const ui::Image handed = ui::Image::filled({2, 2}, ui::Color::red());
+    screen->setBackgroundImage(handed);
+    push(nav, QVViewController::controller<RecordingScreen>());
+    EXPECT_EQ(background->image(), handed);
+}
+
 TEST_F(QVViewControllerTest, WillAppearRunsOutsideANavigationController) {
     auto screen = QVViewController::controller<RecordingScreen>();
     window->setRootViewController(screen);

@@ -191,6 +191,28 @@ TEST_F(ZJIntroMainViewTest, PagesAndDotsFollowTheScreenHeight) {
     }
 }
 
+// A page's picture is a screen of pixels: the landing view under the tabs (out of the window
+// for as long as someone is signed in) holds none, and shows it again when it comes back.
+TEST_F(ZJIntroMainViewTest, PagesHoldTheirPictureOnlyInAWindow) {
+    makeLanding();
+    landing->carouselView()->swipe()->scrollToPage(1, 0);
+    auto shown = pageView(1);
+    ASSERT_NE(shown, nullptr);
+    const ui::Image expected = ui::Image::named("intro2_5");
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(shown->backgroundImageView()->image(), expected);
+
+    landing->removeFromSuperview();
+    EXPECT_TRUE(shown->backgroundImageView()->image().isNull());
+    // A page given its index out of the window takes no picture either.
+    shown->setIndex(2);
+    EXPECT_TRUE(shown->backgroundImageView()->image().isNull());
+
+    host->addSubview(landing);
+    settle();
+    EXPECT_EQ(shown->backgroundImageView()->image(), ui::Image::named("intro3_5"));
+}
+
 TEST_F(ZJIntroMainViewTest, CarouselWaitsUntilResumedThenTurnsEveryFourSeconds) {
     makeLanding();
     advance(20);
