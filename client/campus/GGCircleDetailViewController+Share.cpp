@@ -32,7 +32,7 @@ std::shared_ptr<GGTopicItem> sharedTopic(const std::shared_ptr<GGTopicItem>& top
 
 std::string firstImageUrl(const GGTopicItem& topic) {
     if (!topic.images || topic.images->empty() || !topic.images->front()) return {};
-    return shownText(topic.images->front()->imageUrl);
+    return outside_text::text(topic.images->front()->imageUrl);
 }
 
 }  // namespace

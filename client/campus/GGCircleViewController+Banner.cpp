@@ -12,6 +12,7 @@
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
 #include "kit/ScreenRequest.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Font.h"
@@ -60,6 +61,7 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
     };
     ScreenRequest::get(kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}})
         .quietRefusal()
+        .unwaited()
         .onRefusal([current](const ReplyEnvelope& reply) {
             if (current()) widgets::ProgressPrompt::showWarning(reply.refusalText());
         })
@@ -203,7 +205,7 @@ std::shared_ptr<ui::View> GGCircleViewController::viewForItemAtIndex(widgets::Sw
     auto publisher = label(kPublisher);
     auto scope = label(kScope);
     auto status = label(kStatus);
-    const auto text = [](const Value& v) { return v.isString() ? v.str() : v.isNumber() ? v.description() : ""; };
+    const auto text = [](const Value& v) { return shownText(v); };
     const bool isSummary = item->meetingType != GGMeetingItem::kCurrentMeeting;
     for (const auto& l : {publisher, scope, status})
         if (l) l->setHidden(isSummary);
@@ -302,6 +304,7 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
     ScreenRequest::get(kMeetingGetPath, Value{{"pmId", parameterText(meetingId)}})
         .quietRefusal()
+        .unwaited()
         .send(*this, [weak, meetingId](ReplyEnvelope& reply) {
             auto self = weak.lock();
             const Value& meeting = reply.payload("pm");

@@ -18,6 +18,7 @@
 #include "kit/GGLoadingView.h"
 #include "kit/LoadingView.h"
 #include "kit/QVNavigationController.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "services/AnalyticsReporter.h"
 #include "ui/Button.h"
@@ -90,7 +91,7 @@ void GGCircleViewController::setupMenuViewReset(bool reset) {
     if (!statusType_ && !menuArray_.empty()) {
         statusType_ = menuArray_.front();
         shownGeneration_ = SessionStore::generation();
-        applyTitle(statusType_->typeName.isString() ? statusType_->typeName.str() : std::string());
+        applyTitle(shownText(statusType_->typeName));
     }
     handMenuToDropDown();
     followChosenClass();
@@ -142,7 +143,7 @@ bool GGCircleViewController::didSelectTopicType(const std::shared_ptr<GGStatusTy
         pushHidingBottomBar(FeatureRoutes::classChooser(user ? user->schoolItem : nullptr, grade, false));
         return true;
     }
-    applyTitle(entry->typeName.isString() ? entry->typeName.str() : std::string());
+    applyTitle(shownText(entry->typeName));
     if (entry == statusType_) return true;
     if (!entry->classObj && statusType_ && statusType_->classObj) entry->classObj = statusType_->classObj;
     statusType_ = entry;

@@ -6,6 +6,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/ReplyTime.h"
 #include "foundation/Strings.h"
 #include "kit/PlainLabel.h"
@@ -67,9 +68,11 @@ void GGQuestionListCell::awakeFromNib() {
 }
 
 std::string GGQuestionListCell::askerText(const GGUserItem* asker) {
-    const std::string name = asker ? shownText(asker->userName()) : std::string();
+    // The name's first letter is cut from the name as it came and then isolated.
+    const std::string name = asker ? asker->sentUserName() : std::string();
     const bool mother = asker && asker->userGender.boolValue();
-    return fmt::format("{}{}{}", foundation::utf16Prefix(name, 1), "同学", mother ? "妈妈" : "爸爸");
+    return fmt::format("{}{}{}", outside_text::isolated(foundation::utf16Prefix(name, 1)), "同学",
+                       mother ? "妈妈" : "爸爸");
 }
 
 double GGQuestionListCell::cellAskHeightWith(const std::shared_ptr<GGAsk>& ask) {

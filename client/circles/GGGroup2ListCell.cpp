@@ -185,23 +185,7 @@ void GGGroup2ListCell::setArticletitle(const std::string& title, const std::stri
 }
 
 void GGGroup2ListCell::setArticleImageUrl(const std::string& url, ImageLoaded completeBlock) {
-    auto avatar = articleImageView();
-    if (!avatar) return;
-    const auto generation = ++imageGeneration_;
-    avatar->setImage(ui::Image::named(kAvatarPlaceholder));
-    if (url.empty()) return;
-    std::weak_ptr<GGGroup2ListCell> weak = std::static_pointer_cast<GGGroup2ListCell>(self());
-    ui::loadRemoteImage(url, ui::drawnPixels(*avatar),
-                        [weak, generation, completeBlock = std::move(completeBlock)](const net::ImageCache::Result&,
-                                                                                     const ui::Image& image) {
-                            auto cell = weak.lock();
-                            if (!cell || image.isNull() || cell->imageGeneration_ != generation) return;
-                            if (completeBlock) completeBlock(image);
-                            if (auto view = cell->articleImageView()) view->setImage(image);
-                        });
+    picture_.load(articleImageView(), url, kAvatarPlaceholder, std::move(completeBlock));
 }
 
-void GGGroup2ListCell::setArticleImage(const ui::Image& image) {
-    ++imageGeneration_;
-    if (auto avatar = articleImageView()) avatar->setImage(image);
-}
+void GGGroup2ListCell::setArticleImage(const ui::Image& image) { picture_.show(articleImageView().get(), image); }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ViewPictureLoad.h"
 #include "ui/Color.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -74,5 +75,5 @@ class GGGroup2ListCell : public ui::TableViewCell {
   private:
     Outlets outlets_;
     ui::Color cellBackgroundColor_ = ui::Color::white();
-    unsigned long long imageGeneration_ = 0;
+    ViewPictureLoad picture_;
 };

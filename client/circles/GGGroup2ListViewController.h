@@ -134,6 +134,8 @@ class GGGroup2ListViewController : public QVAFViewController,
     const std::shared_ptr<GGGroup2ListView>& listView() const { return listView_; }
     const std::shared_ptr<ZJCircleIntro>& circleIntro() const { return circleIntro_; }
     const std::shared_ptr<ZJCircleDescription>& circleDescription() const { return circleDescription_; }
+    // The authors' and owners' pictures it keeps, by address.
+    const std::map<std::string, ui::Image>& cacheImages() const { return cacheImages_; }
 
   private:
     std::shared_ptr<GGGroup2ListViewController> selfScreen() {

@@ -21,7 +21,7 @@ std::string shown(const foundation::Value& v) { return outside_text::shown(v); }
 
 std::string cut(const std::string& text, std::size_t units) {
     if (foundation::utf16Length(text) <= units) return text;
-    return foundation::utf16Prefix(text, units) + "...";
+    return outside_text::cut(text, units) + "...";
 }
 
 std::optional<std::string> decimal(const foundation::Value& v) {

@@ -307,7 +307,7 @@ void GGGroupDetailHeaderView::setPraiseCount(const foundation::Value& count, boo
     auto bottom = bottomView();
     auto reply = replyBtn();
     if (!count.isNilOrNull() && text && bottom && reply) {
-        text->setText(outside_text::text(count));
+        text->setText(outside_text::shown(count));
         text->sizeToFit();
         QVView::setWidth(*praise, text->frame().width() + 70);
         QVView::setCenterY(*text, QVView::centerY(*praise));

@@ -658,7 +658,7 @@ void GGGroupDetailViewController::openReplyComposer(const std::shared_ptr<GGCirc
     item->circlePostId = detailItem_->circlePostId.description();
     if (reply) {
         const auto name = reply->getAuthorName();
-        item->defaultReplyText = fmt::format("回复{}:", outside_text::shown(name));
+        item->defaultReplyText = fmt::format("回复{}:", outside_text::text(name));
         if (!reply->circlePostId.isNilOrNull()) item->parentId = reply->circlePostId.description();
     }
     auto composer = QVViewController::controller<GGGroupReplyViewController>();
@@ -750,8 +750,9 @@ void GGGroupDetailViewController::copyContentIsArticle(bool isArticle) {
     } else if (auto reply = replyAt(reportIndex_)) {
         text = reply->content;
     }
-    if (text.isNilOrNull() || text.description().empty()) return;
-    ui::Pasteboard::general().setString(text.description());
+    const std::string copied = outside_text::text(text);
+    if (copied.empty()) return;
+    ui::Pasteboard::general().setString(copied);
     showPromtWithTitle(std::string("已复制"), std::nullopt, 1.5);
 }
 

@@ -191,26 +191,10 @@ void ZJCircleDetailViewCell::setName(const std::string& name, bool isTeacher, in
 }
 
 void ZJCircleDetailViewCell::setImageWithUrl(const std::optional<std::string>& url, ImageLoaded completeBlock) {
-    auto avatar = topImageView();
-    if (!avatar) return;
-    const auto generation = ++avatarGeneration_;
-    avatar->setImage(ui::Image::named(kAvatarPlaceholder));
-    if (!url || url->empty()) return;
-    std::weak_ptr<ZJCircleDetailViewCell> weak = selfCell();
-    ui::loadRemoteImage(*url, ui::drawnPixels(*avatar),
-                        [weak, generation, completeBlock = std::move(completeBlock)](const net::ImageCache::Result&,
-                                                                                     const ui::Image& image) {
-                            auto cell = weak.lock();
-                            if (!cell || image.isNull() || cell->avatarGeneration_ != generation) return;
-                            if (completeBlock) completeBlock(image);
-                            if (auto view = cell->topImageView()) view->setImage(image);
-                        });
+    picture_.load(topImageView(), url.value_or(""), kAvatarPlaceholder, std::move(completeBlock));
 }
 
-void ZJCircleDetailViewCell::setImage(const ui::Image& image) {
-    ++avatarGeneration_;
-    if (auto avatar = topImageView()) avatar->setImage(image);
-}
+void ZJCircleDetailViewCell::setImage(const ui::Image& image) { picture_.show(topImageView().get(), image); }
 
 int ZJCircleDetailViewCell::row() const {
     auto button = bottomBtn();

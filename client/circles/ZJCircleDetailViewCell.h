@@ -15,6 +15,7 @@
 #include "circles/ZJCircleDetailViewResponsedView.h"
 #include "common/GGDetailView.h"
 #include "core/GGImageItem.h"
+#include "core/ViewPictureLoad.h"
 #include "foundation/ValueDecl.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -116,5 +117,5 @@ class ZJCircleDetailViewCell : public ui::TableViewCell {
     std::weak_ptr<RowAction> clickBlock_;
     std::weak_ptr<RowAction> userClickBlock_;
     std::weak_ptr<RowImageAction> clickContentImageBlock_;
-    unsigned long long avatarGeneration_ = 0;
+    ViewPictureLoad picture_;
 };

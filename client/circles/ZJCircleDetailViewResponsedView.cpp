@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "core/OutsideText.h"
 #include "foundation/Strings.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Font.h"
@@ -104,7 +105,7 @@ void ZJCircleDetailViewResponsedView::setName(const std::string& name, const std
     auto icon = imageView();
     if (nameView) nameView->setText(name);
     std::string text = content.value_or("");
-    if (foundation::utf16Length(text) >= kCutLength) text = foundation::utf16Prefix(text, kKeptLength) + "...";
+    if (foundation::utf16Length(text) >= kCutLength) text = outside_text::cut(text, kKeptLength) + "...";
     if (textView && icon && nameView && indexView) {
         textView->setText(text);
         const double fits = textView->sizeThatFits(ui::Size{kMeasureWidth, std::numeric_limits<double>::max()}).height;

@@ -6,6 +6,7 @@
 #include "common/GGStatusType.h"
 #include "common/MenuCell.h"
 #include "foundation/RunLoop.h"
+#include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
 #include "ui/Animation.h"
 #include "ui/Application.h"
@@ -129,7 +130,7 @@ std::shared_ptr<ui::TableViewCell> GGMenuView::cellForRowAtIndexPath(ui::TableVi
     const auto& element = menuArray_[static_cast<std::size_t>(path.row)];
     auto label = cell->menuLabel();
     if (auto entry = element.as<GGStatusType>()) {
-        if (label) label->setText(entry->typeName.isString() ? entry->typeName.str() : std::string());
+        if (label) label->setText(shownText(entry->typeName));
         bool badge = false;
         if (entry->classObj && entry->typeValue() == GGStatusType::kClass) {
             const std::string id = entry->classObj->classId.description();
@@ -137,7 +138,7 @@ std::shared_ptr<ui::TableViewCell> GGMenuView::cellForRowAtIndexPath(ui::TableVi
         }
         if (auto b = cell->badgeImageView()) b->setHidden(!badge);
     } else if (label) {
-        label->setText(element.description());
+        label->setText(shownText(element));
     }
     cell->setMSelected(path.row == currentRow_);
     return cell;

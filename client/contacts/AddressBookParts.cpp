@@ -81,11 +81,14 @@ void openMemberPage(ui::ViewController& screen, const std::shared_ptr<foundation
 }
 
 void pushInvite(ui::ViewController& screen, const std::optional<std::string>& inviteUser, bool isMother,
-                const std::optional<std::string>& beInviteUser) {
+                const std::optional<Invitee>& beInviteUser) {
     auto invite = ui::make<GGInviteViewController>();
     invite->setInviteUser(inviteUser);
     invite->setIsMother(isMother);
-    invite->setBeInviteUser(beInviteUser);
+    if (beInviteUser) {
+        invite->setBeInviteUser(outside_text::text(beInviteUser->name) + beInviteUser->word,
+                                shownText(beInviteUser->name) + beInviteUser->word);
+    }
     invite->setHidesBottomBarWhenPushed(true);
     if (auto nav = screen.navigationController()) nav->pushViewController(invite, true);
 }

@@ -11,6 +11,7 @@
 
 #include "contacts/GGContactCell.h"
 #include "contacts/GGContactCellDelegate.h"
+#include "foundation/Value.h"
 #include "kit/GGLoadingViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/SearchBar.h"
@@ -39,9 +40,15 @@ std::shared_ptr<GGContactCell> memberCell(ui::TableView& table, const ui::IndexP
 // Pushes the member's page, bottom bar hidden. The signed-in user's own row and own child
 // open nothing; a record without id shows kBadMemberWarning when `warnWithoutId`.
 void openMemberPage(ui::ViewController& screen, const std::shared_ptr<foundation::Object>& member, bool warnWithoutId);
+// Who an invitation is for: a name as it came and the app's word after it ("家长", "老师").
+// The message sent carries the name as it came; the screen shows it isolated.
+struct Invitee {
+    foundation::Value name;
+    std::string word;
+};
 // Pushes the invitation screen, bottom bar hidden.
 void pushInvite(ui::ViewController& screen, const std::optional<std::string>& inviteUser, bool isMother,
-                const std::optional<std::string>& beInviteUser);
+                const std::optional<Invitee>& beInviteUser);
 
 // The grey background and, by the signed-in user's role, the placeholder.
 void setupSearchBar(ui::SearchBar& bar);

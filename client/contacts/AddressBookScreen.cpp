@@ -228,6 +228,7 @@ void AddressBookScreen::getGroupChatCount() {
     std::weak_ptr<AddressBookScreen> weak = selfBase();
     ScreenRequest::get(kCountPath)
         .quietRefusal()
+        .unwaited()
         .onEnd([weak] {
             if (auto self = weak.lock()) --self->countsPending_;
         })
@@ -375,8 +376,11 @@ void AddressBookScreen::searchStudentButtonAction() {
 void AddressBookScreen::clickInviteButtonWithIndexPath(const ui::IndexPath&, const Member& member) {
     if (!member) return;
     if (auto student = std::dynamic_pointer_cast<GGStudentItem>(member)) {
-        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
+        address_book::pushInvite(*this, std::nullopt, false, address_book::Invitee{student->studentName, "家长"});
+    } else if (auto user = std::dynamic_pointer_cast<GGUserItem>(member)) {
+        address_book::pushInvite(*this, std::nullopt, false,
+                                 address_book::Invitee{foundation::Value(user->sentUserName()), "老师"});
     } else {
-        address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}老师", displayName(member.get())));
+        address_book::pushInvite(*this, std::nullopt, false, address_book::Invitee{foundation::Value(""), "老师"});
     }
 }

@@ -38,7 +38,7 @@ std::shared_ptr<GGContactsViewController> GGContactsViewController::selfScreen()
 
 std::string GGContactsViewController::classKey(int section) const {
     if (section < 0 || static_cast<std::size_t>(section) >= groups_.size()) return "";
-    const std::string id = shownText(groups_[static_cast<std::size_t>(section)]->contactGroupId);
+    const std::string id = outside_text::text(groups_[static_cast<std::size_t>(section)]->contactGroupId);
     // A class the server sent without id keeps its ticks by its place.
     return id.empty() ? fmt::format("#{}", section) : id;
 }

@@ -154,7 +154,8 @@ void GGInviteViewController::configUI() {
         }
         line->setFrame(frame);
     }
-    if (hasInvitee()) beInvitePersonLabel_->setText(fmt::format("邀请{}加入", *beInviteUser_));
+    if (hasInvitee())
+        beInvitePersonLabel_->setText(fmt::format("邀请{}加入", beInviteUserShown_.value_or(*beInviteUser_)));
 }
 
 void GGInviteViewController::viewDidAppear(bool animated) {
@@ -174,7 +175,7 @@ std::string GGInviteViewController::downloadLink() { return foundation::Config::
 std::string GGInviteViewController::wrapped(const std::string& text) const {
     if (!hasInvitee()) return text;
     auto me = SessionStore::currentUser();
-    return fmt::format("{},您好!我是{},{}", *beInviteUser_, me ? shownText(me->userName()) : std::string(), text);
+    return fmt::format("{},您好!我是{},{}", *beInviteUser_, me ? me->sentUserName() : std::string(), text);
 }
 
 std::string GGInviteViewController::messageText() const {

@@ -33,7 +33,12 @@ class GGInviteViewController : public SubBaseViewController, public services::Me
     const std::optional<std::string>& inviteUser() const { return inviteUser_; }
     void setIsMother(bool on) { isMother_ = on; }
     bool isMother() const { return isMother_; }
-    void setBeInviteUser(std::optional<std::string> name) { beInviteUser_ = std::move(name); }
+    // The text the message names the invitee by, and what the screen shows of it (the name
+    // isolated; the same text where no other is given).
+    void setBeInviteUser(std::optional<std::string> name, std::optional<std::string> shown = std::nullopt) {
+        beInviteUser_ = std::move(name);
+        beInviteUserShown_ = std::move(shown);
+    }
     const std::optional<std::string>& beInviteUser() const { return beInviteUser_; }
 
     void viewDidLoad() override;
@@ -84,6 +89,7 @@ class GGInviteViewController : public SubBaseViewController, public services::Me
     std::optional<std::string> inviteUser_;
     bool isMother_ = false;
     std::optional<std::string> beInviteUser_;
+    std::optional<std::string> beInviteUserShown_;
 
     std::shared_ptr<ui::Label> beInvitePersonLabel_;
     std::shared_ptr<ui::View> shareView_;

@@ -86,5 +86,5 @@ void GGMemberListViewController::clickInviteButtonWithIndexPath(const ui::IndexP
                                                                 const std::shared_ptr<foundation::Object>& member) {
     auto student = std::dynamic_pointer_cast<GGStudentItem>(member);
     if (!student) return;
-    address_book::pushInvite(*this, std::nullopt, false, fmt::format("{}家长", shownText(student->studentName)));
+    address_book::pushInvite(*this, std::nullopt, false, address_book::Invitee{student->studentName, "家长"});
 }

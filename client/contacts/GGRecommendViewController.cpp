@@ -262,7 +262,7 @@ void GGRecommendViewController::followAllButtonAction() {
     std::string ids;
     for (std::size_t i = 0; i < users_.size(); ++i) {
         if (i > 0) ids += ",";
-        ids += shownText(users_[i]->userId);
+        ids += outside_text::text(users_[i]->userId);
     }
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
     spinnerRequest(ScreenRequest::get(kFollowAllPath, foundation::Value{{"uId", ids}}))

@@ -180,7 +180,7 @@ void GGSetupGroupViewController::loadGroupChatDetail() {
 }
 
 void GGSetupGroupViewController::handleGroupDetailData(const foundation::Value& detail) {
-    ownerId_ = shownText(detail["createUId"]);
+    ownerId_ = outside_text::text(detail["createUId"]);
     const bool creator = isCreator();
     if (auto name = groupNameTextField()) {
         name->setEnabled(creator);
@@ -396,7 +396,7 @@ void GGSetupGroupViewController::exitGroupButtonAction() {
             if (!self) return;
             const auto& group = self->groupItem_;
             self->updateGroupWithTeachers({}, {}, group ? group->groupId : foundation::Value(),
-                                          group ? shownText(group->groupName) : std::string());
+                                          group ? outside_text::text(group->groupName) : std::string());
         },
         nullptr);
 }

@@ -105,14 +105,21 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     auto&& name = found[UserKey::name];
     const long long role = read(UserKey::role).integerValue();
     if (role == UserRoleParent) {
-        if (outside_text::isText(name) || name.isNull()) user->userName_ = std::move(name);
+        if (outside_text::isText(name) || name.isNull()) {
+            user->sentUserName_ = name;
+            user->userName_ = std::move(name);
+        }
     } else if (name.isString()) {
         const std::string_view suffix = userRoleSuffix(role);
         if (!suffix.empty() && foundation::contains(name.view(), suffix)) {
+            user->sentUserName_ = name;
             user->userName_ = std::move(name);
         } else {
             // Made in the record's block, as the reply's own texts are: it goes with the page,
             // and a text left on this thread's heap would be freed on another thread.
+            std::string sent(name.view());
+            sent.append(suffix);
+            user->sentUserName_ = Value(Value::InBlock{}, sent);
             std::string joined = outside_text::isolated(name.view());
             joined.append(suffix);
             user->userName_ = Value(Value::InBlock{}, joined);
@@ -125,6 +132,8 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
 }
 
 Value GGUserItem::userName() const { return userName_.isNil() ? Value("") : userName_; }
+
+std::string GGUserItem::sentUserName() const { return outside_text::text(sentUserName_); }
 
 std::optional<std::string> GGUserItem::getImageUrl() const {
     const Value text = imageUrl.stringValue();

@@ -24,9 +24,16 @@ class GGUserItem : public foundation::Object {
     foundation::Value isRegist;  // read with its boolean value
     foundation::Value userId;
 
-    // The name with the role suffix; reads as the empty text while nothing is set.
+    // The name with the role suffix, as drawn (the name isolated from the suffix); reads as the
+    // empty text while nothing is set.
     foundation::Value userName() const;
-    void setUserName(foundation::Value name) { userName_ = std::move(name); }
+    void setUserName(foundation::Value name) {
+        userName_ = name;
+        sentUserName_ = std::move(name);
+    }
+    // The same name with its suffix as it came, without the marks that draw it apart: what a
+    // message, a field or a request carries.
+    std::string sentUserName() const;
 
     foundation::Value nickName;
     foundation::Value userGender;
@@ -77,4 +84,5 @@ class GGUserItem : public foundation::Object {
     static std::shared_ptr<GGUserItem> build(Source& dictionary);
 
     foundation::Value userName_;
+    foundation::Value sentUserName_;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 
+#include "core/OutsideText.h"
 #include "core/ServerAddress.h"
 #include "foundation/Bundle.h"
 #include "foundation/Calendar.h"
@@ -164,7 +165,7 @@ bool GGUtil::stringIsEmpty(const Value& object, bool shouldCleanWhiteSpace) {
 
 std::string GGUtil::limitString(std::string_view text, std::size_t length) {
     if (foundation::utf16Length(text) <= length) return std::string(text);
-    return foundation::utf16Prefix(text, length >= 3 ? length - 3 : 0) + "...";
+    return outside_text::cut(text, length >= 3 ? length - 3 : 0) + "...";
 }
 
 Value GGUtil::emptyLazyString(const Value& text) {

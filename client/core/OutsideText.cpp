@@ -1,11 +1,15 @@
 #include "core/OutsideText.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <vector>
 
+#include "foundation/Strings.h"
 #include "foundation/Value.h"
+#include "ui/TextBoundaries.h"
 
 namespace outside_text {
 
@@ -17,48 +21,18 @@ constexpr std::string_view kFSIText = "\u2068";
 constexpr std::string_view kPDIText = "\u2069";
 constexpr std::string_view kPDFText = "\u202C";
 
-// One character of UTF-8 text: its code point and its bytes. A byte that starts no valid
-// sequence stands for itself (code point 0xFFFD), so that it is copied as it came.
-struct Character {
-    char32_t code;
-    std::size_t size;
-};
-
-Character next(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t size = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        code = lead & 0x07;
-    } else {
-        return {0xFFFD, 1};
-    }
-    if (at + size > s.size()) return {0xFFFD, 1};
-    for (std::size_t i = 1; i < size; ++i) {
-        const unsigned char b = byte(at + i);
-        if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-        code = (code << 6) | (b & 0x3F);
-    }
-    return {code, size};
-}
-
 bool isEmbedding(char32_t c) { return c == kLRE || c == kRLE || c == kLRO || c == kRLO; }
 bool isIsolateStart(char32_t c) { return c == kLRI || c == kRLI || c == kFSI; }
 
-// Letters written right to left (Hebrew, Arabic and their neighbours, their presentation
-// forms, the right-to-left blocks beyond the first plane) and the right-to-left marks.
+// Letters written right to left (Hebrew, Arabic, Syriac, Thaana and the rest), the digits
+// that take their direction, and the right-to-left marks.
 bool isRightToLeft(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || c == 0x200F || (c >= 0xFB1D && c <= 0xFDFF) ||
-           (c >= 0xFE70 && c <= 0xFEFE) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER: return true;
+        default: return false;
+    }
 }
 
 bool needsIsolation(char32_t c) {
@@ -82,9 +56,9 @@ std::string text(const foundation::Value& value) {
 std::string isolated(std::string_view text) {
     bool needed = false;
     for (std::size_t at = 0; at < text.size() && !needed;) {
-        const Character c = next(text, at);
-        needed = needsIsolation(c.code);
-        at += c.size;
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        needed = needsIsolation(c.cp);
+        at += c.bytes;
     }
     if (!needed) return std::string(text);
 
@@ -98,19 +72,19 @@ std::string isolated(std::string_view text) {
     };
     out += kFSIText;
     for (std::size_t at = 0; at < text.size();) {
-        const Character c = next(text, at);
-        const std::string_view bytes = text.substr(at, c.size);
-        at += c.size;
-        if (isEmbedding(c.code) || isIsolateStart(c.code)) {
-            open.push_back(c.code);
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        const std::string_view bytes = text.substr(at, c.bytes);
+        at += c.bytes;
+        if (isEmbedding(c.cp) || isIsolateStart(c.cp)) {
+            open.push_back(c.cp);
             out += bytes;
-        } else if (c.code == kPDF) {
+        } else if (c.cp == kPDF) {
             // Within an isolate a PDF closes only an embedding opened inside it.
             if (!open.empty() && isEmbedding(open.back())) {
                 open.pop_back();
                 out += bytes;
             }
-        } else if (c.code == kPDI) {
+        } else if (c.cp == kPDI) {
             // A PDI closes its isolate and whatever was opened inside that since; one that
             // closes nothing of this text's own would close the wrapping.
             const auto start = std::find_if(open.rbegin(), open.rend(), isIsolateStart);
@@ -118,11 +92,11 @@ std::string isolated(std::string_view text) {
                 open.erase(std::prev(start.base()), open.end());
                 out += bytes;
             }
-        } else if (endsParagraph(c.code)) {
+        } else if (endsParagraph(c.cp)) {
             closeAll();
             out += bytes;
             // "\r\n" is one break.
-            if (c.code == '\r' && at < text.size() && text[at] == '\n') {
+            if (c.cp == '\r' && at < text.size() && text[at] == '\n') {
                 out += '\n';
                 ++at;
             }
@@ -132,6 +106,27 @@ std::string isolated(std::string_view text) {
         }
     }
     closeAll();
+    return out;
+}
+
+std::string cut(std::string_view text, std::size_t units) {
+    std::string out = ui::characterPrefix(text, units);
+    std::vector<char32_t> open;
+    for (std::size_t at = 0; at < out.size();) {
+        const foundation::Decoded c = foundation::decodeAt(out, at);
+        at += c.bytes;
+        if (isEmbedding(c.cp) || isIsolateStart(c.cp)) {
+            open.push_back(c.cp);
+        } else if (c.cp == kPDF) {
+            if (!open.empty() && isEmbedding(open.back())) open.pop_back();
+        } else if (c.cp == kPDI) {
+            const auto start = std::find_if(open.rbegin(), open.rend(), isIsolateStart);
+            if (start != open.rend()) open.erase(std::prev(start.base()), open.end());
+        } else if (endsParagraph(c.cp)) {
+            open.clear();
+        }
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) out += isEmbedding(*it) ? kPDFText : kPDIText;
     return out;
 }
 

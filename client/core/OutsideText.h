@@ -7,6 +7,7 @@
 // the direction controls or right-to-left letters in it never reorder the app's own words
 // drawn next to it ("王老师", "1.标题").
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ std::string text(const foundation::Value& value);
 // match nothing of its own dropped (they would close the wrapping instead). Any other text
 // (the app's common case: Latin, digits, Chinese) comes back unchanged.
 std::string isolated(std::string_view text);
+
+// The longest start of `text` that is whole characters and at most `units` UTF-16 units,
+// with every embedding, override or isolate it leaves open closed at its end: a limit cuts a
+// shown text without leaving its isolation (or the text's own controls) open to reorder what
+// follows the cut.
+std::string cut(std::string_view text, std::size_t units);
 
 // isolated(text(value)): what a label shows for a value from outside.
 std::string shown(const foundation::Value& value);

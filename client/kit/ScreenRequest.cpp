@@ -17,6 +17,7 @@ struct ScreenRequestState {
     std::uint64_t generation = 0;
     bool heardAfterClose = false;
     bool quietRefusal = false;
+    bool unwaited = false;
     bool spinner = false;
     bool ended = false;
     SubmitGuard::Release release = [] {};
@@ -66,7 +67,7 @@ struct ScreenRequestState {
         replied(envelope, false);
     }
     void malformed() {
-        widgets::ProgressPrompt::showWarning(QVAFViewController::kMalformedReplyTitle);
+        if (!unwaited) widgets::ProgressPrompt::showWarning(QVAFViewController::kMalformedReplyTitle);
         if (onFailure)
             onFailure({ScreenRequest::Failure::Kind::NoEnvelope, QVAFViewController::kMalformedReplyTitle, true});
     }
@@ -134,6 +135,7 @@ std::shared_ptr<ScreenRequestState> ScreenRequest::prepare(ui::ViewController& s
     state->generation = SessionStore::generation();
     state->heardAfterClose = heardAfterClose_;
     state->quietRefusal = quietRefusal_;
+    state->unwaited = unwaited_;
     state->spinner = spinner_;
     state->onSuccess = std::move(onSuccess);
     state->onRefusal = std::move(onRefusal_);

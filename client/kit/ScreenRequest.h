@@ -115,6 +115,14 @@ class ScreenRequest {
         quietRefusal_ = true;
         return *this;
     }
+    // A request no screen waits on (a badge's count, the banner beside a screen's own list):
+    // on the request engine's road a reply that is no envelope says nothing, as the engine
+    // says nothing of a reply it does not look into; the failure block still hears it. A
+    // screen's own load is never one (its malformed reply is told).
+    ScreenRequest& unwaited() {
+        unwaited_ = true;
+        return *this;
+    }
     ScreenRequest& onRefusal(Refusal block) {
         onRefusal_ = std::move(block);
         return *this;
@@ -185,6 +193,7 @@ class ScreenRequest {
     bool submitFromBarItem_ = false;
     bool heardAfterClose_ = false;
     bool quietRefusal_ = false;
+    bool unwaited_ = false;
     bool engineRoad_ = false;
     Refusal onRefusal_;
     FailureBlock onFailure_;

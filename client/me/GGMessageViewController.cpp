@@ -244,7 +244,7 @@ void GGMessageViewController::pushRoute(const std::shared_ptr<ui::ViewController
 void GGMessageViewController::jumpToGroupChatView(const GGMessageNew& message) {
     // A notice without a sender opens a chat without a user.
     const auto& sender = message.userSender;
-    pushRoute(sender ? FeatureRoutes::chatWith(sender->userId, sender->userName())
+    pushRoute(sender ? FeatureRoutes::chatWith(sender->userId, foundation::Value(sender->sentUserName()))
                      : FeatureRoutes::chatWith(foundation::Value(), foundation::Value()));
 }
 

@@ -360,7 +360,7 @@ void GGModifyProfileViewController::changeNickNameAction() {
         nicknameView_->prepared();
         auto user = SessionStore::currentUser();
         std::string current;
-        if (user) current = user->nickName.isNilOrNull() ? shownText(user->userName()) : shownText(user->nickName);
+        if (user) current = user->nickName.isNilOrNull() ? user->sentUserName() : outside_text::text(user->nickName);
         // Set once: a later opening shows what was typed last.
         nicknameView_->setTitle("设置昵称", current, current, "仅用于圈子发表，您还可在\"我的\"资料页修改。", "确定",
                                 "取消");

@@ -10,6 +10,8 @@
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -269,17 +271,19 @@ void GGMyViewController::loadUserTopicList(bool) {
         default: parameters["uId"] = foundation::Value(outside_text::text(uid_)); break;
     }
     std::weak_ptr<GGMyViewController> weak = selfScreen();
-    // The list says nothing of a refusal; a request that fails takes the page's spinner away.
+    // The list says nothing of a refusal; a load that brings no list takes the page's spinner
+    // away and says so where the pull that asks again reaches it, the topics shown staying.
     ScreenRequest::get(kStatusPath, foundation::Value(std::move(parameters)))
         .quietRefusal()
+        .wantsList("status")
         .onEnd([weak] {
             if (auto self = weak.lock(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         })
-        .onFailure([weak] {
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self) return;
             self->hideSpinner();
-            if (self->tableView_) self->tableView_->reloadData();
+            showFailedListLoad(failure, self->tableView_, !self->topics_.empty());
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleStatusReply(reply.reply());
@@ -295,6 +299,7 @@ void GGMyViewController::handleStatusReply(const foundation::Value& reply) {
         setupTableHeaderWithTeacher(teacher_, nullptr);
     }
     if (const auto* list = reply["status"].asArray()) {
+        if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
         if (!list->empty()) topics_.clear();
         for (const auto& element : *list)
             if (auto topic = GGTopicItem::createByParameter(element)) topics_.push_back(topic);

@@ -378,7 +378,7 @@ void GGProfileView::showStaff(const GGUserItem& user) {
 
     std::string description = shownText(user.compName);
     if (!user.isCanCall.isNil() && user.isCanCall.boolValue()) {
-        std::string name = outside_text::text(user.userName());
+        std::string name = user.sentUserName();
         if (name.ends_with("老师")) name = name.substr(0, name.find("老师"));
         name = outside_text::isolated(name);
         description =
@@ -662,7 +662,7 @@ void GGProfileView::callNumber(const foundation::Value& number) {
         widgets::ProgressPrompt::showWarning(kNoPhoneCalls);
         return;
     }
-    const auto address = telephoneAddress(shownText(number));
+    const auto address = telephoneAddress(outside_text::text(number));
     if (!address) {
         widgets::ProgressPrompt::showWarning(kBadNumber);
         return;
@@ -702,7 +702,7 @@ void GGProfileView::sendMessageButtonAction(ui::Control*) {
     if (staff) {
         event("teacher_message");
         if (auto d = delegate())
-            d->didclickSendMessageButtonWithUserId(staff->userId.description(), outside_text::text(staff->userName()));
+            d->didclickSendMessageButtonWithUserId(staff->userId.description(), staff->sentUserName());
         return;
     }
     if (!child) return;
@@ -740,6 +740,7 @@ void GGProfileView::clickedButtonAtIndex(ui::ActionSheet& sheet, long buttonInde
         const auto& parent = sheetParents_[static_cast<std::size_t>(choice)];
         if (parent->parentId.isNilOrNull()) return;
         if (auto d = delegate())
-            d->didclickSendMessageButtonWithUserId(parent->parentId.description(), shownText(parent->parentName));
+            d->didclickSendMessageButtonWithUserId(parent->parentId.description(),
+                                                   outside_text::text(parent->parentName));
     }
 }

@@ -29,14 +29,14 @@ std::string firstThemePicture(const GGTopicItem& meeting) {
     if (!meeting.themes) return {};
     for (const auto& theme : *meeting.themes) {
         if (!theme || !theme->images || theme->images->empty() || !theme->images->front()) continue;
-        return shownText(theme->images->front()->imageUrl);
+        return outside_text::text(theme->images->front()->imageUrl);
     }
     return {};
 }
 
 std::string firstPicture(const GGTopicItem& meeting) {
     if (!meeting.images || meeting.images->empty() || !meeting.images->front()) return {};
-    return shownText(meeting.images->front()->imageUrl);
+    return outside_text::text(meeting.images->front()->imageUrl);
 }
 
 // The first picture already shown in a photo column.
@@ -56,10 +56,11 @@ std::string GGMeetingDetailViewController::shareLink(const GGTopicItem& topic) {
 }
 
 std::string GGMeetingDetailViewController::shareText(const GGTopicItem& topic, bool withLink) {
-    const std::string publisher = topic.topicUser ? shownText(topic.topicUser->userName()) : std::string();
-    if (!withLink) return fmt::format("{}发布了【{}】家长会，快来参加吧！", publisher, shownText(topic.topicTitle));
-    return fmt::format("{}发布了【{}】家长会，快来参加吧！分享自【Tolvane】 {}", publisher, shownText(topic.topicTitle),
-                       shareLink(topic));
+    const std::string publisher = topic.topicUser ? topic.topicUser->sentUserName() : std::string();
+    if (!withLink)
+        return fmt::format("{}发布了【{}】家长会，快来参加吧！", publisher, outside_text::text(topic.topicTitle));
+    return fmt::format("{}发布了【{}】家长会，快来参加吧！分享自【Tolvane】 {}", publisher,
+                       outside_text::text(topic.topicTitle), shareLink(topic));
 }
 
 void GGMeetingDetailViewController::didClickShareType(ShareType type, const std::shared_ptr<GGTopicItem>& topic) {

@@ -200,7 +200,7 @@ void GGMyMeetingViewController::loadMeetingsReset(bool reset) {
     std::string cursor;
     if (!reset) {
         const auto* list = shownList();
-        if (list && *list && !(*list)->empty()) cursor = shownText((*list)->back()->topicTime);
+        if (list && *list && !(*list)->empty()) cursor = outside_text::text((*list)->back()->topicTime);
     }
     foundation::Dictionary parameters;
     const char* path = kParentPath;

@@ -204,7 +204,7 @@ std::optional<std::string> postMeetingFirstThemePicture(const GGTopicItem& meeti
         if (!theme) continue;
         const auto& list = small ? theme->smallImages : theme->images;
         if (!list || list->empty() || !list->front()) continue;
-        const std::string url = shownText(list->front()->imageUrl);
+        const std::string url = outside_text::text(list->front()->imageUrl);
         if (url.empty()) continue;
         return ServerAddress::base() + url;
     }
@@ -616,7 +616,8 @@ void GGPostMeetingViewController::tapDetector() { dismissWithAnimation(); }
 void GGPostMeetingViewController::titleTextFiledPlaceholderReset() {
     auto title = outlets_.titleTextField.lock();
     if (!title) return;
-    title->setText(topics_.size() == 1 && topics_.front() ? outside_text::text(topics_.front()->title) : std::string());
+    title->setText(topics_.size() == 1 && topics_.front() ? outside_text::shown(topics_.front()->title)
+                                                          : std::string());
 }
 
 void GGPostMeetingViewController::addButtonTitleReset() {
@@ -854,7 +855,7 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
         auto meeting = GGTopicItem::createByParameter(reply["pm"]);
         meeting->topicType = Value("1");
         id = outside_text::text(meeting->topicId);
-        title = shownText(meeting->topicTitle);
+        title = outside_text::text(meeting->topicTitle);
         if (auto small = postMeetingFirstThemePicture(*meeting, true)) thumb = *small;
         if (auto large = postMeetingFirstThemePicture(*meeting, false)) original = *large;
         foundation::Dictionary info;

@@ -306,7 +306,7 @@ void GGQuestionDetailViewController::loadAnswerList(const Value& questionId, boo
                 if (fresh->replys) self->answers_->assign(fresh->replys->begin(), fresh->replys->end());
                 auto askers = fresh->alsoAskers();
                 self->sameQuestionNamelist()->assign(askers->rbegin(), askers->rend());
-                self->mreplyDefault_ = shownText(question["answer"]);
+                self->mreplyDefault_ = outside_text::text(question["answer"]);
             }
             if (!self->tableView_) return;
             self->tableView_->reloadData();

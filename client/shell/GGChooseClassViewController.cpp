@@ -5,6 +5,7 @@
 #include "common/FeatureRoutes.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
+#include "kit/ShownText.h"
 #include "shell/GGClassCell.h"
 #include "ui/NavigationController.h"
 #include "ui/NibRegistry.h"
@@ -96,7 +97,7 @@ std::shared_ptr<ui::TableViewCell> GGChooseClassViewController::cellForRowAtInde
                                                                                       const ui::IndexPath& path) {
     const auto row = static_cast<std::size_t>(path.row);
     const bool inList = schoolClasses_ && path.row >= 0 && row < schoolClasses_->size();
-    return GGClassCell::dequeue(table, inList ? (*schoolClasses_)[row]->className.description() : std::string());
+    return GGClassCell::dequeue(table, inList ? shownText((*schoolClasses_)[row]->className) : std::string());
 }
 
 std::optional<double> GGChooseClassViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

@@ -8,6 +8,7 @@
 #include "core/NSString+Blank.h"
 #include "foundation/Value.h"
 #include "kit/ScreenRequest.h"
+#include "kit/ShownText.h"
 #include "services/AnalyticsReporter.h"
 #include "shell/GGAppDelegate.h"
 #include "shell/GGChooseCityViewController.h"
@@ -123,7 +124,7 @@ void GGChooseSchoolViewController::viewDidLoad() {
         loacationCity();
     } else {
         if (auto spinner = locationCityActivity()) spinner->stopAnimating();
-        if (auto label = cityLabel()) label->setText(city.description());
+        if (auto label = cityLabel()) label->setText(shownText(city));
         loadSchoolListWithCityName(city.description(), true);
     }
 }
@@ -229,8 +230,8 @@ std::shared_ptr<ui::TableViewCell> GGChooseSchoolViewController::cellForRowAtInd
                                                                                        const ui::IndexPath& path) {
     const SchoolList& list = listFor(table);
     const auto row = static_cast<std::size_t>(path.row);
-    return GGClassCell::dequeue(
-        table, path.row >= 0 && row < list.size() ? list[row]->schoolName.description() : std::string());
+    return GGClassCell::dequeue(table,
+                                path.row >= 0 && row < list.size() ? shownText(list[row]->schoolName) : std::string());
 }
 
 std::optional<double> GGChooseSchoolViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

@@ -216,8 +216,8 @@ void GGLoginTypeViewController::loggedIn(const Value& reply) {
         center.post(NOTI_LOGIN_SUCCESS);
     } else if (user && user->isZEZUser.boolValue()) {
         auto check = ui::make<GGXXTViewController>();
-        check->setPhone(shownText(user->phone));
-        check->setRole(shownText(user->role));
+        check->setPhone(outside_text::text(user->phone));
+        check->setRole(outside_text::text(user->role));
         pushToController(check);
     } else {
         pushToController(ui::make<GGUserInfoViewController>());

@@ -207,8 +207,8 @@ void GGSetupPasswordViewController::confirmed(const Value& reply, const std::str
     auto user = GGAppDelegate::sharedDelegate()->currentUser();
     if (user && user->isZEZUser.boolValue()) {
         auto check = ui::make<GGXXTViewController>();
-        check->setPhone(shownText(user->phone));
-        check->setRole(shownText(user->role));
+        check->setPhone(outside_text::text(user->phone));
+        check->setRole(outside_text::text(user->role));
         nav->pushViewController(check, true);
         return;
     }

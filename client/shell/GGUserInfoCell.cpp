@@ -140,7 +140,7 @@ void GGUserInfoCell::layoutCellViews() {
     if (!student_) return;
     if (auto avatar = headImageView()) {
         avatar->setImage(ui::Image::named(kPlaceholderImage));
-        const std::string url = shownText(student_->imageUrl);
+        const std::string url = outside_text::text(student_->imageUrl);
         if (!url.empty()) {
             std::weak_ptr<GGUserInfoCell> weak = self();
             ui::loadRemoteImage(ServerAddress::resolve(url), ui::drawnPixels(*avatar),
@@ -162,8 +162,8 @@ void GGUserInfoCell::layoutCellViews() {
     if (auto field = chooseSchoolTextFeild())
         field->setText(school ? outside_text::text(school->schoolName) : std::string());
     schoolId_ = school ? outside_text::text(school->schoolId) : std::string();
-    gradeCode_ = cls ? shownText(cls->gradeNumber) : std::string();
-    classIndex_ = cls ? shownText(cls->gradeIndex) : std::string();
+    gradeCode_ = cls ? outside_text::text(cls->gradeNumber) : std::string();
+    classIndex_ = cls ? outside_text::text(cls->gradeIndex) : std::string();
 }
 
 void GGUserInfoCell::genderButtonAction(ui::Button& sender) {

@@ -51,10 +51,11 @@ std::optional<Value> GGUserInfoViewController::teacherParameter() {
     foundation::Array classes;
     for (std::size_t row = 0; row < teacherClasses_.size(); ++row) {
         const auto& item = teacherClasses_[row];
-        const bool classMissing = isEmpty(shownText(item->gradeNumber)) || isEmpty(shownText(item->gradeIndex));
+        const bool classMissing =
+            isEmpty(outside_text::text(item->gradeNumber)) || isEmpty(outside_text::text(item->gradeIndex));
         Value entry{{"grade", orEmpty(item->gradeNumber)}, {"index", orEmpty(item->gradeIndex)}};
         if (!isUnchangedPlatformClass(row)) {
-            const std::string phone = shownText(item->headerTeacherPhoneNumber);
+            const std::string phone = outside_text::text(item->headerTeacherPhoneNumber);
             if (const char* message = phoneFailure(phone, kNoPhone, kBadPhone)) return fail(message);
             if (!phone.empty()) entry.set("teacherPhone", phone);
         }

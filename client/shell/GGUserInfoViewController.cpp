@@ -286,9 +286,9 @@ void GGUserInfoViewController::initDataFromZEZ() {
     if (isStaffForm()) {
         const auto genders = genderButttons();
         if (!genders.empty()) profile_fields::choose(genders, genders[0].get());
-        if (auto field = teacherNameTextField()) field->setText(outside_text::text(user->userName()));
+        if (auto field = teacherNameTextField()) field->setText(user->sentUserName());
         if (auto field = subjectTextField()) field->setText(outside_text::text(user->subjectName));
-        subjectCode_ = shownText(user->subjectCode);
+        subjectCode_ = outside_text::text(user->subjectCode);
         if (user->schoolItem) {
             schoolId_ = zezSchoolId_ = outside_text::text(user->schoolItem->schoolId);
             if (auto field = schoolTextField()) field->setText(outside_text::text(user->schoolItem->schoolName));
@@ -298,7 +298,7 @@ void GGUserInfoViewController::initDataFromZEZ() {
                 if (!item) continue;
                 item->zezClasss = true;
                 teacherClasses_.push_back(item);
-                zezClassNames_.push_back(shownText(item->className));
+                zezClassNames_.push_back(outside_text::text(item->className));
             }
         }
         shouldHideTeacherPoneTextField_ = true;
@@ -307,13 +307,13 @@ void GGUserInfoViewController::initDataFromZEZ() {
     }
     if (!user->studentItems || user->studentItems->empty() || !user->studentItems->front()) return;
     auto child = user->studentItems->front();
-    childName_ = shownText(child->studentName);
+    childName_ = outside_text::text(child->studentName);
     if (auto field = nickNameTextField()) field->setText(childName_ + kFather);
     const auto parents = parentButtons();
     if (parents.size() == 2) profile_fields::choose(parents, parents[1].get());
     student_ = child;
     zezSchoolId_ = child->schoolItem ? outside_text::text(child->schoolItem->schoolId) : std::string();
-    zezClassName_ = child->classItem ? shownText(child->classItem->className) : std::string();
+    zezClassName_ = child->classItem ? outside_text::text(child->classItem->className) : std::string();
     shouldHideTeacherPoneTextField_ = true;
 }
 
@@ -386,7 +386,7 @@ bool GGUserInfoViewController::didclickChooseClassbutton(const ui::IndexPath& in
     // The wheels open at the row's class, so OK without turning keeps it.
     if (indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < teacherClasses_.size()) {
         const auto& item = teacherClasses_[static_cast<std::size_t>(indexPath.row)];
-        if (item) picker->selectClass(shownText(item->gradeNumber), shownText(item->gradeIndex));
+        if (item) picker->selectClass(outside_text::text(item->gradeNumber), outside_text::text(item->gradeIndex));
     }
     return true;
 }

@@ -265,8 +265,7 @@ void ZJUserInfoViewController::parentsLayoutViews() {
 void ZJUserInfoViewController::prefillFromCurrentUser() {
     auto user = GGAppDelegate::sharedDelegate()->currentUser();
     if (!user) return;
-    const Value name = user->userName();
-    nicknameTextField_->setText(name.isString() ? name.str() : std::string());
+    nicknameTextField_->setText(user->sentUserName());
     if (positionTextField_->text().empty()) {
         positionTextField_->setText(user->cityName.isString() ? user->cityName.str() : std::string());
     }

@@ -10,14 +10,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct Decoded {
-    char32_t cp;        // kReplacement when the sequence is invalid
-    std::size_t bytes;  // bytes consumed, at least 1
-    bool valid;
-};
+}  // namespace
 
-// Decodes one code point at `i` (i < s.size()). An invalid sequence consumes its maximal
-// valid prefix (at least one byte), so each broken sequence becomes exactly one U+FFFD.
 Decoded decodeAt(std::string_view s, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) return {b0, 1, true};
@@ -51,6 +45,8 @@ Decoded decodeAt(std::string_view s, std::size_t i) {
     }
     return {cp, need + 1, true};
 }
+
+namespace {
 
 std::size_t unitsOf(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 

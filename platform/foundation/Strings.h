@@ -9,6 +9,17 @@
 
 namespace foundation {
 
+// One code point of UTF-8 text and the bytes it took.
+struct Decoded {
+    char32_t cp;        // U+FFFD when the sequence is invalid
+    std::size_t bytes;  // bytes consumed, at least 1
+    bool valid;
+};
+
+// Decodes one code point at `i` (i < s.size()). An invalid sequence consumes its maximal
+// valid prefix (at least one byte), so each broken sequence becomes exactly one U+FFFD.
+Decoded decodeAt(std::string_view s, std::size_t i);
+
 std::size_t utf16Length(std::string_view s);
 // The first `units` UTF-16 units; a pair that would be split is left out whole.
 std::string utf16Prefix(std::string_view s, std::size_t units);

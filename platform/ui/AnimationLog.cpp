@@ -57,6 +57,14 @@ void AnimationLog::schedule(std::uint64_t id, double dueIn, std::function<void(b
     loop.postAfter(dueIn, [id] { AnimationLog::shared().complete(id); });
 }
 
+bool AnimationLog::running(const View* view, const std::string& property) const {
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+        const auto it =
+            std::find_if(records_.rbegin(), records_.rend(), [&](const AnimationRecord& r) { return r.id == p.id; });
+        return it != records_.rend() && it->touched(view, property);
+    });
+}
+
 void AnimationLog::complete(std::uint64_t id) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.id == id; });
     if (it == pending_.end()) return;

@@ -52,6 +52,9 @@ class AnimationLog {
 
     // Completions not yet run.
     std::size_t pendingCount() const { return pending_.size(); }
+    // Whether an animation that touched `view`'s `property` has yet to end (a view fading out
+    // has its alpha 0 already, and is still on screen until then).
+    bool running(const View* view, const std::string& property) const;
     // Runs every pending completion now (finished = true), in the order they were due,
     // including those that running ones add. Their scheduled runs then do nothing.
     void finishAll();

@@ -1,18 +1,30 @@
 #include "ui/EscapeKey.h"
 
+#include "ui/AnimationLog.h"
 #include "ui/BackKey.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
-#include "ui/internal/FrontMost.h"
 
 namespace ui {
 
-View* frontMostKeyHolder(Window& window) {
-    return internal::frontMost(window, [](View& view) -> View* {
-        return view.isModal() || dynamic_cast<EscapeKeyTaker*>(&view) != nullptr ? &view : nullptr;
-    });
+namespace {
+
+// A view fading out (its alpha set to 0 by an animation still running) is on screen until it
+// ends: a modal view closing so keeps the keys until it is gone.
+View* keyHolderIn(View& view) {
+    if (view.isHidden()) return nullptr;
+    if (view.alpha() <= 0 && !AnimationLog::shared().running(&view, "alpha")) return nullptr;
+    const auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (View* found = keyHolderIn(**it)) return found;
+    }
+    return view.isModal() || dynamic_cast<EscapeKeyTaker*>(&view) != nullptr ? &view : nullptr;
 }
+
+}  // namespace
+
+View* frontMostKeyHolder(Window& window) { return keyHolderIn(window); }
 
 bool deliverEscapeKey(Window& window) {
     auto keep = window.self();

@@ -27,6 +27,7 @@
 #include "net/NetworkActivity.h"
 #include "shell/GGChooseClassViewController.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -37,6 +38,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -475,6 +477,42 @@ TEST_F(GGCircleViewControllerBannerTest, PagesInOrderWithTheirTitlesAndTheTimerW
     EXPECT_EQ(swipe->currentItemIndex(), 3);
     advance(5.4);
     EXPECT_EQ(swipe->currentItemIndex(), 0) << "from the last page back to the first";
+}
+
+// A meeting's title and publisher from the reply are drawn isolated, so a right-to-left
+// override in them never turns the page's other words; the banner's requests wait on no one,
+// so a reply that is no envelope says nothing and leaves the banner as it was.
+TEST_F(GGCircleViewControllerBannerTest, AMeetingsTextsAreIsolatedAndAMalformedReplySaysNothing) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":0,"existsUnread":0,
+        "PMStatus":[{"id":"m1","title":"\u202Eabc","curStatus":2,"user":{"name":"\u05D3\u05D5\u05D3","role":0}}]})")));
+    openTab();
+    waitFor(kMeetings, 1);
+    ASSERT_TRUE(pump([&] { return !screen->parentMeetings().empty(); }));
+    settle();
+    auto banner = screen->bannerView();
+    std::vector<std::string> texts;
+    for (long i = 0; i < static_cast<long>(screen->parentMeetings().size()); ++i)
+        for (const auto& text : ui::test::shownTexts(screen->viewForItemAtIndex(*banner, i, nullptr)))
+            texts.push_back(text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "\u2068\u202Eabc\u202C\u2069"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "\u2068\u05D3\u05D5\u05D3\u2069"), texts.end());
+
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        const std::string name = hostile.name;
+        if (name == "a 500" || name.starts_with("refused")) continue;
+        SCOPED_TRACE(name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kMeetings, hostile.reply);
+        const auto asked = server.requestCount(kMeetings);
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        waitFor(kMeetings, asked + 1);
+        settle();
+        for (const auto& prompt : widgets::ProgressPrompt::appPromptLog())
+            EXPECT_EQ(prompt.kind, widgets::AppPromptKind::Spinner) << prompt.text;
+        EXPECT_FALSE(screen->parentMeetings().empty());
+    }
 }
 
 // A pull while the server is down: the rows and the banner stay, the pull says it failed, a

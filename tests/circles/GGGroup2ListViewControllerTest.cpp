@@ -489,6 +489,48 @@ TEST_F(GGGroup2ListViewControllerTest, AnOwnersPictureInTheIntroOpensFullScreen)
     }
 }
 
+// However many people a circle's page meets, the pictures it keeps stay within 4 MB of pixels:
+// paging through the intro of eighty owners, whose pictures come to far more once drawn, the
+// latest stay and the first kept went first.
+TEST_F(GGGroup2ListViewControllerTest, ThePicturesItKeepsStayWithinFourMegabytesTheFirstGoingFirst) {
+    constexpr int kOwners = 80;
+    constexpr std::size_t kBudget = 4u << 20;
+    const auto png = ui::Image::filled({400, 400}, ui::Color::rgb255(86, 156, 214)).pngData();
+    server.setFallback([body = std::string(png.begin(), png.end())](const RecordedRequest&) {
+        return StubReply::text(body, 200, "image/png");
+    });
+    std::string owners;
+    for (int i = 0; i < kOwners; ++i)
+        owners += fmt::format(R"({}{{"uId":"o{}","name":"老师","imageUrl":"owner/{}.png"}})", i ? "," : "", i, i);
+    server.on("GET", kDetail,
+              StubReply::json(parseJson(fmt::format(
+                  R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育",
+                                    "hasEnter":0,"owners":[{}]}}}})",
+                  owners))));
+    serve({1});
+    open();
+    const auto bytesOf = [](const ui::Image& picture) {
+        return static_cast<std::size_t>(picture.pixelWidth()) * static_cast<std::size_t>(picture.pixelHeight()) * 4;
+    };
+    const auto address = [](int owner) { return ServerAddress::base() + fmt::format("owner/{}.png", owner); };
+    std::size_t landed = 0;
+    for (int i = 0; i < kOwners; ++i) {
+        SCOPED_TRACE(i);
+        auto page = screen->qvSwipeLockView(GGGroup2ListViewController::kIntroIdentifier, nullptr, i);
+        ASSERT_TRUE(pumpWithBackground([&] {
+            settle();
+            return screen->cacheImages().count(address(i)) == 1;
+        }));
+        landed += bytesOf(screen->cacheImages().at(address(i)));
+        std::size_t kept = 0;
+        for (const auto& [url, picture] : screen->cacheImages()) kept += bytesOf(picture);
+        ASSERT_LE(kept, kBudget);
+    }
+    EXPECT_GT(landed, kBudget + kBudget / 4) << "the owners' pictures, drawn, are well past what is kept";
+    EXPECT_EQ(screen->cacheImages().count(address(kOwners - 1)), 1u);
+    EXPECT_EQ(screen->cacheImages().count(address(0)), 0u) << "the first kept went first";
+}
+
 TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAfterIt) {
     std::atomic<bool> release{false};
     server.on("GET", kDetail, [&](const RecordedRequest&) {

@@ -113,4 +113,25 @@ TEST_F(GGMemberListViewControllerTest, RowsOpenOtherFamiliesAndTheInviteButtonIn
     EXPECT_EQ(invite->beInviteUser(), "小刚家长");
 }
 
+// What is sent carries names as they came; only the screen shows them isolated. A message
+// never takes the isolation's marks out to another phone.
+TEST_F(GGMemberListViewControllerTest, AnInvitationSendsNamesAsTheyCameAndShowsThemIsolated) {
+    const std::string child = "\u05D3\u05D5\u05D3";
+    const std::string me = "\u202Eabc";
+    SessionStore::setStoredUser(Value{{"uId", "me"}, {"role", 2}, {"name", me}});
+    server.on("GET", "/contacts/student/list.do",
+              StubReply::json(Value{{"code", "00000"},
+                                    {"students", Value(foundation::Array{Value{{"sId", "s9"}, {"name", child}}})}}));
+    auto screen = open(R"({"id":"c9","name":"三年级二班"})");
+    screen->clickInviteButtonWithIndexPath({0, 0}, screen->members()[0]);
+    settle();
+    advance(1);
+    auto invite = std::dynamic_pointer_cast<GGInviteViewController>(nav->topViewController());
+    ASSERT_TRUE(invite);
+    EXPECT_EQ(invite->beInviteUser(), child + "家长");
+    EXPECT_EQ(invite->kitText(), child + "家长,您好!我是" + me + "级长," + GGInviteViewController::kPitch);
+    EXPECT_TRUE(invite->messageText().starts_with(child + "家长,您好!我是" + me + "级长,"));
+    EXPECT_EQ(invite->beInvitePersonLabel()->text(), "邀请\u2068" + child + "\u2069家长加入");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/GGUtil.h"
 #include "core/NSString+Blank.h"
+#include "core/OutsideText.h"
 #include "core/ReplyTime.h"
 #include "core/ZJUtils.h"
 #include "foundation/AppHome.h"
@@ -455,6 +456,9 @@ TEST_F(GGUtilTest, TextHelpers) {
     EXPECT_EQ(GGUtil::limitString("1234567890", 10), "1234567890");
     EXPECT_EQ(GGUtil::limitString("一二三四五六七八九十十一", 10), "一二三四五六七...");
     EXPECT_EQ(GGUtil::limitString("123456😀9012", 10), "123456...");  // the pair is not split
+    // A character goes whole, and a shown name's isolate is closed where it was cut.
+    EXPECT_EQ(GGUtil::limitString("12345👨‍👩‍👧90", 10), "12345...");
+    EXPECT_EQ(GGUtil::limitString(outside_text::isolated("דוד כהן ישראלי"), 10), "\u2068דוד כה\u2069...");
 
     const std::vector<std::pair<double, const char*>> distances{
         {0, "100米"}, {250, "300米"}, {300, "400米"}, {999, "1000米"}, {1000, "1km"}, {1999, "1km"}, {25300, "25km"}};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,32 @@ TEST(OutsideTextTest, TextThatCouldTurnItsNeighboursAroundIsIsolatedWithItsOwnCo
         }
     }
     EXPECT_EQ(outside_text::shown(Value(RLO "abc" LRI "123 王")), FSI RLO "abc" LRI "123 王" PDI PDF PDI);
+}
+
+// A limit cuts at whole characters and closes what the kept part leaves open, so a cut shown
+// name never leaves an isolate (or its own override) open over what follows the cut.
+TEST(OutsideTextTest, ACutClosesWhatItKeptOpen) {
+    const std::string name = outside_text::isolated(RLO "abc" LRI "123 王");
+    struct Case {
+        std::string text;
+        std::size_t units;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {name, 3, FSI RLO "a" PDF PDI},
+        {name, 7, FSI RLO "abc" LRI "1" PDI PDF PDI},
+        {name, 100, name},
+        {FSI "abc" PDI "def", 6, FSI "abc" PDI "d"},
+        {RLE "abc" PDF PDF "d", 3, RLE "ab" PDF},
+        {"ab\n" RLO "cd", 5, "ab\n" RLO "c" PDF},
+        {"ab👨‍👩‍👧", 5, "ab"},
+        {"e\u0301t\u00e9", 1, ""},
+        {"王老师", 2, "王老"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(outside_text::cut(c.text, c.units), c.cut);
+    }
 }
 
 // Hostile depths close as deep as they opened, and no more than twice the text.

@@ -212,6 +212,40 @@ TEST_F(ScreenRequestTest, AReplyThatIsNotWhatWasAskedFailsInTheAppsWordsOnEither
     }
 }
 
+// A request no screen waits on (a badge's count) says nothing of a reply that is no envelope on
+// the engine's road, which does not look into replies; its failure block still hears it. The
+// same reply to a screen's own load is told.
+TEST_F(ScreenRequestTest, ARequestNoScreenWaitsOnSaysNothingOfAMalformedReply) {
+    auto screen = ui::make<ui::ViewController>();
+    show(screen);
+    std::size_t sent = 0;
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        const std::string name = hostile.name;
+        if (name == "a 500" || name.starts_with("refused")) continue;
+        for (const bool unwaited : {true, false}) {
+            SCOPED_TRACE(name + (unwaited ? ", unwaited" : ", the screen's own"));
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            const std::string path = "/count" + std::to_string(sent) + ".do";
+            server.on("GET", path, hostile.reply);
+            std::optional<ScreenRequest::Failure> failure;
+            auto request = ScreenRequest::get(path.substr(1));
+            if (unwaited) request.unwaited();
+            request.onFailure([&](const ScreenRequest::Failure& f) { failure = f; }).send(*screen, [](ReplyEnvelope&) {
+            });
+            awaitReply(++sent);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->kind, ScreenRequest::Failure::Kind::NoEnvelope);
+            const auto& prompts = widgets::ProgressPrompt::appPromptLog();
+            if (unwaited) {
+                EXPECT_TRUE(prompts.empty());
+            } else {
+                ASSERT_EQ(prompts.size(), 1u);
+                EXPECT_EQ(prompts[0].text, QVAFViewController::kMalformedReplyTitle);
+            }
+        }
+    }
+}
+
 TEST_F(ScreenRequestTest, AReplyAfterTheScreenClosedIsHeardOnlyWhenAskedFor) {
     struct Case {
         const char* name;

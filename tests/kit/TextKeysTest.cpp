@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/GGMenuView.h"
 #include "foundation/Value.h"
 #include "kit/GGDatePicker.h"
 #include "kit/GGPickerBaseView.h"
@@ -100,6 +101,8 @@ TEST_F(TextKeysTest, EscapeClosesTheKitsModalViewsAndNotTheScreenUnderThem) {
             {"the date picker", [&] { datePicker->showInView(page); },
              [&] { return datePicker->superview() != nullptr; }},
             {"the drop-down menu", [&] { menu->showQVMenuAnimation(); }, [&] { return menu->superview() != nullptr; }},
+            {"the feed's class menu", [] { GGMenuView::showShareMenuView(); },
+             [] { return !GGMenuView::shareMenuView()->isHidden(); }},
             {"the kit's alert", [&] { alert->show(); }, [&] { return !alert->isHidden(); }},
             {"the photo source chooser", [&] { GGPhotoPoupView::showWithDelegate({}); },
              [&] { return popup->superview() != nullptr; }},

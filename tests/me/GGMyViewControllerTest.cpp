@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/NotificationNames.h"
+#include "kit/GGLoadingView.h"
 #include "me/GGMessageViewController.h"
 #include "me/GGModifyProfileViewController.h"
 #include "me/GGMyProfileCell.h"
@@ -16,10 +17,14 @@
 #include "services/AnalyticsReporter.h"
 #include "shell/GGUserInfoViewController.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -111,6 +116,45 @@ TEST_F(GGMyViewControllerTest, ATeachersOwnPageShowsTheRecordItsCountsAndTheFour
     EXPECT_EQ(rowCount(2), "9");
     EXPECT_EQ(page->topics().size(), 1u);
     snapshot("me_teacher_own_page");
+}
+
+// A topic list that could not be had is not a page without topics: whatever came instead, the
+// page's spinner goes, the list says so after the kit's prompt, a pull asks again and brings
+// it, and a pull that fails after it keeps the topics shown.
+TEST_F(GGMyViewControllerTest, ATopicListThatCouldNotBeHadSaysSoUntilAPullBringsIt) {
+    signIn(kMyTeacher);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    const auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(page->tableView()); };
+    const auto shown = [&](const std::function<bool()>& done) {
+        return pump([&] {
+            settle();
+            return !widgets::ProgressPrompt::promptForView(*page->view()) && done();
+        });
+    };
+    const auto pullToRefresh = [&] { return ui::test::dragScroll(*page->tableView(), {{0, -30}, {0, -70}}); };
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", "/status/listByCId_SchId.do", hostile.reply);
+        openTab();
+        ASSERT_TRUE(shown([&] { return !placeholders().empty(); }));
+        EXPECT_TRUE(page->topics().empty());
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        answer("GET", "/status/listByCId_SchId.do", kStatusReply);
+        ASSERT_TRUE(pullToRefresh());
+        ASSERT_TRUE(shown([&] { return page->topics().size() == 1u; }));
+        EXPECT_TRUE(placeholders().empty());
+
+        server.on("GET", "/status/listByCId_SchId.do", hostile.reply);
+        const auto asked = server.requestCount("/status/listByCId_SchId.do");
+        ASSERT_TRUE(pullToRefresh());
+        ASSERT_TRUE(shown([&] { return server.requestCount("/status/listByCId_SchId.do") > asked; }));
+        settle();
+        EXPECT_EQ(page->topics().size(), 1u) << "the topics shown stay";
+        EXPECT_TRUE(placeholders().empty());
+    }
 }
 
 TEST_F(GGMyViewControllerTest, AnExpertSeesNoAddressBookRow) {

@@ -310,6 +310,32 @@ TEST_F(GGUserInfoViewControllerTest, ARefusedSaveKeepsTheFormAndAnEditedProfileP
     EXPECT_TRUE(login.objects.empty()) << "the tabs are shown already";
 }
 
+// A platform parent's child comes from the server with names and codes that carry direction
+// controls and right-to-left letters: the fields and the body sent back hold them as they came,
+// never with the marks that isolate them where they are drawn.
+TEST_F(GGUserInfoViewControllerTest, APlatformChildsValuesGoBackAsTheyCame) {
+    answerSaved(kParentPath, R"({"uId":"p1","role":0,"isRegist":1})");
+    open(R"({"uId":"p1","name":"李","role":0,"isZEZ":1,"student":[{"sId":"x1","name":"\u05D3\u05D5\u05D3",
+             "school":{"id":"s\u202E1","name":"\u202E实验"},
+             "classObj":{"id":"c1","name":"\u05DB\u05D4","grade":"\u202E1","index":"\u20673"}}]})",
+         true);
+    auto child = std::dynamic_pointer_cast<GGUserInfoCell>(row(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->childNameTextField()->text(), "\u05D3\u05D5\u05D3");
+    EXPECT_EQ(child->classTextField()->text(), "\u05DB\u05D4");
+    EXPECT_EQ(screen->nickNameTextField()->text(), "\u05D3\u05D5\u05D3爸爸");
+    EXPECT_EQ(confirm(), "");
+    awaitRequests(1, screen->view());
+    ASSERT_EQ(server.requestsTo(kParentPath).size(), 1u);
+    const Value sent = server.requestsTo(kParentPath)[0].json;
+    EXPECT_EQ(sent["name"], Value("\u05D3\u05D5\u05D3爸爸"));
+    const Value& student = sent["student"][std::size_t{0}];
+    EXPECT_EQ(student["name"], Value("\u05D3\u05D5\u05D3"));
+    EXPECT_EQ(student["schoolId"], Value("s\u202E1"));
+    EXPECT_EQ(student["grade"], Value("\u202E1"));
+    EXPECT_EQ(student["index"], Value("\u20673"));
+}
+
 TEST_F(GGUserInfoViewControllerTest, PlatformStaffStartFromTheirClassesAndSendNoPhoneWhileTheyStayUnchanged) {
     answerSaved(kTeacherPath, R"({"uId":"t1","role":1,"isRegist":1})");
     open(R"({"uId":"t1","name":"王","role":1,"isZEZ":1,"subjectCode":"02","subjectName":"数学",

@@ -88,6 +88,11 @@ inline void expectEscapeClosesOnlyTheModal(ui::NavigationController& nav, const 
         EXPECT_TRUE(c.shows()) << "Alt+Left leaves the modal view up";
         EXPECT_EQ(nav.topViewController(), screen);
         EXPECT_TRUE(ui::test::pressEscape());
+        if (c.shows()) {
+            // Still going (fading or sliding out): a second Escape and Alt+Left stay with it.
+            ui::test::pressEscape();
+            EXPECT_FALSE(ui::test::pressBackKey());
+        }
         settle();
         EXPECT_FALSE(c.shows()) << "Escape closes it";
         EXPECT_EQ(nav.topViewController(), screen) << "and only it";

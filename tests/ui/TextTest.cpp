@@ -306,6 +306,51 @@ TEST_F(TextTest, LabelDrawsInTheRectItsSubclassGives) {
     EXPECT_GT(right, 10);
 }
 
+// A text whose right-to-left letters stand inside an isolate (a name from outside drawn
+// apart) is a paragraph of the app's direction: a left-aligned label puts it at its left
+// edge as it does a Latin or a Chinese one. Only letters of the paragraph's own, outside
+// any isolate, turn it right to left (and a left alignment with it).
+TEST_F(TextTest, ALabelTakesItsDirectionFromTheLettersOutsideItsIsolates) {
+    const auto firstInkedColumn = [](const std::string& text) {
+        auto label = make<Label>(Rect{0, 0, 240, 30});
+        label->setFont(Font::systemFont(17));
+        label->setTextColor(Color::black());
+        label->setText(text);
+        const Image img = renderView(*label, 1);
+        for (int x = 0; x < img.pixelWidth(); ++x)
+            for (int y = 0; y < img.pixelHeight(); ++y)
+                if (img.pixelAt(x, y).a > 0.3) return x;
+        return -1;
+    };
+    const int latin = firstInkedColumn("Anna");
+    ASSERT_GE(latin, 0);
+    ASSERT_LT(latin, 4);
+    struct Case {
+        const char* name;
+        std::string text;
+        bool atLeft;
+    };
+    const Case cases[] = {
+        {"Chinese", "王芳", true},
+        {"Hebrew isolated", "\u2068\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF\u2069", true},
+        {"Arabic isolated with digits", "\u2068\u0645\u062D\u0645\u062F 123\u2069", true},
+        {"an isolate, then the app's word", "\u2068\u05D3\u05D5\u05D3\u2069老师", true},
+        {"an unclosed isolate", "\u2067\u05D3\u05D5\u05D3", true},
+        {"Hebrew of the paragraph's own", "\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF", false},
+        {"Hebrew, then an isolate", "\u05D3\u05D5\u05D3 \u2068abc\u2069", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int first = firstInkedColumn(c.text);
+        ASSERT_GE(first, 0);
+        if (c.atLeft) {
+            EXPECT_LE(std::abs(first - latin), 3);
+        } else {
+            EXPECT_GT(first, 120);
+        }
+    }
+}
+
 TEST_F(TextTest, AttributedRangesAreUtf16AndEqualityComparesRuns) {
     // "😀" is two UTF-16 units.
     AttributedString s("a😀bc");

@@ -1,8 +1,11 @@
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "foundation/Strings.h"
@@ -25,6 +28,43 @@ PangoEllipsizeMode ellipsizeMode(LineBreakMode m) {
         case LineBreakMode::TruncateTail: return PANGO_ELLIPSIZE_END;
         default: return PANGO_ELLIPSIZE_NONE;
     }
+}
+
+// Whether a paragraph of `text` is written right to left by its own first strong letter,
+// what stands inside an isolate (FSI, LRI or RLI ... PDI) left out: the text around an
+// isolate decides its direction, and one that is all isolate (a name from outside drawn
+// apart) takes the app's.
+bool someParagraphRightToLeft(std::string_view text) {
+    // Below U+0590 (two-byte leads under 0xD6) no letter is written right to left.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xD6; }))
+        return false;
+    int isolates = 0;
+    bool decided = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        at += c.bytes;
+        switch (u_charDirection(static_cast<UChar32>(c.cp))) {
+            case U_LEFT_TO_RIGHT_ISOLATE:
+            case U_RIGHT_TO_LEFT_ISOLATE:
+            case U_FIRST_STRONG_ISOLATE: ++isolates; break;
+            case U_POP_DIRECTIONAL_ISOLATE:
+                if (isolates > 0) --isolates;
+                break;
+            case U_BLOCK_SEPARATOR:
+                isolates = 0;
+                decided = false;
+                break;
+            case U_LEFT_TO_RIGHT:
+                if (isolates == 0) decided = true;
+                break;
+            case U_RIGHT_TO_LEFT:
+            case U_RIGHT_TO_LEFT_ARABIC:
+                if (isolates == 0 && !decided) return true;
+                break;
+            default: break;
+        }
+    }
+    return false;
 }
 
 guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
@@ -179,6 +219,11 @@ void layOutWithPango(const std::string& text, const AttributedString* attributed
         pango_layout_set_attributes(layout, list);
         pango_attr_list_unref(list);
     }
+    // Pango takes a paragraph's direction from its first strong letter even inside an
+    // isolate, and turns a left alignment right for it. Only a paragraph that is right to left
+    // by its own letters is aligned so; any other keeps its alignment, its bidirectional levels
+    // still resolved from the text with its isolates kept apart.
+    pango_layout_set_auto_dir(layout, someParagraphRightToLeft(text));
     pango_layout_set_alignment(layout, pangoAlignment(alignment));
     pango_layout_set_spacing(layout, static_cast<int>(lineSpacing * PANGO_SCALE));
 
