@@ -1722,3 +1722,49 @@ TEST(EditableTextPlaces, ALongTextFindsItsPlacesAsReadFromItsStartThroughItsEdit
         check(fmt::format("{} units at {} replaced by {} bytes", removed, at, put.size()));
     }
 }
+
+// Backspace reads only the text before the caret, yet takes what reading the whole text from its
+// start makes the character before it: in a long row of flags (paired from the row's start, the
+// caret between two flags or inside one), among families and marks, and after a letter with more
+// marks than Backspace reads.
+TEST(EditableTextPlaces, BackspaceTakesTheCharacterTheWholeTextHasBeforeTheCaret) {
+    std::string marks = "e";
+    for (int i = 0; i < 1500; ++i) marks += "\u0301";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a row of flags",
+         [] {
+             std::string row;
+             for (int i = 0; i < 700; ++i) row += i % 2 ? "🇨🇳" : "🇯🇵";
+             return row;
+         }()},
+        {"a row of flags after one letter alone", std::string("🇨") +
+                                                      [] {
+                                                          std::string row;
+                                                          for (int i = 0; i < 300; ++i) row += "🇨🇳";
+                                                          return row;
+                                                      }()},
+        {"families, thumbs and marks",
+         [] {
+             std::string mixed;
+             for (int i = 0; i < 200; ++i) mixed += "👨‍👩‍👧‍👦👍🏽é字";
+             return mixed;
+         }()},
+        {"a letter with more marks than Backspace reads", "字字" + marks + "字" + marks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::EditableText editing;
+        editing.setText(c.text);
+        const std::size_t length = editing.length();
+        for (std::size_t at = 1; at <= length; at += at < 40 || length - at < 40 ? 1 : 37) {
+            editing.setSelectedRange(Range(at, 0));
+            const std::size_t caret = editing.selectedRange().location;
+            const std::size_t from = ui::previousCharacterBoundary(c.text, caret);
+            EXPECT_EQ(editing.deletionRange(), Range(from, caret - from)) << "at " << caret;
+        }
+    }
+}
