@@ -60,7 +60,12 @@
 // (mixed emoji), 1.24 (families); the worst at 256 KB 5.4, 5.7, 9.0, 10.8 and 15.2 ms (the
 // slowest single key 28 ms). What a character typed at 5 % leaves waiting in Chinese without a
 // stop (what such a key cost before, as one piece of work) is 168 ms in 127 turns of at most
-// 3.2 ms; in flags 340 ms in 138 turns of at most 5.2 ms.
+// 3.2 ms; in flags 340 ms in 138 turns of at most 5.2 ms. A key typed into the 256 KB run of
+// "W" then laid out four pieces (a Chinese character put a break in the run, and the piece
+// about it ended short there): 2.95 ms against 1.79 ms at 5,000 characters, up to 2.26 a round.
+// After (a run cut into pieces of 140 bytes, the edit's piece taking its share of the run, the
+// blocks moved rather than copied; 5 runs of 5 rounds, a busy machine): the median round of
+// each run 0.75-0.97 of the key at 5,000 characters, no round over 1.39.
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -11,6 +11,8 @@ namespace {
 
 // Bytes between two marks: a place is found reading at most this much of the text.
 constexpr std::size_t kMarkBytes = 1024;
+// What Backspace reads of the text before the caret to find the character it takes.
+constexpr std::size_t kWindowBytes = 1024;
 
 bool continuationByte(const std::string& text, std::size_t byte) {
     return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
@@ -139,8 +141,33 @@ Range EditableText::replace(Range range, const std::string& replacement) {
 Range EditableText::deletionRange() const {
     if (selected_.length > 0) return selected_;
     const std::size_t caret = selected_.location;
-    const std::size_t from = previousCharacterBoundary(text_, caret);
-    return Range(from, caret - from);
+    if (caret == 0) return Range(0, 0);
+    // The text just before the caret is read, not all of it back to its start (in a long row of
+    // flags the character iterator reads back to the row's start): from where a character
+    // surely begins, as far as those before it go, a window's characters are the whole text's.
+    const std::size_t caretByte = byteAt(caret);
+    std::size_t from = caretByte > kWindowBytes ? caretByte - kWindowBytes : 0;
+    while (continuationByte(text_, from)) --from;
+    // Flags pair their letters from the start of their row: the window starts on a pair.
+    auto regional = [&](std::size_t byte) {
+        return text_.compare(byte, 3, "\xF0\x9F\x87") == 0 && byte + 3 < text_.size() &&
+               static_cast<unsigned char>(text_[byte + 3]) >= 0xA6 &&
+               static_cast<unsigned char>(text_[byte + 3]) <= 0xBF;
+    };
+    if (from >= 4 && regional(from) && regional(from - 4)) {
+        std::size_t before = 0;
+        for (std::size_t at = from; at >= 4 && regional(at - 4); at -= 4) ++before;
+        if (before % 2 == 1) from -= 4;
+    }
+    const std::string_view window = std::string_view(text_).substr(from, caretByte - from);
+    const std::size_t windowUnits = foundation::utf16Length(window);
+    const std::size_t start = previousCharacterBoundary(window, windowUnits);
+    // A character that may reach back out of the window (thousands of marks): the whole text.
+    if (from > 0 && start < windowUnits / 4) {
+        const std::size_t whole = previousCharacterBoundary(text_, caret);
+        return Range(whole, caret - whole);
+    }
+    return Range(caret - (windowUnits - start), windowUnits - start);
 }
 
 Range EditableText::forwardDeletionRange() const {

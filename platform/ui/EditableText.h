@@ -4,6 +4,7 @@
 // range. Ranges are clamped to the text and never end inside a surrogate pair. A plain
 // value; the delegate rules live in the views.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ class EditableText {
     const std::optional<Range>& markedRange() const { return marked_; }
     void setMarkedRange(std::optional<Range> range);
 
+    // The byte of the text where the place `units` is (moved back off a pair's middle), found
+    // from the nearest mark before it rather than read from the text's start.
+    std::size_t byteOffset(std::size_t units) const { return byteAt(std::min(units, length_)); }
     // The range inside the text, moved off the middle of a surrogate pair.
     Range clamp(Range range) const;
     std::string substring(Range range) const;

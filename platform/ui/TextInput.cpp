@@ -180,7 +180,7 @@ bool TextInput::swapStep(const Step& step, bool back) {
         forgetSteps();
         return false;
     }
-    const std::size_t fromByte = foundation::utf16ToByteOffset(state.text(), range.location);
+    const std::size_t fromByte = state.byteOffset(range.location);
     std::string wanted = state.text();
     wanted.replace(fromByte, from.size(), to);
     swapping_ = true;

@@ -82,6 +82,12 @@ std::size_t runBytesFor(double cost) {
 // A paragraph no longer than this costs no more than a piece, however it breaks.
 const std::size_t kShortestCut = runBytesFor(kPieceCost);
 
+// What a piece takes of a run too long for one: a byte of a run costs more the longer the
+// layout's part of it (each line shapes the rest again), and a layout costs something of its
+// own whatever its length. Measured on a key typed into a 256 KB run and its frame: pieces of
+// 140 bytes cost least (326, what the cost allows, took 1.3 times as much; 100 and 200 more).
+constexpr std::size_t kRunPieceBytes = 140;
+
 struct Span {
     std::size_t from, to;
 };
@@ -92,14 +98,16 @@ bool wraps(Size size) { return size.width > 0 && std::isfinite(size.width); }
 // The paragraph separator Pango knows (a line feed, a carriage return, both, or U+2029) that
 // begins first in [from, to); {to, to} when there is none.
 Span nextSeparator(const std::string& text, std::size_t from, std::size_t to) {
+    // Each kind looked for on its own, up to the nearest found so far: a paragraph of
+    // thousands of lines is read at the speed of memchr, not a byte at a time.
     const std::string_view within(text.data(), to);
-    for (std::size_t at = from; at < to; ++at) {
-        const char c = text[at];
-        if (c == '\n') return {at, at + 1};
-        if (c == '\r') return {at, at + 1 < to && text[at + 1] == '\n' ? at + 2 : at + 1};
-        if (c == '\xE2' && within.compare(at, 3, "\u2029") == 0) return {at, at + 3};
-    }
-    return {to, to};
+    std::size_t at = std::min(within.find('\n', from), to);
+    at = std::min(within.substr(0, at).find('\r', from), at);
+    at = std::min(within.substr(0, std::min(to, at + 2)).find("\u2029", from), at);
+    if (at >= to) return {to, to};
+    if (text[at] == '\n') return {at, at + 1};
+    if (text[at] == '\r') return {at, at + 1 < to && text[at + 1] == '\n' ? at + 2 : at + 1};
+    return {at, at + 3};
 }
 
 // What an edit changed of `was` to make `now`: the bytes of `now` between what both begin with
@@ -145,10 +153,18 @@ std::size_t firstPieceEnd(const ByteBoundaries& breaks, std::size_t from, std::s
         const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
         const double run = runCost(next - at);
         if (cost + run > kPieceCost) {
-            if (lastBreak > from) return lastBreak;
-            // A run alone too long: as much of it as the piece pays for, on a character.
-            std::size_t cut =
-                breaks.characterBoundaryAtOrBefore(at + std::max<std::size_t>(1, runBytesFor(kPieceCost)));
+            if (lastBreak > from) {
+                // A run no piece holds whole (a character typed into a long run puts a break in
+                // it) is cut anyway: this piece takes its share of it, rather than ending short
+                // before it and leaving the next pieces to cut it again about the break.
+                if (breaks.nextLineBreak(at, std::min(to, at + kShortestCut + 1)) - at <= kShortestCut)
+                    return lastBreak;
+                const std::size_t cut =
+                    breaks.characterBoundaryAtOrBefore(at + std::min(kRunPieceBytes, runBytesFor(kPieceCost - cost)));
+                return cut > at ? std::min(cut, to) : lastBreak;
+            }
+            // A run alone too long: a piece's share of it, on a character.
+            std::size_t cut = breaks.characterBoundaryAtOrBefore(at + kRunPieceBytes);
             if (cut <= from) cut = breaks.characterBoundaryAtOrAfter(from + 1);
             return std::min(cut, to);
         }
@@ -204,25 +220,37 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
 }  // namespace
 
 TextPositions TextPositions::inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
-                                    Point origin, Size size, bool bullets, const TextPositions* before) {
+                                    Point origin, Size size, bool bullets, const TextPositions* before,
+                                    bool replacing) {
     TextPositions out;
-    out.text_ = std::make_shared<const std::string>(foundation::sanitizeUtf8(text));
     const bool edited = before != nullptr && before->split_ && before->blocks_ && before->offset_ == 0 &&
                         before->total_ == before->length_ && !before->bullets_;
     if (edited) {
-        // The places of a long text after an edit: those the edit took out and put in.
-        // (On whole code points: two characters may begin with the same bytes.)
-        Span edit = editedBytes(*before->text_, *out.text_);
-        const std::string_view was(*before->text_), now(*out.text_);
-        auto continuation = [&](std::size_t byte) {
-            return byte < now.size() && (static_cast<unsigned char>(now[byte]) & 0xC0) == 0x80;
+        // The places of a long text after an edit: those the edit took out and put in. What
+        // lies before and after the edit is the text before it, whole characters of valid
+        // UTF-8: only what the edit put in is read for bytes that are not (a key does not
+        // read the whole text).
+        const std::string& was = *before->text_;
+        Span edit = editedBytes(was, text);
+        // On whole code points of both texts: two characters may begin with the same bytes.
+        auto continuation = [](std::string_view in, std::size_t byte) {
+            return byte < in.size() && (static_cast<unsigned char>(in[byte]) & 0xC0) == 0x80;
         };
-        while (edit.from > 0 && continuation(edit.from)) --edit.from;
-        while (continuation(edit.to)) ++edit.to;
-        const std::size_t wasTo = was.size() - (now.size() - edit.to);
-        out.length_ = before->length_ - foundation::utf16Length(was.substr(edit.from, wasTo - edit.from)) +
-                      foundation::utf16Length(now.substr(edit.from, edit.to - edit.from));
+        while (edit.from > 0 && (continuation(text, edit.from) || continuation(was, edit.from))) --edit.from;
+        while (continuation(text, edit.to)) ++edit.to;
+        const std::string put = foundation::sanitizeUtf8(std::string_view(text).substr(edit.from, edit.to - edit.from));
+        std::string now;
+        now.reserve(text.size() - (edit.to - edit.from) + put.size());
+        now.append(text, 0, edit.from);
+        now += put;
+        now.append(text, edit.to);
+        const std::size_t wasTo = was.size() - (text.size() - edit.to);
+        out.length_ = before->length_ -
+                      foundation::utf16Length(std::string_view(was).substr(edit.from, wasTo - edit.from)) +
+                      foundation::utf16Length(put);
+        out.text_ = std::make_shared<const std::string>(std::move(now));
     } else {
+        out.text_ = std::make_shared<const std::string>(foundation::sanitizeUtf8(text));
         out.length_ = foundation::utf16Length(*out.text_);
     }
     out.total_ = out.length_;
@@ -246,7 +274,7 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
                 firstBlockOf(*out.text_, breaks, 0, out.text_->size(), wraps(size), next, seen).to < out.text_->size();
         }
         if (split) {
-            out.layOutBlocks(style, size, before);
+            out.layOutBlocks(style, size, before, replacing);
             return out;
         }
     }
@@ -286,8 +314,11 @@ struct TextPositions::Walk {
     std::size_t from = 0, to = 0;
     const std::string* was = nullptr;         // the text the old blocks' bytes count in
     const std::vector<Block>* old = nullptr;  // null: nothing to meet
-    std::ptrdiff_t moved = 0;                 // an old block's byte + moved is its place now
-    std::size_t firstAfter = 0, tailAt = 0;   // the old blocks it may meet
+    // The old blocks again, when nothing else holds them: those kept are moved, not copied (a
+    // copy of each of the thousands of blocks of a long text was much of what a key cost).
+    std::vector<Block>* spare = nullptr;
+    std::ptrdiff_t moved = 0;                // an old block's byte + moved is its place now
+    std::size_t firstAfter = 0, tailAt = 0;  // the old blocks it may meet
     // It stops at a line start past this byte while old pieces remain to be met: they wait.
     std::size_t stopAfter = std::string::npos;
     // [from, to) is the end of one paragraph: no separator to look for.
@@ -300,7 +331,7 @@ struct TextPositions::Walk {
     }
 };
 
-void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPositions* before) {
+void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPositions* before, bool replacing) {
     split_ = true;
     const std::string& text = *text_;
     blocks_ = std::make_shared<Blocks>();
@@ -358,7 +389,15 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         const std::size_t end =
             tail < blocksBefore.size() ? separatorStart(text, walking.shifted(blocksBefore[tail].byte)) : text.size();
         if (start < end) {
-            blocks.assign(blocksBefore.begin(), blocksBefore.begin() + static_cast<std::ptrdiff_t>(head));
+            // Blocks the positions being replaced alone hold (no copy of them shares them) are
+            // taken over.
+            if (replacing && before->blocks_.use_count() == 1) {
+                walking.spare = &before->blocks_->list;
+                blocks.assign(std::make_move_iterator(walking.spare->begin()),
+                              std::make_move_iterator(walking.spare->begin() + static_cast<std::ptrdiff_t>(head)));
+            } else {
+                blocks.assign(blocksBefore.begin(), blocksBefore.begin() + static_cast<std::ptrdiff_t>(head));
+            }
             walking.from = start;
             walking.to = end;
             walking.was = &previous;
@@ -373,8 +412,10 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
     }
     // Made after what waited before the edit was laid out: one object at a time on a thread.
     const ByteBoundaries breaks(text);
+    // The blocks ahead of the edit keep their places, lines and tops.
+    const std::size_t kept = blocks.size();
     walk(walking, breaks, style, size, blocks);
-    stack(blocks, 0);
+    stack(blocks, kept);
     blocks_->list = std::move(blocks);
 }
 
@@ -505,7 +546,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         bool holds = before[candidate].waiting && before[candidate].laid;
         for (std::size_t i = candidate; i < before.size() && holds && before[i].waiting; ++i) {
             if (i > candidate && !before[i].joined) break;
-            Block block = before[i];
+            Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
             block.byte = w.shifted(block.byte);
             block.waiting = false;
             blocks.push_back(std::move(block));
@@ -542,14 +583,14 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         part.width = on.width;
         blocks.push_back(std::move(part));
         for (std::size_t i = candidate; i < w.tailAt; ++i) {
-            Block block = before[i];
+            Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
             block.byte = w.shifted(block.byte);
             block.waiting = true;
             blocks.push_back(std::move(block));
         }
     }
     for (std::size_t i = rest; i < before.size(); ++i) {
-        Block block = before[i];
+        Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
         block.byte = w.shifted(block.byte);
         blocks.push_back(std::move(block));
     }
@@ -599,7 +640,12 @@ bool TextPositions::takeUpWaiting(std::size_t byte) const {
     walking.tailAt = end;
     walking.stopAfter = byte;
     walking.withinParagraph = true;
-    std::vector<Block> blocks(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(from));
+    // Its own blocks: those kept are moved.
+    walking.spare = &list;
+    std::vector<Block> blocks;
+    blocks.reserve(list.size());
+    blocks.assign(std::make_move_iterator(list.begin()),
+                  std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(from)));
     {
         const ByteBoundaries breaks(*text_);
         walk(walking, breaks, blocks_->style, blocks_->size, blocks);

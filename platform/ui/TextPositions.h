@@ -39,9 +39,11 @@ class TextPositions {
     // With `bullets` the text is shown as one bullet a code point, as a password is.
     // `before`, when given, is the same view's positions of its text before an edit, laid out
     // with the same style, size and origin: the parts of a long text the edit left as they
-    // were keep their layouts.
+    // were keep their layouts. With `replacing`, `before` is asked nothing more (the new
+    // positions take its place): what it alone holds is moved over, not copied.
     static TextPositions inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
-                                Point origin, Size size, bool bullets, const TextPositions* before = nullptr);
+                                Point origin, Size size, bool bullets, const TextPositions* before = nullptr,
+                                bool replacing = false);
     // The text on one line however wide it is, its top left at `origin`.
     static TextPositions oneLine(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                                  Point origin, bool bullets);
@@ -144,7 +146,7 @@ class TextPositions {
     };
     struct Walk;
     // Lays out the blocks of text_ (from `before`'s blocks where they still hold).
-    void layOutBlocks(const TextStyle& style, Size size, const TextPositions* before);
+    void layOutBlocks(const TextStyle& style, Size size, const TextPositions* before, bool replacing);
     // Walks through a paragraph laying out its pieces anew (see Walk).
     void walk(Walk& walk, const ByteBoundaries& breaks, const TextStyle& style, Size size,
               std::vector<Block>& blocks) const;

@@ -112,7 +112,7 @@ const TextPositions& TextView::laidOut(double width, Point origin) const {
     // An edit lays out again only what it changed of a long text.
     TextPositions positions =
         TextPositions::inRect(editing_.text(), attributed ? &*attributedText_ : nullptr, style, origin, Size{width, 0},
-                              false, sameLayout && !attributed ? &laidOut_->positions : nullptr);
+                              false, sameLayout && !attributed ? &laidOut_->positions : nullptr, true);
     laidOut_.emplace(LaidOut{editing_.version(), width, origin, style, attributed, std::move(positions)});
     return laidOut_->positions;
 }

@@ -1037,6 +1037,11 @@ TEST_F(TextEditingTest, EditsAtTheSeamsOfALongTextLayItOutAsAViewGivenItAnew) {
              view->setSelectedRange({lineStart(65) - 1, 0});
              paste(std::string(5000, 'w'));
          }},
+        {"an ideograph typed into that run, which no piece holds whole",
+         [&] {
+             view->setSelectedRange({lineStart(65) - 2501, 0});
+             ui::test::typeText(*view, "字");
+         }},
         {"a page of lines pasted in the middle",
          [&] {
              view->setSelectedRange({lineStart(100) + 2, 0});
@@ -1279,6 +1284,8 @@ TEST_F(TextEditingTest, AnEditInALongParagraphKeepsItsLinesWhereItsWholeLayoutHa
     };
     const std::vector<Case> cases = {
         {"a run with no place to break", std::string(1000, 'a'), "b", std::string(300, 'b'), 0},
+        // A place to break put in a run no piece holds whole.
+        {"a run with no place to break, an ideograph typed", std::string(1000, 'a'), "字", "b字b", 8},
         {"words", repeated("words and more words ", 200), "x", "a few words pasted in ", 8},
         {"Chinese, no line break", chinese, "字", repeated("周末带孩子去哪儿？", 20), 8},
     };
@@ -1337,6 +1344,41 @@ TEST_F(TextEditingTest, AnEditInALongParagraphKeepsItsLinesWhereItsWholeLayoutHa
             }
             EXPECT_EQ(mismatches, 0);
         }
+    }
+}
+
+// What an edit puts in a long text is made valid UTF-8 as a whole text is, though only the edit is
+// read for it: bytes that are no character, a character cut short, a character of the text cut
+// in two by what goes in its middle.
+TEST_F(TextEditingTest, BrokenBytesPutInALongTextAreMadeValidAsInAWholeText) {
+    const std::string text = repeated("孩子最近总是说不想上学，早上起床很困难。", 40);
+    // Inside the 101st character: its first byte and the rest apart.
+    const std::size_t inside = foundation::utf16ToByteOffset(text, 100) + 1;
+    const std::size_t between = foundation::utf16ToByteOffset(text, 200);
+    struct Case {
+        const char* what;
+        std::size_t byte;
+        std::string put;
+    };
+    const std::vector<Case> cases = {
+        {"a stray continuation byte", between, "\x80"},
+        {"a character cut short", between, "\xE5\xAD"},
+        {"a lead byte alone before a letter", between, "\xF0z"},
+        {"a letter in the middle of a character", inside, "z"},
+        {"an ideograph in the middle of a character", inside, "字"},
+    };
+    ui::TextStyle style;
+    style.font = ui::Font::systemFont(16);
+    const ui::TextPositions positions = ui::TextPositions::inRect(text, nullptr, style, {0, 0}, {280, 0}, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string edited = text;
+        edited.insert(c.byte, c.put);
+        const ui::TextPositions after =
+            ui::TextPositions::inRect(edited, nullptr, style, {0, 0}, {280, 0}, false, &positions);
+        const ui::TextPositions anew = ui::TextPositions::inRect(edited, nullptr, style, {0, 0}, {280, 0}, false);
+        EXPECT_EQ(after.laidOutRange().length, anew.laidOutRange().length);
+        EXPECT_EQ(lineStartsGoingDown(after), lineStartsGoingDown(anew));
     }
 }
 
@@ -1678,5 +1720,51 @@ TEST(EditableTextPlaces, ALongTextFindsItsPlacesAsReadFromItsStartThroughItsEdit
         const std::string put = edit % 10 == 0 ? std::string(1500, 'x') : (edit % 2 ? "字😀" : "");
         editing.replace(Range(at, removed), put);
         check(fmt::format("{} units at {} replaced by {} bytes", removed, at, put.size()));
+    }
+}
+
+// Backspace reads only the text before the caret, yet takes what reading the whole text from its
+// start makes the character before it: in a long row of flags (paired from the row's start, the
+// caret between two flags or inside one), among families and marks, and after a letter with more
+// marks than Backspace reads.
+TEST(EditableTextPlaces, BackspaceTakesTheCharacterTheWholeTextHasBeforeTheCaret) {
+    std::string marks = "e";
+    for (int i = 0; i < 1500; ++i) marks += "\u0301";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"a row of flags",
+         [] {
+             std::string row;
+             for (int i = 0; i < 700; ++i) row += i % 2 ? "🇨🇳" : "🇯🇵";
+             return row;
+         }()},
+        {"a row of flags after one letter alone", std::string("🇨") +
+                                                      [] {
+                                                          std::string row;
+                                                          for (int i = 0; i < 300; ++i) row += "🇨🇳";
+                                                          return row;
+                                                      }()},
+        {"families, thumbs and marks",
+         [] {
+             std::string mixed;
+             for (int i = 0; i < 200; ++i) mixed += "👨‍👩‍👧‍👦👍🏽é字";
+             return mixed;
+         }()},
+        {"a letter with more marks than Backspace reads", "字字" + marks + "字" + marks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::EditableText editing;
+        editing.setText(c.text);
+        const std::size_t length = editing.length();
+        for (std::size_t at = 1; at <= length; at += at < 40 || length - at < 40 ? 1 : 37) {
+            editing.setSelectedRange(Range(at, 0));
+            const std::size_t caret = editing.selectedRange().location;
+            const std::size_t from = ui::previousCharacterBoundary(c.text, caret);
+            EXPECT_EQ(editing.deletionRange(), Range(from, caret - from)) << "at " << caret;
+        }
     }
 }
