@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "ui/DisplayChanges.h"
 #include "ui/FrameCheck.h"
 #include "ui/GraphicsContext.h"
@@ -442,9 +443,13 @@ int framePixels(double points, double scale) { return std::max(1, static_cast<in
 // (a grid moved a point a frame) leaves nothing out: its frames are drawn without a plan for a
 // while, as the frame check's plain painter draws them, a longer while each time the plan is
 // found not to pay; then two planned frames (the first has no last frame to be drawn over)
-// tell again. A frame of another view, size or scale is planned at once.
+// tell again. A frame of another view, size or scale is planned at once. The while is also
+// bounded in time, as that many frames take at 60 Hz: a screen that comes to rest draws its
+// frames seldom (a caret's blink), and counted in frames alone it would draw them whole for
+// seconds after the last move.
 constexpr long long kPlanPixels = 3000, kDrawPixels = 8000;
 constexpr int kMostFramesUnplanned = 30;
+constexpr double kFrameSeconds = 1.0 / 60;
 
 struct PlanVerdict {
     std::weak_ptr<const View> root;
@@ -452,6 +457,8 @@ struct PlanVerdict {
     double scale = 0;
     int width = 0, height = 0;
     int unplannedLeft = 0;
+    // On the main loop's clock: past it, frames are planned again however many are left.
+    double unplannedUntil = 0;
     // Verdicts in a row that the plan did not pay.
     int unpaid = 0;
 
@@ -463,6 +470,10 @@ struct PlanVerdict {
             return false;
         }
         if (unplannedLeft <= 0) return false;
+        if (foundation::RunLoop::main().now() >= unplannedUntil) {
+            unplannedLeft = 0;
+            return false;
+        }
         --unplannedLeft;
         return true;
     }
@@ -491,6 +502,7 @@ struct PlanVerdict {
         }
         unpaid = std::min(unpaid + 1, 8);
         unplannedLeft = std::min(kMostFramesUnplanned, 4 << unpaid);
+        unplannedUntil = foundation::RunLoop::main().now() + unplannedLeft * kFrameSeconds;
     }
 };
 thread_local PlanVerdict gVerdict;

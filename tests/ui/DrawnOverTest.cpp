@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "tests/support/DrawnOver.h"
 #include "tests/ui/CoreUiFixture.h"
 #include "ui/Button.h"
@@ -417,6 +418,24 @@ TEST_F(DrawnOverTest, AScreenWhoseViewsAllMoveIsDrawnPlainlyUntilItComesToRest) 
         if (pixelsDrawnInLastFrame() < whole / 4) break;
     }
     EXPECT_LT(frames, 40) << "at rest, frames are still drawn whole";
+
+    // Moving again, then at rest with a caret's blink between frames: the frames left to draw
+    // plainly run out with the time they stand for, not with frames that come seldom.
+    for (int frame = 1; frame <= 40; ++frame) {
+        grid->setContentOffset({0, static_cast<double>(frame % 16)});
+        (void)renderView(*root, 1);
+    }
+    int drawnWhole = 0;
+    for (int blink = 0; blink < 6; ++blink) {
+        SCOPED_TRACE(blink);
+        foundation::RunLoop::main().advance(0.5);
+        tiles[30]->setBackgroundColor(blink % 2 ? Color::red() : Color::green());
+        const Image drawn = renderView(*root, 1);
+        EXPECT_EQ(pixelsApart(drawn, drawnAfresh(*root, 1)), 0);
+        if (pixelsDrawnInLastFrame() >= whole) ++drawnWhole;
+    }
+    // The first blink is planned with no last frame to draw over; from the second, only the tile.
+    EXPECT_LE(drawnWhole, 1);
 }
 
 // A long list scrolled in every frame moves all its rows, and the frame's plan finds most of
