@@ -2,7 +2,9 @@
 // shows them: a circle's post list (`GGGroup2ListViewController`, its rows `GGGroup2ListCell`
 // with the author's picture) in the app's window, fed by a stub server on 127.0.0.1 whose
 // 20 posts each have an author of their own, every author's picture a PNG of a few KB that
-// declares 6,000 x 6,000 (137 MiB as a bitmap) or 16,384 x 2,441 (153 MiB). The list opens,
+// declares 6,000 x 6,000 (137 MiB as a bitmap) or 16,384 x 2,441 (153 MiB), or a progressive
+// JPEG of some 70 KB that declares 4,000 x 3,000 (its decoder keeps every coefficient, some
+// 36 MB, until its last scan, whatever it is reduced to). The list opens,
 // its first rows show their pictures, then it is scrolled to its last row and back, each row's
 // picture shown before it moves on. Each run is a fresh process (a child of this one).
 //
@@ -18,6 +20,7 @@
 // bench_list_pictures_memory [--runs N]
 
 #include <fmt/format.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,6 +91,40 @@ std::string blackPng(int w, int h) {
     return out;
 }
 
+// A progressive JPEG of `w` x `h`, a soft colour of its own: tens of KB of file.
+std::string progressiveJpeg(int w, int h, int i) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr errors;
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = static_cast<JDIMENSION>(w);
+    c.image_height = static_cast<JDIMENSION>(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 60, TRUE);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(60 + i * 4);
+        row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(150);
+        row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(200 - i * 3);
+    }
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
 // An ordinary author's picture: 90 x 90, a colour of its own.
 std::string plainPng(int i) {
     const auto bytes = ui::Image::filled({90, 90}, ui::Color::rgb255(60 + i * 4, 150, 200 - i * 3), 1).pngData();
@@ -127,7 +164,9 @@ bool rowsShowTheirPictures(QVTable& table) {
 }
 
 // One run in this process; prints "first <cpu s> <wall s>" and "after <rss> <hwm> <rows>".
-int listOnce(bool hostile) {
+enum class Pictures { Plain, LargePng, ProgressiveJpeg };
+
+int listOnce(Pictures kind) {
     auto opened = window::ScreenWindow::open("Tolvane pictures");
     if (!opened.ok()) {
         std::fprintf(stderr, "%s\n", opened.error().message.c_str());
@@ -136,9 +175,13 @@ int listOnce(bool hostile) {
     auto screenWindow = std::move(opened).value();
     // Made before the server's threads ask for them.
     std::vector<std::string> pictures;
+    const bool hostile = kind == Pictures::LargePng;
     const std::string square = hostile ? blackPng(6000, 6000) : std::string();
     const std::string wide = hostile ? blackPng(16384, 2441) : std::string();
-    for (int i = 0; i < kPosts; ++i) pictures.push_back(hostile ? (i % 2 ? wide : square) : plainPng(i));
+    for (int i = 0; i < kPosts; ++i) {
+        if (kind == Pictures::ProgressiveJpeg) pictures.push_back(progressiveJpeg(4000, 3000, i));
+        else pictures.push_back(hostile ? (i % 2 ? wide : square) : plainPng(i));
+    }
 
     bench::useAppHome(bench::benchDir() / "list");
     tolvane::test::StubServer server;
@@ -260,14 +303,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        if (arg == "--hostile" || arg == "--plain") return listOnce(arg == "--hostile");
+        if (arg == "--hostile") return listOnce(Pictures::LargePng);
+        if (arg == "--progressive") return listOnce(Pictures::ProgressiveJpeg);
+        if (arg == "--plain") return listOnce(Pictures::Plain);
         // Anything else (the benchmark flags scripts/bench passes on) is not ours.
     }
     std::optional<pid_t> xvfb;
     if (!bench::ensureDisplay(xvfb)) return 1;
-    Figures hostile, plain;
+    Figures hostile, progressive, plain;
     bool ok = true;
-    for (int i = 0; i < runs && ok; ++i) ok = runChild("--hostile", hostile) && runChild("--plain", plain);
+    for (int i = 0; i < runs && ok; ++i)
+        ok = runChild("--hostile", hostile) && runChild("--progressive", progressive) && runChild("--plain", plain);
     std::error_code ec;
     fs::remove_all(bench::benchDir(), ec);
     bench::stopDisplay(xvfb);
@@ -275,13 +321,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
         return 1;
     }
-    const bool peakMet = bench::maxOf(hostile.peak) <= kPeakTargetMiB;
-    const bool firstMet = bench::median(hostile.firstCpuMs) <= kFirstFrameTargetMs;
+    const bool peakMet = std::max(bench::maxOf(hostile.peak), bench::maxOf(progressive.peak)) <= kPeakTargetMiB;
+    const bool firstMet =
+        std::max(bench::median(hostile.firstCpuMs), bench::median(progressive.firstCpuMs)) <= kFirstFrameTargetMs;
     std::printf("a circle's list of %d posts in the window, min/median/max of %d runs\n", kPosts, runs);
     std::printf("  pictures of 6,000 x 6,000 and 16,384 x 2,441 (PNG of a few KB each):\n");
     std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
                 bench::spread(hostile.peak, "{:.1f}").c_str(), bench::spread(hostile.firstCpuMs, "{:.1f}").c_str(),
                 bench::spread(hostile.firstWallMs, "{:.1f}").c_str());
+    std::printf("  progressive JPEGs of 4,000 x 3,000 (%.0f KB each):\n",
+                static_cast<double>(progressiveJpeg(4000, 3000, 0).size()) / 1024);
+    std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
+                bench::spread(progressive.peak, "{:.1f}").c_str(),
+                bench::spread(progressive.firstCpuMs, "{:.1f}").c_str(),
+                bench::spread(progressive.firstWallMs, "{:.1f}").c_str());
     std::printf("  pictures of 90 x 90 (anchor):\n");
     std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
                 bench::spread(plain.peak, "{:.1f}").c_str(), bench::spread(plain.firstCpuMs, "{:.1f}").c_str(),

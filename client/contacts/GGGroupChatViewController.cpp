@@ -262,8 +262,10 @@ void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore
         // A history that could not be had is no empty conversation; scrolling to the top
         // asks for it again.
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            if (auto self = weak.lock())
-                showFailedListLoad(failure, self->tableView_, self->messages_ && !self->messages_->empty());
+            auto self = weak.lock();
+            if (!self) return;
+            showFailedListLoad(failure, self->tableView_, self->messages_ && !self->messages_->empty());
+            self->placeLoadingViewsInSight();
         })
         .send(*this, [weak, loadBefore](ReplyEnvelope& reply) {
             auto self = weak.lock();
@@ -498,7 +500,21 @@ void GGGroupChatViewController::keyboardWillShow(const foundation::Notification&
                     }
                     self->scrollToLastRow(ui::TableViewScrollPosition::Top, true);
                     root->bringSubviewToFront(bar.get());
+                    self->placeLoadingViewsInSight();
                 });
+}
+
+void GGGroupChatViewController::placeLoadingViewsInSight() {
+    if (!tableView_) return;
+    const ui::Rect shown = tableView_->bounds();
+    const ui::EdgeInsets inset = tableView_->contentInset();
+    const double top = shown.y() + inset.top;
+    double bottom = shown.maxY() - inset.bottom;
+    auto bar = containerView();
+    if (auto holder = bar ? bar->superview() : nullptr)
+        bottom = std::min(bottom, tableView_->convertRectFromView(bar->frame(), holder.get()).y());
+    for (const auto& placeholder : GGLoadingView::allLoadingViewForView(tableView_))
+        placeholder->setFrame({shown.x(), top, shown.width(), std::max(0.0, bottom - top)});
 }
 
 void GGGroupChatViewController::keyboardWillHide(const foundation::Notification& notification) {
@@ -527,5 +543,6 @@ void GGGroupChatViewController::keyboardWillHide(const foundation::Notification&
             const double most = self->tableView_->maximumContentOffset().y;
             if (offset.y > most) self->tableView_->setContentOffset({offset.x, most}, false);
         }
+        self->placeLoadingViewsInSight();
     });
 }

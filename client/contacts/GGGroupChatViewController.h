@@ -116,6 +116,9 @@ class GGGroupChatViewController : public SubBaseViewController,
     // `sentText`: what the request carried, which leaves the input once taken.
     void handleSendReply(const foundation::Value& reply, const std::string& sentText);
     void handleSubViewsKeyBoardShow(bool showing);
+    // The placeholder of a history that could not be had, in the part of the list a person
+    // sees: above the input bar and the keyboard, which the list runs under.
+    void placeLoadingViewsInSight();
     void keyboardWillShow(const foundation::Notification& notification);
     void keyboardWillHide(const foundation::Notification& notification);
     void scrollToLastRow(ui::TableViewScrollPosition position, bool animated);

@@ -55,6 +55,25 @@ std::string replaceRange(std::string_view text, ui::Range range, std::string_vie
     return out;
 }
 
+// The filter's own text leaves the caret where the person's edit would have: right after what
+// went in (a text set whole puts it at the end, and a long text view would scroll there). The
+// edit made exactly as asked is the input's own to place, as one step with the typing before
+// it; a caret moved here would end that typing's run.
+template <class Control>
+void setLimitedText(Control& control, ui::Range range, std::string_view asked, const std::string& made) {
+    const bool asAsked = made == replaceRange(control.text(), range, asked);
+    if (asAsked) {
+        control.setText(made);
+        return;
+    }
+    const std::size_t before = foundation::utf16Length(control.text());
+    const std::size_t location = std::min(range.location, before);
+    const std::size_t kept = before - std::min(range.length, before - location);
+    control.setText(made);
+    const std::size_t after = foundation::utf16Length(made);
+    control.setSelectedRange(ui::Range(std::min(after, location + (after - std::min(after, kept))), 0));
+}
+
 // The limit holds for what is committed. A composition (pinyin being typed) is no text yet:
 // it goes on while the committed text leaves room for something, and its letters never count.
 // Confirmed, the candidate is measured against the text without the composition; what does
@@ -65,7 +84,7 @@ bool applyLimit(Control& control, ui::Range range, std::string_view text, long l
     const bool replacesComposition = marked && range.location <= marked->location && range.end() >= marked->end();
     if (!replacesComposition && !control.isComposingEdit()) {
         GGUtil::LimitedChange change = GGUtil::limitChange(control.text(), range, text, limit);
-        if (change.replacementText) control.setText(*change.replacementText);
+        if (change.replacementText) setLimitedText(control, range, text, *change.replacementText);
         return change.allow;
     }
     const std::string& current = control.text();

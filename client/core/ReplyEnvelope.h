@@ -34,9 +34,15 @@ class ReplyEnvelope {
         return hasCode(kIdentityCheckFailedCode) || hasCode(kIdentityCheckFailedCode2);
     }
     const foundation::Value& code() const { return reply_["code"]; }
-    // A dictionary with a `code`: what a request answered, a success or a refusal. Anything
-    // else (not JSON, `{}`, a list, a bare value) is no answer to what was asked.
-    bool isEnvelope() const { return reply_.isDictionary() && !reply_["code"].isNil(); }
+    // A dictionary with a `code` that names one (a text that is not empty, or a number, which
+    // is a refusal): what a request answered, a success or a refusal. Anything else (not JSON,
+    // `{}`, a list, a bare value, a code that is null, empty or a structure) is no answer to
+    // what was asked, and has no code to tell a person.
+    bool isEnvelope() const {
+        const foundation::Value& named = reply_["code"];
+        return reply_.isDictionary() &&
+               ((named.isString() && !named.str().empty()) || (named.isNumber() && !named.isBool()));
+    }
     // What a refusal tells a person: its `desc`, else the code it came with.
     std::string refusalText() const;
     // `desc` as text: a string as it is, a number as its text, anything else empty.

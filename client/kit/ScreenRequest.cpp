@@ -1,5 +1,6 @@
 #include "kit/ScreenRequest.h"
 
+#include <atomic>
 #include <memory>
 
 #include "core/APIClient.h"
@@ -95,6 +96,21 @@ struct ScreenRequestState {
 
 void ScreenRequest::sendForList(ui::ViewController& screen, std::string_view listKey, ListTextReader readListText,
                                 ListWorker workOnList, Success onSuccess) {
+    // A list load wants its list unless the screen asks for more: a success with no list
+    // answered nothing, and must not be drawn as a list with nothing in it. A list the worker
+    // takes its rows out of is known to have come where it was worked on.
+    if (!wanted_) {
+        if (workOnList) {
+            auto came = std::make_shared<std::atomic<bool>>(false);
+            workOnList = [work = std::move(workOnList), came](foundation::Value& list) {
+                came->store(true);
+                work(list);
+            };
+            wants([came](const ReplyEnvelope&) { return came->load(); });
+        } else {
+            wantsList(std::string(listKey));
+        }
+    }
     auto state = prepare(screen, std::move(onSuccess));
     APIEngine::onBodyText readText;
     if (readListText) {

@@ -171,7 +171,8 @@ class ScreenRequest {
     void send(ui::ViewController& screen, Success onSuccess);
     // A GET whose success carries a list under `listKey`, read off the main loop before the
     // reply is heard: as it stands in the text by `readListText`, then as a tree by
-    // `workOnList` (either may be empty); on the engine's road on every screen.
+    // `workOnList` (either may be empty); on the engine's road on every screen. A success
+    // without that list is no answer (as `wantsList`), unless the load says what it wants.
     void sendForList(ui::ViewController& screen, std::string_view listKey, ListTextReader readListText,
                      ListWorker workOnList, Success onSuccess);
 

@@ -112,6 +112,7 @@ void GGMessageViewController::loadMessageList(bool reset) {
     std::weak_ptr<GGMessageViewController> weak = selfScreen();
     ScreenRequest::post(kPagingPath, foundation::Value(std::move(parameters)))
         .spinner()
+        .wantsList("messages")
         .onEnd([weak] {
             if (auto self = weak.lock(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         })

@@ -197,6 +197,13 @@ void GGMyViewController::loadUser(const foundation::Value& userId, Install insta
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(kUserPath, foundation::Value(std::move(parameters)))
         .spinner()
+        .wantsRecord("user")
+        .onFailure([weak, userId, install](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self || failure.saysNothing()) return;
+            failure.tellUntold();
+            self->showKeptUser(userId, install);
+        })
         .send(*this, [weak, install](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleUserReply(reply.reply(), install);
         });
@@ -214,6 +221,17 @@ void GGMyViewController::handleUserReply(const foundation::Value& reply, Install
         foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
     if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(record);
     else setupTeacherInformation(record);
+}
+
+void GGMyViewController::showKeptUser(const foundation::Value& userId, Install install) {
+    // A header shown already stays as it was; another person's page has nothing kept.
+    if (teacher_) return;
+    // Made afresh from what is stored: what the page adds to its user (the topic count) is
+    // not the session's.
+    auto shown = GGUserItem::createByParamters(SessionStore::storedUser());
+    if (!shown || shown->userId.isNil() || outside_text::text(shown->userId) != outside_text::text(userId)) return;
+    if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(shown);
+    else setupTeacherInformation(shown);
 }
 
 void GGMyViewController::loadChild(const foundation::Value& parentId, const foundation::Value& sid) {

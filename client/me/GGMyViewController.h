@@ -114,6 +114,9 @@ class GGMyViewController : public FirstBaseViewController,
     void loadUser(const foundation::Value& userId, Install install);
     void loadChild(const foundation::Value& parentId, const foundation::Value& sid);
     void handleUserReply(const foundation::Value& reply, Install install);
+    // A header whose user could not be had: the signed-in user's own page shows the user kept
+    // on the device until a pull brings the server's.
+    void showKeptUser(const foundation::Value& userId, Install install);
     void handleChildReply(const foundation::Value& reply, bool withParentId);
     void handleStatusReply(const foundation::Value& reply);
     void setupUserInformation(const std::shared_ptr<GGUserItem>& user);

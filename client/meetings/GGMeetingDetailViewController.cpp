@@ -651,6 +651,11 @@ void GGMeetingDetailViewController::sayListsUnknown(std::string text) {
     if (themeLoaded_ || text == listsUnknownText_) return;
     listsUnknownText_ = std::move(text);
     if (tableView_ && listsTheme()) tableView_->reloadData();
+    // A meeting opened from its id alone (the campus banner's) has nothing of its own to show
+    // but a word that it is coming: the header says instead that it could not be had, until a
+    // pull brings it.
+    if (!topic_ || !topic_->topicContent.isEqualToString(kLoadingText)) return;
+    if (auto label = outlets_.contentLabel.lock()) label->setText(listsUnknownText_);
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {

@@ -2,12 +2,14 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -444,6 +446,65 @@ class BlockAverage {
     long long rowsInBlock_ = 0;
 };
 
+// The work memory that remote progressive JPEGs hold at once. Each keeps its picture's every
+// coefficient until its last scan (some 36 MB for a phone's 12-megapixel photo), however small
+// it is drawn, and the background queue decodes several pictures at once: left alone, a list of
+// such pictures held one set per worker. A decode whose coefficients are more than a small
+// picture's waits until the budget has room for them; one alone always has it.
+class RemoteJpegWork {
+  public:
+    // Coefficients of this many bytes or fewer (a picture of about a megapixel) take none.
+    static constexpr long kSmall = 4L * 1024 * 1024;
+
+    static RemoteJpegWork& shared() {
+        static RemoteJpegWork work;
+        return work;
+    }
+    void take(long bytes) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return held_ == 0 || held_ + bytes <= kMaxRemoteJpegWorkBytes; });
+        held_ += bytes;
+    }
+    void give(long bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ -= bytes;
+        }
+        room_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable room_;
+    long held_ = 0;
+};
+
+// A share of the budget, given back when the decode has let its memory go, however it ends.
+struct RemoteJpegShare {
+    volatile long bytes = 0;
+    ~RemoteJpegShare() {
+        if (bytes == 0) return;
+        RemoteJpegWork::shared().give(bytes);
+        // The coefficients came from the heap in blocks large enough that glibc, having raised
+        // its mmap threshold past them, keeps them once freed: handed back here, a list of
+        // such pictures does not leave the window at the size of its largest decode.
+        malloc_trim(0);
+    }
+};
+
+// The bytes a progressive decode keeps for its coefficients, once its header is read: every
+// block of every component, two bytes a value.
+long progressiveCoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    long long bytes = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        const long long wide = static_cast<long long>(component.width_in_blocks) + component.h_samp_factor;
+        const long long high = static_cast<long long>(component.height_in_blocks) + component.v_samp_factor;
+        bytes += wide * high * DCTSIZE2 * static_cast<long long>(sizeof(JCOEF));
+    }
+    return static_cast<long>(std::min<long long>(bytes, kMaxRemoteJpegWorkBytes));
+}
+
 // A JPEG from the source `setSource` names, decoded whole, or with a `reduction` by
 // libjpeg's own scaled decoding at the smallest eighth that keeps its size, and for a
 // picture from the network its rows averaged on into what it may take.
@@ -458,6 +519,7 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
     std::vector<unsigned char> row;
     std::vector<std::uint32_t> pixels;
     std::unique_ptr<BlockAverage> blocks;
+    RemoteJpegShare share;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         if (s) cairo_surface_destroy(s);
@@ -501,6 +563,13 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
                   : !withinLimits(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
+    }
+    if (reduction && reduction->shrinkToFit && cinfo.progressive_mode) {
+        const long work = progressiveCoefficientBytes(cinfo);
+        if (work > RemoteJpegWork::kSmall) {
+            RemoteJpegWork::shared().take(work);
+            share.bytes = work;
+        }
     }
     *orientation = ImageOrientation::Up;
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {

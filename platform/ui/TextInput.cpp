@@ -48,6 +48,10 @@ bool TextInput::applyUserEdit(Range range, const std::string& given, bool keepMa
             const std::size_t to = foundation::utf16ToByteOffset(textAsked, target.end());
             noteEdit(kind, target, textAsked.substr(from, to - from),
                      Range(target.location, foundation::utf16Length(replacement)), asked == stepsVersion_);
+            // The rule set the text whole, which puts the caret at its end: it goes after what
+            // was put in, as the edit would have left it (the next key acts there, and a long
+            // text does not scroll away to its end).
+            state.setSelectedRange(Range(target.location + foundation::utf16Length(replacement), 0));
             return false;
         }
         noteRuleChange(textAsked, asked, commits && stepOpen_);

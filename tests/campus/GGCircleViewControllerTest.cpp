@@ -531,7 +531,7 @@ TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeeps
         });
         return texts;
     };
-    for (const auto& hostile : tolvane::test::hostileReplies()) {
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
         SCOPED_TRACE(hostile.name);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
         pullFor(hostile.reply);

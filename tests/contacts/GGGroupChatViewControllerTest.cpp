@@ -425,6 +425,13 @@ TEST_F(GGGroupChatViewControllerTest, AHistoryOrASendAnsweredWithAnythingElseSay
         auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
         ASSERT_EQ(placeholders.size(), 1u);
         EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        // The words are in sight: above the input bar (and the keyboard the chat opens with).
+        auto tip = placeholders[0]->showTip();
+        const ui::Rect tipOnScreen = screen->view()->convertRectFromView(tip->bounds(), tip.get());
+        const ui::Rect barOnScreen =
+            screen->view()->convertRectFromView(screen->containerView()->bounds(), screen->containerView().get());
+        EXPECT_LE(tipOnScreen.maxY(), barOnScreen.y());
+        EXPECT_GE(tipOnScreen.y(), 0.0);
 
         server.on("POST", kPushPath, hostile.reply);
         ASSERT_TRUE(ui::test::typeText(*screen->textView()->internalTextView(), "明天见"));

@@ -391,6 +391,40 @@ TEST_F(GGUtilTest, UndoAndRedoWorkAtTheLimitAsBelowIt) {
     }
 }
 
+// What the filter puts in itself leaves the caret right after it, as the edit would have, so
+// the next key acts there; the edit is still one step to take back.
+TEST_F(GGUtilTest, AnEditTheFilterMakesInTheMiddleKeepsTheCaretAfterIt) {
+    struct Case {
+        const char* what;
+        std::string given;  // pasted at the caret after "ab"
+        std::string made;
+        std::size_t caret;
+        std::string afterBackspace;
+    };
+    const std::vector<Case> cases{
+        {"to the limit exactly", "gh", "abghcdef", 4, "abgcdef"},
+        {"cut to the limit", "xyz", "abxycdef", 4, "abxcdef"},
+    };
+    for (const Case& c : cases) {
+        LimitedInputs inputs(8);
+        for (ui::TextInput* input :
+             {static_cast<ui::TextInput*>(inputs.field.get()), static_cast<ui::TextInput*>(inputs.view.get())}) {
+            SCOPED_TRACE(std::string(c.what) + (input == inputs.field.get() ? ", field" : ", text view"));
+            typeInto(*input, "abcdef");
+            input->setSelectedRange(ui::Range(2, 0));
+            ui::Pasteboard::general().setString(c.given);
+            input->paste();
+            ASSERT_EQ(input->inputText(), c.made);
+            EXPECT_EQ(input->selectedRange(), ui::Range(c.caret, 0));
+            input->deleteBackward();
+            EXPECT_EQ(input->inputText(), c.afterBackspace);
+            EXPECT_TRUE(input->undo());
+            EXPECT_TRUE(input->undo());
+            EXPECT_EQ(input->inputText(), "abcdef") << "the paste was one step";
+        }
+    }
+}
+
 // Pinyin composed in a limited input stays pinyin until a candidate is chosen; the limit
 // applies to what is committed, measured without the letters.
 TEST_F(GGUtilTest, TheLimitAppliesToWhatACompositionCommits) {

@@ -78,7 +78,9 @@ TEST_F(ReplyEnvelopeTest, AnEnvelopeHasACodeAndARefusalAlwaysHasWords) {
         EXPECT_TRUE(envelope.isEnvelope());
         EXPECT_EQ(envelope.refusalText(), words);
     }
-    for (const char* reply : {"{}", R"({"desc":"x"})", R"([{"code":"00000"}])", R"("00000")", "null", "<html>"}) {
+    for (const char* reply :
+         {"{}", R"({"desc":"x"})", R"([{"code":"00000"}])", R"("00000")", "null", "<html>", R"({"code":null})",
+          R"({"code":""})", R"({"code":{}})", R"({"code":[]})", R"({"code":true})"}) {
         SCOPED_TRACE(reply);
         EXPECT_FALSE(ReplyEnvelope(foundation::parseJson(reply)).isEnvelope());
     }

@@ -307,7 +307,8 @@ TEST_F(ScreenRequestTest, AListIsHandedOffTheMainLoopOnlyFromASuccess) {
     const Case cases[] = {
         {"success", R"({"code":"00000","status":)" + rows + "}", rows, "success"},
         {"refusal", R"({"code":"10003","desc":"不行","status":)" + rows + "}", std::nullopt, "refusal"},
-        {"success without the list", R"({"code":"00000","status":{"id":1}})", std::nullopt, "success"},
+        {"success without the list", R"({"code":"00000","status":{"id":1}})", std::nullopt, "failure"},
+        {"success with no payload", R"({"code":"00000"})", std::nullopt, "failure"},
         {"broken after the list", R"({"code":"00000","status":)" + rows + R"(,"desc":tru})", std::nullopt, "failure"},
         // The code and the list as the envelope reads them, however spelled.
         {"success code spelled with escapes", R"({"code":"0000\u0030","st\u0061tus":)" + rows + "}", rows, "success"},

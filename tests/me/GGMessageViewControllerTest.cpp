@@ -22,10 +22,12 @@
 #include "me/GGMyViewController.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -238,6 +240,29 @@ TEST_F(GGMessageViewControllerTest, AListThatCouldNotBeHadSaysSoUntilAPullBrings
         EXPECT_EQ(list->messages().size(), 3u) << "the notices shown stay";
         EXPECT_TRUE(placeholders().empty());
         setNetworkReachable(true);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+// Whatever came instead of the notices (a success with no list among them) is a list that
+// could not be had, never a page with nothing on it.
+TEST_F(GGMessageViewControllerTest, AReplyThatIsNotTheListSaysSoUntilAPullBringsIt) {
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", "/message/paging.do", hostile.reply);
+        show();
+        ASSERT_TRUE(shown([&] { return !placeholders().empty(); }));
+        EXPECT_TRUE(list->messages().empty());
+        EXPECT_FALSE(ui::test::isTextShown(GGMessageViewController::kEmptyText));
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        answer("POST", "/message/paging.do", messagePage(1, 3));
+        list->pullingTableViewDidStartRefreshing(*list->tableView());
+        ASSERT_TRUE(shown([&] { return list->messages().size() == 3; }));
+        EXPECT_TRUE(placeholders().empty());
         nav->popViewController(false);
         settle();
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -307,29 +308,44 @@ TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefr
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"通讯录", "参加的家长会"}));
 }
 
-// A page whose person did not load keeps a whole header: the placeholder face, no name, and
-// only the messages button on its bar, with nothing of another person's page over it.
-TEST_F(GGMyViewControllerTest, ARefusedRecordShowsItsDescAndLeavesTheHeaderWhole) {
-    signIn(kMyTeacher);
-    answer("GET", "/contacts/user/get.do", R"({"code":"10001","desc":"用户不存在"})");
-    openTab();
-    awaitRequests(2, page->view());
-    auto prompt = widgets::ProgressPrompt::appPrompt();
-    ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->labelText(), "用户不存在");
-    EXPECT_FALSE(page->teacher());
+// One's own page whose record could not be had (refused, or answered with anything but the
+// record) shows the person kept on the device: name, school and counts, no button to follow
+// oneself, and says so; a pull brings the record.
+TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAndSaysSo) {
+    std::vector<tolvane::test::HostileReply> cases{
+        {"refused", StubReply::json(foundation::parseJson(R"({"code":"10001","desc":"用户不存在"})"))}};
+    for (auto& hostile : tolvane::test::hostileLoadReplies()) cases.push_back(std::move(hostile));
+    for (const auto& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        signIn(kMyTeacher);
+        server.on("GET", "/contacts/user/get.do", hostile.reply);
+        openTab();
+        awaitRequests(2, page->view());
+        ASSERT_TRUE(pump([&] { return page->teacher() != nullptr; }));
+        settle();
+        auto h = header();
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
+        EXPECT_EQ(h->firstButton()->titleForState(ui::ControlState::Normal), "关注12");
+        EXPECT_EQ(h->secondButton()->titleForState(ui::ControlState::Normal), "粉丝30");
+        EXPECT_TRUE(h->addfollowButton()->isHidden()) << "no following oneself";
+        EXPECT_FALSE(h->messageButton()->isHidden());
+        EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY())
+            << "the bar leaves the face whole";
+        EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
+        const auto& said = widgets::ProgressPrompt::appPromptLog();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& shown) {
+            return shown.kind != widgets::AppPromptKind::Spinner;
+        })) << "the failure is said";
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
 
-    auto h = header();
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->nameLabel()->text(), "");
-    EXPECT_TRUE(h->avatarImageView()->image());
-    EXPECT_TRUE(h->addfollowButton()->isHidden());
-    EXPECT_TRUE(h->callButton()->isHidden());
-    EXPECT_TRUE(h->sendMessageButton()->isHidden());
-    EXPECT_FALSE(h->messageButton()->isHidden());
-    EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY()) << "the bar leaves the face whole";
-    // What a finger finds on the messages button is the messages button.
-    EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
+        answer("GET", "/contacts/user/get.do", kTeacherReply);
+        page->tableView()->launchRefreshing();
+        ASSERT_TRUE(pump([&] { return rowCount(2) == "9"; }));
+        EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
+    }
 }
 
 // Another person's page whose record did not come shows none of the signed-in person's own

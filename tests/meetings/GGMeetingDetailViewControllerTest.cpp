@@ -357,9 +357,28 @@ TEST_F(GGMeetingDetailViewControllerTest, OtherRefusalKeepsTheContentAndSaysWhy)
     server.on("GET", "/pm/get.do", StubReply::json(parseJson(R"({"code":"40000","desc":"服务繁忙"})")));
     open();
     waitFor("/pm/get.do", 1);
-    EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "加载中...");
-    ASSERT_TRUE(widgets::ProgressPrompt::lastAppPrompt());
+    ASSERT_TRUE(pump([&] { return widgets::ProgressPrompt::lastAppPrompt() != nullptr; }));
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "服务繁忙");
+    EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "服务繁忙");
+}
+
+// A meeting opened from its id alone never keeps "加载中..." once its load has failed: the
+// header says so, and a pull brings the meeting.
+TEST_F(GGMeetingDetailViewControllerTest, BareRecordWhoseLoadFailedSaysSoInItsHeaderUntilAPull) {
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        server.clearRequests();
+        server.on("GET", "/pm/get.do", hostile.reply);
+        open();
+        waitFor("/pm/get.do", 1);
+        auto content = screen->outlets().contentLabel.lock();
+        ASSERT_TRUE(pump([&] { return content->text() != GGMeetingDetailViewController::kLoadingText; }));
+        EXPECT_EQ(content->text(), GGMeetingDetailViewController::kLoadFailed);
+
+        server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(2))));
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        ASSERT_TRUE(pump([&] { return content->text() == "欢迎各位家长"; }));
+    }
 }
 
 // Questions three at a time; the footer row offers more while there are more.

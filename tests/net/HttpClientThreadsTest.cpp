@@ -149,19 +149,23 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
     };
     // The first replies wait until both clients have all the transfers their host allows
     // under way, however long a loaded machine takes to send them.
+    // What the server's threads and the transfer threads touch is their own (held by the jobs,
+    // not the test's locals): a test that gives up while they still run frees nothing of theirs.
     constexpr int kAtOnce = 12;
-    std::atomic<int> arrived{0};
-    auto slowly = [&](StubReply reply) {
-        ++arrived;
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    auto slowly = [arrived](StubReply reply) {
+        ++*arrived;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
-        while (arrived < kAtOnce && std::chrono::steady_clock::now() < giveUp)
+        while (*arrived < kAtOnce && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return reply;
     };
-    server.on("GET", "/json", [&](const RecordedRequest& r) {
+    server.on("GET", "/json", [slowly, bodyFor, indexOf](const RecordedRequest& r) {
         return slowly(StubReply::json(Value{{"padding", bodyFor(indexOf(r))}}));
     });
-    server.on("GET", "/text", [&](const RecordedRequest& r) { return slowly(StubReply::text(bodyFor(indexOf(r)))); });
+    server.on("GET", "/text", [slowly, bodyFor, indexOf](const RecordedRequest& r) {
+        return slowly(StubReply::text(bodyFor(indexOf(r))));
+    });
     auto second = std::make_unique<net::HttpClient>(
         net::HttpClient::Settings{.baseUrl = server.baseUrl(), .spillFolder = foundation::AppHome::caches() / "spill"});
 
@@ -173,17 +177,16 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
         std::string readFirst{};
         Value taken{};
     };
-    std::vector<std::unique_ptr<Sent>> sent;
+    std::vector<std::shared_ptr<Sent>> sent;
     for (int i = 0; i < 24; ++i) {
         static constexpr Kind kKinds[] = {Kind::Json, Kind::Text, Kind::ReadFirst, Kind::Worked};
-        auto s = std::make_unique<Sent>(Sent{i, kKinds[i % 4]});
+        auto s = std::make_shared<Sent>(Sent{i, kKinds[i % 4]});
         net::HttpRequest request{.url = s->kind == Kind::Text ? "text" : "json",
                                  .headers = {{"X-Index", std::to_string(i)}, {"X-Also", "also " + std::to_string(i)}}};
         request.parseJson = s->kind != Kind::Text;
-        if (s->kind == Kind::ReadFirst)
-            request.readBodyText = [at = s.get()](std::string_view t) { at->readFirst = t; };
+        if (s->kind == Kind::ReadFirst) request.readBodyText = [at = s](std::string_view t) { at->readFirst = t; };
         if (s->kind == Kind::Worked) {
-            request.workOnParsedJson = [at = s.get()](Value& json) {
+            request.workOnParsedJson = [at = s](Value& json) {
                 at->taken = std::exchange(json.mutableDictionary().find("padding")->second, Value());
             };
         }

@@ -31,7 +31,17 @@ inline std::vector<HostileReply> hostileReplies() {
         {"null", StubReply::text("null", 200, json)},
         {"refused with a numeric code and no desc", StubReply::text(R"({"code":10001})", 200, json)},
         {"a 500", StubReply::text(R"({"code":"00000"})", 500, json)},
+        {"a null code", StubReply::text(R"({"code":null})", 200, json)},
+        {"an empty code", StubReply::text(R"({"code":""})", 200, json)},
+        {"a code that is a dictionary", StubReply::text(R"({"code":{}})", 200, json)},
     };
+}
+
+// The sweep of a load: a success that brings nothing of what was asked is no answer either.
+inline std::vector<HostileReply> hostileLoadReplies() {
+    auto replies = hostileReplies();
+    replies.push_back({"a success with no payload", StubReply::text(R"({"code":"00000"})", 200, "application/json")});
+    return replies;
 }
 
 // The app prompts shown since the log was last reset that a person should never see: one
