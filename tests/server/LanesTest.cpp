@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,48 @@ TEST(LanesTest, IdleSendersAreForgottenAsTheirUseFades) {
         {{"block", {"u1", ""}, 0, 1}, {"x", {"u2", ""}, 0.1}, {"heavy", {"heavy", ""}, 0.2}, {"y", {"u3", ""}, 0.3}}, 1,
         20);
     EXPECT_EQ(joined(order), "block x y heavy");
+}
+
+// On the lane's own threads: a heavier sender's job, between two of its pieces, waits on the
+// spare thread while her photo, sent during its first piece, runs; then it goes on.
+TEST(FairLaneThreads, AJobStepsAsideBetweenItsPiecesForALighterSender) {
+    FairLane lane;
+    lane.owe("10.8.0.1", 30);
+    lane.start(1, 0, 0, {}, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> order;
+    bool photoSent = false;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        order.push_back(what);
+        changed.notify_all();
+    };
+    ASSERT_TRUE(lane.submit({"10.8.0.1", "heavy"}, [&](int) {
+        note("first piece");
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return photoSent; });
+        }
+        FairLane::betweenPieces();
+        note("second piece");
+    }));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !order.empty(); });
+    }
+    ASSERT_TRUE(lane.submit({"10.8.0.2", "her"}, [&](int) { note("photo"); }));
+    // Her photo waits with the spare thread idle.
+    while (!lane.stalled()) std::this_thread::yield();
+    {
+        std::lock_guard lock(mutex);
+        photoSent = true;
+        changed.notify_all();
+    }
+    lane.stop();
+    std::string joinedOrder;
+    for (auto& what : order) joinedOrder += what + ";";
+    EXPECT_EQ(joinedOrder, "first piece;photo;second piece;");
 }
 
 }  // namespace tolvane_server::test
