@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "Lanes.h"
+
 namespace tolvane_server {
 
 namespace {
@@ -234,6 +236,8 @@ ImageSize decodePicture(const std::string& bytes) {
 namespace tolvane_server {
 
 ImageSize decodeUpload(const Upload& upload) {
+    // Each picture of a request is a turn of its own in the pictures' lane.
+    if (!upload.decoded || !*upload.decoded) FairLane::betweenPieces();
     if (!upload.decoded) return decodePicture(upload.content);
     if (!*upload.decoded) {
         ImageSize size = decodePicture(upload.content);

@@ -882,7 +882,7 @@ HttpServer::HttpServer(HttpOptions options, Handler handler, LaneChooser slow, A
 HttpServer::~HttpServer() { stop(); }
 
 int HttpServer::workerCount() const {
-    return impl_->options.workers + impl_->options.slowWorkers + impl_->options.pictureWorkers;
+    return Lanes::threads(impl_->options.workers, impl_->options.slowWorkers, impl_->options.pictureWorkers);
 }
 
 void HttpServer::newcomer(const std::string& network) { impl_->lanes.newcomer(network); }

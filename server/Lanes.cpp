@@ -135,43 +135,53 @@ struct Turns::State {
         return unscaled(waitingByUse.find_by_order(rank)->first, now);
     }
 
+    struct Weighed {
+        int running = 0;      // 0 or 1: whether one of its senders has a job running
+        double level = 0;     // the heavier of its senders' use
+        double lighter = 0;   // the lighter's
+        uint64_t ticket = 0;  // its age
+    };
+    // Levels a microsecond apart tie: a newcomer started at a waiting sender's level is not
+    // put before her by the rounding of their fading. Senders tied on the heavier share (many
+    // networks of one account, many places naming one account) go by the lighter: each
+    // network's own use, then the older job.
+    static bool before(const Weighed& a, const Weighed& b) {
+        if (a.running != b.running) return a.running < b.running;
+        if (std::abs(a.level - b.level) > 1e-6) return a.level < b.level;
+        if (std::abs(a.lighter - b.lighter) > 1e-6) return a.lighter < b.lighter;
+        return a.ticket < b.ticket;
+    }
+    static Weighed weigh(const Job& job, Clock::time_point now) {
+        Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), job.ticket};
+        for (Share* share : job.shares) {
+            double level = levelOf(*share, now);
+            weighed.running = std::max(weighed.running, std::min(share->running, 1));
+            weighed.level = std::max(weighed.level, level);
+            weighed.lighter = std::min(weighed.lighter, level);
+        }
+        return weighed;
+    }
+
     // The queue of the sender whose oldest job goes next; a sender's jobs share their keys,
     // so only the oldest of each is weighed, not every job of a pile of hundreds. Some job
     // waits.
     Queues::iterator pick(Clock::time_point now) {
-        struct Weighed {
-            int running = 0;      // 0 or 1: whether one of its senders has a job running
-            double level = 0;     // the heavier of its senders' use
-            double lighter = 0;   // the lighter's
-            uint64_t ticket = 0;  // its age
-        };
-        // Levels a microsecond apart tie: a newcomer started at a waiting sender's level is
-        // not put before her by the rounding of their fading. Senders tied on the heavier
-        // share (many networks of one account, many places naming one account) go by the
-        // lighter: each network's own use, then the older job.
-        auto before = [](const Weighed& a, const Weighed& b) {
-            if (a.running != b.running) return a.running < b.running;
-            if (std::abs(a.level - b.level) > 1e-6) return a.level < b.level;
-            if (std::abs(a.lighter - b.lighter) > 1e-6) return a.lighter < b.lighter;
-            return a.ticket < b.ticket;
-        };
         auto best = queues.end();
         Weighed bestWeighed;
         for (auto it = queues.begin(); it != queues.end(); ++it) {
-            const Job& oldest = it->second.front();
-            Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), oldest.ticket};
-            for (Share* share : oldest.shares) {
-                double level = levelOf(*share, now);
-                weighed.running = std::max(weighed.running, std::min(share->running, 1));
-                weighed.level = std::max(weighed.level, level);
-                weighed.lighter = std::min(weighed.lighter, level);
-            }
+            Weighed weighed = weigh(it->second.front(), now);
             if (best == queues.end() || before(weighed, bestWeighed)) {
                 best = it;
                 bestWeighed = weighed;
             }
         }
         return best;
+    }
+
+    static std::string queueOf(const std::vector<Share*>& shares) {
+        std::string queue;
+        for (const Share* share : shares) queue += *share->name + '\n';
+        return queue;
     }
 };
 
@@ -206,8 +216,7 @@ uint64_t Turns::add(const Sender& sender, Clock::time_point now) {
         ++share->waiting;
     }
     for (State::Share* share : job.shares) s.place(*share);
-    std::string queue;
-    for (auto& key : keys) queue += key + '\n';
+    std::string queue = State::queueOf(job.shares);
     uint64_t ticket = job.ticket;
     s.queues[queue].push_back(std::move(job));
     ++s.waiting;
@@ -230,6 +239,33 @@ std::optional<uint64_t> Turns::next(Clock::time_point now) {
     }
     s.running.emplace(job.ticket, std::move(job.shares));
     return job.ticket;
+}
+
+bool Turns::aside(uint64_t ticket, Clock::time_point now) {
+    auto& s = *state_;
+    auto found = s.running.find(ticket);
+    if (found == s.running.end() || s.waiting == 0) return false;
+    State::Job job{ticket, found->second};
+    // Weighed as though it had not begun: its use so far is charged when it ends, and its own
+    // turn does not count as its senders' job running. It keeps its turn on a tie.
+    for (State::Share* share : job.shares) --share->running;
+    State::Weighed own = State::weigh(job, now);
+    own.ticket = 0;
+    auto best = s.pick(now);
+    bool steps = State::before(State::weigh(best->second.front(), now), own);
+    for (State::Share* share : job.shares) ++share->running;
+    if (!steps) return false;
+    s.running.erase(found);
+    for (State::Share* share : job.shares) {
+        s.unplace(*share);
+        --share->running;
+        ++share->waiting;
+        s.place(*share);
+    }
+    // Older than every other job of its sender: first in its queue.
+    s.queues[State::queueOf(job.shares)].push_front(std::move(job));
+    ++s.waiting;
+    return true;
 }
 
 void Turns::done(uint64_t ticket, double seconds, Clock::time_point now) {
@@ -265,8 +301,24 @@ FairLane::FairLane(Turns::Newcomers newcomers) : turns_(newcomers) {}
 
 FairLane::~FairLane() { stop(); }
 
-void FairLane::start(int threads, int firstWorker, int niceness, const std::function<void()>& onThread) {
-    for (int i = 0; i < threads; ++i) {
+namespace {
+
+// The job this thread runs, for betweenPieces: its lane (none unless that lane lets jobs step
+// aside), its ticket, and the lane's time it has used so far.
+struct Running {
+    FairLane* lane = nullptr;
+    uint64_t ticket = 0;
+    Clock::time_point since;
+    double used = 0;
+};
+thread_local Running current;
+
+}  // namespace
+
+void FairLane::start(int threads, int firstWorker, int niceness, const std::function<void()>& onThread, int spare) {
+    free_ = threads;
+    spare_ = spare;
+    for (int i = 0; i < threads + spare; ++i) {
         threads_.emplace_back([this, worker = firstWorker + i, niceness, onThread] {
             if (niceness > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness);
             if (onThread) onThread();
@@ -276,24 +328,59 @@ void FairLane::start(int threads, int firstWorker, int niceness, const std::func
                 {
                     std::unique_lock lock(mutex_);
                     ++idle_;
-                    ready_.wait(lock, [&] { return stopping_ || turns_.waiting() > 0; });
+                    ready_.wait(lock, [&] {
+                        return (free_ > 0 && turns_.waiting() > 0) || (stopping_ && turns_.waiting() == 0);
+                    });
                     --idle_;
                     auto next = turns_.next(Clock::now());
                     if (!next) return;
-                    ticket = *next;
+                    --free_;
                     waiting_ = turns_.waiting();
+                    // A job that stepped aside goes on on its own thread.
+                    if (auto halfway = halfway_.find(*next); halfway != halfway_.end()) {
+                        halfway->second = true;
+                        resumed_.notify_all();
+                        continue;
+                    }
+                    ticket = *next;
                     auto found = jobs_.find(ticket);
                     job = std::move(found->second);
                     jobs_.erase(found);
                 }
-                auto began = Clock::now();
+                current = {spare_ > 0 ? this : nullptr, ticket, Clock::now(), 0};
                 job(worker);
                 auto ended = Clock::now();
-                std::lock_guard lock(mutex_);
-                turns_.done(ticket, std::chrono::duration<double>(ended - began).count(), ended);
+                double used = current.used + std::chrono::duration<double>(ended - current.since).count();
+                current = {};
+                {
+                    std::lock_guard lock(mutex_);
+                    turns_.done(ticket, used, ended);
+                    ++free_;
+                }
+                ready_.notify_one();
             }
         });
     }
+}
+
+void FairLane::betweenPieces() {
+    if (current.lane) current.lane->stepAside();
+}
+
+void FairLane::stepAside() {
+    std::unique_lock lock(mutex_);
+    // Another job may start in its place only on a thread that waits for one.
+    if (idle_ == 0) return;
+    auto now = Clock::now();
+    if (!turns_.aside(current.ticket, now)) return;
+    current.used += std::chrono::duration<double>(now - current.since).count();
+    halfway_[current.ticket] = false;
+    ++free_;
+    waiting_ = turns_.waiting();
+    ready_.notify_one();
+    resumed_.wait(lock, [&] { return halfway_.at(current.ticket); });
+    halfway_.erase(current.ticket);
+    current.since = Clock::now();
 }
 
 void FairLane::stop() {
@@ -337,7 +424,9 @@ void Lanes::start(int workers, int hashingWorkers, int pictureWorkers, std::func
             [this, answersWaiting] { return ordinary_.stalled() || (answersWaiting && answersWaiting()); });
     });
     // Nor may pictures, and however many come at once they take only their own lane's threads.
-    pictures_.start(pictureWorkers, workers + hashingWorkers, 10);
+    // A request's pictures are each a turn: between two, it steps aside for a sender that goes
+    // before it, so a light sender waits for the pictures being decoded, not for whole requests.
+    pictures_.start(pictureWorkers, workers + hashingWorkers, 10, {}, pictureWorkers);
 }
 
 void Lanes::stop() {

@@ -72,6 +72,11 @@ class Turns {
     uint64_t add(const Sender& sender, Clock::time_point now);
     // The ticket of the job whose turn it is (it runs from now on); none while none waits.
     std::optional<uint64_t> next(Clock::time_point now);
+    // Between two pieces of a running job (the pictures of one request): true when a job
+    // waits that goes before it, weighed as it stood when it began (its use so far is not
+    // charged yet, a tie keeps its turn). It then waits again, first of its sender's jobs,
+    // until next() gives it back; its use is charged once, by done().
+    bool aside(uint64_t ticket, Clock::time_point now);
     // A job next() gave ended after `seconds` of the lane.
     void done(uint64_t ticket, double seconds, Clock::time_point now);
     // Puts `seconds` of the lane on a network's share, as though it had used them: it fades
@@ -94,8 +99,10 @@ class FairLane {
     ~FairLane();
 
     // `threads` threads numbered from `firstWorker`; `niceness` above 0 lets them give way to
-    // the others' for the processor; `onThread` runs first on each.
-    void start(int threads, int firstWorker, int niceness, const std::function<void()>& onThread = {});
+    // the others' for the processor; `onThread` runs first on each. With `spare` threads
+    // besides, a job may step aside between its pieces (see betweenPieces) for one that goes
+    // before it: still at most `threads` jobs run at once, and at most `spare` wait halfway.
+    void start(int threads, int firstWorker, int niceness, const std::function<void()>& onThread = {}, int spare = 0);
     // Finishes the queued jobs, then ends the threads.
     void stop();
     // False once stopping.
@@ -105,10 +112,20 @@ class FairLane {
     // thread waits for a processor. Read without the lock.
     bool stalled() const;
 
+    // Called by a job between two of its pieces (before each picture it decodes): on a lane
+    // with spare threads, it waits there while a job that goes before it runs in its place.
+    // Elsewhere, nothing.
+    static void betweenPieces();
+
   private:
+    void stepAside();
+
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable ready_, resumed_;
     bool stopping_ = false;
+    int free_ = 0;  // jobs that may start or go on now
+    int spare_ = 0;
+    std::unordered_map<uint64_t, bool> halfway_;  // by ticket: the jobs that stepped aside, true once given back
     Turns turns_;
     std::unordered_map<uint64_t, std::function<void(int)>> jobs_;  // by ticket, while waiting
     std::atomic<size_t> waiting_{0};
@@ -123,9 +140,16 @@ enum class WorkLane { ordinary, hashing, pictures };
 
 // The server's three lanes. Ordinary requests take turns by network alone (a newcomer at the
 // lightest); the hashing and pictures' lanes by network and account (a newcomer at the median),
-// their threads at nice 10.
+// their threads at nice 10. A request's pictures are each a turn of their own: between two, it
+// steps aside for a sender that goes before it.
 class Lanes {
   public:
+    // Threads the lanes start, worker numbers for each: the pictures' lane keeps as many
+    // spare as it runs, for a job that steps aside between its pictures.
+    static int threads(int workers, int hashingWorkers, int pictureWorkers) {
+        return workers + hashingWorkers + 2 * pictureWorkers;
+    }
+
     // A network that has just signed an account up owes the hashing and pictures' lanes this,
     // as though it had used them that long (fading as use does): throwaway accounts made
     // there go behind the people already using the lanes.

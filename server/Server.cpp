@@ -533,7 +533,7 @@ int Server::start() {
     }
     impl_->stores.clear();
     try {
-        for (int i = 0; i < options.workers + options.slowWorkers + options.pictureWorkers; ++i) {
+        for (int i = 0; i < Lanes::threads(options.workers, options.slowWorkers, options.pictureWorkers); ++i) {
             impl_->stores.push_back(std::make_unique<Store>(s.dataDir / "tolvane.sqlite"));
         }
         impl_->senders = std::make_unique<Store>(s.dataDir / "tolvane.sqlite");

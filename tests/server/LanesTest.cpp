@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,14 @@ struct Job {
     Sender sender;
     double at = 0;    // seconds from the start when it comes
     double cost = 1;  // seconds of the lane it takes
+    int pieces = 1;   // between two, it may step aside (a request's pictures)
 };
 
 // `count` jobs of one sender, named name1, name2...
-std::vector<Job> many(const std::string& name, const Sender& sender, int count, double at = 0, double cost = 1) {
+std::vector<Job> many(const std::string& name, const Sender& sender, int count, double at = 0, double cost = 1,
+                      int pieces = 1) {
     std::vector<Job> jobs;
-    for (int i = 1; i <= count; ++i) jobs.push_back({name + std::to_string(i), sender, at, cost});
+    for (int i = 1; i <= count; ++i) jobs.push_back({name + std::to_string(i), sender, at, cost, pieces});
     return jobs;
 }
 
@@ -36,15 +40,19 @@ std::vector<Job> operator+(std::vector<Job> a, const std::vector<Job>& b) {
 }
 
 // Runs the jobs on `workers` threads of the lane, from `start` seconds after its epoch; the
-// named ones in the order they were taken.
+// named ones in the order they were taken, a job in pieces once more each time it goes on
+// after stepping aside. With `spare` threads, as many jobs as those may wait halfway (a job
+// steps aside only while a thread is free to take another).
 std::vector<std::string> turns(Turns& lane, std::vector<Job> jobs, int workers = 1, double start = 0,
-                               Clock::time_point epoch = {}) {
+                               Clock::time_point epoch = {}, int spare = 0) {
     std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.at < b.at; });
     auto when = [&](double seconds) {
         return epoch + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     };
     std::map<uint64_t, const Job*> byTicket;
-    std::multimap<double, uint64_t> running;  // by the time each ends
+    std::map<uint64_t, int> piecesLeft;       // by ticket, once begun
+    std::multimap<double, uint64_t> running;  // by the time its piece ends
+    int halfway = 0;
     std::vector<std::string> order;
     double now = start;
     size_t next = 0;
@@ -58,15 +66,26 @@ std::vector<std::string> turns(Turns& lane, std::vector<Job> jobs, int workers =
             if (!ticket) break;
             const Job& job = *byTicket.at(*ticket);
             if (!job.name.empty()) order.push_back(job.name);
-            running.emplace(now + job.cost, *ticket);
+            if (piecesLeft.contains(*ticket)) --halfway;
+            piecesLeft.try_emplace(*ticket, job.pieces);
+            running.emplace(now + job.cost / job.pieces, *ticket);
         }
         double comes = next < jobs.size() ? start + jobs[next].at : 1e300;
         double ends = running.empty() ? 1e300 : running.begin()->first;
         now = std::min(comes, ends);
         if (ends <= comes) {
             auto ended = running.begin();
-            lane.done(ended->second, byTicket.at(ended->second)->cost, when(now));
+            uint64_t ticket = ended->second;
+            const Job& job = *byTicket.at(ticket);
             running.erase(ended);
+            if (--piecesLeft.at(ticket) == 0) {
+                lane.done(ticket, job.cost, when(now));
+            } else if (workers + spare - static_cast<int>(running.size()) - 1 - halfway > 0 &&
+                       lane.aside(ticket, when(now))) {
+                ++halfway;
+            } else {
+                running.emplace(now + job.cost / job.pieces, ticket);
+            }
         }
     }
     return order;
@@ -189,9 +208,11 @@ TEST(LanesTest, HerOwnPlaceIsADeviceOfHersOnANetworkItSignedInFrom) {
     }
 }
 
-// Eighty throwaway accounts, signed up a moment ago on 80 networks, each send 6 costly
-// pictures; a person who has used the lane before sends one small photo a second later. The
-// networks owe the newcomer's debt: her photo is taken as soon as a thread is free.
+// Eighty throwaway accounts, signed up a moment ago on 80 networks, each send a topic of 6
+// costly pictures; a person who has used the lane before sends one small photo a second later.
+// The networks owe the newcomer's debt, and each picture is a turn: her photo is taken as soon
+// as a picture being decoded ends, between two pictures of a throwaway topic, which then goes
+// on. The throwaway topics, all of one standing, do not step aside for each other.
 TEST(LanesTest, ThePicturesLaneHoldsHerPhotoAheadOfThrowawayAccounts) {
     Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
     turns(lane, {{"", {"10.9.0.1", "her"}, 0, 0.2}});
@@ -201,12 +222,57 @@ TEST(LanesTest, ThePicturesLaneHoldsHerPhotoAheadOfThrowawayAccounts) {
         std::string network = "10.6.0." + std::to_string(i);
         lane.owe(network, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
                  Clock::time_point{} + std::chrono::seconds(30));
-        jobs = jobs + many("bomb" + std::to_string(i) + "-", {network, "new" + std::to_string(i)}, 6, 0, 2);
+        jobs.push_back({"topic" + std::to_string(i), {network, "new" + std::to_string(i)}, 0, 12, 6});
     }
     jobs.push_back({"hers", {"10.9.0.1", "her"}, 1, 0.2});
-    auto order = turns(lane, jobs, 2, start);
-    // After the two that were running when she came.
-    EXPECT_EQ(placeOf(order, "hers"), 2u) << joined(order);
+    auto order = turns(lane, jobs, 2, start, {}, 2);
+    EXPECT_EQ(joined({order.begin(), order.begin() + 6}), "topic0 topic1 hers topic0 topic2 topic3") << joined(order);
+    EXPECT_EQ(order.size(), 82u) << joined(order);
+}
+
+// Each row: jobs in pieces (a request's pictures) on one thread, with the spare threads a job
+// may step aside on, and what each network owes beforehand; the turns in order, a job named
+// again each time it goes on after stepping aside.
+TEST(LanesTest, AJobInPiecesStepsAsideOnlyForOneThatGoesBeforeIt) {
+    const Sender heavy{"10.7.0.1", "heavy"}, middling{"10.7.0.2", "middling"}, her{"10.7.0.3", "her"};
+    const Sender fresh1{"10.7.0.4", "fresh1"}, fresh2{"10.7.0.5", "fresh2"};
+    const std::map<std::string, double> owed = {{"10.7.0.1", 30}, {"10.7.0.2", 10}};
+    struct Case {
+        const char* what;
+        int spare;
+        std::vector<Job> jobs;
+        const char* order;
+    } cases[] = {
+        {"her photo goes between two pictures of a heavier sender's topic",
+         1,
+         {{"topic", heavy, 0, 12, 6}, {"photo", her, 1, 0.2}},
+         "topic photo topic"},
+        {"with no spare thread she waits for the whole topic",
+         0,
+         {{"topic", heavy, 0, 12, 6}, {"photo", her, 1, 0.2}},
+         "topic photo"},
+        {"a heavier sender's job waits for her topic to end",
+         1,
+         {{"topic", her, 0, 12, 6}, {"photo", heavy, 1, 0.2}},
+         "topic photo"},
+        {"senders of one standing take whole turns",
+         1,
+         {{"first", fresh1, 0, 12, 6}, {"second", fresh2, 1, 12, 6}},
+         "first second"},
+        {"a job that steps aside goes on before the heavier ones that came meanwhile",
+         1,
+         {{"topic", middling, 0, 12, 6}, {"photo", her, 1, 0.2}, {"other", heavy, 1.5, 12, 6}},
+         "topic photo topic other"},
+        {"at most the spare threads wait halfway: a third sender waits for a whole job",
+         1,
+         {{"topic", heavy, 0, 12, 6}, {"middle", middling, 1, 12, 6}, {"photo", her, 3, 0.2}},
+         "topic middle photo topic"},
+    };
+    for (const auto& c : cases) {
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        for (const auto& [network, seconds] : owed) lane.owe(network, seconds, Clock::time_point{});
+        EXPECT_EQ(joined(turns(lane, c.jobs, 1, 0, {}, c.spare)), c.order) << c.what;
+    }
 }
 
 // A sender's use fades by half every half-life; once it has faded away the sender is
@@ -238,6 +304,48 @@ TEST(LanesTest, IdleSendersAreForgottenAsTheirUseFades) {
         {{"block", {"u1", ""}, 0, 1}, {"x", {"u2", ""}, 0.1}, {"heavy", {"heavy", ""}, 0.2}, {"y", {"u3", ""}, 0.3}}, 1,
         20);
     EXPECT_EQ(joined(order), "block x y heavy");
+}
+
+// On the lane's own threads: a heavier sender's job, between two of its pieces, waits on the
+// spare thread while her photo, sent during its first piece, runs; then it goes on.
+TEST(FairLaneThreads, AJobStepsAsideBetweenItsPiecesForALighterSender) {
+    FairLane lane;
+    lane.owe("10.8.0.1", 30);
+    lane.start(1, 0, 0, {}, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> order;
+    bool photoSent = false;
+    auto note = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        order.push_back(what);
+        changed.notify_all();
+    };
+    ASSERT_TRUE(lane.submit({"10.8.0.1", "heavy"}, [&](int) {
+        note("first piece");
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return photoSent; });
+        }
+        FairLane::betweenPieces();
+        note("second piece");
+    }));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return !order.empty(); });
+    }
+    ASSERT_TRUE(lane.submit({"10.8.0.2", "her"}, [&](int) { note("photo"); }));
+    // Her photo waits with the spare thread idle.
+    while (!lane.stalled()) std::this_thread::yield();
+    {
+        std::lock_guard lock(mutex);
+        photoSent = true;
+        changed.notify_all();
+    }
+    lane.stop();
+    std::string joinedOrder;
+    for (auto& what : order) joinedOrder += what + ";";
+    EXPECT_EQ(joinedOrder, "first piece;photo;second piece;");
 }
 
 }  // namespace tolvane_server::test
