@@ -131,8 +131,10 @@ TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
         std::lock_guard lock(mutex);
         before = startedBeforeCheap;
     }
+    // Its network comes in at the standing of the lightest network waiting (the newcomer's
+    // floor), so one or two of theirs may still go first; never the pile of 32 behind them.
     EXPECT_GE(before, 8);
-    EXPECT_LE(before, 9) << "of the readers' requests queued before it were started first";
+    EXPECT_LE(before, 10) << "of the readers' requests queued before it were started first";
     permit(1000);
     cheap.join();
     for (int fd : readers) close(fd);
