@@ -127,18 +127,26 @@ struct Reply {
     json body;
 };
 
-// One request with curl from `from`: JSON when `body` is set, a picture upload when `picture`
-// is, a GET otherwise.
-Reply request(int port, const std::string& from, const std::string& path, const std::string& token, const json* body,
-              const std::string* picture) {
+// A curl request to the server's `path` sent from the address `from`, its answer gathered into
+// `text` (curl copies the address and the interface).
+CURL* requestFrom(int port, const std::string& from, const std::string& path, std::string& text, long timeoutSeconds) {
     CURL* curl = curl_easy_init();
-    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + path, text, interface = "host!" + from;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + path, interface = "host!" + from;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_INTERFACE, interface.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 300L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeoutSeconds);
+    return curl;
+}
+
+// One request with curl from `from`: JSON when `body` is set, a picture upload when `picture`
+// is, a GET otherwise.
+Reply request(int port, const std::string& from, const std::string& path, const std::string& token, const json* body,
+              const std::string* picture) {
+    std::string text;
+    CURL* curl = requestFrom(port, from, path, text, 300L);
     curl_slist* headers = nullptr;
     if (!token.empty()) headers = curl_slist_append(headers, ("accessToken: " + token).c_str());
     std::string dumped;
@@ -487,15 +495,8 @@ std::pair<double, double> largeBodies(int round) {
 // A circle topic with six copies of `picture`, posted by `token` from `from`; its answer's code.
 std::string postSix(int port, const std::string& from, const std::string& token, const std::string& circle,
                     const std::string& picture) {
-    CURL* curl = curl_easy_init();
-    std::string url = "http://127.0.0.1:" + std::to_string(port) + "/circle/publishPost.do", text,
-                interface = "host!" + from;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_INTERFACE, interface.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 600L);
+    std::string text;
+    CURL* curl = requestFrom(port, from, "circle/publishPost.do", text, 600L);
     curl_slist* headers = curl_slist_append(nullptr, ("accessToken: " + token).c_str());
     curl_mime* form = curl_mime_init(curl);
     json fields = {{"circleId", circle}, {"title", "t"}, {"content", "c"}, {"type", "8"}};
