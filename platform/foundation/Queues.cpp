@@ -1,6 +1,7 @@
 #include "foundation/Queues.h"
 
 #include <fmt/core.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -126,6 +127,13 @@ class GlobalQueue {
   private:
     void startWorkersLocked() {
         if (!workers_.empty()) return;
+        // The workers decode pictures, whose work memory comes in blocks of megabytes. The
+        // allocator's own rule moves its threshold up after the first such block is freed and
+        // then keeps each worker's heap grown past it: a list of progressive pictures decoded
+        // one at a time left four workers' heaps holding some 25 MiB more than the largest
+        // decode. A fixed threshold gives each large block its own mapping, returned to the
+        // system when it is freed.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned count = std::clamp(cores, 2u, 4u);
         for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
