@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-#include <malloc.h>
 #include <png.h>
 #include <sys/mman.h>
 
@@ -37,7 +36,14 @@ constexpr std::uintmax_t kMaxFileBytes = 64ull * 1024 * 1024;
 // A progressive JPEG keeps every coefficient until its last scan: two bytes per sample of
 // up to three full-size components, plus room for the tables and row buffers.
 constexpr long kMaxJpegWorkBytes = 6 * kMaxPixels + 16L * 1024 * 1024;
-constexpr long kMaxRemoteJpegWorkBytes = 3 * 12'000'000L + 16L * 1024 * 1024;
+// What the coefficients of every JPEG from the network being decoded at once may take: a
+// picture of some five megapixels with its colour at half resolution. A phone's 12-megapixel
+// photo sent progressive would take 36 MB however small it is drawn, and the window's own
+// 55 MiB with that beside it is past what a list of avatars may cost; such a picture keeps
+// its placeholder.
+constexpr long kMaxRemoteJpegWorkBytes = 16L * 1024 * 1024;
+// What a decode takes beside its coefficients (tables, row buffers), for libjpeg's own limit.
+constexpr long kJpegTablesBytes = 2L * 1024 * 1024;
 
 // A reduced decode makes a bitmap within the bounds above from a larger picture (a
 // 48-megapixel photo's thumbnail). What it walks is still the whole picture's (every row of a
@@ -446,16 +452,13 @@ class BlockAverage {
     long long rowsInBlock_ = 0;
 };
 
-// The work memory that remote progressive JPEGs hold at once. Each keeps its picture's every
-// coefficient until its last scan (some 36 MB for a phone's 12-megapixel photo), however small
-// it is drawn, and the background queue decodes several pictures at once: left alone, a list of
-// such pictures held one set per worker. A decode whose coefficients are more than a small
-// picture's waits until the budget has room for them; one alone always has it.
+// The work memory that remote multi-scan JPEGs hold at once. Each keeps its picture's every
+// coefficient until its last scan, however small it is drawn, and the background queue
+// decodes several pictures at once: left alone, a list of such pictures held one set per
+// worker. A decode waits until the budget has room for its coefficients; one alone always has
+// it, as no decode past the budget is started.
 class RemoteJpegWork {
   public:
-    // Coefficients of this many bytes or fewer (a picture of about a megapixel) take none.
-    static constexpr long kSmall = 4L * 1024 * 1024;
-
     static RemoteJpegWork& shared() {
         static RemoteJpegWork work;
         return work;
@@ -480,21 +483,19 @@ class RemoteJpegWork {
 };
 
 // A share of the budget, given back when the decode has let its memory go, however it ends.
+// The coefficients are blocks past the allocator's fixed mmap threshold (see the background
+// queue), so the system has them back by then.
 struct RemoteJpegShare {
     volatile long bytes = 0;
     ~RemoteJpegShare() {
-        if (bytes == 0) return;
-        RemoteJpegWork::shared().give(bytes);
-        // The coefficients came from the heap in blocks large enough that glibc, having raised
-        // its mmap threshold past them, keeps them once freed: handed back here, a list of
-        // such pictures does not leave the window at the size of its largest decode.
-        malloc_trim(0);
+        if (bytes != 0) RemoteJpegWork::shared().give(bytes);
     }
 };
 
-// The bytes a progressive decode keeps for its coefficients, once its header is read: every
-// block of every component, two bytes a value.
-long progressiveCoefficientBytes(const jpeg_decompress_struct& cinfo) {
+// The bytes a multi-scan decode keeps for its coefficients, once its header is read: every
+// block of every component, two bytes a value. Zero for a file of one scan, which keeps none.
+long long coefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!cinfo.progressive_mode && cinfo.comps_in_scan >= cinfo.num_components) return 0;
     long long bytes = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& component = cinfo.comp_info[c];
@@ -502,7 +503,7 @@ long progressiveCoefficientBytes(const jpeg_decompress_struct& cinfo) {
         const long long high = static_cast<long long>(component.height_in_blocks) + component.v_samp_factor;
         bytes += wide * high * DCTSIZE2 * static_cast<long long>(sizeof(JCOEF));
     }
-    return static_cast<long>(std::min<long long>(bytes, kMaxRemoteJpegWorkBytes));
+    return bytes;
 }
 
 // A JPEG from the source `setSource` names, decoded whole, or with a `reduction` by
@@ -526,10 +527,11 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
-    // A progressive file keeps its coefficients whatever it is reduced to: a picture from the
-    // network gets room for those of a phone's photo (12 megapixels, colour at half
-    // resolution), not for any picture the bounds of a file let through.
-    cinfo.mem->max_memory_to_use = reduction && reduction->shrinkToFit ? kMaxRemoteJpegWorkBytes : kMaxJpegWorkBytes;
+    // A multi-scan file keeps its coefficients whatever it is reduced to: a picture from the
+    // network gets the remote budget, not room for any picture the bounds of a file let
+    // through. With no backing store, libjpeg fails cleanly past it.
+    const bool remote = reduction && reduction->shrinkToFit;
+    cinfo.mem->max_memory_to_use = remote ? kMaxRemoteJpegWorkBytes + kJpegTablesBytes : kMaxJpegWorkBytes;
     setSource(&cinfo);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&cinfo, TRUE);
@@ -564,11 +566,17 @@ cairo_surface_t* decodeJpegFrom(SetSource setSource, ImageOrientation* orientati
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
-    if (reduction && reduction->shrinkToFit && cinfo.progressive_mode) {
-        const long work = progressiveCoefficientBytes(cinfo);
-        if (work > RemoteJpegWork::kSmall) {
-            RemoteJpegWork::shared().take(work);
-            share.bytes = work;
+    if (remote) {
+        // Refused from its header, before any of it is claimed; within the budget, started
+        // when the pictures decoding beside it leave room for it.
+        const long long work = coefficientBytes(cinfo);
+        if (work > kMaxRemoteJpegWorkBytes) {
+            jpeg_destroy_decompress(&cinfo);
+            return nullptr;
+        }
+        if (work > 0) {
+            RemoteJpegWork::shared().take(static_cast<long>(work));
+            share.bytes = static_cast<long>(work);
         }
     }
     *orientation = ImageOrientation::Up;

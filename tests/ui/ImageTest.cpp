@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "foundation/Bundle.h"
 #include "foundation/test/BundleAccess.h"
@@ -187,6 +189,45 @@ TEST_F(ImageTest, AJpegDeclaringAHugeFrameIsRefusedFromItsHeader) {
     EXPECT_FALSE(Image::fromData(huge));
     if (meter.available()) {
         EXPECT_LT(meter.bytes(), 1u << 20);
+    }
+}
+
+// A progressive JPEG from the network keeps every coefficient until its last scan, however
+// small its view: a few hundred bytes declaring a phone photo's frame would hold tens of MB
+// of them for an avatar. Past what a remote decode may take it is refused from its header,
+// before any of it is claimed; within it, decoded to the avatar's size.
+TEST_F(ImageTest, ARemoteProgressiveJpegWhoseCoefficientsPassTheBudgetIsRefusedFromItsHeader) {
+    struct Case {
+        int width, height;
+        bool refused;
+    };
+    // Grey: two bytes of coefficients a pixel.
+    const Case cases[] = {{4000, 3000, true}, {16384, 2441, true}, {2000, 1500, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Image::Bytes bytes = kSmallProgressiveJpeg;
+        ASSERT_EQ(bytes[kFrameHeader + 1], 0xc2);
+        bytes[kFrameHeader + 5] = static_cast<std::uint8_t>(c.height >> 8);
+        bytes[kFrameHeader + 6] = static_cast<std::uint8_t>(c.height & 0xff);
+        bytes[kFrameHeader + 7] = static_cast<std::uint8_t>(c.width >> 8);
+        bytes[kFrameHeader + 8] = static_cast<std::uint8_t>(c.width & 0xff);
+        for (const Size view : {Size{80, 80}, Size{}}) {
+            // As loadRemoteImage asks for an avatar of 40 x 40 points at scale 2, and for a
+            // picture shown whole.
+            const long long budget = view.width > 0 ? 8 * 80 * 80 : 12'000'000;
+            AllocationMeter meter(64 << 20);
+            const Image image =
+                Image::fromDataReduced(bytes, static_cast<int>(view.width), static_cast<int>(view.height), budget);
+            const std::size_t allocated = meter.bytes();
+            EXPECT_EQ(image.isNull(), c.refused) << view.width;
+            if (c.refused && meter.available()) {
+                EXPECT_LT(allocated, 1u << 20);
+            }
+            if (image && view.width > 0) {
+                EXPECT_LE(static_cast<long long>(image.pixelWidth()) * image.pixelHeight(), 8 * 80 * 80);
+                EXPECT_GE(std::min(image.pixelWidth(), image.pixelHeight()), 80);
+            }
+        }
     }
 }
 

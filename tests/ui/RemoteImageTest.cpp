@@ -136,10 +136,11 @@ TEST_F(RemoteImageTest, APictureIsRememberedOnlyWhileTheCacheHoldsTheBytesItWasD
     EXPECT_EQ(remembered.pixelAt(5, 5), ui::Color::red());
 }
 
-// A few kilobytes of PNG that declare pictures of 137 to 153 MiB (the image fuzz corpus holds
-// them): an avatar gets them reduced to about its own pixels, a view showing them whole gets
-// them within the budget of one picture, and one whose passes need the whole picture in memory
-// is refused (its view keeps its placeholder). Never decoded whole.
+// A few kilobytes of PNG that declare pictures of 137 to 153 MiB, and a progressive JPEG of a
+// few hundred bytes that declares a 12-megapixel frame (the image fuzz corpus holds them): an
+// avatar gets them reduced to about its own pixels, a view showing them whole gets them within
+// the budget of one picture, and one whose passes need the whole picture in memory is refused
+// (its view keeps its placeholder). Never decoded whole.
 TEST_F(RemoteImageTest, APictureDeclaringHundredsOfMegabytesIsDecodedToWhatItsViewDraws) {
     struct Case {
         const char* file;
@@ -148,7 +149,8 @@ TEST_F(RemoteImageTest, APictureDeclaringHundredsOfMegabytesIsDecodedToWhatItsVi
     const Case cases[] = {{"remote-avatar-6000x6000.png", false},
                           {"remote-avatar-16384x2441.png", false},
                           {"remote-avatar-strip-16384x60.png", false},
-                          {"remote-avatar-interlaced-6000x6000.png", true}};
+                          {"remote-avatar-interlaced-6000x6000.png", true},
+                          {"progressive-declaring-4000x3000.jpg", true}};
     const ui::Size avatar{80, 80};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
