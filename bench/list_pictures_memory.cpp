@@ -3,16 +3,20 @@
 // with the author's picture) in the app's window, fed by a stub server on 127.0.0.1 whose
 // 20 posts each have an author of their own, every author's picture a PNG of a few KB that
 // declares 6,000 x 6,000 (137 MiB as a bitmap) or 16,384 x 2,441 (153 MiB), or a progressive
-// JPEG of some 70 KB that declares 4,000 x 3,000 (its decoder keeps every coefficient, some
-// 36 MB, until its last scan, whatever it is reduced to). The list opens,
-// its first rows show their pictures, then it is scrolled to its last row and back, each row's
-// picture shown before it moves on. Each run is a fresh process (a child of this one).
+// JPEG of some 70 KB that declares 4,000 x 3,000 (its decoder would keep every coefficient,
+// some 36 MB, until its last scan, whatever it is reduced to), or a progressive JPEG of
+// 2,400 x 1,800 (some 13 MB of coefficients each, within what a decode may take). The list
+// opens, its first rows show their pictures (or the placeholders of pictures refused), then it
+// is scrolled to its last row and back, each row's picture shown (or refused) before it moves
+// on. Each run is a fresh process (a child of this one); the pictures are made beforehand by
+// this one, so what their encoder takes is not counted.
 //
 // Printed, min/median/max of the runs:
 // - the window's peak: the process's resident high-water mark (VmHWM) over the whole run;
 // - the first frame of the pictures: the main thread's CPU from the frame showing the first
 //   rows with their placeholders to the frame showing their pictures (hand-overs, layout
-//   and drawing; the decodes are the background queue's), wall time beside it.
+//   and drawing; the decodes are the background queue's), wall time beside it;
+// - how many of the 20 pictures were shown (the others kept their placeholders).
 // Beside them, the anchor: the same list whose authors' pictures are 90 x 90 PNGs.
 // Targets: peak <= 80 MiB, first frame <= 100 ms of the main loop.
 //
@@ -30,7 +34,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -41,6 +49,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ThreadCpu.h"
 #include "bench/Xvfb.h"
+#include "circles/CirclePostRules.h"
 #include "circles/GGGroup2ListCell.h"
 #include "circles/GGGroup2ListView.h"
 #include "circles/GGGroup2ListViewController.h"
@@ -52,6 +61,7 @@
 #include "foundation/Value.h"
 #include "kit/QVTable.h"
 #include "kit/QVViewController.h"
+#include "net/ImageCache.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
 #include "ui/Image.h"
@@ -131,6 +141,40 @@ std::string plainPng(int i) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+enum class Pictures { Plain, LargePng, ProgressiveJpeg, ProgressiveWithin };
+
+const char* modeOf(Pictures kind) {
+    switch (kind) {
+        case Pictures::Plain: return "--plain";
+        case Pictures::LargePng: return "--hostile";
+        case Pictures::ProgressiveJpeg: return "--progressive";
+        case Pictures::ProgressiveWithin: return "--progressive-within";
+    }
+    return "";
+}
+
+// The authors' pictures of a kind, written into `folder` as 0 ... 19.
+void makePictures(Pictures kind, const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string square = kind == Pictures::LargePng ? blackPng(6000, 6000) : std::string();
+    const std::string wide = kind == Pictures::LargePng ? blackPng(16384, 2441) : std::string();
+    for (int i = 0; i < kPosts; ++i) {
+        std::string bytes;
+        switch (kind) {
+            case Pictures::Plain: bytes = plainPng(i); break;
+            case Pictures::LargePng: bytes = i % 2 ? wide : square; break;
+            case Pictures::ProgressiveJpeg: bytes = progressiveJpeg(4000, 3000, i); break;
+            case Pictures::ProgressiveWithin: bytes = progressiveJpeg(2400, 1800, i); break;
+        }
+        std::ofstream(folder / std::to_string(i), std::ios::binary) << bytes;
+    }
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string postList(int pageNo) {
     std::string list;
     for (int i = 0; pageNo == 1 && i < kPosts; ++i) {
@@ -149,39 +193,65 @@ std::string postList(int pageNo) {
 constexpr const char* kCircleDetail = R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育",
   "hasEnter":1,"desc":"聊聊孩子的成长","owners":[]}})";
 
-// Whether every row on screen shows its author's picture (not the placeholder).
-bool rowsShowTheirPictures(QVTable& table) {
-    const ui::Image placeholder = ui::Image::named(GGGroup2ListCell::kAvatarPlaceholder);
-    int rows = 0;
+// The author's picture of each row on screen, by row (null for none).
+std::map<int, ui::Image> picturesOnScreen(QVTable& table) {
+    std::map<int, ui::Image> out;
     for (const auto& cell : table.visibleCells()) {
         auto row = std::dynamic_pointer_cast<GGGroup2ListCell>(cell);
-        if (!row) continue;
-        ++rows;
+        const auto path = row ? table.indexPathForCell(*row) : std::nullopt;
+        if (!path || path->section != 0) continue;
         auto avatar = row->articleImageView();
-        if (!avatar || !avatar->image() || avatar->image() == placeholder) return false;
+        out[path->row] = avatar ? avatar->image() : ui::Image();
     }
-    return rows > 0;
+    return out;
 }
 
-// One run in this process; prints "first <cpu s> <wall s>" and "after <rss> <hwm> <rows>".
-enum class Pictures { Plain, LargePng, ProgressiveJpeg };
+// Whether every row on screen shows its author's picture (not the placeholder). With
+// `refusals`, a row may keep its placeholder once its picture was served, its bytes are here
+// and a wait for the background queue to be idle has passed since, that is, its decode ended
+// and was handed over. Rows waited for are added to `waited`, rows that showed their pictures
+// to `shown`.
+bool rowsSettled(QVTable& table, tolvane::test::StubServer& server, bool refusals, std::set<int>& waited,
+                 std::set<int>& shown) {
+    const ui::Image placeholder = ui::Image::named(GGGroup2ListCell::kAvatarPlaceholder);
+    const auto pictures = picturesOnScreen(table);
+    bool settled = !pictures.empty(), idle = false;
+    for (const auto& [row, image] : pictures) {
+        if (image && image != placeholder) {
+            shown.insert(row);
+            continue;
+        }
+        if (!refusals || waited.count(row)) {
+            settled = settled && refusals;
+            continue;
+        }
+        settled = false;
+        const std::string path = fmt::format("upload/avatar/{}.png", row);
+        // Asked of the image cache only once served: counted as a use of the bytes.
+        if (server.requestsTo("/" + path).empty() ||
+            !net::ImageCache::shared().heldFingerprint(circle_post::onServer(foundation::Value(path))))
+            continue;
+        // Its decode was queued when its bytes came: ended once the queue is idle, its
+        // answer handed over on a later turn of the main loop.
+        if (!idle) foundation::BackgroundQueue::waitIdle();
+        idle = true;
+        waited.insert(row);
+    }
+    return settled;
+}
 
-int listOnce(Pictures kind) {
+// One run in this process over the pictures in `folder`; prints "first <cpu s> <wall s>",
+// "shown <pictures>" and "after <rss> <hwm> <rows>".
+int listOnce(Pictures kind, const fs::path& folder) {
     auto opened = window::ScreenWindow::open("Tolvane pictures");
     if (!opened.ok()) {
         std::fprintf(stderr, "%s\n", opened.error().message.c_str());
         return 1;
     }
     auto screenWindow = std::move(opened).value();
-    // Made before the server's threads ask for them.
+    // Read before the server's threads ask for them.
     std::vector<std::string> pictures;
-    const bool hostile = kind == Pictures::LargePng;
-    const std::string square = hostile ? blackPng(6000, 6000) : std::string();
-    const std::string wide = hostile ? blackPng(16384, 2441) : std::string();
-    for (int i = 0; i < kPosts; ++i) {
-        if (kind == Pictures::ProgressiveJpeg) pictures.push_back(progressiveJpeg(4000, 3000, i));
-        else pictures.push_back(hostile ? (i % 2 ? wide : square) : plainPng(i));
-    }
+    for (int i = 0; i < kPosts; ++i) pictures.push_back(readFile(folder / std::to_string(i)));
 
     bench::useAppHome(bench::benchDir() / "list");
     tolvane::test::StubServer server;
@@ -231,7 +301,10 @@ int listOnce(Pictures kind) {
         screenWindow->processEvents();
         const double cpuBefore = bench::callingThreadCpu();
         const auto wallBefore = std::chrono::steady_clock::now();
-        if (!pump([&] { return rowsShowTheirPictures(*table); })) {
+        std::set<int> shown;
+        std::set<int> waited;
+        const bool refusals = kind == Pictures::ProgressiveJpeg;
+        if (!pump([&] { return rowsSettled(*table, server, refusals, waited, shown); })) {
             std::fprintf(stderr, "the first rows' pictures did not come\n");
             return 1;
         }
@@ -250,13 +323,15 @@ int listOnce(Pictures kind) {
         stops.insert(stops.end(), down.rbegin(), down.rend());
         for (double y : stops) {
             table->setContentOffset({start.x, start.y + y});
-            if (!pump([&] { return rowsShowTheirPictures(*table); })) {
+            std::set<int> waitedHere;
+            if (!pump([&] { return rowsSettled(*table, server, refusals, waitedHere, shown); })) {
                 std::fprintf(stderr, "the pictures at %.0f did not come\n", y);
                 return 1;
             }
             screenWindow->processEvents();
         }
         rows = table->numberOfRowsInSection(0);
+        std::printf("shown %zu\n", shown.size());
         std::printf("after %.0f %.0f %d\n", bench::statusBytes("VmRSS"), bench::statusBytes("VmHWM"), rows);
         std::fflush(stdout);
         window->setRootViewController(nullptr);
@@ -270,11 +345,11 @@ int listOnce(Pictures kind) {
 }
 
 struct Figures {
-    std::vector<double> peak, firstCpuMs, firstWallMs;
+    std::vector<double> peak, firstCpuMs, firstWallMs, shown;
 };
 
-bool runChild(const char* mode, Figures& figures) {
-    const bench::ChildRun run = bench::runSelf({mode});
+bool runChild(Pictures kind, const fs::path& pictures, Figures& figures) {
+    const bench::ChildRun run = bench::runSelf({modeOf(kind), pictures.string()});
     bool complete = false;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
@@ -286,6 +361,10 @@ bool runChild(const char* mode, Figures& figures) {
             fields >> cpu >> wall;
             figures.firstCpuMs.push_back(cpu * 1e3);
             figures.firstWallMs.push_back(wall * 1e3);
+        } else if (what == "shown") {
+            double shown = 0;
+            fields >> shown;
+            figures.shown.push_back(shown);
         } else if (what == "after") {
             double rss = 0, hwm = 0;
             fields >> rss >> hwm;
@@ -300,20 +379,33 @@ bool runChild(const char* mode, Figures& figures) {
 
 int main(int argc, char** argv) {
     int runs = 3;
+    const Pictures kinds[] = {Pictures::LargePng, Pictures::ProgressiveJpeg, Pictures::ProgressiveWithin,
+                              Pictures::Plain};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        if (arg == "--hostile") return listOnce(Pictures::LargePng);
-        if (arg == "--progressive") return listOnce(Pictures::ProgressiveJpeg);
-        if (arg == "--plain") return listOnce(Pictures::Plain);
+        for (Pictures kind : kinds)
+            if (arg == modeOf(kind) && i + 1 < argc) return listOnce(kind, argv[i + 1]);
         // Anything else (the benchmark flags scripts/bench passes on) is not ours.
     }
     std::optional<pid_t> xvfb;
     if (!bench::ensureDisplay(xvfb)) return 1;
-    Figures hostile, progressive, plain;
+    const fs::path pictures = bench::benchDir() / "pictures";
+    for (Pictures kind : kinds) makePictures(kind, pictures / modeOf(kind));
+    Figures figures[std::size(kinds)];
     bool ok = true;
     for (int i = 0; i < runs && ok; ++i)
-        ok = runChild("--hostile", hostile) && runChild("--progressive", progressive) && runChild("--plain", plain);
+        for (std::size_t k = 0; k < std::size(kinds) && ok; ++k)
+            ok = runChild(kinds[k], pictures / modeOf(kinds[k]), figures[k]);
+    const auto size = [&](Pictures kind) {
+        return static_cast<double>(fs::file_size(pictures / modeOf(kind) / "0")) / 1024;
+    };
+    const std::string titles[] = {
+        "pictures of 6,000 x 6,000 and 16,384 x 2,441 (PNG of a few KB each)",
+        fmt::format("progressive JPEGs of 4,000 x 3,000 ({:.0f} KB each)", size(Pictures::ProgressiveJpeg)),
+        fmt::format("progressive JPEGs of 2,400 x 1,800 ({:.0f} KB each)", size(Pictures::ProgressiveWithin)),
+        "pictures of 90 x 90 (anchor)",
+    };
     std::error_code ec;
     fs::remove_all(bench::benchDir(), ec);
     bench::stopDisplay(xvfb);
@@ -321,26 +413,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a run did not finish (TOLVANE_BENCH_VERBOSE=1 shows why)\n");
         return 1;
     }
-    const bool peakMet = std::max(bench::maxOf(hostile.peak), bench::maxOf(progressive.peak)) <= kPeakTargetMiB;
-    const bool firstMet =
-        std::max(bench::median(hostile.firstCpuMs), bench::median(progressive.firstCpuMs)) <= kFirstFrameTargetMs;
+    double peak = 0, first = 0;
     std::printf("a circle's list of %d posts in the window, min/median/max of %d runs\n", kPosts, runs);
-    std::printf("  pictures of 6,000 x 6,000 and 16,384 x 2,441 (PNG of a few KB each):\n");
-    std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
-                bench::spread(hostile.peak, "{:.1f}").c_str(), bench::spread(hostile.firstCpuMs, "{:.1f}").c_str(),
-                bench::spread(hostile.firstWallMs, "{:.1f}").c_str());
-    std::printf("  progressive JPEGs of 4,000 x 3,000 (%.0f KB each):\n",
-                static_cast<double>(progressiveJpeg(4000, 3000, 0).size()) / 1024);
-    std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
-                bench::spread(progressive.peak, "{:.1f}").c_str(),
-                bench::spread(progressive.firstCpuMs, "{:.1f}").c_str(),
-                bench::spread(progressive.firstWallMs, "{:.1f}").c_str());
-    std::printf("  pictures of 90 x 90 (anchor):\n");
-    std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms\n",
-                bench::spread(plain.peak, "{:.1f}").c_str(), bench::spread(plain.firstCpuMs, "{:.1f}").c_str(),
-                bench::spread(plain.firstWallMs, "{:.1f}").c_str());
-    std::printf("peak <= %.0f MiB (greatest of the runs): target met: %s\n", kPeakTargetMiB, peakMet ? "yes" : "no");
+    for (std::size_t k = 0; k < std::size(kinds); ++k) {
+        const Figures& f = figures[k];
+        if (kinds[k] != Pictures::Plain) {
+            peak = std::max(peak, bench::maxOf(f.peak));
+            first = std::max(first, bench::median(f.firstCpuMs));
+        }
+        std::printf("  %s:\n", titles[k].c_str());
+        std::printf("    peak %s MiB; first frame of the pictures: main loop CPU %s ms, wall %s ms; shown %.0f of %d\n",
+                    bench::spread(f.peak, "{:.1f}").c_str(), bench::spread(f.firstCpuMs, "{:.1f}").c_str(),
+                    bench::spread(f.firstWallMs, "{:.1f}").c_str(), bench::minOf(f.shown), kPosts);
+    }
+    std::printf("peak <= %.0f MiB (greatest of the runs): target met: %s\n", kPeakTargetMiB,
+                peak <= kPeakTargetMiB ? "yes" : "no");
     std::printf("first frame <= %.0f ms of main loop (median): target met: %s\n", kFirstFrameTargetMs,
-                firstMet ? "yes" : "no");
+                first <= kFirstFrameTargetMs ? "yes" : "no");
     return 0;
 }
