@@ -334,6 +334,12 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
         EXPECT_FALSE(h->messageButton()->isHidden());
         EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY())
             << "the bar leaves the face whole";
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()))
+            << "the page says so too, after the prompt is gone";
+        advance(5);
+        settle();
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()));
+        if (std::string(hostile.name) == "a 500") snapshot("my_page_kept_user");
         EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
         const auto& said = widgets::ProgressPrompt::appPromptLog();
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& shown) {
@@ -345,6 +351,7 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
         page->tableView()->launchRefreshing();
         ASSERT_TRUE(pump([&] { return rowCount(2) == "9"; }));
         EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
+        EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()));
     }
 }
 
