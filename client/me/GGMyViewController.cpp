@@ -437,6 +437,7 @@ void GGMyViewController::didChangeLoginUser() {
     uid_ = foundation::Value();
     student_.reset();
     teacher_.reset();
+    userFailureText_.clear();
     setupUserType();
     setupTableView();
     topics_.clear();

@@ -355,6 +355,34 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
     }
 }
 
+// A parent's own page whose record, with the child in it, could not be had says so on the page
+// (never a bare header that seems to be all there is), and a pull brings the child.
+TEST_F(GGMyViewControllerTest, AParentsRecordThatCouldNotBeHadSaysSoOnThePage) {
+    const char* good = R"({"code":"00000","user":{"uId":"20","student":[{"sId":"300","name":"陈小雨","sex":1,
+        "mother":{"uId":"20","name":"陈静","followed":3}}]},"PMCount":2})";
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        signIn(kParentWithChild);
+        server.on("GET", "/contacts/user/get.do", hostile.reply);
+        openTab();
+        awaitRequests(1, page->view());
+        ASSERT_TRUE(pump([&] { return !page->userFailureText().empty(); }));
+        settle();
+        EXPECT_FALSE(page->student());
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kNoUserText, page->view()));
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        answer("GET", "/contacts/user/get.do", good);
+        page->tableView()->launchRefreshing();
+        ASSERT_TRUE(pump([&] { return page->student() != nullptr; }));
+        settle();
+        EXPECT_TRUE(page->userFailureText().empty());
+        EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kNoUserText, page->view()));
+    }
+}
+
 // Another person's page whose record did not come shows none of the signed-in person's own
 // buttons: her "n条新消息" stood on the bar of a stranger's empty page. The record coming
 // later, on a pull, brings that person's buttons, and taps land on them where drawn.
