@@ -195,6 +195,7 @@ TEST_F(GGMeetingListViewControllerTest, AReplyThatIsNotTheMeetingsSaysSoOnEveryT
             EXPECT_FALSE(ui::test::isTextShown(GGMeetingListViewController::kNoFutureText));
             EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
         }
+        if (std::string(hostile.name) == "a 500") snapshot("meeting_list_failed");
 
         server.on("GET", path, StubReply::json(parseJson(listReply)));
         auto refresh = placeholders()[0]->refreshButton();

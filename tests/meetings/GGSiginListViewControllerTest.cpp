@@ -101,6 +101,7 @@ TEST_F(GGSiginListViewControllerTest, AReplyThatIsNotTheListSaysSoOnItsTabAndATa
         ASSERT_EQ(placeholders().size(), 1u);
         EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
         EXPECT_EQ(rows(), 0);
+        if (std::string(hostile.name) == "a 500") snapshot("sigin_list_unsigned_failed");
 
         ui::test::tap(screen->outlets().siginButton.lock());
         settle();
