@@ -210,6 +210,7 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
     // A refusal is a page that could not be had, as a failure is; the list keeps what it had.
     ScreenRequest::post(kPagingPath, Value{{"size", kPageSize}, {"groupType", groupType}, {"page", page}})
         .quietRefusal()
+        .wantsList("questions")
         .onFailure(failed)
         .send(*this, [current, groupType](ReplyEnvelope& reply) {
             if (auto self = current()) self->handleReply(reply.payload("questions"), groupType);

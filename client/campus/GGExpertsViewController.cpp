@@ -8,7 +8,9 @@
 #include "core/GGUserItem.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
@@ -166,18 +168,26 @@ void GGExpertsViewController::moveBox(const foundation::Notification& note, bool
 }
 
 void GGExpertsViewController::loadReplys(bool reset, bool) {
-    if (reset) replys_.clear();
     std::weak_ptr<GGExpertsViewController> weak = selfScreen();
-    ScreenRequest::post(kRepliesPath, Value{{"page", NextPage::refillingShortPage(replys_.size(), kPageSize)},
-                                            {"size", kPageSize},
-                                            {"id", questionID_}})
+    // The answers shown stay until a page comes: one that could not be had says so below the
+    // question when there are none, and a pull asks again.
+    const int page = reset ? 1 : NextPage::refillingShortPage(replys_.size(), kPageSize);
+    ScreenRequest::post(kRepliesPath, Value{{"page", page}, {"size", kPageSize}, {"id", questionID_}})
+        .wantsList("replys")
         .onEnd([weak] {
             // The table's refresh or load-more state ends on every outcome.
             if (auto self = weak.lock()) self->tableView_->tableViewDidFinishedLoading();
         })
-        .send(*this, [weak](ReplyEnvelope& reply) {
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self) return;
+            showFailedListLoad(failure, self->tableView_, !self->replys_.empty());
+        })
+        .send(*this, [weak, reset](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            GGLoadingView::hideAllLoadingViews(self->tableView_);
+            if (reset) self->replys_.clear();
             std::size_t count = 0;
             if (const auto* rows = reply.payload("replys").asArray()) {
                 count = rows->size();

@@ -5,6 +5,8 @@
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsDetailController.h"
 #include "core/OutsideText.h"
+#include "kit/FailedListLoad.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -51,17 +53,29 @@ void GGShareTopicsController::backBtnAction(ui::Control*) {
 
 void GGShareTopicsController::setUpData() {
     std::weak_ptr<GGShareTopicsController> weak = selfScreen();
-    ScreenRequest::get(kListPath).send(*this, [weak](ReplyEnvelope& reply) {
-        auto self = weak.lock();
-        const auto* topics = reply.payload("topics").asArray();
-        if (!self || !topics) return;
-        std::vector<std::shared_ptr<GGShareTopicsItem>> items;
-        for (const auto& entry : *topics) {
-            if (auto item = GGShareTopicsItem::createByParameter(entry)) items.push_back(item);
-        }
-        self->topicItemsArray_ = std::move(items);
-        self->topicsView_->reloadData();
-    });
+    // Topics that could not be had say so under the header, and its button asks again.
+    ScreenRequest::get(kListPath)
+        .wantsList("topics")
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self || !self->topicsView_) return;
+            showFailedListLoad(failure, self->topicsView_->qvTable(), self->shareTopicsNumberOfItemsInTopics() > 0,
+                               [weak] {
+                                   if (auto again = weak.lock()) again->setUpData();
+                               });
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            const auto* topics = reply.payload("topics").asArray();
+            if (!self || !topics) return;
+            GGLoadingView::hideAllLoadingViews(self->topicsView_->qvTable());
+            std::vector<std::shared_ptr<GGShareTopicsItem>> items;
+            for (const auto& entry : *topics) {
+                if (auto item = GGShareTopicsItem::createByParameter(entry)) items.push_back(item);
+            }
+            self->topicItemsArray_ = std::move(items);
+            self->topicsView_->reloadData();
+        });
 }
 
 long GGShareTopicsController::shareTopicsNumberOfItemsInTopics() {

@@ -267,6 +267,8 @@ bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2Li
 }
 
 std::string GGGroup2ListViewController::gGGroup2ListViewNoneMess() {
+    // Before the first page ended, no list is known to be empty: the row says nothing yet.
+    if (!loadComplete_) return "";
     if (listFailed_) return kListFailedText;
     if (viewType_ == 2) return "暂无精华话题";
     if (viewType_ == 0 || viewType_ == 1) {

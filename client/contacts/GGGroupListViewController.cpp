@@ -7,6 +7,7 @@
 #include "contacts/GGGroupListCell.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
@@ -102,13 +103,17 @@ void GGGroupListViewController::getGroupChatList(bool reset) {
     ScreenRequest::get(kListPath)
         .spinner()
         .quietRefusal()
+        .wantsList("groupChat")
         .onEnd([weak] {
             if (auto self = weak.lock()) self->loading_ = false;
         })
-        // A refusal too is a list that could not be had.
+        // A refusal too is a list that could not be had; the groups shown stay.
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            if (failure.saysNothing()) return;
-            if (auto self = weak.lock()) GGLoadingView::showLoadingEmptyData1To(self->view());
+            auto self = weak.lock();
+            if (!self) return;
+            showFailedListLoad(failure, self->view(), !self->groups_.empty(), [weak] {
+                if (auto again = weak.lock()) again->getGroupChatList(true);
+            });
         })
         .send(*this, [weak, reset, placeholder](ReplyEnvelope& reply) {
             auto self = weak.lock();

@@ -164,6 +164,7 @@ void GGRecommendVViewController::loadRecommendList(const std::optional<std::stri
     };
     ScreenRequest::post(kListPath, parameters)
         .quietRefusal()
+        .wantsList("recommends")
         .onEnd([weak, latest] {
             if (auto self = weak.lock()) --self->pending_;
             if (auto self = latest(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();

@@ -4,6 +4,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
+#include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
@@ -198,6 +199,7 @@ void GGRecommendViewController::loadUsersList(bool first) {
                        if (self.tableView_) self.tableView_->tableViewDidFinishedLoading();
                    })
         .quietRefusal()
+        .wantsList("user")
         .onFailure([weak](const ScreenRequest::Failure& failure) {
             if (failure.saysNothing()) return;
             if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
@@ -236,20 +238,31 @@ void GGRecommendViewController::loadRecomendUsersList(bool replace) {
     recommendPage_ = users_.size() % kPageSize == 0 ? recommendPage_ + 1 : 1;
     foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    spinnerRequest(ScreenRequest::post(kRecommendPath, parameters)).send(*this, [weak, replace](ReplyEnvelope& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        const foundation::Value& rows = reply.payload("recommends");
-        if (replace) {
-            const foundation::Array* list = rows.asArray();
-            if (list && !list->empty()) {
-                self->users_.clear();
-            } else {
-                widgets::ProgressPrompt::showWarning("没有更多推荐了");
+    spinnerRequest(ScreenRequest::post(kRecommendPath, parameters))
+        .wantsList("recommends")
+        // A batch that could not be had keeps the one shown; with none shown, it says so.
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            showFailedListLoad(failure, self->view(), !self->users_.empty(), [weak] {
+                if (auto again = weak.lock()) again->loadRecomendUsersList(true);
+            });
+            if (auto bar = self->bottomView(); bar && self->view()) self->view()->bringSubviewToFront(bar.get());
+        })
+        .send(*this, [weak, replace](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const foundation::Value& rows = reply.payload("recommends");
+            if (replace) {
+                const foundation::Array* list = rows.asArray();
+                if (list && !list->empty()) {
+                    self->users_.clear();
+                } else {
+                    widgets::ProgressPrompt::showWarning("没有更多推荐了");
+                }
             }
-        }
-        self->handleUsersWithUserArray(rows);
-    });
+            self->handleUsersWithUserArray(rows);
+        });
 }
 
 void GGRecommendViewController::nextPageButtonAction() {

@@ -6,6 +6,7 @@
 // inside the table, where the pull that asks again reaches it. The screen's success handler
 // takes it away (GGLoadingView::hideAllLoadingViews on the table).
 
+#include <functional>
 #include <memory>
 
 #include "kit/ScreenRequest.h"
@@ -14,3 +15,8 @@
 // From a list load's failure block: `hasRows` whether the screen has rows to keep. A request
 // cancelled, or of a session that ended, says nothing of the list and shows nothing.
 void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& table, bool hasRows);
+
+// The same on a screen that no pull reaches: the placeholder also shows its refresh button
+// and hint, whose tap runs `reload` (the screen's own load, holding the screen weakly).
+void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& host, bool hasRows,
+                        std::function<void()> reload);

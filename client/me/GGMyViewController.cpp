@@ -22,6 +22,9 @@
 #include "me/GGSetupViewController.h"
 #include "me/MeUserReply.h"
 #include "services/AnalyticsReporter.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "widgets/BlockAlertView.h"
@@ -203,9 +206,13 @@ void GGMyViewController::loadUser(const foundation::Value& userId, Install insta
             if (!self || failure.saysNothing()) return;
             failure.tellUntold();
             self->showKeptUser(userId, install);
+            self->showUserFailure(&failure);
         })
         .send(*this, [weak, install](ReplyEnvelope& reply) {
-            if (auto self = weak.lock()) self->handleUserReply(reply.reply(), install);
+            auto self = weak.lock();
+            if (!self) return;
+            self->showUserFailure(nullptr);
+            self->handleUserReply(reply.reply(), install);
         });
 }
 
@@ -234,6 +241,14 @@ void GGMyViewController::showKeptUser(const foundation::Value& userId, Install i
     else setupTeacherInformation(shown);
 }
 
+void GGMyViewController::showUserFailure(const ScreenRequest::Failure* failure) {
+    std::string text;
+    if (failure) text = teacher_ || student_ ? kKeptUserText : kNoUserText;
+    if (text == userFailureText_) return;
+    userFailureText_ = std::move(text);
+    if (tableView_) tableView_->reloadData();
+}
+
 void GGMyViewController::loadChild(const foundation::Value& parentId, const foundation::Value& sid) {
     const bool bySid = !sid.isNilOrNull() && !sid.description().empty();
     foundation::Dictionary parameters;
@@ -243,8 +258,21 @@ void GGMyViewController::loadChild(const foundation::Value& parentId, const foun
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(bySid ? kStudentPath : kUserPath, foundation::Value(std::move(parameters)))
         .spinner()
+        // The child comes in the user's record or beside it.
+        .wants([](const ReplyEnvelope& reply) {
+            const foundation::Value& user = reply.payload("user");
+            const foundation::Value& students = user.isNil() ? reply.payload("student") : user["student"];
+            return students.isArray() || students.isDictionary();
+        })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (self && !failure.saysNothing()) self->showUserFailure(&failure);
+        })
         .send(*this, [weak, withParentId](ReplyEnvelope& reply) {
-            if (auto self = weak.lock()) self->handleChildReply(reply.reply(), withParentId);
+            auto self = weak.lock();
+            if (!self) return;
+            self->showUserFailure(nullptr);
+            self->handleChildReply(reply.reply(), withParentId);
         });
 }
 
@@ -409,6 +437,7 @@ void GGMyViewController::didChangeLoginUser() {
     uid_ = foundation::Value();
     student_.reset();
     teacher_.reset();
+    userFailureText_.clear();
     setupUserType();
     setupTableView();
     topics_.clear();
@@ -428,6 +457,26 @@ std::optional<double> GGMyViewController::heightForRowAtIndexPath(ui::TableView&
         if (userType_ == 2 && teacher_ && teacher_->role.integerValue() == 6) return 0.0;
     }
     return kRowHeight;
+}
+
+std::optional<double> GGMyViewController::heightForHeaderInSection(ui::TableView&, int section) {
+    return section == 0 && !userFailureText_.empty() ? kNoticeHeight : 0.0;
+}
+
+std::shared_ptr<ui::View> GGMyViewController::viewForHeaderInSection(ui::TableView& table, int section) {
+    if (section != 0 || userFailureText_.empty()) return nullptr;
+    const double width = table.bounds().width();
+    auto notice = ui::make<ui::View>(ui::Rect(0, 0, width, kNoticeHeight));
+    notice->setBackgroundColor(ui::Color::rgb255(66, 66, 66, 0.8));
+    auto label = ui::make<ui::Label>(ui::Rect(10, 0, width - 20, kNoticeHeight));
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextColor(ui::Color::white());
+    label->setFont(ui::Font::systemFont(14));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setNumberOfLines(2);
+    label->setText(userFailureText_);
+    notice->addSubview(label);
+    return notice;
 }
 
 std::shared_ptr<ui::TableViewCell> GGMyViewController::cellForRowAtIndexPath(ui::TableView& table,

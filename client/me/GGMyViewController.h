@@ -21,6 +21,7 @@
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
+#include "kit/ScreenRequest.h"
 #include "me/GGProfileView.h"
 #include "me/GGProfileViewDelegate.h"
 #include "me/GGSetupViewControllerDelegate.h"
@@ -42,6 +43,11 @@ class GGMyViewController : public FirstBaseViewController,
     static constexpr const char* kStatusPath = "status/listByCId_SchId.do";
     static constexpr double kRowHeight = 50;
     static constexpr double kNoStudentsHeaderHeight = 271.5;
+    // Said on the page, under the header, when the person's own record could not be had: with
+    // the person kept on the device (or shown before) in the header, or with nothing.
+    static constexpr const char* kKeptUserText = "网络不给力，这是上次保存的内容";
+    static constexpr const char* kNoUserText = "服务器君开小差了，暂时没有数据！";
+    static constexpr double kNoticeHeight = 40;
 
     // The page's title and its setup or back button are on the bar: shown, whichever screen
     // it is uncovered from.
@@ -103,6 +109,10 @@ class GGMyViewController : public FirstBaseViewController,
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    std::optional<double> heightForHeaderInSection(ui::TableView& table, int section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, int section) override;
+    // The words the page shows of a record that could not be had; empty when it came.
+    const std::string& userFailureText() const { return userFailureText_; }
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
@@ -117,6 +127,9 @@ class GGMyViewController : public FirstBaseViewController,
     // A header whose user could not be had: the signed-in user's own page shows the user kept
     // on the device until a pull brings the server's.
     void showKeptUser(const foundation::Value& userId, Install install);
+    // Says on the page that the record could not be had (`failure` from the load), or takes
+    // the words away once it came.
+    void showUserFailure(const ScreenRequest::Failure* failure);
     void handleChildReply(const foundation::Value& reply, bool withParentId);
     void handleStatusReply(const foundation::Value& reply);
     void setupUserInformation(const std::shared_ptr<GGUserItem>& user);
@@ -151,6 +164,7 @@ class GGMyViewController : public FirstBaseViewController,
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<GGStudentItem> student_;
     std::shared_ptr<GGUserItem> teacher_;
+    std::string userFailureText_;
     std::shared_ptr<GGProfileView> noStudentsProfile_;
     std::shared_ptr<GGProfileView> hasStudentsProfile_;
     std::optional<long long> newMessageCount_;

@@ -655,7 +655,15 @@ void GGMeetingDetailViewController::sayListsUnknown(std::string text) {
     // but a word that it is coming: the header says instead that it could not be had, until a
     // pull brings it.
     if (!topic_ || !topic_->topicContent.isEqualToString(kLoadingText)) return;
-    if (auto label = outlets_.contentLabel.lock()) label->setText(listsUnknownText_);
+    auto label = outlets_.contentLabel.lock();
+    auto contentView = outlets_.contentView.lock();
+    if (!label || !contentView || !headerView_) return;
+    label->setText(listsUnknownText_);
+    // A refusal's words may run to many lines: the header grows to show them whole.
+    fitHeight(*label);
+    QVView::setHeight(*contentView, label->frame().maxY() + 10);
+    QVView::setHeight(*headerView_, contentView->frame().maxY());
+    if (tableView_) tableView_->setTableHeaderView(headerView_);
 }
 
 void GGMeetingDetailViewController::showDeletedAlert() {

@@ -8,6 +8,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -190,9 +191,26 @@ void GGMeetingListViewController::loadMeetingsReset(bool) {
     foundation::Dictionary parameters;
     parameters["classObjId"] = Value(classItem_ ? outside_text::text(classItem_->classId) : std::string());
     std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
-    ScreenRequest::get(kListPath, Value(std::move(parameters))).spinner().send(*this, [weak](ReplyEnvelope& reply) {
-        if (auto self = weak.lock()) self->handleMeetingData(reply.reply());
-    });
+    // A reply with none of the three lists brought no meetings: every tab says so, and its
+    // button asks again.
+    ScreenRequest::get(kListPath, Value(std::move(parameters)))
+        .spinner()
+        .wants([](const ReplyEnvelope& reply) {
+            return reply.payload("willPMStatus").isArray() || reply.payload("PMStatus").isArray() ||
+                   reply.payload("hisPMStatus").isArray();
+        })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self || failure.saysNothing()) return;
+            self->failure_ = failure;
+            self->showWhetherEmpty();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->failure_.reset();
+            self->handleMeetingData(reply.reply());
+        });
 }
 
 void GGMeetingListViewController::handleMeetingData(const Value& reply) {
@@ -231,6 +249,13 @@ void GGMeetingListViewController::handleMeetingData(const Value& reply) {
 void GGMeetingListViewController::showWhetherEmpty() {
     auto table = tableView();
     if (!table) return;
+    if (failure_ && !loaded_) {
+        std::weak_ptr<GGMeetingListViewController> weak = selfScreen();
+        showFailedListLoad(*failure_, table, false, [weak] {
+            if (auto self = weak.lock()) self->loadMeetingsReset(false);
+        });
+        return;
+    }
     // Once the list came, an empty future tab says there is nothing announced yet.
     if (loaded_ && meetingType_ == kFuture && nextMeetings_.empty()) {
         GGLoadingView::showLoadingEmptyData2To(table, kNoFutureText);

@@ -14,6 +14,7 @@
 #include "core/GGClassItem.h"
 #include "foundation/ValueDecl.h"
 #include "kit/ScreenDresses.h"
+#include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "ui/AttributedString.h"
 #include "ui/Button.h"
@@ -96,6 +97,8 @@ class GGMeetingListViewController : public SubBaseViewController,
     DayGroups lastMeeting_;
     DayGroups nextMeetings_;
     bool loaded_ = false;
+    // How the load failed, until one brings the meetings.
+    std::optional<ScreenRequest::Failure> failure_;
     std::weak_ptr<ui::TableView> tableView_;
     std::weak_ptr<ui::View> lineView_;
     std::vector<std::shared_ptr<ui::Button>> meetingButtons_;

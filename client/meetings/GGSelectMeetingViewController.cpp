@@ -6,6 +6,8 @@
 #include "common/FeatureRoutes.h"
 #include "core/OutsideText.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
+#include "kit/GGLoadingView.h"
 #include "kit/QVScreenViewController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -122,14 +124,25 @@ void GGSelectMeetingViewController::openCustomThemeEditor() {
 
 void GGSelectMeetingViewController::loadMeetingsReset(bool) {
     std::weak_ptr<GGSelectMeetingViewController> weak = selfScreen();
-    ScreenRequest::get(kListPath, Value(foundation::Dictionary{})).send(*this, [weak](ReplyEnvelope& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        const auto* subjects = reply.payload("subjects").asArray();
-        if (!subjects) return;
-        for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));
-        if (auto table = self->tableView()) table->reloadData();
-    });
+    // Subjects that could not be had say so under the header, and its button asks again.
+    ScreenRequest::get(kListPath, Value(foundation::Dictionary{}))
+        .wantsList("subjects")
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            showFailedListLoad(failure, self->tableView(), !self->meetings()->empty(), [weak] {
+                if (auto again = weak.lock()) again->loadMeetingsReset(false);
+            });
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto* subjects = reply.payload("subjects").asArray();
+            if (!subjects) return;
+            if (auto table = self->tableView()) GGLoadingView::hideAllLoadingViews(table);
+            for (const Value& s : *subjects) self->meetings()->push_back(GGMeetingItem::createByParameter(s));
+            if (auto table = self->tableView()) table->reloadData();
+        });
 }
 
 std::shared_ptr<GGPrePostMeetingItem> GGSelectMeetingViewController::pendingTheme(const GGMeetingItem& meeting) {

@@ -10,6 +10,8 @@
 #include "core/OutsideText.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -191,6 +193,7 @@ void GGSiginListViewController::siginButtonAction(ui::Control* sender) {
         services::AnalyticsReporter::shared().event("meeting_checklist");
     }
     if (auto table = outlets_.tableView.lock()) table->reloadData();
+    showUnsignedFailure();
     if (meetingUserType_ == 1 && !unSinginUsers()->empty() &&
         !foundation::UserDefaults::standard().boolForKey(kTipShownKey))
         showTips();
@@ -256,17 +259,38 @@ void GGSiginListViewController::loadUserListReset(bool) {
     foundation::Dictionary parameters;
     parameters["pmId"] = Value(topic_ ? outside_text::text(topic_->topicId) : "");
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
-    ScreenRequest::get(kUnsignedPath, Value(std::move(parameters))).send(*this, [weak](ReplyEnvelope& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        const auto* users = reply.payload("user").asArray();
-        if (!users) return;
-        for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
-        if (auto table = self->outlets_.tableView.lock()) table->reloadData();
-        self->setupFooterLabel();
-        if (self->meetingUserType_ != 0 && !self->unSinginUsers_->empty() && !self->tipsImageView_ &&
-            !foundation::UserDefaults::standard().boolForKey(kTipShownKey))
-            self->showTips();
+    ScreenRequest::get(kUnsignedPath, Value(std::move(parameters)))
+        .wantsList("user")
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self || failure.saysNothing()) return;
+            self->unsignedFailure_ = failure;
+            self->showUnsignedFailure();
+        })
+        .send(*this, [weak](ReplyEnvelope& reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            const auto* users = reply.payload("user").asArray();
+            if (!users) return;
+            self->unsignedFailure_.reset();
+            self->showUnsignedFailure();
+            for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
+            if (auto table = self->outlets_.tableView.lock()) table->reloadData();
+            self->setupFooterLabel();
+            if (self->meetingUserType_ != 0 && !self->unSinginUsers_->empty() && !self->tipsImageView_ &&
+                !foundation::UserDefaults::standard().boolForKey(kTipShownKey))
+                self->showTips();
+        });
+}
+
+void GGSiginListViewController::showUnsignedFailure() {
+    auto table = outlets_.tableView.lock();
+    if (!table) return;
+    GGLoadingView::hideAllLoadingViews(table);
+    if (!unsignedFailure_ || meetingUserType_ == 0) return;
+    std::weak_ptr<GGSiginListViewController> weak = selfScreen();
+    showFailedListLoad(*unsignedFailure_, table, !unSinginUsers()->empty(), [weak] {
+        if (auto self = weak.lock()) self->loadUserListReset(true);
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/GGTopicItem.h"
 #include "core/MutableList.h"
+#include "kit/ScreenRequest.h"
 #include "kit/SubBaseViewController.h"
 #include "meetings/GGSiginUserListCellDelegate.h"
 #include "ui/Button.h"
@@ -88,12 +89,16 @@ class GGSiginListViewController : public SubBaseViewController,
   private:
     std::shared_ptr<GGSiginListViewController> selfScreen();
     const MutableList<GGUserItem>& shownList();
+    // The not-signed-in list's failure words, on its tab only.
+    void showUnsignedFailure();
 
     int meetingUserType_ = 0;
     std::shared_ptr<GGTopicItem> topic_;
     MutableList<GGUserItem> siginUsers_;
     MutableList<GGUserItem> unSinginUsers_;
     std::shared_ptr<ui::ImageView> tipsImageView_;
+    // How the last load of the not-signed-in list failed, until one brings it.
+    std::optional<ScreenRequest::Failure> unsignedFailure_;
     Outlets outlets_;
     std::vector<std::shared_ptr<ui::Button>> siginButtons_;
 };

@@ -18,11 +18,13 @@
 #include "me/GGMyViewController.h"
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -215,6 +217,29 @@ TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefresh
     EXPECT_EQ(lastBody(), (Value{{"size", 10}, {"groupType", 3}, {"page", 1}}));
     EXPECT_EQ(list->asks().size(), 2u);
     EXPECT_TRUE(placeholders().empty());
+}
+
+// Whatever comes instead of the questions, they could not be had: never the group's empty
+// words, and the refresh button brings them.
+TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsOffersToAskAgain) {
+    signIn(kParent);
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", kPaging, hostile.reply);
+        open(false);
+        waitForList(++asked);
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "网络异常，刷新一下吧!");
+        EXPECT_FALSE(ui::test::isTextShown("暂无回答"));
+
+        server.on("POST", kPaging, questions(asks(1, 2)));
+        ui::test::tap(placeholders()[0]->refreshButton());
+        waitForList(++asked);
+        EXPECT_TRUE(placeholders().empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNothing) {

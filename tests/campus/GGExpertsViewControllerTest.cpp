@@ -5,16 +5,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "campus/GGExpertsCell.h"
 #include "campus/GGExpertsViewController.h"
+#include "kit/GGLoadingView.h"
 #include "me/GGMyViewController.h"
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -90,6 +94,42 @@ TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLin
     settle();
     auto page = std::dynamic_pointer_cast<GGMyViewController>(nav->topViewController());
     ASSERT_TRUE(page);
+}
+
+// Whatever comes instead of the answers, they could not be had: below the question the screen
+// says so (never a question without answers), a pull brings them, and a pull answered so
+// keeps the answers shown.
+TEST_F(GGExpertsViewControllerTest, AReplyThatIsNotTheAnswersSaysSoBelowTheQuestion) {
+    signIn(kExpertsTeacher);
+    std::size_t asked = 0;
+    auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(detail->tableView()); };
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", kExpertsReplies, hostile.reply);
+        openQuestion();
+        waitForReply(kExpertsReplies, ++asked);
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_GE(placeholders()[0]->frame().y(), detail->tableView()->tableHeaderView()->frame().maxY())
+            << "the question stays uncovered";
+        EXPECT_FALSE(detail->tableView()->headerView()->isLoading());
+        if (std::string(hostile.name) == "a 500") snapshot("GGExpertsViewController_answers_failed");
+
+        server.on("POST", kExpertsReplies,
+                  StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", expertsAnswers(1, 3)))));
+        detail->pullingTableViewDidStartRefreshing(*detail->tableView());
+        waitForReply(kExpertsReplies, ++asked);
+        EXPECT_EQ(detail->replys().size(), 3u);
+        EXPECT_TRUE(placeholders().empty());
+
+        server.on("POST", kExpertsReplies, hostile.reply);
+        detail->pullingTableViewDidStartRefreshing(*detail->tableView());
+        waitForReply(kExpertsReplies, ++asked);
+        EXPECT_EQ(detail->replys().size(), 3u) << "the answers shown stay";
+        EXPECT_TRUE(placeholders().empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(GGExpertsViewControllerTest, TheTypedAnswerStaysUntilTheServerTookItAndTheListReloads) {

@@ -7,18 +7,22 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "campus/GGPostViewController.h"
 #include "campus/GGShareTopicsController.h"
 #include "campus/GGShareTopicsDetailController.h"
 #include "core/NotificationNames.h"
+#include "kit/GGLoadingView.h"
 #include "kit/QVNavigationController.h"
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -109,6 +113,47 @@ TEST_F(GGShareTopicsControllerTest, APreviewedTopicIsPublishedAndTheFeedReloads)
     EXPECT_FALSE(screen->presentedViewController()) << "the whole stack closes";
     waitFor(kFeed, feedLoads + 1);
     EXPECT_EQ(server.requestsTo(kList).size(), 1u);
+}
+
+// Whatever comes instead of the ready-made topics, they could not be had: under the header the
+// list says so (never a list of none), and its button brings them.
+TEST_F(GGShareTopicsControllerTest, TopicsThatCouldNotBeHadSaySoAndATapAsksAgain) {
+    signIn(
+        R"({"uId":"a9","name":"王老师","role":1,"isRegist":"1","classObj":[{"id":"c1","name":"一班","isActive":0}]})");
+    server.on("GET", kFeed, page("[]"));
+    openTab();
+    settle();
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kList, hostile.reply);
+        screen->didClickShareButton();
+        settle();
+        modal = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+        ASSERT_TRUE(modal);
+        list = std::dynamic_pointer_cast<GGShareTopicsController>(modal->topViewController());
+        ASSERT_TRUE(list);
+        waitForReply(kList, ++asked);
+        auto table = list->topicsView()->qvTable();
+        auto placeholders = GGLoadingView::allLoadingViewForView(table);
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+        if (std::string(hostile.name) == "a 500") snapshot("GGShareTopicsController_failed");
+
+        server.on("GET", kList,
+                  StubReply::json(parseJson(R"({"code":"00000","topics":[{"id":"m1","title":"话题"}]})")));
+        ASSERT_TRUE(placeholders[0]->refreshButton() && !placeholders[0]->refreshButton()->isHidden());
+        ui::test::tap(placeholders[0]->refreshButton());
+        waitForReply(kList, ++asked);
+        EXPECT_EQ(table->numberOfRowsInSection(0), 1);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(table).empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        screen->dismissViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGShareTopicsControllerTest, RefusalsShowTheServersWordsAndTheCustomButtonOpensTheComposer) {

@@ -258,6 +258,31 @@ TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory
     EXPECT_DOUBLE_EQ(table()->rectForRowAtIndexPath({0, 0}).height(), 130);
 }
 
+// Until the first page has ended, the circle says nothing of having no posts: no frame from
+// the push to its 35 rows shows the empty row's words.
+TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
+    server.on("GET", kGroup2ListPath, [](const RecordedRequest& r) {
+        auto reply = listPage(r, {35}, true);
+        reply.delaySeconds = 0.3;
+        return reply;
+    });
+    root = QVViewController::controller<QVViewController>();
+    nav = showInNavigation(root);
+    screen = QVViewController::controller<GGGroup2ListViewController>();
+    screen->setCircleId("c1");
+    push(nav, screen);
+    std::vector<std::string> emptyTexts;
+    ASSERT_TRUE(pump([&] {
+        settle();
+        for (const char* text : {"你发现了一个新圈子，发表一下感想呗", "暂无话题"})
+            if (ui::test::isTextShown(text, screen->view())) emptyTexts.push_back(text);
+        return screen->gGGroup2ListViewNumberOfArticles() == 35;
+    }));
+    EXPECT_EQ(emptyTexts, std::vector<std::string>{});
+    settle();
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 35);
+}
+
 // A first page that could not be had (offline, the server failing, a refusal, whatever came
 // instead of the list) says so in the empty row, not that the circle has no posts; the next
 // pull that reaches the server shows its rows.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
@@ -12,11 +13,14 @@
 #include "contacts/GGGroupListViewController.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "kit/GGLoadingView.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -96,8 +100,40 @@ TEST_F(GGGroupListViewControllerTest, EmptyAndFailedListsShowTheirPlaceholders) 
     server.on("GET", kGroupListPath, StubReply::text("down", 500));
     screen->getGroupChatList(true);
     waitIdle(*screen, 3);
-    EXPECT_TRUE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！"));
     EXPECT_EQ(screen->groups().size(), 3u) << "a failure keeps the list";
+    EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty()) << "and shows it uncovered";
+}
+
+// Whatever comes instead of the groups, they could not be had: over no groups the screen says
+// so (never that there are none) and its button asks again; groups shown stay.
+TEST_F(GGGroupListViewControllerTest, AReplyThatIsNotTheGroupsSaysSoAndATapAsksAgain) {
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kGroupListPath, hostile.reply);
+        auto screen = open(1);
+        waitIdle(*screen, ++asked);
+        auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_FALSE(ui::test::isTextShown("暂无讨论组"));
+
+        server.on("GET", kGroupListPath, StubReply::json(parseJson(kGroups)));
+        auto refresh = placeholders[0]->refreshButton();
+        ASSERT_TRUE(refresh && !refresh->isHidden());
+        ui::test::tap(refresh);
+        waitIdle(*screen, ++asked);
+        EXPECT_EQ(screen->groups().size(), 3u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+
+        server.on("GET", kGroupListPath, hostile.reply);
+        screen->getGroupChatList(true);
+        waitIdle(*screen, ++asked);
+        EXPECT_EQ(screen->groups().size(), 3u) << "the groups shown stay";
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(GGGroupListViewControllerTest, ACreatedGroupIsAddedAndItsChatOpens) {

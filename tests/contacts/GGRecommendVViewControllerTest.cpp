@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendVViewController.h"
@@ -15,10 +16,12 @@
 #include "foundation/Json.h"
 #include "kit/GGLoadingView.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/Device.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -128,6 +131,36 @@ TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnE
         ASSERT_EQ(placeholders.size(), 1u);
         EXPECT_TRUE(ui::test::isTextShown("没有更多推荐老师"));
         EXPECT_DOUBLE_EQ(placeholders[0]->center().y, screen->tableView()->frame().height() / 2 + c.below);
+    }
+}
+
+// Whatever comes instead of the teachers, they could not be had: the network-error placeholder
+// offers to ask again (never that there is no teacher), its button brings them, and a refresh
+// answered so keeps the teachers shown.
+TEST_F(GGRecommendVViewControllerTest, AReplyThatIsNotTheTeachersOffersToAskAgain) {
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("POST", kRecommendVListPath, hostile.reply);
+        auto screen = open();
+        waitIdle(*screen, ++asked);
+        auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "网络异常，刷新一下吧!");
+        EXPECT_FALSE(ui::test::isTextShown("没有更多推荐老师"));
+
+        server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 1, 3)));
+        ui::test::tap(placeholders[0]->refreshButton());
+        waitIdle(*screen, ++asked);
+        EXPECT_EQ(screen->recommends().size(), 3u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->tableView()).empty());
+
+        server.on("POST", kRecommendVListPath, hostile.reply);
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        waitIdle(*screen, ++asked);
+        EXPECT_EQ(screen->recommends().size(), 3u) << "the teachers shown stay";
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
     }
 }
 

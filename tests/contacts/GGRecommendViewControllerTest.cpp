@@ -4,23 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendViewController.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
+#include "kit/GGLoadingView.h"
 #include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -134,6 +140,34 @@ TEST_F(GGRecommendViewControllerTest, EmptyListsAndFailuresShowTheirPlaceholders
     }
 }
 
+// Whatever comes instead of the follows or fans, they could not be had: the network-error
+// placeholder offers to ask again (never the empty list's words), and its button brings them.
+TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListOffersToAskAgain) {
+    for (const auto& [type, path, empty] :
+         {std::tuple{0, "/friendship/list.do", "暂无关注列表，您可以去学校 > 推荐关注看看!"},
+          std::tuple{1, "/friendship/fans/list.do", "暂无粉丝列表，您可以去学校 > 推荐关注看看!"}}) {
+        for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+            SCOPED_TRACE(std::string(path) + " " + hostile.name);
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            server.clearRequests();
+            server.on("GET", path, hostile.reply);
+            auto screen = open(type);
+            waitIdle(*screen, 1);
+            auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+            ASSERT_EQ(placeholders.size(), 1u);
+            EXPECT_EQ(placeholders[0]->showTip()->text(), "网络异常，刷新一下吧!");
+            EXPECT_FALSE(ui::test::isTextShown(empty));
+
+            server.on("GET", path, StubReply::json(users("user", 1, 3)));
+            ui::test::tap(placeholders[0]->refreshButton());
+            waitIdle(*screen, 2);
+            EXPECT_EQ(screen->users().size(), 3u);
+            EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+            EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        }
+    }
+}
+
 TEST_F(GGRecommendViewControllerTest, OnlyAStaffRowOpensItsPageAndAParentFanHasNoToggle) {
     server.on("GET", "/friendship/fans/list.do", StubReply::json(users("user", 1, 2)));
     auto screen = open(GGRecommendViewController::kFans);
@@ -191,6 +225,41 @@ TEST_F(GGRecommendViewControllerTest, RecommendedBatchesReplaceEachOtherAndFollo
 
     screen->didChangeFollowState(false, "12");
     EXPECT_EQ(screen->users()[1]->isFollowed1.str(), "0");
+}
+
+// A batch that could not be had keeps the batch shown; with none shown the screen says so
+// (never that there is no teacher to recommend), its button asks again, and the bar stays on top.
+TEST_F(GGRecommendViewControllerTest, ARecommendedBatchThatCouldNotBeHadSaysSoOverNoBatch) {
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        server.on("POST", "/recommend/paging.do", hostile.reply);
+        auto screen = open(GGRecommendViewController::kRecommended);
+        waitIdle(*screen, 1);
+        auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_FALSE(ui::test::isTextShown("没有推荐名师"));
+        const auto& layers = screen->view()->subviews();
+        EXPECT_GT(std::find(layers.begin(), layers.end(), screen->bottomView()) - layers.begin(),
+                  std::find(layers.begin(), layers.end(), placeholders[0]) - layers.begin())
+            << "the bar's buttons stay over the words";
+
+        server.on("POST", "/recommend/paging.do", StubReply::json(users("recommends", 1, 10)));
+        const std::size_t sent = server.requestCount();
+        ui::test::tap(placeholders[0]->refreshButton());
+        waitIdle(*screen, sent + 1);
+        EXPECT_EQ(screen->users().size(), 10u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+
+        server.on("POST", "/recommend/paging.do", hostile.reply);
+        ui::test::tap(screen->nextPageButton());
+        waitIdle(*screen, sent + 2);
+        EXPECT_EQ(screen->users().size(), 10u) << "the batch shown stays";
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

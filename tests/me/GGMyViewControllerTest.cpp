@@ -334,6 +334,12 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
         EXPECT_FALSE(h->messageButton()->isHidden());
         EXPECT_GE(h->bottomView()->frame().y(), h->avatarImageView()->frame().maxY())
             << "the bar leaves the face whole";
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()))
+            << "the page says so too, after the prompt is gone";
+        advance(5);
+        settle();
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()));
+        if (std::string(hostile.name) == "a 500") snapshot("my_page_kept_user");
         EXPECT_TRUE(ui::test::tapReaches(h->messageButton()));
         const auto& said = widgets::ProgressPrompt::appPromptLog();
         EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const auto& shown) {
@@ -345,6 +351,35 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
         page->tableView()->launchRefreshing();
         ASSERT_TRUE(pump([&] { return rowCount(2) == "9"; }));
         EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
+        EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()));
+    }
+}
+
+// A parent's own page whose record, with the child in it, could not be had says so on the page
+// (never a bare header that seems to be all there is), and a pull brings the child.
+TEST_F(GGMyViewControllerTest, AParentsRecordThatCouldNotBeHadSaysSoOnThePage) {
+    const char* good = R"({"code":"00000","user":{"uId":"20","student":[{"sId":"300","name":"陈小雨","sex":1,
+        "mother":{"uId":"20","name":"陈静","followed":3}}]},"PMCount":2})";
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        signIn(kParentWithChild);
+        server.on("GET", "/contacts/user/get.do", hostile.reply);
+        openTab();
+        awaitRequests(1, page->view());
+        ASSERT_TRUE(pump([&] { return !page->userFailureText().empty(); }));
+        settle();
+        EXPECT_FALSE(page->student());
+        EXPECT_TRUE(ui::test::isTextShown(GGMyViewController::kNoUserText, page->view()));
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        answer("GET", "/contacts/user/get.do", good);
+        page->tableView()->launchRefreshing();
+        ASSERT_TRUE(pump([&] { return page->student() != nullptr; }));
+        settle();
+        EXPECT_TRUE(page->userFailureText().empty());
+        EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kNoUserText, page->view()));
     }
 }
 

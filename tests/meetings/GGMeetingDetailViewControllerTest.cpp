@@ -2,6 +2,7 @@
 // header shows, the sign-in block by role and state, the questions three at a time, the
 // discussion with its reply bar and pages, deletion and the deleted meeting.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -360,6 +361,30 @@ TEST_F(GGMeetingDetailViewControllerTest, OtherRefusalKeepsTheContentAndSaysWhy)
     ASSERT_TRUE(pump([&] { return widgets::ProgressPrompt::lastAppPrompt() != nullptr; }));
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "服务繁忙");
     EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "服务繁忙");
+}
+
+// A long refusal of a meeting opened from its id alone shows whole in its header: the header
+// grows to the words' lines, and the table's rows start below them.
+TEST_F(GGMeetingDetailViewControllerTest, ALongRefusalOfABareRecordShowsWholeInItsHeader) {
+    std::string desc;
+    for (int i = 0; i < 12; ++i) desc += "这次家长会暂时不能查看，请稍后再试。";
+    server.on("GET", "/pm/get.do", StubReply::json(parseJson(fmt::format(R"({{"code":"40000","desc":"{}"}})", desc))));
+    open();
+    waitFor("/pm/get.do", 1);
+    auto content = screen->outlets().contentLabel.lock();
+    ASSERT_TRUE(pump([&] { return content->text() == desc; }));
+    settle();
+    const double needed = content->sizeThatFits({content->frame().width(), 1e6}).height;
+    EXPECT_GT(needed, 100) << "the words take many lines";
+    EXPECT_GE(content->frame().height(), needed) << "no line is cut";
+    auto block = screen->outlets().contentView.lock();
+    EXPECT_GE(block->frame().height(), content->frame().maxY());
+    auto header = screen->tableView()->tableHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_GE(header->frame().height(), block->frame().maxY()) << "the header holds the words";
+    advance(3);  // the kit's prompt of the refusal fades
+    settle();
+    snapshot("meeting_bare_long_refusal");
 }
 
 // A meeting opened from its id alone never keeps "加载中..." once its load has failed: the

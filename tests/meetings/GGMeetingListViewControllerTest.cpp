@@ -11,6 +11,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGMeetingListViewController.h"
 #include "meetings/GGMeetingTableViewCell.h"
@@ -18,10 +19,12 @@
 #include "services/AnalyticsReporter.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -46,12 +49,11 @@ class GGMeetingListViewControllerTest : public meeting_test::MeetingScreenTest {
   protected:
     GGMeetingListViewControllerTest() {
         signIn("p1", 0, "李妈妈");
-        const std::string reply =
-            fmt::format(R"({{"code":"00000","PMStatus":[{},{},{}],"hisPMStatus":[{}],"willPMStatus":[{}]}})",
-                        meeting("n1", at(18, 9), at(18, 9), 5, 2), meeting("n2", at(16, 10), at(16, 10), 2, 3),
-                        meeting("n3", at(18, 15), at(18, 15), 3, 2), meeting("h1", at(2, 9), at(2, 9), 9, 4),
-                        meeting("w1", at(1, 9), at(20, 9), 1, 1));
-        server.on("GET", "/pm/list.do", StubReply::json(parseJson(reply)));
+        listReply = fmt::format(R"({{"code":"00000","PMStatus":[{},{},{}],"hisPMStatus":[{}],"willPMStatus":[{}]}})",
+                                meeting("n1", at(18, 9), at(18, 9), 5, 2), meeting("n2", at(16, 10), at(16, 10), 2, 3),
+                                meeting("n3", at(18, 15), at(18, 15), 3, 2), meeting("h1", at(2, 9), at(2, 9), 9, 4),
+                                meeting("w1", at(1, 9), at(20, 9), 1, 1));
+        server.on("GET", "/pm/list.do", StubReply::json(parseJson(listReply)));
     }
     std::shared_ptr<GGMeetingListViewController> open(int type) {
         screen = ui::make<GGMeetingListViewController>();
@@ -79,6 +81,7 @@ class GGMeetingListViewControllerTest : public meeting_test::MeetingScreenTest {
         return out;
     }
 
+    std::string listReply;
     std::shared_ptr<GGMeetingListViewController> screen;
 };
 
@@ -170,6 +173,42 @@ TEST_F(GGMeetingListViewControllerTest, ARefusalSaysWhy) {
     open(GGMeetingListViewController::kCurrent);
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "班级不存在");
     EXPECT_TRUE(screen->nowMeeting().empty());
+}
+
+// Whatever comes instead of the meetings, they could not be had: every tab says so (never a
+// list with no meetings, nor that none is announced), and the button asks again.
+TEST_F(GGMeetingListViewControllerTest, AReplyThatIsNotTheMeetingsSaysSoOnEveryTabAndATapAsksAgain) {
+    const std::string path = "/pm/list.do";
+    std::size_t asked = 0;
+    auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(screen->tableView()); };
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", path, hostile.reply);
+        open(GGMeetingListViewController::kCurrent);
+        waitFor(path, ++asked);
+        for (int tab : {2, 0, 1}) {
+            ui::test::tap(screen->meetingButtons()[static_cast<std::size_t>(tab)]);
+            settle();
+            ASSERT_EQ(placeholders().size(), 1u) << tab;
+            EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+            EXPECT_FALSE(ui::test::isTextShown(GGMeetingListViewController::kNoFutureText));
+            EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+        }
+        if (std::string(hostile.name) == "a 500") snapshot("meeting_list_failed");
+
+        server.on("GET", path, StubReply::json(parseJson(listReply)));
+        auto refresh = placeholders()[0]->refreshButton();
+        ASSERT_TRUE(refresh && !refresh->isHidden());
+        ui::test::tap(refresh);
+        waitFor(path, ++asked);
+        EXPECT_TRUE(placeholders().empty());
+        EXPECT_EQ(screen->tableView()->numberOfSections(), 2);
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 }  // namespace

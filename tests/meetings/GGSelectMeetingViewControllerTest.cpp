@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "campus/GGPostViewController.h"
 #include "core/GGUtil.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
 #include "meetings/GGMeetingCell.h"
 #include "meetings/GGPostMeetingViewController.h"
 #include "meetings/GGPreViewMeetingViewController.h"
@@ -19,6 +21,7 @@
 #include "services/AnalyticsReporter.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -29,6 +32,7 @@
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -181,6 +185,36 @@ TEST_F(GGSelectMeetingViewControllerTest, ARefusedListShowsWhyAndStaysEmpty) {
     openStarting();
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "暂无主题");
     EXPECT_TRUE(chooser->meetings()->empty());
+}
+
+// Whatever comes instead of the subjects, they could not be had: under the header the chooser
+// says so (never a list of none), and its button brings them.
+TEST_F(GGSelectMeetingViewControllerTest, SubjectsThatCouldNotBeHadSaySoAndATapAsksAgain) {
+    const std::string path = "/cms/meetingSubject/list.do";
+    std::size_t asked = 0;
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", path, hostile.reply);
+        chooser = ui::make<GGSelectMeetingViewController>();
+        holder = ui::make<QVNavigationController>(chooser);
+        nav->presentViewController(holder, false);
+        waitFor(path, ++asked);
+        auto placeholders = GGLoadingView::allLoadingViewForView(chooser->tableView());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        if (std::string(hostile.name) == "a 500") snapshot("meeting_subjects_failed");
+
+        server.on("GET", path, StubReply::json(parseJson(kSubjects)));
+        ui::test::tap(placeholders[0]->refreshButton());
+        waitFor(path, ++asked);
+        EXPECT_EQ(chooser->meetings()->size(), 3u);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(chooser->tableView()).empty());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        nav->dismissViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGSelectMeetingViewControllerTest, ThePreviewShowsTheLoadedSubjectWithSixPictures) {

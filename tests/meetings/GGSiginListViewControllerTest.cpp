@@ -10,17 +10,20 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
+#include "kit/GGLoadingView.h"
 #include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/GGSiginListViewController.h"
 #include "meetings/GGSiginUserListCell.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -79,6 +82,48 @@ TEST_F(GGSiginListViewControllerTest, NotSignedInTabListsTheServersParentsAndHin
     open(1);
     waitFor("/pm/listUnSignInUser.do", 2);
     EXPECT_FALSE(screen->tipsImageView());
+}
+
+// Whatever comes instead of the parents who have not signed in, that list could not be had: its
+// tab says so (never a list of nobody), the signed-in tab shows its own list without the words,
+// and the refresh button asks again.
+TEST_F(GGSiginListViewControllerTest, AReplyThatIsNotTheListSaysSoOnItsTabAndATapAsksAgain) {
+    const std::string path = "/pm/listUnSignInUser.do";
+    std::size_t asked = 0;
+    auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(screen->outlets().tableView.lock()); };
+    auto rows = [&] { return screen->outlets().tableView.lock()->numberOfRowsInSection(0); };
+    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", path, hostile.reply);
+        open(1);
+        waitFor(path, ++asked);
+        ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_EQ(rows(), 0);
+        if (std::string(hostile.name) == "a 500") snapshot("sigin_list_unsigned_failed");
+
+        ui::test::tap(screen->outlets().siginButton.lock());
+        settle();
+        EXPECT_TRUE(placeholders().empty());
+        EXPECT_EQ(rows(), 3);
+        ui::test::tap(screen->outlets().unSiginButton.lock());
+        settle();
+        ASSERT_EQ(placeholders().size(), 1u);
+
+        server.on("GET", path, StubReply::json(parseJson(kUnsigned)));
+        auto refresh = placeholders()[0]->refreshButton();
+        ASSERT_TRUE(refresh && !refresh->isHidden());
+        ui::test::tap(refresh);
+        waitFor(path, ++asked);
+        EXPECT_TRUE(placeholders().empty());
+        EXPECT_EQ(rows(), 2);
+        EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共2人未签到");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGSiginListViewControllerTest, TabsSwitchListsCountsAndReminderButtons) {
