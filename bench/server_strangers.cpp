@@ -21,7 +21,7 @@
 //    default hashing strength; her sign-in from her own place (her phone on the network it
 //    signed in from before, long enough before that the server no longer remembers her
 //    password as checked: it hashes; median, target <= 1 s), and from a new phone on a new
-//    network, once more than the day's 50 wrong passwords are spent (median, target <= 5 s),
+//    network, once the day's 50 wrong passwords are spent (median, target <= 5 s),
 //    both signed in; beside them another person's sign-in meanwhile, and one alone;
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
