@@ -21,8 +21,9 @@
 //    default hashing strength; her sign-in from her own place (her phone on the network it
 //    signed in from before, long enough before that the server no longer remembers her
 //    password as checked: it hashes; median, target <= 1 s), and from a new phone on a new
-//    network, once the day's 50 wrong passwords are spent (median, target <= 5 s),
-//    both signed in; beside them another person's sign-in meanwhile, and one alone;
+//    network, once the day's 50 wrong passwords are spent and, again, once her password is no
+//    longer remembered as checked (median, target <= 5 s), both signed in; beside them another
+//    person's sign-in meanwhile, and one alone;
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -408,7 +409,7 @@ double signInFlood(int round) {
 struct Guessed {
     double alone = 0, own = 0, elsewhere = 0, other = 0;
     std::string ownCode, elsewhereCode;
-    bool ownHashed = false;
+    bool ownHashed = false, newHashed = false;
     int wrongBefore = 0;
 };
 Guessed guessesAtHer(int round) {
@@ -451,12 +452,16 @@ Guessed guessesAtHer(int round) {
     for (auto& user : server->store().all("user")) {
         if (user.value("phone", "") == phone) stored = user.value("pw", "");
     }
-    guessed.ownHashed = !stored.empty() && !tolvane_server::rememberedRight(password, stored);
+    auto hashes = [&] { return !stored.empty() && !tolvane_server::rememberedRight(password, stored); };
+    guessed.ownHashed = hashes();
     start = Clock::now();
     Reply own = request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
     guessed.own = secondsSince(start);
-    // A new place: a phone the server never saw, on a network it never saw.
+    // A new place: a phone the server never saw, on a network it never saw. Her sign-in just
+    // now is remembered for a while too: theirs go on until it is not, so that this one hashes.
+    std::this_thread::sleep_until(Clock::now() + tolvane_server::kRememberedRightFor + std::chrono::seconds(1));
     json newPhone = {{"phone", phone}, {"password", password}, {"imei", "her-new-phone"}, {"source", 1}};
+    guessed.newHashed = hashes();
     guessed.wrongBefore = wrongAnswers;
     start = Clock::now();
     Reply elsewhere = request(port, "127.0.52.1", "user/login.do", "", &newPhone, nullptr);
@@ -742,19 +747,19 @@ int main(int argc, char** argv) {
             own.push_back(guessed.own);
             elsewhere.push_back(guessed.elsewhere);
             codes += " " + guessed.ownCode + "/" + guessed.elsewhereCode;
-            hashed += guessed.ownHashed ? 1 : 0;
+            hashed += guessed.ownHashed && guessed.newHashed ? 1 : 0;
             signedIn += guessed.ownCode == "00000" && guessed.elsewhereCode == "00000" ? 1 : 0;
             leastWrong = leastWrong < 0 ? guessed.wrongBefore : std::min(leastWrong, guessed.wrongBefore);
         }
         std::printf(
-            "guesses: her sign-in beside 960 connections' wrong passwords naming her phone: from her own place "
-            "(hashed in %d of %d rounds) %s s, from a new phone on a new network %s s (answered%s; at least %d of "
+            "guesses: her sign-in beside 960 connections' wrong passwords naming her phone (both hashed in %d of %d "
+            "rounds): from her own place %s s, from a new phone on a new network %s s (answered%s; at least %d of "
             "their wrong passwords answered before it); another person's meanwhile %s s; a sign-in that hashes, "
             "alone: %s s\n",
             hashed, kRounds, spread(own).c_str(), spread(elsewhere).c_str(), codes.c_str(), leastWrong,
             spread(other).c_str(), spread(alone).c_str());
         std::printf(
-            "target met: %s (own place <= 1 s and hashed, new place <= 5 s, both signed in every round, medians)\n",
+            "target met: %s (own place <= 1 s, new place <= 5 s, both hashed and signed in every round, medians)\n",
             verdict(bench::median(own) <= 1 && bench::median(elsewhere) <= 5 && hashed == kRounds &&
                     signedIn == kRounds));
     }
