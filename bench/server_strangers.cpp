@@ -19,10 +19,11 @@
 //    (median, target <= 1 s);
 //  - guesses: wrong passwords naming her phone from 32 addresses x 30 connections, at the
 //    default hashing strength; her sign-in from her own place (her phone on the network it
-//    signed in from a moment before; median, target <= 1 s), and from an address new to her
-//    account (median, target <= 5 s: an answer, which
-//    once her day's wrong passwords are spent is the guard's refusal for places she never
-//    signed in from); beside them another person's sign-in meanwhile, and one alone;
+//    signed in from before, long enough before that the server no longer remembers her
+//    password as checked: it hashes; median, target <= 1 s), and from a new phone on a new
+//    network, once the day's 50 wrong passwords are spent and, again, once her password is no
+//    longer remembered as checked (median, target <= 5 s), both signed in; beside them another
+//    person's sign-in meanwhile, and one alone;
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -56,6 +57,7 @@
 #include <thread>
 #include <vector>
 
+#include "Crypto.h"
 #include "Images.h"
 #include "Server.h"
 #include "bench/BenchSupport.h"
@@ -401,47 +403,70 @@ double signInFlood(int round) {
 }
 
 // Wrong passwords naming her phone from 32 addresses x 30 connections, at the default hashing
-// strength: the seconds her sign-in takes from the address she signed up from, and from a new
-// one; and the codes they were answered.
+// strength: the seconds her sign-in takes from her own place, and from a new one; the codes
+// they were answered; whether her own place's sign-in had to hash; and how many of their wrong
+// passwords were answered before her new place's sign-in.
 struct Guessed {
     double alone = 0, own = 0, elsewhere = 0, other = 0;
     std::string ownCode, elsewhereCode;
+    bool ownHashed = false, newHashed = false;
+    int wrongBefore = 0;
 };
 Guessed guessesAtHer(int round) {
     auto server = startServer("guesses-" + std::to_string(round), Settings{}.hashIterations);
     const int port = server->port();
-    const std::string phone = "13612345000";
+    const std::string phone = "13612345000", password = "abc123";
     signUp(port, "127.0.50.1", phone);
-    // Her own place: her phone, signed in from her network.
-    json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    // Her own place: her phone, signed in from her network. The server remembers a password it
+    // found right for a while and hashes nothing for it again; that memory is let run out
+    // below, so her sign-in from here during theirs is one that hashes, as it is any day after.
+    json hers = {{"phone", phone}, {"password", password}, {"imei", "bench"}, {"source", 1}};
     request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
+    const auto herLastSignIn = Clock::now();
     // What a sign-in that hashes takes here without them: another person's first, from where
     // she signed up.
     signUp(port, "127.0.53.1", "13612345001");
-    json other = {{"phone", "13612345001"}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    json other = {{"phone", "13612345001"}, {"password", password}, {"imei", "bench"}, {"source", 1}};
     Guessed guessed;
     auto start = Clock::now();
     request(port, "127.0.53.1", "user/login.do", "", &other, nullptr);
     guessed.alone = secondsSince(start);
     // Another person, whose account nobody names: his first sign-in during theirs hashes as hers.
     signUp(port, "127.0.54.1", "13612345002");
+    std::this_thread::sleep_until(herLastSignIn + tolvane_server::kRememberedRightFor + std::chrono::seconds(1));
     json wrong = {{"phone", phone}, {"password", "wrong99"}, {"imei", "stranger"}, {"source", 1}};
     std::atomic<bool> stop{false};
+    std::atomic<int> wrongAnswers{0};
     std::vector<std::thread> strangers;
     for (int i = 0; i < 960; ++i) {
         strangers.emplace_back([&, i] {
             std::string from = "127.0.51." + std::to_string(1 + i % 32);
-            while (!stop) request(port, from, "user/login.do", "", &wrong, nullptr);
+            while (!stop) {
+                Reply reply = request(port, from, "user/login.do", "", &wrong, nullptr);
+                if (reply.body.is_object() && reply.body.value("code", "") == "10003") ++wrongAnswers;
+            }
         });
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::string stored;
+    for (auto& user : server->store().all("user")) {
+        if (user.value("phone", "") == phone) stored = user.value("pw", "");
+    }
+    auto hashes = [&] { return !stored.empty() && !tolvane_server::rememberedRight(password, stored); };
+    guessed.ownHashed = hashes();
     start = Clock::now();
     Reply own = request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
     guessed.own = secondsSince(start);
+    // A new place: a phone the server never saw, on a network it never saw. Her sign-in just
+    // now is remembered for a while too: theirs go on until it is not, so that this one hashes.
+    std::this_thread::sleep_until(Clock::now() + tolvane_server::kRememberedRightFor + std::chrono::seconds(1));
+    json newPhone = {{"phone", phone}, {"password", password}, {"imei", "her-new-phone"}, {"source", 1}};
+    guessed.newHashed = hashes();
+    guessed.wrongBefore = wrongAnswers;
     start = Clock::now();
-    Reply elsewhere = request(port, "127.0.52.1", "user/login.do", "", &hers, nullptr);
+    Reply elsewhere = request(port, "127.0.52.1", "user/login.do", "", &newPhone, nullptr);
     guessed.elsewhere = secondsSince(start);
-    json his = {{"phone", "13612345002"}, {"password", "abc123"}, {"imei", "bench"}, {"source", 1}};
+    json his = {{"phone", "13612345002"}, {"password", password}, {"imei", "bench"}, {"source", 1}};
     start = Clock::now();
     request(port, "127.0.54.1", "user/login.do", "", &his, nullptr);
     guessed.other = secondsSince(start);
@@ -714,6 +739,7 @@ int main(int argc, char** argv) {
     if (runs("guesses")) {
         std::vector<double> alone, own, elsewhere, other;
         std::string codes;
+        int hashed = 0, signedIn = 0, leastWrong = -1;
         for (int round = 0; round < kRounds; ++round) {
             Guessed guessed = guessesAtHer(round);
             alone.push_back(guessed.alone);
@@ -721,15 +747,21 @@ int main(int argc, char** argv) {
             own.push_back(guessed.own);
             elsewhere.push_back(guessed.elsewhere);
             codes += " " + guessed.ownCode + "/" + guessed.elsewhereCode;
+            hashed += guessed.ownHashed && guessed.newHashed ? 1 : 0;
+            signedIn += guessed.ownCode == "00000" && guessed.elsewhereCode == "00000" ? 1 : 0;
+            leastWrong = leastWrong < 0 ? guessed.wrongBefore : std::min(leastWrong, guessed.wrongBefore);
         }
         std::printf(
-            "guesses: her sign-in beside 960 connections' wrong passwords naming her phone: from her own place %s "
-            "s, from a new place %s s (answered%s; hers checked right of late, no hash); another person's "
-            "meanwhile %s s; a sign-in that hashes, alone: %s s\n",
-            spread(own).c_str(), spread(elsewhere).c_str(), codes.c_str(), spread(other).c_str(),
-            spread(alone).c_str());
-        std::printf("target met: %s (own place <= 1 s, new place <= 5 s, medians)\n",
-                    verdict(bench::median(own) <= 1 && bench::median(elsewhere) <= 5));
+            "guesses: her sign-in beside 960 connections' wrong passwords naming her phone (both hashed in %d of %d "
+            "rounds): from her own place %s s, from a new phone on a new network %s s (answered%s; at least %d of "
+            "their wrong passwords answered before it); another person's meanwhile %s s; a sign-in that hashes, "
+            "alone: %s s\n",
+            hashed, kRounds, spread(own).c_str(), spread(elsewhere).c_str(), codes.c_str(), leastWrong,
+            spread(other).c_str(), spread(alone).c_str());
+        std::printf(
+            "target met: %s (own place <= 1 s, new place <= 5 s, both hashed and signed in every round, medians)\n",
+            verdict(bench::median(own) <= 1 && bench::median(elsewhere) <= 5 && hashed == kRounds &&
+                    signedIn == kRounds));
     }
 
     if (runs("large")) {

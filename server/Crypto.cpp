@@ -129,14 +129,13 @@ std::string randomDigits(int digits) {
 namespace {
 thread_local HashMemo* currentMemo = nullptr;
 
-// Passwords checked right in the last kLife, so that an account signing in again and again
+// Passwords checked right in the last kRememberedRightFor, so that an account signing in again and again
 // with its own password costs one hash in that time, not one a request. Only right ones are
 // kept: every wrong guess still pays its hash. An entry names its pair by a keyed digest, the
 // key drawn at start and never stored, so the table tells nothing about any password; a
 // changed password has another stored hash, and its old entry matches nothing.
 class RecentlyRight {
   public:
-    static constexpr std::chrono::seconds kLife{30};
     static constexpr size_t kMost = 4096;
 
     std::string name(const std::string& password, const std::string& stored) const {
@@ -162,7 +161,7 @@ class RecentlyRight {
             order_.pop_front();
         }
         seen_.insert(name);
-        order_.emplace_back(now + kLife, name);
+        order_.emplace_back(now + kRememberedRightFor, name);
     }
 
   private:

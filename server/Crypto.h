@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,7 +14,9 @@ std::string randomHex(size_t bytes);
 std::string randomDigits(int digits);
 // "pbkdf2-sha256$<iterations>$<salt hex>$<hash hex>": salted and slow, never the password.
 std::string hashPassword(const std::string& password, int iterations);
-// A pair found right within the last half minute is answered again without a hash: one
+// How long a pair verifyPassword found right is answered again without a hash.
+inline constexpr std::chrono::seconds kRememberedRightFor{30};
+// A pair found right within kRememberedRightFor is answered again without a hash: one
 // account's repeated sign-ins cost one.
 bool verifyPassword(const std::string& password, const std::string& stored);
 // Whether verifyPassword would answer this pair right from what it remembers, without a hash.

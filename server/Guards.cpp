@@ -23,9 +23,14 @@ constexpr int64_t kGuardDay = 24 * kGuardHour;
 // at most a minute); the 10th and each one after it make that network wait a quarter of an
 // hour, until a day passes without one.
 const Limits::Policy kPasswordsFromAddress{3, 10, 15 * kGuardMinute, kGuardDay};
-// Wrong passwords of one account a day, from every network; once spent, only places the
-// account signed in from may try (a reset opens it again).
+// Wrong passwords of one account a day, from every network; once spent, places the account
+// signed in from try as before, and every network (as it pays: an IPv4 address, an IPv6 /48)
+// that has not guessed at it from elsewhere that day has one try, while the account's
+// kLateTriesPerDay wrong late ones last (a reset opens it all again). Her right password from
+// a new phone on a new network still gets in however much strangers guessed from theirs; a
+// stranger gains one guess for each fresh network he holds, at most kLateTriesPerDay.
 constexpr int kPasswordsPerDay = 50;
+constexpr int kLateTriesPerDay = 50;
 // Accounts one network may fail with in an hour before it is slowed: each further account it
 // fails with makes its next try for an account new to it wait (a second, doubling, at most a
 // minute). Numbers that are no account are not counted: nothing is guessed with them.
@@ -129,6 +134,12 @@ bool fromAsker(Ctx& c, const json* sms) {
 
 std::string payerOf(Ctx& c) { return tolvane_server::payerOf(c.clientAddress); }
 
+// What a network (as it pays: an IPv4 address, an IPv6 /48) spent of its tries at an account
+// from places the account never signed in from, and the account's count of the wrong ones
+// among those it let past the day's wrong passwords.
+std::string lateTries(const std::string& phone) { return "pwlate:" + phone + "@"; }
+std::string lateTry(Ctx& c, const std::string& phone) { return lateTries(phone) + payerOf(c); }
+
 // Who pays for the counters a wrong password of this try would make: its network, or the
 // account when its network's part is spent and the try names a device the account signed in
 // from; "" when neither may.
@@ -138,12 +149,32 @@ std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
     std::string pair = pairKey(c, phone, user), spread = "pwspread@" + networkOf(c);
     bool own = user && knownPlace(c, *user);
     std::string network = payerOf(c);
-    if (limits.canCount({pair, spread}, own, c.now, network)) return network;
+    // A try from elsewhere also marks its network as having guessed at the account today.
+    auto fits = [&](const std::string& payer, size_t most) {
+        return own ? limits.canCount({pair, spread}, own, c.now, payer, most)
+                   : limits.canCount({pair, spread, lateTry(c, phone)}, own, c.now, payer, most);
+    };
+    if (fits(network, 0)) return network;
     std::string account = "device@" + phone;
-    if (!knownDevice(c, user).empty() && limits.canCount({pair, spread}, own, c.now, account, kDeviceCounters)) {
-        return account;
-    }
+    if (!knownDevice(c, user).empty() && fits(account, kDeviceCounters)) return account;
     return "";
+}
+
+// Past the day's wrong passwords: the network's one try, if it has not guessed at the account
+// from elsewhere that day; spent before any hash, so that a network sending many at once gets
+// one; refused when it cannot be counted (a try that is not written down could come again).
+void guardLateTry(Ctx& c, const std::string& phone) {
+    const std::string mine = lateTry(c, phone);
+    if (countedBefore(c, mine)) return;
+    Limits& limits = requestLimits(c);
+    if (limits.spent(lateTries(phone), kGuardDay, c.now) >= kLateTriesPerDay ||
+        limits.spent(mine, kGuardDay, c.now) > 0) {
+        refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
+    }
+    limits.spend(mine, c.now, payerOf(c), false);
+    // Two of the network's tries at once: neither goes on.
+    if (limits.spent(mine, kGuardDay, c.now) != 1) refuseBusy();
+    markCounted(c, mine);
 }
 
 std::string codePool(const std::string& pool) { return "codefail:" + pool; }
@@ -228,15 +259,14 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
         refuse(codes::tooSoon, waitWords(wait));
     bool own = user && knownPlace(c, *user);
     if (!own) {
-        if (limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) {
-            refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
-        }
         if (int64_t wait = limits.wait("pwslow@" + networkOf(c), kSpreadSlowing, c.now); wait > 0) {
             refuse(codes::tooSoon, waitWords(wait));
         }
     }
     // A number that is no account counts nothing.
     if (user && passwordPayer(c, phone, user).empty()) refuseBusy();
+    // Last: a try refused for anything else does not spend the network's late one.
+    if (!own && user && limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) guardLateTry(c, phone);
 }
 
 void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -257,6 +287,10 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
         }
     }
     limits.spendOwned("pwfail:" + phone, c.now);
+    // A late try was spent before its hash; any other wrong one from elsewhere spends the
+    // network's late try now.
+    if (countedBefore(c, lateTry(c, phone))) limits.spendOwned(lateTries(phone), c.now);
+    else if (!own) limits.spend(lateTry(c, phone), c.now, payer, false);
 }
 
 void rightPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -267,6 +301,7 @@ void passwordWasReset(Ctx& c, const std::string& phone) {
     Limits& limits = requestLimits(c);
     limits.forget(accountPairs(phone));
     limits.forget("pwfail:" + phone);
+    limits.forget(lateTries(phone));
 }
 
 void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {

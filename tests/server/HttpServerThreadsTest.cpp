@@ -55,33 +55,44 @@ int pileReaderConnect(int port, const std::string& address, const std::string& r
 
 // Readers on four networks queue many times more file requests than there are workers, and
 // read nothing. A cheap request from a network that holds none is taken up next, not after
-// their pile: freed one at a time, the workers start at most one of theirs before it.
+// their pile: freed one at a time, the workers start at most one job of each of their
+// networks that stands as light as it.
 TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
     HttpOptions options;
     options.workers = 2;
     std::mutex mutex;
     std::condition_variable changed;
     int started = 0, permits = 0, startedBeforeCheap = -1;
+    bool cheapQueued = false;
     auto waitFor = [&](const std::function<bool()>& done) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(20), done);
     };
-    HttpServer server(options,
-                      [&](const HttpRequest& request, HttpResponse& response, int) {
-                          std::unique_lock lock(mutex);
-                          if (request.path == "/cheap") {
-                              startedBeforeCheap = started;
-                              response.body = "ok";
-                          } else {
-                              ++started;
-                              changed.notify_all();
-                              changed.wait_for(lock, std::chrono::seconds(20), [&] { return permits > 0; });
-                              if (permits > 0) --permits;
-                              response.body.assign(4096, 'x');
-                          }
-                          changed.notify_all();
-                      },
-                      {});
+    HttpServer server(
+        options,
+        [&](const HttpRequest& request, HttpResponse& response, int) {
+            std::unique_lock lock(mutex);
+            if (request.path == "/cheap") {
+                startedBeforeCheap = started;
+                response.body = "ok";
+            } else {
+                ++started;
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return permits > 0; });
+                if (permits > 0) --permits;
+                response.body.assign(4096, 'x');
+            }
+            changed.notify_all();
+        },
+        // Asked on the event thread just before a request is queued.
+        [&](const HttpRequest& request) {
+            if (request.path == "/cheap") {
+                std::lock_guard lock(mutex);
+                cheapQueued = true;
+                changed.notify_all();
+            }
+            return LaneChoice{};
+        });
     int port = server.start();
     ASSERT_GT(port, 0);
     auto permit = [&](int more) {
@@ -90,10 +101,10 @@ TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
         changed.notify_all();
     };
 
-    constexpr int kReaders = 40;
+    constexpr int kReaders = 40, kNetworks = 4;
     std::vector<int> readers;
     for (int i = 0; i < kReaders; ++i) {
-        int fd = pileReaderConnect(port, "127.0.1." + std::to_string(1 + i % 4),
+        int fd = pileReaderConnect(port, "127.0.1." + std::to_string(1 + i % kNetworks),
                                    "GET /picture.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         ASSERT_GE(fd, 0);
         readers.push_back(fd);
@@ -118,8 +129,12 @@ TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
         std::lock_guard lock(mutex);
         changed.notify_all();
     });
-    // Both workers are held: it waits in the queue with the rest of theirs.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Both workers are held: it waits in the queue with the rest of theirs. The first worker
+    // is freed only once it is queued (the lane's choice is asked the moment before; the pause
+    // lets the queueing end): freed before, a worker would take one of theirs as though it had
+    // not come yet, and one more could follow level with it.
+    ASSERT_TRUE(waitFor([&] { return cheapQueued; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(startedBeforeCheap, -1);
@@ -131,10 +146,16 @@ TEST(HttpServerThreads, ACheapRequestIsNotQueuedBehindOtherNetworksPiles) {
         std::lock_guard lock(mutex);
         before = startedBeforeCheap;
     }
-    // Its network comes in at the standing of the lightest network waiting (the newcomer's
-    // floor), so one or two of theirs may still go first; never the pile of 32 behind them.
+    // Its network comes in at the standing of the lightest network waiting (the ordinary
+    // lane's newcomer floor), behind the older jobs level with it. Each network of the pile
+    // with no job running when it came may stand at that level (a network whose few jobs took
+    // under a millisecond is forgotten when idle, and comes back at the floor as well), and
+    // goes first with one job: started, that job puts its network behind every one with none
+    // running. The two workers hold jobs of two networks (one with a job running goes behind
+    // the others), so at most the other two networks' one job each, never the pile of 32.
     EXPECT_GE(before, 8);
-    EXPECT_LE(before, 10) << "of the readers' requests queued before it were started first";
+    EXPECT_LE(before, 8 + kNetworks - options.workers)
+        << "of the readers' requests queued before it were started first";
     permit(1000);
     cheap.join();
     for (int fd : readers) close(fd);

@@ -218,8 +218,9 @@ TEST_F(ServerTest, AFloodOfCheapRequestsGivesNoSpentBudgetBack) {
     EXPECT_EQ(askCode("127.0.0.2"), "10005") << "the 21st code";
     for (int i = 21; i < 40; ++i) EXPECT_EQ(reset("127.0.0.2", "000000"), "10005") << i;
     EXPECT_EQ(reset("127.0.0.2", "2468"), "10005") << "the right code as the 40th try";
-    json password = postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
-    EXPECT_EQ(code(password), "10005") << "the 51st password: " << password.dump();
+    // Past the account's 50, a network that guessed at it has no try left that day.
+    json password = postFrom("127.0.0.10", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
+    EXPECT_EQ(code(password), "10005") << "the 51st password, from a network that guessed: " << password.dump();
     EXPECT_EQ(addChild(throwaway, kHeadTeacher), "10005") << "the 11th class phone";
 
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "demo1234"}})), "00000") << "unchanged";

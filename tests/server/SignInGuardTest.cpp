@@ -167,11 +167,13 @@ TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
     EXPECT_EQ(from(pupil, kTeacher, "fresh12"), "00000") << "a reset ends the lock";
 }
 
-// Wrong passwords from many addresses: 50 a day for an account; then only the places it signed
-// in from before (a device of hers on a network it signed in from, remembered across a
-// restart) may try, and a reset lets every place try again. Her device id alone, sent from
-// elsewhere, or her network without her device, is anyone's.
-TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndAReset) {
+// Wrong passwords from many addresses: 50 a day for an account. Then the places it signed in
+// from before (a device of hers on a network it signed in from, remembered across a restart)
+// try as before, and every other network has one try that day, while 50 such late tries last:
+// her right password from a new phone on a new network gets in however much strangers guessed
+// from theirs. Her device id sent from elsewhere, or her network without her device, is any
+// network's one try. A reset lets every place try again.
+TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesANewPlaceAndAReset) {
     useTestClock();
     login(kTeacher);
     ASSERT_EQ(code(postFrom("127.0.0.40", "user/login.do",
@@ -184,34 +186,55 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesAndARese
         json answer = postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}});
         EXPECT_EQ(code(answer), "10003") << i << ": " << answer.dump();
     }
-    json refused = postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}});
-    EXPECT_EQ(code(refused), "10005") << refused.dump();
+    auto from = [&](const std::string& address, const char* device, const char* password) {
+        json body = {{"phone", kTeacher}, {"password", password}};
+        if (*device) body["imei"] = device;
+        return postFrom(address, "user/login.do", body);
+    };
+    json refused = from("127.0.0.10", "", "demo1234");
+    EXPECT_EQ(code(refused), "10005") << "a guessing network has spent its tries: " << refused.dump();
     EXPECT_NE(refused.value("desc", "").find("忘记密码"), std::string::npos) << refused.dump();
-    struct Place {
+    struct Try {
         const char* what;
         const char* address;
         const char* device;
+        const char* password;
         const char* code;
     };
-    const Place places[] = {
-        {"her device on the network it signed in from", "127.0.0.40", "owners-tablet", "00000"},
-        {"her other device on its network", "127.0.0.1", "test", "00000"},
-        {"her device's id sent from a new network", "127.0.0.41", "owners-tablet", "10005"},
-        {"her network naming no device", "127.0.0.1", "", "10005"},
-        {"another device on her network", "127.0.0.40", "someone-else", "10005"},
-        {"another device on a new network", "127.0.0.42", "someone-else", "10005"},
+    const Try tries[] = {
+        {"her device on the network it signed in from", "127.0.0.40", "owners-tablet", "demo1234", "00000"},
+        {"her other device on its network", "127.0.0.1", "test", "demo1234", "00000"},
+        {"and again: her places never run out", "127.0.0.40", "owners-tablet", "guess12", "10003"},
+        {"her places after a wrong one of hers", "127.0.0.40", "owners-tablet", "demo1234", "00000"},
+        {"her device's id sent from a new network: its one try", "127.0.0.41", "owners-tablet", "guess12", "10003"},
+        {"that network has no second", "127.0.0.41", "owners-tablet", "demo1234", "10005"},
+        {"her network naming no device: its one try", "127.0.0.1", "", "guess12", "10003"},
+        {"her network without her device has no second", "127.0.0.1", "someone-else", "demo1234", "10005"},
+        {"a new phone on a new network: its one try, the right password", "127.0.0.42", "new-phone", "demo1234",
+         "00000"},
+        {"which made it a place of hers", "127.0.0.42", "new-phone", "demo1234", "00000"},
+        {"that network's other devices have no try left", "127.0.0.42", "someone-else", "demo1234", "10005"},
     };
-    for (auto& place : places) {
-        json body = {{"phone", kTeacher}, {"password", "demo1234"}};
-        if (*place.device) body["imei"] = place.device;
-        EXPECT_EQ(code(postFrom(place.address, "user/login.do", body)), place.code) << place.what;
+    for (auto& one : tries) {
+        advance(kSecond);
+        EXPECT_EQ(code(from(one.address, one.device, one.password)), one.code) << one.what;
     }
+    // Two of the 50 late tries are spent; 48 more networks spend the rest, and then no new
+    // place may try that day, the right password too. Her places still may.
+    for (int i = 0; i < 48; ++i) {
+        advance(kSecond);
+        EXPECT_EQ(code(from("127.0.2." + std::to_string(1 + i), "", "guess12")), "10003") << i;
+    }
+    advance(kSecond);
+    EXPECT_EQ(code(from("127.0.0.43", "another-phone", "demo1234")), "10005") << "the late tries are spent";
+    EXPECT_EQ(code(from("127.0.0.40", "owners-tablet", "demo1234")), "00000") << "her own place";
 
     ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
     ASSERT_EQ(
         code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
         "00000");
-    EXPECT_EQ(code(postFrom("127.0.0.30", "user/login.do", {{"phone", kTeacher}, {"password", "fresh12"}})), "00000");
+    EXPECT_EQ(code(from("127.0.0.30", "", "fresh12")), "00000");
+    EXPECT_EQ(code(from("127.0.0.41", "", "fresh12")), "00000") << "a reset gives the late tries back";
 }
 
 // A stranger on the owner's network (her home Wi-Fi) locks that network out of her account
@@ -297,9 +320,13 @@ TEST_F(ServerTest, DeviceIdsAreKeptOnlyAsHashesOldRecordsIncluded) {
                                {{"phone", kMother}, {"password", "guess12"}});
         ASSERT_EQ(code(answer), "10003") << i << ": " << answer.dump();
     }
-    EXPECT_EQ(code(postFrom("127.0.0.40", "user/login.do",
-                            {{"phone", kMother}, {"password", "demo1234"}, {"imei", "old-tablet-42"}})),
-              "10005");
+    // Past the day's wrong passwords a new place has one try: a wrong one spends it.
+    auto fromTheOldTablet = [&](const char* password) {
+        return code(postFrom("127.0.0.40", "user/login.do",
+                             {{"phone", kMother}, {"password", password}, {"imei", "old-tablet-42"}}));
+    };
+    EXPECT_EQ(fromTheOldTablet("guess12"), "10003");
+    EXPECT_EQ(fromTheOldTablet("demo1234"), "10005");
 }
 
 // A reset proves the phone is at hand where it is made: that place becomes the account's own,
@@ -322,10 +349,19 @@ TEST_F(ServerTest, APlaceThatResetThePasswordIsTheAccountsOwn) {
         return code(
             postFrom(address, "user/login.do", {{"phone", kFather}, {"password", "taken12"}, {"imei", device}}));
     };
-    EXPECT_EQ(signIn("127.0.0.41", "another-phone"), "10005") << "a place it never used";
-    EXPECT_EQ(signIn("127.0.0.40", "new-phone"), "00000") << "the device and network it reset from";
-    EXPECT_EQ(signIn("127.0.0.40", "another-phone"), "10005") << "another device on that network";
-    EXPECT_EQ(signIn("127.0.0.42", "new-phone"), "10005") << "its device id sent from elsewhere";
+    // Past the day's wrong passwords a place the account never used has one try, which a
+    // wrong password spends; the account's own place goes on trying.
+    auto afterAWrongOne = [&](const char* address, const char* device) {
+        EXPECT_EQ(
+            code(postFrom(address, "user/login.do", {{"phone", kFather}, {"password", "guess12"}, {"imei", device}})),
+            "10003")
+            << address << " " << device;
+        return signIn(address, device);
+    };
+    EXPECT_EQ(afterAWrongOne("127.0.0.41", "another-phone"), "10005") << "a place it never used";
+    EXPECT_EQ(afterAWrongOne("127.0.0.40", "new-phone"), "00000") << "the device and network it reset from";
+    EXPECT_EQ(afterAWrongOne("127.0.0.40", "another-phone"), "10005") << "another device on that network";
+    EXPECT_EQ(afterAWrongOne("127.0.0.42", "new-phone"), "10005") << "its device id sent from elsewhere";
 }
 
 // Changing the password checks the old one as a login does, under the same guard: a session
