@@ -22,6 +22,7 @@
 #include "ui/WebView.h"
 #include "ui/internal/HtmlReader.h"
 #include "ui/internal/PageDocument.h"
+#include "ui/internal/TextEngine.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 
@@ -327,6 +328,25 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         }
         return page + "</table>";
     };
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += unit;
+        return out;
+    };
+    const auto utf8 = [](unsigned c) {
+        std::string out;
+        if (c < 0x800) return out + char(0xC0 | (c >> 6)) + char(0x80 | (c & 0x3F));
+        return out + char(0xF0 | (c >> 18)) + char(0x80 | ((c >> 12) & 0x3F)) + char(0x80 | ((c >> 6) & 0x3F)) +
+               char(0x80 | (c & 0x3F));
+    };
+    // A letter under `marks` combining marks.
+    const auto stacked = [&](std::size_t marks) {
+        std::string letter = "a";
+        for (std::size_t k = 0; k < marks; ++k) letter += utf8(0x300 + unsigned(k % 0x70));
+        return letter;
+    };
+    std::string farIdeographs;
+    for (unsigned c = 0x20000; farIdeographs.size() < 380u << 10; ++c) farIdeographs += utf8(c);
     std::string lists, paragraphs, words;
     for (int i = 0; i < 20000; ++i) lists += "<ul><li>";
     // As many paragraphs as leave room for the document's own elements.
@@ -336,9 +356,27 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         const char* name;
         std::string page;
         bool cut;
-        const char* lastShown;
+        std::string lastShown;
+        std::string neverShown = {};
     };
+    const std::string longestWord(HtmlBounds::kMaxWordBytes, 'a');
     const Case cases[] = {
+        // Pages that Pango breaks into far more pieces, or shapes as far longer words, than
+        // their spaces tell.
+        {"letters under 300 marks each", "<p>" + repeated(stacked(300) + " ", 380u << 10), true,
+         stacked(HtmlBounds::kMaxMarks), stacked(HtmlBounds::kMaxMarks + 1)},
+        {"one word of 380 KB", "<p>" + repeated("a", 380u << 10), true, longestWord, longestWord + "a"},
+        {"&amp; 100,000 times", "<p>" + repeated("&amp;", 500000), true, "&amp;&amp;",
+         repeated("&amp;", 5 * (HtmlBounds::kMaxWordBytes + 1))},
+        {"a run of hyphens", "<p>" + repeated("-", 380u << 10), true, "---",
+         std::string(HtmlBounds::kMaxWordBytes + 1, '-')},
+        {"letters between hyphens", "<p>" + repeated("a-", 380u << 10), true, "a-a-"},
+        {"letters between soft hyphens", "<p>" + repeated("ab&shy;", 600u << 10), true, "ab\u00adab"},
+        {"ideographs of four bytes", "<p>" + farIdeographs, true, utf8(0x20000) + utf8(0x20001)},
+        // What people write stays whole: a long link, letters under the marks of their language.
+        {"a long link", "<p>" + repeated("abcdefgh", HtmlBounds::kMaxWordBytes - 8) + " 后面的话", false, "后面的话"},
+        {"Vietnamese written with marks apart", "<p>" + repeated("Tie\u0302\u0301ng Vie\u0323\u0302t ", 20000), false,
+         "Vie\u0323\u0302t"},
         {"a table of 1,000 x 1,000 cells", table(1000, 1000), true, "<td>0</td>"},
         {"a table of one row of 100,000 cells", table(1, 100000), true, "<td>1990</td>"},
         {"20,000 nested lists", lists + "x", true, "<ul><li>"},
@@ -356,6 +394,9 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         const std::string html = ui::internal::boundedHtml("<html><body>" + c.page + "</body></html>");
         EXPECT_EQ(html.find(kPageCutNote) != std::string::npos, c.cut);
         EXPECT_NE(html.find(c.lastShown), std::string::npos);
+        if (!c.neverShown.empty()) {
+            EXPECT_EQ(html.find(c.neverShown), std::string::npos);
+        }
         std::size_t elements = 0;
         for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
             if (at + 1 < html.size() && html[at + 1] != '/') ++elements;
@@ -440,6 +481,27 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
         return document;
     }
 };
+
+// A scroll draws the same words frame after frame: each is shaped when it first shows and kept,
+// and drawn from what was kept the page looks the same.
+TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
+    std::string page;
+    for (int i = 0; i < 200; ++i)
+        page += "<p>第 " + std::to_string(i) + " 段 <i>slanted</i> words and 中文的句子。</p>";
+    auto document = laidOut(page);
+    const auto frame = [&](double top) {
+        auto ctx = ui::GraphicsContext::bitmap({320, 480}, 2);
+        ctx->translate(0, -top);
+        document->draw(*ctx, ui::Rect{0, top, 320, 480});
+        return ctx->image().pngData();
+    };
+    const auto first = frame(0);
+    frame(2000);
+    const auto before = ui::internal::layoutTally();
+    EXPECT_EQ(frame(0), first);
+    frame(2000);
+    EXPECT_EQ(ui::internal::layoutTally().layouts, before.layouts);
+}
 
 // Building a page holds the main loop: one that would lay out more than its budget, or build
 // larger table grids, shows a notice that it could not be shown in its place (the budget is

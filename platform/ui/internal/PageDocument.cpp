@@ -528,6 +528,20 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (paints.recording) paints.popClip();
     }
 
+    // The words painted, shaped once and kept for the frames after (into paints.texts): a
+    // scroll draws the same words frame after frame. Dropped when the page is recorded again,
+    // and all at once past kShapedKept.
+    static constexpr std::size_t kShapedKept = 8192;
+    std::unordered_map<std::uint32_t, LaidOutText> shapedWords;
+    const LaidOutText& shapedText(std::uint32_t detail) {
+        if (auto it = shapedWords.find(detail); it != shapedWords.end()) return it->second;
+        if (shapedWords.size() >= kShapedKept) shapedWords.clear();
+        const Paints::TextPiece& text = paints.texts[detail];
+        TextStyle style;
+        style.font = text.font->font;
+        style.numberOfLines = 0;
+        return shapedWords.emplace(detail, layoutText(text.text, nullptr, style, {0, 0})).first->second;
+    }
     // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
     void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
     // The picture of `url` as `size` points show it on `ctx`: when it is drawn far smaller
@@ -713,6 +727,7 @@ std::shared_ptr<litehtml::element> PageDocument::Impl::create_element(const char
 void PageDocument::Impl::refuse() {
     refused = true;
     // The pieces point at the document's fonts.
+    shapedWords.clear();
     paints.clear();
     document.reset();
     document = litehtml::document::createFromUTF8(kRefusedPage, this, &sharedContext());
@@ -774,6 +789,7 @@ void PageDocument::draw(GraphicsContext& ctx, const Rect& clip) {
 
 void PageDocument::Impl::record() {
     copiesAskedAt.reset();
+    shapedWords.clear();
     paints.clear();
     paints.current = true;
     if (!document) return;
@@ -929,7 +945,8 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
             if (piece.clip != 0) ctx.clipToRect(paints.clips[piece.clip]);
             const litehtml::position& pos = text.pos;
             const double top = pos.bottom() - f->descent - f->ascent;
-            ctx.drawText(text.text, Point{double(pos.x), top}, f->font, color);
+            if (f->font.matrix().isIdentity()) ctx.drawText(shapedText(piece.detail), Point{double(pos.x), top}, color);
+            else ctx.drawText(text.text, Point{double(pos.x), top}, f->font, color);
             const double baseline = pos.bottom() - f->descent;
             auto line = [&](double y) { ctx.fillRect(Rect{double(pos.x), y, double(pos.width), 1}); };
             ctx.setFillColor(color);
