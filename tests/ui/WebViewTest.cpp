@@ -504,9 +504,11 @@ TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
 }
 
 // Building a page holds the main loop: one that would lay out more than its budget, or build
-// larger table grids, shows a notice that it could not be shown in its place (the budget is
-// counted in work, the same on every machine).
-TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
+// larger table grids, is read again with less of the reader's bounds and shows its start, cut
+// with the reader's note; one that no such start fits (a few elements that lay out many times
+// over) shows a notice that it could not be shown in its place (the budget is counted in work,
+// the same on every machine).
+TEST_F(PageDocumentTest, APageBeyondItsBudgetShowsItsStartOrSaysItCouldNotBeShown) {
     std::string paragraphs = "<title>长页</title>";
     for (int i = 0; i < 100; ++i) paragraphs += "<p>第 " + std::to_string(i) + " 段</p>";
     std::string cells = "<style>div{display:table-cell}</style>", grid = "<table><tr>",
@@ -520,19 +522,25 @@ TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
     EXPECT_GT(shown->size().height, 1000);
     // Each cell nested in another lays its content out several times over.
     EXPECT_TRUE(laidOut(cells + "x")->refused());
-    // 400 columns by 401 rows, in a table or in the table the renderer puts around rows.
-    EXPECT_TRUE(laidOut(grid)->refused());
-    EXPECT_TRUE(laidOut(rows)->refused());
+    // 400 columns by 401 rows, in a table or in the table the renderer puts around rows: the
+    // first rows show.
+    for (const std::string& page : {grid, rows}) {
+        auto start = laidOut(page);
+        EXPECT_FALSE(start->refused());
+        EXPECT_GT(start->size().height, 200) << "rows, not the notice";
+        EXPECT_LT(start->size().height, 4000) << "not all 401 rows";
+    }
     // The 56-byte page of a hundred million columns: one row of a thousand.
     EXPECT_FALSE(laidOut("<table><tr><td colspan=\"100000000\">x</td></tr></table>")->refused());
 
-    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 4, .seconds = 0.5});
     auto refused = laidOut(paragraphs);
     EXPECT_TRUE(refused->refused());
     EXPECT_EQ(refused->title(), "长页");
     EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
     auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
     refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
     EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
     EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
 }
@@ -1024,19 +1032,22 @@ TEST_F(PageDocumentTest, WhatAFrameLeavesOutChangesNoPixelOfWhatEveryPiecePaints
 }
 
 // Reading makes an element of each word and space of a page's text, which cost more than
-// laying them out: a page of more words than its budget shows the notice.
-TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetSaysItCouldNotBeShown) {
+// laying them out: a page of more words than its budget shows as many as fit.
+TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetShowsItsStart) {
     ui::internal::PageDocument::setBudget({.textPieces = 1000});
     auto words = [](int count) {
         std::string page = "<p>";
         for (int i = 0; i < count; ++i) page += "w" + std::to_string(i % 97) + " ";
         return page;
     };
-    EXPECT_FALSE(laidOut(words(450))->refused());
-    auto refused = laidOut(words(600));
-    EXPECT_TRUE(refused->refused());
-    EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
-    EXPECT_TRUE(laidOut(std::string(1200, 'x') + words(400) + "<p>" + words(200))->refused());
+    auto whole = laidOut(words(450));
+    EXPECT_FALSE(whole->refused());
+    for (const std::string& page : {words(600), std::string(1200, 'x') + words(400) + "<p>" + words(200)}) {
+        auto start = laidOut(page);
+        EXPECT_FALSE(start->refused());
+        EXPECT_GT(start->size().height, 200) << "words, not the notice";
+        EXPECT_LT(start->size().height, whole->size().height);
+    }
 }
 
 }  // namespace

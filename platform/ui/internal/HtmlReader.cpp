@@ -229,8 +229,17 @@ bool isBody(const GumboNode* node) { return node->type == GUMBO_NODE_ELEMENT && 
 
 class Writer {
   public:
-    // `cut`: the page was read only up to a point; the note says so.
-    explicit Writer(bool cut) : cut_(cut) {}
+    // `cut`: the page was read only up to a point; the note says so. `share`: of the bounds on
+    // elements, text and pieces.
+    Writer(bool cut, double share)
+        : maxElements_(scaled(HtmlBounds::kMaxElements, share)),
+          maxText_(scaled(HtmlBounds::kMaxTextBytes, share)),
+          maxPieces_(scaled(HtmlBounds::kMaxTextPieces, share)),
+          cut_(cut) {}
+
+    static std::size_t scaled(std::size_t bound, double share) {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(bound) * std::min(share, 1.0)));
+    }
 
     std::string run(const GumboNode* root) {
         struct Frame {
@@ -264,7 +273,7 @@ class Writer {
                     std::string_view name = nameFor(child->v.element.tag);
                     if (depth_ >= HtmlBounds::kMaxDepth) name = {};
                     if (!name.empty()) {
-                        if (++elements_ > HtmlBounds::kMaxElements) {
+                        if (++elements_ > maxElements_) {
                             stopped_ = true;
                             break;
                         }
@@ -297,7 +306,7 @@ class Writer {
     std::vector<StyleText> styles() { return std::move(styles_); }
 
   private:
-    bool full() const { return stopped_ || text_ > HtmlBounds::kMaxTextBytes; }
+    bool full() const { return stopped_ || text_ > maxText_; }
 
     // Once, at the end of the body.
     void note() {
@@ -335,7 +344,7 @@ class Writer {
             styles_.push_back({out_.size(), std::string(t)});
             return;
         }
-        const std::size_t room = HtmlBounds::kMaxTextBytes + 1 - std::min(text_, HtmlBounds::kMaxTextBytes + 1);
+        const std::size_t room = maxText_ + 1 - std::min(text_, maxText_ + 1);
         if (t.size() > room) {
             std::size_t cut = room;
             // Never in the middle of a character.
@@ -345,7 +354,7 @@ class Writer {
         t = t.substr(0, withinPieces(t));
         text_ += t.size();
         appendEscaped(out_, t, false);
-        if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = HtmlBounds::kMaxTextBytes + 1;
+        if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = maxText_ + 1;
     }
 
     // The bytes of `t` that stay within the bounds on the text's pieces, its words' length and
@@ -388,7 +397,7 @@ class Writer {
                     wordBytes_ += n;
                     break;
             }
-            if (pieces_ > HtmlBounds::kMaxTextPieces || wordBytes_ > HtmlBounds::kMaxWordBytes) return i;
+            if (pieces_ > maxPieces_ || wordBytes_ > HtmlBounds::kMaxWordBytes) return i;
             i += n;
         }
         return t.size();
@@ -416,6 +425,7 @@ class Writer {
         marks_ = 0;
     }
 
+    const std::size_t maxElements_, maxText_, maxPieces_;
     std::string out_;
     int depth_ = 0;
     std::size_t elements_ = 0;
@@ -520,7 +530,7 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
     return std::string_view::npos;
 }
 
-std::string_view withinNesting(std::string_view page) {
+std::string_view withinNesting(std::string_view page, std::size_t scanElements) {
     struct Open {
         std::string name;
         std::string_view attributes;  // as written
@@ -604,7 +614,7 @@ std::string_view withinNesting(std::string_view page) {
             }
             continue;
         }
-        if (++started > kScanElements) return page.substr(0, tagStart);
+        if (++started > scanElements) return page.substr(0, tagStart);
         if (name == "plaintext") break;  // the rest is text
         if (isVoidName(name)) continue;
         // A new paragraph or item ends the open one with the formatting inside it, which
@@ -950,17 +960,17 @@ void writeRules(std::string_view css, const PageShape& shape, double& budget, in
 
 }  // namespace
 
-std::string boundedHtml(std::string_view page) {
+std::string boundedHtml(std::string_view page, double share) {
     constexpr const char* kEmpty = "<html><body></body></html>";
     const std::size_t given = page.size();
     if (page.size() > HtmlBounds::kMaxInputBytes) page = page.substr(0, HtmlBounds::kMaxInputBytes);
-    page = withinNesting(page);
+    page = withinNesting(page, Writer::scaled(kScanElements, share));
     std::string html;
     std::vector<Writer::StyleText> styles;
     {
         Parsed parsed(page);
         if (!parsed.output || !parsed.output->document) return kEmpty;
-        Writer writer(page.size() < given);
+        Writer writer(page.size() < given, share);
         html = writer.run(parsed.output->document);
         styles = writer.styles();
     }

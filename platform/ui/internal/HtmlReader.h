@@ -51,7 +51,9 @@ struct HtmlBounds {
 inline constexpr const char* kPageCutNote = "页面太长，后面的内容没有显示。";
 
 // The bounded page (UTF-8). Always a whole document, "<html><body></body></html>" at least.
-std::string boundedHtml(std::string_view page);
+// `share`: the part of the bounds on elements, text and its pieces it may take (a page the
+// renderer could not build within its budget is read again with less).
+std::string boundedHtml(std::string_view page, double share = 1);
 
 // What matching `selector` (one, without commas) against every element of the page `html`
 // costs at most, in selector tests; infinity for a selector the reader never keeps.

@@ -351,6 +351,16 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::size_t drawn = 0;  // pieces painted in the last frame
     // The page gives way to the notice.
     void refuse();
+    // The page as read (within the reader's bounds).
+    std::string read;
+    // The part of the reader's bounds the page is read with: a page past its budget is read
+    // again with a quarter as much, and so on down to kLeastShare (its start, cut with the
+    // reader's note); past that the notice shows.
+    static constexpr double kLeastShare = 1.0 / 64;
+    double share = 1;
+    // Reads the page again with a quarter of its share; false when the share is already the
+    // least.
+    bool readShorter();
     std::string baseURL;
     ImageRequest imageRequest;
     std::string title;
@@ -735,14 +745,31 @@ void PageDocument::Impl::refuse() {
 
 void PageDocument::setBudget(Budget budget) { currentBudget() = budget; }
 
+bool PageDocument::Impl::readShorter() {
+    if (share <= kLeastShare) return false;
+    share /= 4;
+    shapedWords.clear();
+    paints.clear();
+    document.reset();
+    over = false;
+    steps = cells = pieces = 0;
+    // Each reading again has half the time: the few of them together stay within twice it.
+    deadline = foundation::RunLoop::main().now() + limits.seconds / 2;
+    const std::string html = boundedHtml(read, share);
+    document = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    return true;
+}
+
 PageDocument::PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest)
     : impl_(std::make_unique<Impl>()) {
     const double start = foundation::RunLoop::main().now();
     impl_->baseURL = baseURL;
     impl_->imageRequest = std::move(imageRequest);
-    const std::string html = boundedHtml(page);
+    impl_->read = boundedHtml(page);
     impl_->deadline = start + impl_->limits.seconds;
-    impl_->document = litehtml::document::createFromUTF8(html.c_str(), impl_.get(), &sharedContext());
+    impl_->document = litehtml::document::createFromUTF8(impl_->read.c_str(), impl_.get(), &sharedContext());
+    while (impl_->over && impl_->readShorter()) {
+    }
     if (impl_->over) impl_->refuse();
     // What reading took comes off the first layout's time.
     impl_->deadline = foundation::RunLoop::main().now() - start;
@@ -762,6 +789,12 @@ Size PageDocument::layout(Size viewport) {
         impl_->deadline = foundation::RunLoop::main().now() + impl_->limits.seconds - impl_->deadline;
         impl_->steps = 0;
         impl_->document->render(width);
+        // Past its budget the page shows its start, cut with its note, as much as fits.
+        while (impl_->over && impl_->readShorter()) {
+            if (impl_->over) continue;
+            impl_->steps = 0;
+            impl_->document->render(width);
+        }
         if (impl_->over) {
             impl_->refuse();
             impl_->document->render(width);
