@@ -7,11 +7,19 @@
 //   banners push it: a table of 1,000 x 1,000 cells (10 MB, past what the app reads of a page),
 //   a table of one row of 100,000 cells (1 MB), 20,000 nested lists, 384 KB of short words (the
 //   most text the page reader keeps), and beside them an ordinary article of 150 KB (headings,
-//   paragraphs, links, lists);
+//   paragraphs, links, lists); and pages whose text Pango breaks or shapes otherwise than its
+//   spaces tell: letters under 300 stacked marks each, one word of 380 KB, "&amp;" 100,000
+//   times, 380 KB of hyphens, letters between hyphens and between soft hyphens, and 380 KB of
+//   ideographs of four bytes (from U+20000, which no font here holds);
 // - the group chat screen opening on its newest page of ten messages: each of 2,000 families
 //   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
 //   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
-//   beside them ten ordinary messages.
+//   beside them ten ordinary messages;
+// - labels that show 100 KB of Chinese from a reply, on the screens that hold them: a topic's
+//   replies (GGDetailCommentTableViewCell), a circle's post (GGDetailView), its owners' notes in
+//   the circle's intro (ZJCircleDescCell), the newest reply of each of more circles
+//   (GGMoreCircleInformationCell, cut in its middle) and a quote card (GGR2ResponseView, cut in
+//   its middle, on a screen of its own: no screen of the app holds one yet).
 //
 // The main loop runs as the app's does: a turn is one pump of what is due (posted work, the
 // replies handed over, the timers) and then the frame the window draws if anything changed.
@@ -35,6 +43,17 @@
 // they show), medians of 3 rounds, 3 runs, the same machine: the article 30-43 ms, the tables
 // 40-68 ms, the nested lists 3 ms, the words 36-58 ms, the families 58-60 ms, the emoji 20 ms,
 // the names 8-14 ms.
+// The pages of text Pango breaks otherwise, on that build (1 round, load 5-7 on 8 cores): the
+// marks 160 ms, the word 357 ms, "&amp;" 61 ms, the hyphens 239 ms, letters between hyphens
+// 112 ms and soft hyphens 81 ms, the ideographs 335 ms. After (pieces counted where Pango may
+// break, words cut past 2 KB, letters under more than 16 marks, characters of four bytes
+// counted by their bytes; words shaped once for the frames after), medians of 3 rounds, 3 runs,
+// load 5-8 on 8 cores: the marks 13-18 ms, the word 20-28 ms, "&amp;" 12-20 ms, the hyphens
+// 19-30 ms, letters between hyphens 21-33 ms and soft hyphens 21-33 ms, the ideographs
+// 26-42 ms. The labels (before, as measured from outside: 63-150 ms for 100 KB without a line
+// limit; after, at most 5,000 units each, the ends of the middle-cut ones): the replies 55-78 ms
+// (ten rows of 5,000 units), the post 10-16 ms, the owners' notes 2-4 ms, the more circles
+// 5-6 ms, the quote 1 ms.
 
 #include <fmt/format.h>
 #include <time.h>
@@ -54,8 +73,14 @@
 #include "bench/BenchSupport.h"
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
+#include "campus/GGCircleDetailViewController.h"
+#include "circles/GGGetMoreCircleViewController.h"
+#include "circles/GGGroup2ListViewController.h"
+#include "circles/GGGroupDetailViewController.h"
+#include "circles/GGR2ResponseView.h"
 #include "common/GGGroupChatItem.h"
 #include "contacts/GGGroupChatViewController.h"
+#include "core/GGTopicItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/Queues.h"
@@ -114,6 +139,36 @@ std::string words(std::size_t bytes) {
     return page + "</p></body></html>";
 }
 
+// One paragraph of `unit` repeated up to `bytes` of the page.
+std::string paragraphOf(const std::string& unit, std::size_t bytes) {
+    std::string page = "<html><body><p>";
+    while (page.size() < bytes) page += unit;
+    return page + "</p></body></html>";
+}
+
+// Letters each under `marks` combining marks (accents stacked far above and below the line).
+std::string stackedMarks(int marks, std::size_t bytes) {
+    std::string letter = "a";
+    for (int k = 0; k < marks; ++k) {
+        const unsigned mark = 0x300 + unsigned(k % 0x70);
+        letter += char(0xC0 | (mark >> 6));
+        letter += char(0x80 | (mark & 0x3F));
+    }
+    return paragraphOf(letter + " ", bytes);
+}
+
+// Ideographs outside the first plane (four bytes each), from U+20000 on, in one run.
+std::string farIdeographs(std::size_t bytes) {
+    std::string page = "<html><body><p>";
+    for (unsigned c = 0x20000; page.size() < bytes; c = c == 0x2A6DF ? 0x20000 : c + 1) {
+        page += char(0xF0 | (c >> 18));
+        page += char(0x80 | ((c >> 12) & 0x3F));
+        page += char(0x80 | ((c >> 6) & 0x3F));
+        page += char(0x80 | (c & 0x3F));
+    }
+    return page + "</p></body></html>";
+}
+
 std::string article(std::size_t bytes) {
     static const char* const kSentences[] = {
         "家长您好，本周五下午三点召开家长会，请各位家长准时参加。",
@@ -169,7 +224,18 @@ std::string historyPage(const std::string& content, const std::string& name) {
     return R"({"code":"00000","desc":"","message":[)" + rows + "]}";
 }
 
+// --- The labels ---
+
+// Chinese without a line break, as a reply pasted whole.
+std::string chinese(std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += "家长您好，本周五下午三点召开家长会，请各位家长准时参加。";
+    return out;
+}
+
 // --- One case ---
+
+class Scene;
 
 struct Case {
     std::string name;
@@ -177,6 +243,8 @@ struct Case {
     std::string body;  // the page, or the chat's reply
     // A chat with one user of this name (its title), rather than the group's.
     std::string userName = {};
+    // Else a screen of the app: answers its stub replies, pushes it and tells when it shows.
+    std::function<std::function<bool()>(Scene&)> screen = {};
 };
 
 struct Turns {
@@ -224,7 +292,9 @@ class Scene {
         nav->popToRootViewController(false);
         turn(shown, loop);
         std::function<bool()> ready;
-        if (c.page) {
+        if (c.screen) {
+            ready = c.screen(*this);
+        } else if (c.page) {
             pageBody = c.body;
             if (!root->pushWebViewWithUrl(server.baseUrl() + "page.html", true)) std::abort();
             auto web = std::dynamic_pointer_cast<widgets::WebViewScreen>(nav->topViewController());
@@ -278,6 +348,7 @@ class Scene {
     }
 
     tolvane::test::StubServer server;
+    QVNavigationController& navigation() { return *nav; }
 
   private:
     // One turn of the app's loop: what is due, then the window's frame. False when neither
@@ -323,6 +394,13 @@ int main(int argc, char** argv) {
         {"a table of one row of 100,000 cells", true, tablePage(1, 100000)},
         {"20,000 nested lists", true, nestedLists(20000)},
         {"384 KB of short words", true, words(384u << 10)},
+        {"letters under 300 stacked marks each", true, stackedMarks(300, 380u << 10)},
+        {"one word of 380 KB", true, paragraphOf("abcdefghij", 380u << 10)},
+        {"&amp; 100,000 times", true, paragraphOf("&amp;", 500000)},
+        {"a run of 380 KB of hyphens", true, paragraphOf("----------", 380u << 10)},
+        {"letters between hyphens", true, paragraphOf("a-", 380u << 10)},
+        {"letters between soft hyphens", true, paragraphOf("ab&shy;", 600u << 10)},
+        {"380 KB of ideographs of four bytes", true, farIdeographs(380u << 10)},
         warmUp[1],
         {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
         {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},
@@ -330,6 +408,115 @@ int main(int argc, char** argv) {
         {"a chat with a user of a 100 KB name (its title)", false, historyPage("收到，谢谢老师", repeated("王", 34134)),
          repeated("王", 34134)},
     };
+
+    // Labels that show a text from outside without a line limit, or cut in its middle, on the
+    // screens that hold them: each text 100 KB of Chinese.
+    const std::string text = chinese(100u << 10);
+    const auto served = [](Scene& scene, const char* path) {
+        return [&scene, path] { return scene.server.requestCount(path) > 0; };
+    };
+    cases.push_back(
+        {"a topic's ten replies of 100 KB (GGDetailCommentTableViewCell)", false, {}, {}, [&](Scene& scene) {
+             foundation::Value replies = foundation::Value(foundation::Array{});
+             for (int i = 0; i < 10; ++i)
+                 replies.append(
+                     foundation::Value{{"id", fmt::format("r{}", i)},
+                                       {"content", text},
+                                       {"topicId", "t1"},
+                                       {"index", i + 1},
+                                       {"uId", "a1"},
+                                       {"time", 1400000000000LL},
+                                       {"user", foundation::Value{{"uId", "a1"}, {"name", "家长"}, {"role", 0}}}});
+             const foundation::Value topic{
+                 {"code", "00000"},
+                 {"desc", ""},
+                 {"status", foundation::Value{{"id", "t1"},
+                                              {"content", "今天的春游活动圆满结束"},
+                                              {"type", 0},
+                                              {"canInteracts", "1"},
+                                              {"isPraise", 0},
+                                              {"time", 1400000000000LL},
+                                              {"user", foundation::Value{{"uId", "a9"}, {"name", "王"}, {"role", 5}}},
+                                              {"replyMsg", replies}}}};
+             scene.server.on("GET", "/topic/get.do", StubReply::json(topic));
+             scene.server.on("GET", "/topic/replyMsg/list.do",
+                             StubReply::text(R"({"code":"00000","replyMsg":[]})", 200, "application/json"));
+             auto detail = ui::make<GGCircleDetailViewController>();
+             detail->setTopicId(foundation::Value("t1"));
+             detail->setTopicItem(GGTopicItem::createByParameter(foundation::parseJson(R"({"id":"t1"})")));
+             scene.navigation().pushViewController(detail, true);
+             return served(scene, "/topic/get.do");
+         }});
+    cases.push_back({"a circle's post of 100 KB (GGDetailView)", false, {}, {}, [&](Scene& scene) {
+                         const foundation::Value post{{"code", "00000"},
+                                                      {"desc", ""},
+                                                      {"circlePost", foundation::Value{{"circlePostId", "p1"},
+                                                                                       {"authorId", "a1"},
+                                                                                       {"inCircle", 1},
+                                                                                       {"title", "周末读什么书"},
+                                                                                       {"content", text},
+                                                                                       {"authorName", "王老师"},
+                                                                                       {"time", 1426643400000LL},
+                                                                                       {"type", 8},
+                                                                                       {"circleId", "c1"},
+                                                                                       {"authorRole", 1}}},
+                                                      {"experts", foundation::Value(foundation::Array{})}};
+                         scene.server.on("GET", "/circle/postDetail.do", StubReply::json(post));
+                         scene.server.on("GET", "/circle/replyList.do",
+                                         StubReply::text(R"({"code":"00000","desc":"","replayCount":0,"replyList":[]})",
+                                                         200, "application/json"));
+                         auto screen = QVViewController::controller<GGGroupDetailViewController>();
+                         screen->setArticleId("p1");
+                         scene.navigation().pushViewController(screen, true);
+                         return served(scene, "/circle/postDetail.do");
+                     }});
+    cases.push_back(
+        {"a circle's owners' notes of 100 KB (ZJCircleDescCell)", false, {}, {}, [&](Scene& scene) {
+             foundation::Value owners = foundation::Value(foundation::Array{});
+             for (int i = 0; i < 3; ++i)
+                 owners.append(foundation::Value{{"uId", fmt::format("o{}", i)}, {"name", "王老师"}, {"remark", text}});
+             const foundation::Value circle{{"code", "00000"},
+                                            {"desc", ""},
+                                            {"circle", foundation::Value{{"circleId", "c1"},
+                                                                         {"circleName", "家庭教育"},
+                                                                         {"hasEnter", 0},
+                                                                         {"desc", "聊聊孩子的成长"},
+                                                                         {"owners", owners}}}};
+             scene.server.on("GET", "/circle/circleDetail.do", StubReply::json(circle));
+             scene.server.on(
+                 "GET", "/circle/postList.do",
+                 StubReply::text(R"({"code":"00000","desc":"","circlePostList":[]})", 200, "application/json"));
+             auto screen = QVViewController::controller<GGGroup2ListViewController>();
+             screen->setCircleId("c1");
+             scene.navigation().pushViewController(screen, true);
+             return served(scene, "/circle/circleDetail.do");
+         }});
+    cases.push_back(
+        {"more circles with newest replies of 100 KB (GGMoreCircleInformationCell)", false, {}, {}, [&](Scene& scene) {
+             foundation::Value circles = foundation::Value(foundation::Array{});
+             for (int i = 0; i < 6; ++i)
+                 circles.append(foundation::Value{{"circleId", fmt::format("m{}", i)},
+                                                  {"circleName", "家庭教育"},
+                                                  {"replayCount", 1},
+                                                  {"newReplayTitle", text},
+                                                  {"updateTime", 1426643400000LL}});
+             const foundation::Value more{{"code", "00000"},
+                                          {"desc", ""},
+                                          {"desc", ""},
+                                          {"moreCircleList", circles},
+                                          {"hotTeacherCircleList", foundation::Value(foundation::Array{})}};
+             scene.server.on("GET", "/circle/moreCircleList.do", StubReply::json(more));
+             scene.navigation().pushViewController(ui::make<GGGetMoreCircleViewController>(), true);
+             return served(scene, "/circle/moreCircleList.do");
+         }});
+    cases.push_back({"a quote of 100 KB (GGR2ResponseView)", false, {}, {}, [&](Scene& scene) {
+                         auto screen = QVViewController::controller<QVViewController>();
+                         scene.navigation().pushViewController(screen, true);
+                         auto card = GGR2ResponseView::r2ResponseViewWithIndex(std::string("3"), text);
+                         card->setFrame(ui::Rect{20, 100, 280, 50});
+                         screen->view()->addSubview(card);
+                         return [] { return true; };
+                     }});
 
     if (!only.empty())
         cases.erase(std::remove_if(cases.begin(), cases.end(),

@@ -38,7 +38,7 @@ double detailCommentTableFittedHeight(ui::Label& label, const std::string& text)
 std::string noteText(const GGUserItem* user, bool byRole) {
     if (!user) return {};
     const bool vip = user->isVip.boolValue() && (!byRole || user->role.integerValue() != 0);
-    return shownText(vip ? user->signature : user->compName);
+    return outside_text::shownWithin(shownText(vip ? user->signature : user->compName));
 }
 
 }  // namespace
@@ -137,7 +137,8 @@ double GGDetailCommentTableViewCell::cellHeightWith(const std::shared_ptr<GGRepl
     probe->setNumberOfLines(0);
     const double below = kNoteTop + detailCommentTableFittedHeight(*probe, noteText(reply->replyUser.get(), false));
     probe->setFont(ui::Font::systemFont(14));
-    double height = below + detailCommentTableFittedHeight(*probe, shownText(reply->replyContent));
+    double height =
+        below + detailCommentTableFittedHeight(*probe, outside_text::shownWithin(shownText(reply->replyContent)));
     if (reply->parentReply) height += 6 + kQuoteLine + 10;
     return std::max(60.0, height + kBottomHeight + 22);
 }
@@ -159,7 +160,7 @@ void GGDetailCommentTableViewCell::layoutCellSubviews() {
     const std::string note = noteText(user.get(), true);
     note_->setFrame(ui::Rect(kTextLeft, kNoteTop, kTextWidth, detailCommentTableFittedHeight(*note_, note)));
     note_->setText(note);
-    const std::string text = shownText(reply_->replyContent);
+    const std::string text = outside_text::shownWithin(shownText(reply_->replyContent));
     text_->setFrame(
         ui::Rect(kTextLeft, QVView::bottom(*note_) + 4, kTextWidth, detailCommentTableFittedHeight(*text_, text)));
     text_->setText(text);

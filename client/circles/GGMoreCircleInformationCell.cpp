@@ -67,7 +67,7 @@ void GGMoreCircleInformationCell::layoutCellSubviews() {
     if (auto l = TodayNumLabel())
         l->setText(std::to_string(record->todayReplyNum.intValue() + record->todayPostCount.intValue()));
     if (auto l = NewCircleMessageLabel()) {
-        const std::string message = outside_text::shown(record->replyNewMessage);
+        const std::string message = outside_text::shownEnds(outside_text::text(record->replyNewMessage));
         if (isBlankString(record->replyNewMessage) || message.empty()) {
             l->setText("");
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/OutsideText.h"
 #include "ui/Font.h"
 #include "ui/Layer.h"
 #include "ui/TextLayout.h"
@@ -83,7 +84,9 @@ void GGR2ResponseView::prepared() {
     }
 }
 
-void GGR2ResponseView::setIndex(const std::optional<std::string>& index, const std::string& content) {
+void GGR2ResponseView::setIndex(const std::optional<std::string>& index, const std::string& whole) {
+    // Cut in its middle, the label shows the text's two ends: it is given those only.
+    const std::string content = outside_text::shownEnds(whole);
     indexLabel_->setText(index ? *index : std::string(kMissingIndex));
     indexLabel_->sizeToFit();
     const double side = std::max(indexLabel_->frame().width(), indexLabel_->frame().height());

@@ -1,5 +1,6 @@
 #include "circles/ZJCircleDescCell.h"
 
+#include "core/OutsideText.h"
 #include "ui/Font.h"
 
 void ZJCircleDescCell::buildFromNib(ui::NibContext& nib) {
@@ -35,13 +36,13 @@ void ZJCircleDescCell::prepared() {
 void ZJCircleDescCell::setAuthorImageUrl(const std::optional<std::string>& url, const std::string& authorName,
                                          const std::string& authorDescription, ImageLoaded completeBlock) {
     if (auto name = authorNameLabel()) name->setText(authorName);
-    if (auto desc = authorDescLabel()) desc->setText(authorDescription);
+    if (auto desc = authorDescLabel()) desc->setText(outside_text::shownWithin(authorDescription));
     loadAuthorImage(url, std::move(completeBlock));
 }
 
 void ZJCircleDescCell::setAuthorImage(const ui::Image& image, const std::string& authorName,
                                       const std::string& description) {
     if (auto name = authorNameLabel()) name->setText(authorName);
-    if (auto desc = authorDescLabel()) desc->setText(description);
+    if (auto desc = authorDescLabel()) desc->setText(outside_text::shownWithin(description));
     showAuthorImage(image);
 }

@@ -126,7 +126,7 @@ void GGDetailView::setTitle(const foundation::Value& title, const foundation::Va
         }
     }
 
-    contentLabel_->setText(outside_text::shown(content));
+    contentLabel_->setText(outside_text::shownWithin(outside_text::shown(content)));
     const auto fits =
         contentLabel_->sizeThatFits(ui::Size{contentLabel_->frame().width(), std::numeric_limits<double>::max()});
     QVView::setHeight(*contentLabel_, fits.height);

@@ -132,4 +132,24 @@ std::string cut(std::string_view text, std::size_t units) {
 
 std::string shown(const foundation::Value& value) { return isolated(text(value)); }
 
+std::string shownWithin(std::string_view shown, std::size_t units) {
+    // Most texts are far shorter: their bytes bound their units.
+    if (shown.size() <= units || foundation::utf16Length(shown) <= units) return std::string(shown);
+    return cut(shown, units) + "…";
+}
+
+std::string shownEnds(std::string_view text, std::size_t units) {
+    if (text.size() <= 2 * units || foundation::utf16Length(text) <= 2 * units) return isolated(text);
+    // The last `units` units, from the character boundary at or after where they start.
+    std::size_t from = text.size(), counted = 0;
+    while (from > 0 && counted < units) {
+        --from;
+        const auto byte = static_cast<unsigned char>(text[from]);
+        if ((byte & 0xC0) != 0x80) counted += byte >= 0xF0 ? 2 : 1;
+    }
+    if (counted > units) from += 4;  // a character of two units past the count
+    from = ui::ByteBoundaries(text).characterBoundaryAtOrAfter(from);
+    return isolated(ui::characterPrefix(text, units)) + "…" + isolated(text.substr(from));
+}
+
 }  // namespace outside_text

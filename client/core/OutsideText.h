@@ -38,4 +38,20 @@ std::string cut(std::string_view text, std::size_t units);
 // isolated(text(value)): what a label shows for a value from outside.
 std::string shown(const foundation::Value& value);
 
+// The most of a text from outside that a label without a line limit shows: laying out 100 KB
+// of Chinese held the main loop for a tenth of a second and more.
+inline constexpr std::size_t kMostShownUnits = 5000;
+
+// `shown` (a text as shown) as a label without a line limit shows it: whole within `units`
+// UTF-16 units, else cut there (see cut) and ended with "…", so that the cut shows.
+std::string shownWithin(std::string_view shown, std::size_t units = kMostShownUnits);
+
+// The most of each end of a text from outside that a label cut in its middle is given.
+inline constexpr std::size_t kMostEndUnits = 500;
+
+// What a label cut in its middle shows of `text` (a text as it came): isolated(text) within
+// twice `units` UTF-16 units, else its first and its last `units` (whole characters), each
+// isolated, joined by "…". Such a label lays out all it is given to show the two ends.
+std::string shownEnds(std::string_view text, std::size_t units = kMostEndUnits);
+
 }  // namespace outside_text

@@ -108,6 +108,33 @@ TEST(OutsideTextTest, ACutClosesWhatItKeptOpen) {
     }
 }
 
+// A label without a line limit shows the start of a long text and where it was cut; one cut in
+// its middle is given the two ends it shows. Whole characters either way.
+TEST(OutsideTextTest, ALongTextGoesToALabelAsTheEndsItShows) {
+    struct Case {
+        std::string text;
+        std::size_t units;
+        std::string within, ends;
+    };
+    const Case cases[] = {
+        {"王老师", 3, "王老师", "王老师"},
+        {"王老师好", 3, "王老师…", "王老师好"},
+        {"abcdefgh", 2, "ab…", "ab…gh"},
+        {"ab👨‍👩‍👧cd", 5, "ab…", "ab…cd"},
+        {"abcdefghij👨‍👩‍👧", 3, "abc…", "abc…"},
+        {"abcdefe\u0301", 2, "ab…", "ab…e\u0301"},
+        {"𠀀𠀁𠀂𠀃𠀄", 2, "𠀀…", "𠀀…𠀄"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(outside_text::shownWithin(c.text, c.units), c.within);
+        EXPECT_EQ(outside_text::shownEnds(c.text, c.units), c.ends);
+    }
+    // The ends are isolated apart: a control opened in the start never reaches the end.
+    const std::string ends = outside_text::shownEnds(RLO "abcdefgh", 2);
+    EXPECT_EQ(ends, FSI RLO "a" PDF PDI "…gh");
+}
+
 // Hostile depths close as deep as they opened, and no more than twice the text.
 TEST(OutsideTextTest, DeepControlsCloseInLinearSize) {
     std::string deep;

@@ -1229,3 +1229,47 @@ TEST_F(TextTest, ALabelOfALongTextShowsItsStartAsTheWholeTextWouldAndLaysOutNoMo
     EXPECT_GT(one->sizeThatFits({0, 0}).width, 4000);
     EXPECT_LT(internal::layoutTally().bytes - before.bytes, name.size() / 4);
 }
+
+// A label cut in its middle or at its head shows a long text's start and end: it lays out those
+// ends only, and shows what it shows of any text that has them.
+TEST_F(TextTest, ALabelCutInItsMiddleLaysOutTheEndsItShows) {
+    std::string text;
+    for (int i = 0; text.size() < 100u << 10; ++i)
+        text += "家长您好，第" + std::to_string(i) + "次家长会 please come. ";
+    // Its first and last `bytes`, between characters.
+    const auto ends = [&](std::size_t bytes) {
+        std::size_t head = bytes, tail = text.size() - bytes;
+        while ((static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+        while ((static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+        return text.substr(0, head) + text.substr(tail);
+    };
+    struct Case {
+        const char* name;
+        int lines;
+        LineBreakMode mode;
+        Size size;
+    };
+    const Case cases[] = {
+        {"one line cut in its middle", 1, LineBreakMode::TruncateMiddle, {240, 20}},
+        {"two lines cut in the middle of the last", 2, LineBreakMode::TruncateMiddle, {207, 40}},
+        {"one line cut at its head", 1, LineBreakMode::TruncateHead, {240, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto label = [&](const std::string& shown) {
+            auto l = make<Label>(Rect{0, 0, c.size.width, c.size.height});
+            l->setFont(Font::systemFont(15));
+            l->setNumberOfLines(c.lines);
+            l->setLineBreakMode(c.mode);
+            l->setText(shown);
+            return l;
+        };
+        auto whole = label(ends(1900));
+        auto shown = label(text);
+        const internal::LayoutTally before = internal::layoutTally();
+        const Image picture = renderView(*shown, 2);
+        EXPECT_LT(internal::layoutTally().bytes - before.bytes, text.size() / 16);
+        EXPECT_GT(darkPixels(picture), 50);
+        EXPECT_TRUE(samePixels(picture, renderView(*whole, 2)));
+    }
+}

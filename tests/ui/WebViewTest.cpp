@@ -22,6 +22,7 @@
 #include "ui/WebView.h"
 #include "ui/internal/HtmlReader.h"
 #include "ui/internal/PageDocument.h"
+#include "ui/internal/TextEngine.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 
@@ -327,6 +328,25 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         }
         return page + "</table>";
     };
+    const auto repeated = [](const std::string& unit, std::size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += unit;
+        return out;
+    };
+    const auto utf8 = [](unsigned c) {
+        std::string out;
+        if (c < 0x800) return out + char(0xC0 | (c >> 6)) + char(0x80 | (c & 0x3F));
+        return out + char(0xF0 | (c >> 18)) + char(0x80 | ((c >> 12) & 0x3F)) + char(0x80 | ((c >> 6) & 0x3F)) +
+               char(0x80 | (c & 0x3F));
+    };
+    // A letter under `marks` combining marks.
+    const auto stacked = [&](std::size_t marks) {
+        std::string letter = "a";
+        for (std::size_t k = 0; k < marks; ++k) letter += utf8(0x300 + unsigned(k % 0x70));
+        return letter;
+    };
+    std::string farIdeographs;
+    for (unsigned c = 0x20000; farIdeographs.size() < 380u << 10; ++c) farIdeographs += utf8(c);
     std::string lists, paragraphs, words;
     for (int i = 0; i < 20000; ++i) lists += "<ul><li>";
     // As many paragraphs as leave room for the document's own elements.
@@ -336,9 +356,27 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         const char* name;
         std::string page;
         bool cut;
-        const char* lastShown;
+        std::string lastShown;
+        std::string neverShown = {};
     };
+    const std::string longestWord(HtmlBounds::kMaxWordBytes, 'a');
     const Case cases[] = {
+        // Pages that Pango breaks into far more pieces, or shapes as far longer words, than
+        // their spaces tell.
+        {"letters under 300 marks each", "<p>" + repeated(stacked(300) + " ", 380u << 10), true,
+         stacked(HtmlBounds::kMaxMarks), stacked(HtmlBounds::kMaxMarks + 1)},
+        {"one word of 380 KB", "<p>" + repeated("a", 380u << 10), true, longestWord, longestWord + "a"},
+        {"&amp; 100,000 times", "<p>" + repeated("&amp;", 500000), true, "&amp;&amp;",
+         repeated("&amp;", 5 * (HtmlBounds::kMaxWordBytes + 1))},
+        {"a run of hyphens", "<p>" + repeated("-", 380u << 10), true, "---",
+         std::string(HtmlBounds::kMaxWordBytes + 1, '-')},
+        {"letters between hyphens", "<p>" + repeated("a-", 380u << 10), true, "a-a-"},
+        {"letters between soft hyphens", "<p>" + repeated("ab&shy;", 600u << 10), true, "ab\u00adab"},
+        {"ideographs of four bytes", "<p>" + farIdeographs, true, utf8(0x20000) + utf8(0x20001)},
+        // What people write stays whole: a long link, letters under the marks of their language.
+        {"a long link", "<p>" + repeated("abcdefgh", HtmlBounds::kMaxWordBytes - 8) + " 后面的话", false, "后面的话"},
+        {"Vietnamese written with marks apart", "<p>" + repeated("Tie\u0302\u0301ng Vie\u0323\u0302t ", 20000), false,
+         "Vie\u0323\u0302t"},
         {"a table of 1,000 x 1,000 cells", table(1000, 1000), true, "<td>0</td>"},
         {"a table of one row of 100,000 cells", table(1, 100000), true, "<td>1990</td>"},
         {"20,000 nested lists", lists + "x", true, "<ul><li>"},
@@ -356,6 +394,9 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         const std::string html = ui::internal::boundedHtml("<html><body>" + c.page + "</body></html>");
         EXPECT_EQ(html.find(kPageCutNote) != std::string::npos, c.cut);
         EXPECT_NE(html.find(c.lastShown), std::string::npos);
+        if (!c.neverShown.empty()) {
+            EXPECT_EQ(html.find(c.neverShown), std::string::npos);
+        }
         std::size_t elements = 0;
         for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1))
             if (at + 1 < html.size() && html[at + 1] != '/') ++elements;
@@ -441,10 +482,33 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
     }
 };
 
+// A scroll draws the same words frame after frame: each is shaped when it first shows and kept,
+// and drawn from what was kept the page looks the same.
+TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
+    std::string page;
+    for (int i = 0; i < 200; ++i)
+        page += "<p>第 " + std::to_string(i) + " 段 <i>slanted</i> words and 中文的句子。</p>";
+    auto document = laidOut(page);
+    const auto frame = [&](double top) {
+        auto ctx = ui::GraphicsContext::bitmap({320, 480}, 2);
+        ctx->translate(0, -top);
+        document->draw(*ctx, ui::Rect{0, top, 320, 480});
+        return ctx->image().pngData();
+    };
+    const auto first = frame(0);
+    frame(2000);
+    const auto before = ui::internal::layoutTally();
+    EXPECT_EQ(frame(0), first);
+    frame(2000);
+    EXPECT_EQ(ui::internal::layoutTally().layouts, before.layouts);
+}
+
 // Building a page holds the main loop: one that would lay out more than its budget, or build
-// larger table grids, shows a notice that it could not be shown in its place (the budget is
-// counted in work, the same on every machine).
-TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
+// larger table grids, is read again with less of the reader's bounds and shows its start, cut
+// with the reader's note; one that no such start fits (a few elements that lay out many times
+// over) shows a notice that it could not be shown in its place (the budget is counted in work,
+// the same on every machine).
+TEST_F(PageDocumentTest, APageBeyondItsBudgetShowsItsStartOrSaysItCouldNotBeShown) {
     std::string paragraphs = "<title>长页</title>";
     for (int i = 0; i < 100; ++i) paragraphs += "<p>第 " + std::to_string(i) + " 段</p>";
     std::string cells = "<style>div{display:table-cell}</style>", grid = "<table><tr>",
@@ -458,19 +522,25 @@ TEST_F(PageDocumentTest, APageBeyondItsBudgetSaysItCouldNotBeShown) {
     EXPECT_GT(shown->size().height, 1000);
     // Each cell nested in another lays its content out several times over.
     EXPECT_TRUE(laidOut(cells + "x")->refused());
-    // 400 columns by 401 rows, in a table or in the table the renderer puts around rows.
-    EXPECT_TRUE(laidOut(grid)->refused());
-    EXPECT_TRUE(laidOut(rows)->refused());
+    // 400 columns by 401 rows, in a table or in the table the renderer puts around rows: the
+    // first rows show.
+    for (const std::string& page : {grid, rows}) {
+        auto start = laidOut(page);
+        EXPECT_FALSE(start->refused());
+        EXPECT_GT(start->size().height, 200) << "rows, not the notice";
+        EXPECT_LT(start->size().height, 4000) << "not all 401 rows";
+    }
     // The 56-byte page of a hundred million columns: one row of a thousand.
     EXPECT_FALSE(laidOut("<table><tr><td colspan=\"100000000\">x</td></tr></table>")->refused());
 
-    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 4, .seconds = 0.5});
     auto refused = laidOut(paragraphs);
     EXPECT_TRUE(refused->refused());
     EXPECT_EQ(refused->title(), "长页");
     EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
     auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
     refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
     EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
     EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
 }
@@ -962,19 +1032,22 @@ TEST_F(PageDocumentTest, WhatAFrameLeavesOutChangesNoPixelOfWhatEveryPiecePaints
 }
 
 // Reading makes an element of each word and space of a page's text, which cost more than
-// laying them out: a page of more words than its budget shows the notice.
-TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetSaysItCouldNotBeShown) {
+// laying them out: a page of more words than its budget shows as many as fit.
+TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetShowsItsStart) {
     ui::internal::PageDocument::setBudget({.textPieces = 1000});
     auto words = [](int count) {
         std::string page = "<p>";
         for (int i = 0; i < count; ++i) page += "w" + std::to_string(i % 97) + " ";
         return page;
     };
-    EXPECT_FALSE(laidOut(words(450))->refused());
-    auto refused = laidOut(words(600));
-    EXPECT_TRUE(refused->refused());
-    EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
-    EXPECT_TRUE(laidOut(std::string(1200, 'x') + words(400) + "<p>" + words(200))->refused());
+    auto whole = laidOut(words(450));
+    EXPECT_FALSE(whole->refused());
+    for (const std::string& page : {words(600), std::string(1200, 'x') + words(400) + "<p>" + words(200)}) {
+        auto start = laidOut(page);
+        EXPECT_FALSE(start->refused());
+        EXPECT_GT(start->size().height, 200) << "words, not the notice";
+        EXPECT_LT(start->size().height, whole->size().height);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/internal/HtmlReader.h"
 
+#include <glib.h>
 #include <gumbo.h>
 
 #include <algorithm>
@@ -181,12 +182,64 @@ std::string spanValue(std::string_view value, bool column) {
     return std::to_string(n);
 }
 
+// Words run on through these: any other element's edge ends the word before it.
+bool inlineElement(const GumboNode* node) {
+    if (node->type != GUMBO_NODE_ELEMENT) return false;
+    switch (node->v.element.tag) {
+        case GUMBO_TAG_A:
+        case GUMBO_TAG_ABBR:
+        case GUMBO_TAG_B:
+        case GUMBO_TAG_BDI:
+        case GUMBO_TAG_BDO:
+        case GUMBO_TAG_BIG:
+        case GUMBO_TAG_CITE:
+        case GUMBO_TAG_CODE:
+        case GUMBO_TAG_DATA:
+        case GUMBO_TAG_DFN:
+        case GUMBO_TAG_EM:
+        case GUMBO_TAG_FONT:
+        case GUMBO_TAG_I:
+        case GUMBO_TAG_KBD:
+        case GUMBO_TAG_LABEL:
+        case GUMBO_TAG_MARK:
+        case GUMBO_TAG_NOBR:
+        case GUMBO_TAG_Q:
+        case GUMBO_TAG_RP:
+        case GUMBO_TAG_RT:
+        case GUMBO_TAG_RUBY:
+        case GUMBO_TAG_S:
+        case GUMBO_TAG_SAMP:
+        case GUMBO_TAG_SMALL:
+        case GUMBO_TAG_SPAN:
+        case GUMBO_TAG_STRIKE:
+        case GUMBO_TAG_STRONG:
+        case GUMBO_TAG_SUB:
+        case GUMBO_TAG_SUP:
+        case GUMBO_TAG_TIME:
+        case GUMBO_TAG_TT:
+        case GUMBO_TAG_U:
+        case GUMBO_TAG_VAR:
+        // Read as nothing: their content joins what is around them.
+        case GUMBO_TAG_UNKNOWN: return true;
+        default: return false;
+    }
+}
+
 bool isBody(const GumboNode* node) { return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY; }
 
 class Writer {
   public:
-    // `cut`: the page was read only up to a point; the note says so.
-    explicit Writer(bool cut) : cut_(cut) {}
+    // `cut`: the page was read only up to a point; the note says so. `share`: of the bounds on
+    // elements, text and pieces.
+    Writer(bool cut, double share)
+        : maxElements_(scaled(HtmlBounds::kMaxElements, share)),
+          maxText_(scaled(HtmlBounds::kMaxTextBytes, share)),
+          maxPieces_(scaled(HtmlBounds::kMaxTextPieces, share)),
+          cut_(cut) {}
+
+    static std::size_t scaled(std::size_t bound, double share) {
+        return std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(bound) * std::min(share, 1.0)));
+    }
 
     std::string run(const GumboNode* root) {
         struct Frame {
@@ -204,6 +257,7 @@ class Writer {
                 if (cut_ && isBody(top.node)) note();
                 if (!top.closing.empty()) (out_ += "</").append(top.closing) += '>';
                 if (top.counted) --depth_;
+                if (!inlineElement(top.node)) endWord();
                 stack.pop_back();
                 continue;
             }
@@ -215,10 +269,11 @@ class Writer {
                 case GUMBO_NODE_CDATA: text(child->v.text.text, rawText); break;
                 case GUMBO_NODE_ELEMENT: {
                     if (leftOut(child)) break;
+                    if (!inlineElement(child)) endWord();
                     std::string_view name = nameFor(child->v.element.tag);
                     if (depth_ >= HtmlBounds::kMaxDepth) name = {};
                     if (!name.empty()) {
-                        if (++elements_ > HtmlBounds::kMaxElements) {
+                        if (++elements_ > maxElements_) {
                             stopped_ = true;
                             break;
                         }
@@ -251,7 +306,7 @@ class Writer {
     std::vector<StyleText> styles() { return std::move(styles_); }
 
   private:
-    bool full() const { return stopped_ || text_ > HtmlBounds::kMaxTextBytes; }
+    bool full() const { return stopped_ || text_ > maxText_; }
 
     // Once, at the end of the body.
     void note() {
@@ -289,7 +344,7 @@ class Writer {
             styles_.push_back({out_.size(), std::string(t)});
             return;
         }
-        const std::size_t room = HtmlBounds::kMaxTextBytes + 1 - std::min(text_, HtmlBounds::kMaxTextBytes + 1);
+        const std::size_t room = maxText_ + 1 - std::min(text_, maxText_ + 1);
         if (t.size() > room) {
             std::size_t cut = room;
             // Never in the middle of a character.
@@ -299,31 +354,87 @@ class Writer {
         t = t.substr(0, withinPieces(t));
         text_ += t.size();
         appendEscaped(out_, t, false);
-        if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = HtmlBounds::kMaxTextBytes + 1;
+        if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = maxText_ + 1;
     }
 
-    // The bytes of `t` whose words and spaces stay within kMaxTextPieces, counted as the
-    // renderer makes them, or more: each white-space character, each character of three bytes
-    // (Chinese and Japanese break between any two, and punctuation goes with them), and each
-    // run of other characters.
+    // The bytes of `t` that stay within the bounds on the text's pieces, its words' length and
+    // the marks on one character. Pieces are counted as the renderer makes them, or more: each
+    // white-space character; each character that breaks from its neighbours (Chinese and
+    // Japanese, Korean, emoji, and the ideographs of four bytes); each punctuation or
+    // symbol character, after which a line may break (hyphens, soft hyphens); and each run of
+    // letters and digits. A word is what runs between white space and characters that break:
+    // Pango shapes it whole, every time it is measured and drawn.
     std::size_t withinPieces(std::string_view t) {
-        bool inWord = false;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const auto c = static_cast<unsigned char>(t[i]);
-            if ((c & 0xC0) == 0x80) continue;
-            const bool alone = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || (c >= 0xE0 && c < 0xF0);
-            if (alone || !inWord) ++pieces_;
-            inWord = !alone;
-            if (pieces_ > HtmlBounds::kMaxTextPieces) return i;
+        for (std::size_t i = 0; i < t.size();) {
+            const auto lead = static_cast<unsigned char>(t[i]);
+            const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            const gunichar c = n == 1 ? lead : g_utf8_get_char_validated(t.data() + i, long(std::min(n, t.size() - i)));
+            if (c == gunichar(-1) || c == gunichar(-2)) return i;
+            switch (kindOf(c)) {
+                case Kind::Space:
+                case Kind::Alone:
+                    // Past the first plane (rare ideographs, emoji) a character counts by its
+                    // bytes: few fonts hold them, and Pango looks for each through the fallback
+                    // fonts, so a page of them cost several times one of Chinese.
+                    pieces_ += n == 4 ? 4 : 1;
+                    endWord();
+                    break;
+                case Kind::Mark:
+                    if (++marks_ > HtmlBounds::kMaxMarks) return i;
+                    wordBytes_ += n;
+                    break;
+                case Kind::Joined:
+                    if (!inWord_ || afterBreak_) ++pieces_;
+                    inWord_ = true;
+                    afterBreak_ = false;
+                    marks_ = 0;
+                    wordBytes_ += n;
+                    break;
+                case Kind::Breaks:
+                    ++pieces_;
+                    inWord_ = afterBreak_ = true;
+                    marks_ = 0;
+                    wordBytes_ += n;
+                    break;
+            }
+            if (pieces_ > maxPieces_ || wordBytes_ > HtmlBounds::kMaxWordBytes) return i;
+            i += n;
         }
         return t.size();
     }
 
+    enum class Kind { Space, Alone, Mark, Joined, Breaks };
+    static Kind kindOf(gunichar c) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') return Kind::Space;
+        if (c < 0x80) return g_ascii_isalnum(char(c)) ? Kind::Joined : Kind::Breaks;
+        if (g_unichar_ismark(c)) return Kind::Mark;
+        const bool ideographic = (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+                                 (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                                 (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x1F000 && c <= 0x1FAFF) || c >= 0x20000;
+        if (ideographic) return Kind::Alone;
+        // Letters of scripts written without spaces (Thai, Lao, ...) break where a dictionary
+        // says: each counts as a piece of its own, and none makes a word longer.
+        if (g_unichar_isalnum(c)) return c >= 0x800 ? Kind::Alone : Kind::Joined;
+        return Kind::Breaks;
+    }
+
+    // White space, a character that breaks, or the edge of a block.
+    void endWord() {
+        inWord_ = afterBreak_ = false;
+        wordBytes_ = 0;
+        marks_ = 0;
+    }
+
+    const std::size_t maxElements_, maxText_, maxPieces_;
     std::string out_;
     int depth_ = 0;
     std::size_t elements_ = 0;
     std::size_t text_ = 0;
     std::size_t pieces_ = 0;
+    std::size_t wordBytes_ = 0;  // of the word the text ends in
+    std::size_t marks_ = 0;      // on its last character
+    bool inWord_ = false;
+    bool afterBreak_ = false;  // its last character may end a line
     std::size_t style_ = 0;
     bool stopped_ = false;
     bool cut_ = false;
@@ -419,7 +530,7 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
     return std::string_view::npos;
 }
 
-std::string_view withinNesting(std::string_view page) {
+std::string_view withinNesting(std::string_view page, std::size_t scanElements) {
     struct Open {
         std::string name;
         std::string_view attributes;  // as written
@@ -503,7 +614,7 @@ std::string_view withinNesting(std::string_view page) {
             }
             continue;
         }
-        if (++started > kScanElements) return page.substr(0, tagStart);
+        if (++started > scanElements) return page.substr(0, tagStart);
         if (name == "plaintext") break;  // the rest is text
         if (isVoidName(name)) continue;
         // A new paragraph or item ends the open one with the formatting inside it, which
@@ -849,17 +960,17 @@ void writeRules(std::string_view css, const PageShape& shape, double& budget, in
 
 }  // namespace
 
-std::string boundedHtml(std::string_view page) {
+std::string boundedHtml(std::string_view page, double share) {
     constexpr const char* kEmpty = "<html><body></body></html>";
     const std::size_t given = page.size();
     if (page.size() > HtmlBounds::kMaxInputBytes) page = page.substr(0, HtmlBounds::kMaxInputBytes);
-    page = withinNesting(page);
+    page = withinNesting(page, Writer::scaled(kScanElements, share));
     std::string html;
     std::vector<Writer::StyleText> styles;
     {
         Parsed parsed(page);
         if (!parsed.output || !parsed.output->document) return kEmpty;
-        Writer writer(page.size() < given);
+        Writer writer(page.size() < given, share);
         html = writer.run(parsed.output->document);
         styles = writer.styles();
     }

@@ -4,8 +4,9 @@
 // then written back out with what the renderer never shows left out (scripts, frames,
 // embedded objects, SVG and MathML, comments, stylesheets it would have to fetch) and
 // within fixed bounds: elements nested deeper than kMaxDepth keep their text but lose
-// their tags, and the page ends after kMaxElements elements, kMaxTextBytes of text or
-// kMaxTextPieces of its words and spaces.
+// their tags, and the page ends after kMaxElements elements, kMaxTextBytes of text,
+// kMaxTextPieces of its words and spaces, a word past kMaxWordBytes or a character under more
+// than kMaxMarks marks.
 // Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
 // make the parser nest far deeper than any page people read is read up to that point; so is a
 // page of many times more tags than kMaxElements, before the parser builds them all (a table of
@@ -31,6 +32,12 @@ struct HtmlBounds {
     // Chinese character is a word of its own): an article of 50,000 held the main loop for a
     // tenth of a second or more as it was built and first drawn.
     static constexpr std::size_t kMaxTextPieces = 12000;
+    // A word (no white space, no character Pango breaks at for certain) is shaped whole each
+    // time it is measured or drawn: one of 380 KB held the loop for a third of a second.
+    static constexpr std::size_t kMaxWordBytes = 2048;
+    // Combining marks stacked on one character: writing needs a few, a letter under hundreds
+    // makes Pango shape and place each one.
+    static constexpr std::size_t kMaxMarks = 16;
     static constexpr std::size_t kMaxStyleBytes = 48u << 10;
     static constexpr int kMaxColspan = 1000;
     static constexpr int kMaxRowspan = 65534;
@@ -44,7 +51,9 @@ struct HtmlBounds {
 inline constexpr const char* kPageCutNote = "页面太长，后面的内容没有显示。";
 
 // The bounded page (UTF-8). Always a whole document, "<html><body></body></html>" at least.
-std::string boundedHtml(std::string_view page);
+// `share`: the part of the bounds on elements, text and its pieces it may take (a page the
+// renderer could not build within its budget is read again with less).
+std::string boundedHtml(std::string_view page, double share = 1);
 
 // What matching `selector` (one, without commas) against every element of the page `html`
 // costs at most, in selector tests; infinity for a selector the reader never keeps.

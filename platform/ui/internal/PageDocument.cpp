@@ -351,6 +351,16 @@ struct PageDocument::Impl final : public litehtml::document_container {
     std::size_t drawn = 0;  // pieces painted in the last frame
     // The page gives way to the notice.
     void refuse();
+    // The page as read (within the reader's bounds).
+    std::string read;
+    // The part of the reader's bounds the page is read with: a page past its budget is read
+    // again with a quarter as much, and so on down to kLeastShare (its start, cut with the
+    // reader's note); past that the notice shows.
+    static constexpr double kLeastShare = 1.0 / 64;
+    double share = 1;
+    // Reads the page again with a quarter of its share; false when the share is already the
+    // least.
+    bool readShorter();
     std::string baseURL;
     ImageRequest imageRequest;
     std::string title;
@@ -528,6 +538,20 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (paints.recording) paints.popClip();
     }
 
+    // The words painted, shaped once and kept for the frames after (into paints.texts): a
+    // scroll draws the same words frame after frame. Dropped when the page is recorded again,
+    // and all at once past kShapedKept.
+    static constexpr std::size_t kShapedKept = 8192;
+    std::unordered_map<std::uint32_t, LaidOutText> shapedWords;
+    const LaidOutText& shapedText(std::uint32_t detail) {
+        if (auto it = shapedWords.find(detail); it != shapedWords.end()) return it->second;
+        if (shapedWords.size() >= kShapedKept) shapedWords.clear();
+        const Paints::TextPiece& text = paints.texts[detail];
+        TextStyle style;
+        style.font = text.font->font;
+        style.numberOfLines = 0;
+        return shapedWords.emplace(detail, layoutText(text.text, nullptr, style, {0, 0})).first->second;
+    }
     // Paints one recorded piece, `shown` the part of it in the frame's rectangle.
     void paintPiece(GraphicsContext& ctx, const Paints::Piece& piece, const Rect& shown);
     // The picture of `url` as `size` points show it on `ctx`: when it is drawn far smaller
@@ -713,6 +737,7 @@ std::shared_ptr<litehtml::element> PageDocument::Impl::create_element(const char
 void PageDocument::Impl::refuse() {
     refused = true;
     // The pieces point at the document's fonts.
+    shapedWords.clear();
     paints.clear();
     document.reset();
     document = litehtml::document::createFromUTF8(kRefusedPage, this, &sharedContext());
@@ -720,14 +745,31 @@ void PageDocument::Impl::refuse() {
 
 void PageDocument::setBudget(Budget budget) { currentBudget() = budget; }
 
+bool PageDocument::Impl::readShorter() {
+    if (share <= kLeastShare) return false;
+    share /= 4;
+    shapedWords.clear();
+    paints.clear();
+    document.reset();
+    over = false;
+    steps = cells = pieces = 0;
+    // Each reading again has half the time: the few of them together stay within twice it.
+    deadline = foundation::RunLoop::main().now() + limits.seconds / 2;
+    const std::string html = boundedHtml(read, share);
+    document = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    return true;
+}
+
 PageDocument::PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest)
     : impl_(std::make_unique<Impl>()) {
     const double start = foundation::RunLoop::main().now();
     impl_->baseURL = baseURL;
     impl_->imageRequest = std::move(imageRequest);
-    const std::string html = boundedHtml(page);
+    impl_->read = boundedHtml(page);
     impl_->deadline = start + impl_->limits.seconds;
-    impl_->document = litehtml::document::createFromUTF8(html.c_str(), impl_.get(), &sharedContext());
+    impl_->document = litehtml::document::createFromUTF8(impl_->read.c_str(), impl_.get(), &sharedContext());
+    while (impl_->over && impl_->readShorter()) {
+    }
     if (impl_->over) impl_->refuse();
     // What reading took comes off the first layout's time.
     impl_->deadline = foundation::RunLoop::main().now() - start;
@@ -747,6 +789,12 @@ Size PageDocument::layout(Size viewport) {
         impl_->deadline = foundation::RunLoop::main().now() + impl_->limits.seconds - impl_->deadline;
         impl_->steps = 0;
         impl_->document->render(width);
+        // Past its budget the page shows its start, cut with its note, as much as fits.
+        while (impl_->over && impl_->readShorter()) {
+            if (impl_->over) continue;
+            impl_->steps = 0;
+            impl_->document->render(width);
+        }
         if (impl_->over) {
             impl_->refuse();
             impl_->document->render(width);
@@ -774,6 +822,7 @@ void PageDocument::draw(GraphicsContext& ctx, const Rect& clip) {
 
 void PageDocument::Impl::record() {
     copiesAskedAt.reset();
+    shapedWords.clear();
     paints.clear();
     paints.current = true;
     if (!document) return;
@@ -929,7 +978,8 @@ void PageDocument::Impl::paintPiece(GraphicsContext& ctx, const Paints::Piece& p
             if (piece.clip != 0) ctx.clipToRect(paints.clips[piece.clip]);
             const litehtml::position& pos = text.pos;
             const double top = pos.bottom() - f->descent - f->ascent;
-            ctx.drawText(text.text, Point{double(pos.x), top}, f->font, color);
+            if (f->font.matrix().isIdentity()) ctx.drawText(shapedText(piece.detail), Point{double(pos.x), top}, color);
+            else ctx.drawText(text.text, Point{double(pos.x), top}, f->font, color);
             const double baseline = pos.bottom() - f->descent;
             auto line = [&](double y) { ctx.fillRect(Rect{double(pos.x), y, double(pos.width), 1}); };
             ctx.setFillColor(color);

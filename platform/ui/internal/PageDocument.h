@@ -6,8 +6,10 @@
 //
 // Building a page holds the main loop, so it has a budget: the words of its text, the elements
 // laid out (each time one is), the cells of its tables and the time from the start of reading
-// to the end of its first layout (and of each later one). A page that would take more stops there and shows a
-// short notice in its place, that it could not be shown.
+// to the end of its first layout (and of each later one). A page that would take more stops
+// there and is read again with a quarter of the reader's bounds, and so on a few times: it shows
+// its start, cut with the reader's note. One that still takes more (its few elements laid out
+// many times over) shows a short notice in its place, that it could not be shown.
 //
 // A frame costs by what it paints, not by the page: what the renderer paints is recorded once
 // per layout, and a frame paints only the pieces that meet the rectangle it redraws, each

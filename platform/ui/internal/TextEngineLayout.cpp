@@ -306,6 +306,21 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
             }
         }
     }
+    // Cut in its middle or at its head, what shows of it is its start and its end: a label
+    // lays out as much of each as its lines could show, joined, rather than the whole text.
+    if (shownOnly && !attributed && !startShows && lines > 0 && text.size() > kLongText) {
+        const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
+        const std::size_t reach = guessedReach(style.font, lines, width);
+        if (2 * reach < text.size()) {
+            std::size_t head = reach, tail = text.size() - reach;
+            while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
+            while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+            const std::string ends = text.substr(0, head) + text.substr(tail);
+            layOutWithPango(ends, nullptr, style, constraint, lineBreakLanguage(ends), settings, out);
+            out.truncated = out.partial = true;
+            return out;
+        }
+    }
     if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) {
         countLayout(text);
         return out;
