@@ -40,6 +40,8 @@ class GGMyViewController : public FirstBaseViewController,
     static constexpr const char* kUserPath = "contacts/user/get.do";
     static constexpr const char* kStudentPath = "contacts/student/get.do";
     static constexpr const char* kStatusPath = "status/listByCId_SchId.do";
+    // Where the own page's last counts (meetings, shares) are kept between launches.
+    static constexpr const char* kKeptCountsKey = "ZJMyKeptCounts";
     static constexpr double kRowHeight = 50;
     static constexpr double kNoStudentsHeaderHeight = 271.5;
 
@@ -117,6 +119,8 @@ class GGMyViewController : public FirstBaseViewController,
     // A header whose user could not be had: the signed-in user's own page shows the user kept
     // on the device until a pull brings the server's.
     void showKeptUser(const foundation::Value& userId, Install install);
+    static void keepCounts(const GGUserItem& record);
+    static void keptCounts(GGUserItem& shown);
     void handleChildReply(const foundation::Value& reply, bool withParentId);
     void handleStatusReply(const foundation::Value& reply);
     void setupUserInformation(const std::shared_ptr<GGUserItem>& user);
