@@ -308,7 +308,8 @@ void GGCircleViewController::loadTopicDetail(const foundation::Notification& not
         .send(*this, [weak, meetingId](ReplyEnvelope& reply) {
             auto self = weak.lock();
             const Value& meeting = reply.payload("pm");
-            if (!self || !meeting.isDictionary()) return;
+            // A record that names no meeting replaces no row.
+            if (!self || !reply.hasRecord("pm", "id")) return;
             auto item = GGTopicItem::createByParameter(meeting);
             if (!item) return;
             long long replies = 0;

@@ -183,6 +183,12 @@ void GGCircleViewController::setupPostButtonWithHidden(bool hidden) {
     });
 }
 
+void GGCircleViewController::refreshData() {
+    if (!tableView_) return;
+    GGLoadingView::hideAllLoadingViews(view());
+    tableView_->launchRefreshing();
+}
+
 void GGCircleViewController::didClickMessageViewWithLoadType(long loadType) {
     if (loadType == 0) {
         openInvitation();

@@ -474,7 +474,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
                 if (current && self->keptPage_ == KeptPage::Reading) {
                     self->emptyStateWaitsForKeptPage_ = true;
                 } else {
-                    GGLoadingView::showLoadingEmptyData1To(self->view());
+                    GGLoadingView::showLoadingEmptyData1To(self->view(), self);
                 }
             } else if (!(current && self->firstPageOffline_) && !failure.told) {
                 // The rows held stay in reach of the next pull: the placeholder would lie
@@ -561,7 +561,7 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
         .onFailure([weak](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (self && !failure.saysNothing() && self->topics_.empty())
-                GGLoadingView::showLoadingEmptyData1To(self->view());
+                GGLoadingView::showLoadingEmptyData1To(self->view(), self);
         })
         .send(*this, [weak, reset, rowsKey, showIfEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
@@ -602,7 +602,7 @@ void GGCircleViewController::loadTopicFromDBLoadLatest(bool) {
             if (!self->topics_.empty()) {
                 self->showKeptPageNote();
             } else if (std::exchange(self->emptyStateWaitsForKeptPage_, false)) {
-                GGLoadingView::showLoadingEmptyData1To(self->view());
+                GGLoadingView::showLoadingEmptyData1To(self->view(), self);
             }
         });
     });

@@ -165,6 +165,8 @@ class GGCircleViewController : public FirstBaseViewController,
     void checkFailureClass();
     void showTopTipsViewWithClassItem(const std::shared_ptr<GGClassItem>& classItem, bool showHotTopic);
     void didClickMessageViewWithLoadType(long loadType) override;
+    // The failure placeholder's refresh button: the feed loads again as a pull would.
+    void refreshData() override;
     void addTipsViewWithMessage(const std::string& message, int type);
     void tapTipsViewWithType(int type);
     void removeTipsView();

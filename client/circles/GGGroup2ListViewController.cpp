@@ -371,6 +371,13 @@ void GGGroup2ListViewController::getDataFromAPIActionWithComplete(GGGroup2ListVi
 
 void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& circle) {
     circleIntroItem_ = GGGroupCDItem::createByParameter(circle);
+    // The header (name, counts, tabs) is the post list's circle; while that list has not come
+    // (it failed) the detail's circle, which names the same, makes it: the circle stays in
+    // view above the list's word that its posts could not be had.
+    if (!circleItem_ && circle.isDictionary()) {
+        circleItem_ = GGCircleItem::createByParameter(circle);
+        if (listView_) listView_->reloadTopBanner();
+    }
     if (circleDescription_) circleDescription_->reloadData();
     if (listView_) listView_->reloadData();
     auto& defaults = foundation::UserDefaults::standard();

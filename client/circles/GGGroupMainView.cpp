@@ -1,10 +1,13 @@
 #include "circles/GGGroupMainView.h"
 
+#include <algorithm>
+
 #include "circles/CircleTables.h"
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/GGSwipeCell.h"
 #include "common/LaunchServices.h"
 #include "foundation/RunLoop.h"
+#include "kit/GGLoadingView.h"
 #include "ui/NibRegistry.h"
 
 GGGroupMainView::~GGGroupMainView() {
@@ -52,6 +55,16 @@ void GGGroupMainView::initTableView() {
     qvTable_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     addSubview(qvTable_);
     qvTable_->setTableFooterView(footer_);
+}
+
+void GGGroupMainView::placePlaceholders() {
+    if (!qvTable_) return;
+    for (const auto& placeholder : GGLoadingView::allLoadingViewForView(qvTable_)) {
+        const double top = footer_ && qvTable_->tableFooterView() == footer_ ? footer_->frame().maxY() : 0;
+        const ui::Rect area = qvTable_->bounds();
+        placeholder->setFrame(ui::Rect{0, top, area.width(), std::max(area.height() - top, 0.0)});
+        if (auto tip = placeholder->showTip()) tip->setTextColor(ui::Color::white());
+    }
 }
 
 void GGGroupMainView::preparedData() {

@@ -74,6 +74,9 @@ class GGGroupMainView : public QVBaseView,
     void refreshing();
     void launchRefreshing();
     void reloadTopBanner();
+    // A placeholder the list shows (its load failed) lies below the discovery button, where
+    // both are seen and tapped, with its words light on the tab's blue.
+    void placePlaceholders();
     void pauseTimer();
     void resumeTimer();
 

@@ -155,8 +155,10 @@ void GGGroupMainViewController::gGGroupMainViewChokeRefreshAction(std::function<
     ScreenRequest::get(kPath)
         .onFailure([weak, end](const ScreenRequest::Failure& failure) {
             auto screen = weak.lock();
-            if (screen && screen->mainView_)
+            if (screen && screen->mainView_) {
                 showFailedListLoad(failure, screen->mainView_->qvTable(), !screen->groupsArray_.empty());
+                screen->mainView_->placePlaceholders();
+            }
             end();
         })
         .send(*this, [weak, end](ReplyEnvelope& reply) {

@@ -1,8 +1,7 @@
 #include "circles/GGGroupReplyViewController.h"
 
-#include <fmt/format.h>
-
 #include "circles/CircleComposers.h"
+#include "core/ReplyEnvelope.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "kit/UIView+QVView.h"
@@ -133,11 +132,8 @@ void GGGroupReplyViewController::sendReply() {
                 return;
             }
             screen->endSending();
-            const auto& desc = reply["desc"];
-            const std::string message = desc.isNilOrNull() || desc.description().empty()
-                                            ? fmt::format("服务器错误代码:{}", reply["code"].description())
-                                            : desc.description();
-            screen->showPromtWithErrorTitle(std::string("服务器数据错误"), message, ui::Image(), 2);
+            screen->showPromtWithErrorTitle(std::string("服务器数据错误"), ReplyEnvelope(reply).refusalText(),
+                                            ui::Image(), 2);
         },
         [weak](const foundation::Error&) {
             if (auto screen = weak.lock()) screen->endSending();

@@ -6,6 +6,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "core/ViewImageLoader.h"
 #include "foundation/Value.h"
@@ -241,7 +242,8 @@ void GGRecommendCell::followTeacher() { toggle(true); }
 void GGRecommendCell::unFollowTeacher() { toggle(false); }
 
 void GGRecommendCell::toggle(bool follow) {
-    if (!user) return;
+    // A follow of nobody in particular is never sent.
+    if (!user || !outside_text::hasVisible(outside_text::text(user->userId))) return;
     // The row sends for the screen that shows it (the results table of a search may be off
     // the screen's views: then its list, when that is a screen); a row of no screen sends
     // nothing.
@@ -251,8 +253,7 @@ void GGRecommendCell::toggle(bool follow) {
     auto button = followStateButton.lock();
     if (button) button->setUserInteractionEnabled(false);
     foundation::Dictionary parameters;
-    parameters["uId"] =
-        user->userId.isNil() || user->userId.isNull() ? foundation::Value("") : foundation::Value(user->userId);
+    parameters["uId"] = foundation::Value(outside_text::text(user->userId));
     std::weak_ptr<GGRecommendCell> weak = std::static_pointer_cast<GGRecommendCell>(shared_from_this());
     std::shared_ptr<GGUserItem> target = user;
     auto request = ScreenRequest::get(follow ? kFollowPath : kUnfollowPath, foundation::Value(std::move(parameters)));

@@ -4,6 +4,7 @@
 #include "contacts/GGRecommendCell.h"
 #include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
@@ -272,11 +273,15 @@ void GGRecommendViewController::nextPageButtonAction() {
 
 void GGRecommendViewController::followAllButtonAction() {
     recommendEvent("bestteahcer_followall");
+    // Only the people the list names by an id; with none, nothing is sent.
     std::string ids;
-    for (std::size_t i = 0; i < users_.size(); ++i) {
-        if (i > 0) ids += ",";
-        ids += outside_text::text(users_[i]->userId);
+    for (const auto& user : users_) {
+        const std::string id = user ? outside_text::text(user->userId) : std::string();
+        if (!outside_text::hasVisible(id)) continue;
+        if (!ids.empty()) ids += ",";
+        ids += id;
     }
+    if (ids.empty()) return;
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
     spinnerRequest(ScreenRequest::get(kFollowAllPath, foundation::Value{{"uId", ids}}))
         .quietRefusal()

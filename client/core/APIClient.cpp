@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "foundation/AppHome.h"
 #include "foundation/Config.h"
@@ -76,8 +77,7 @@ void watchForEndedSession(const net::HttpRequest& request, net::HttpCallbacks& c
         const bool ended = reply["code"].isEqualToString(kSessionEndedCode);
         std::string message;
         if (ended) {
-            const foundation::Value desc = reply["desc"].stringValue();
-            if (desc.isString()) message = desc.str();
+            message = ReplyEnvelope(reply).desc();
         }
         if (success) success(response);
         if (!ended) return;

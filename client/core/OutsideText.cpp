@@ -130,6 +130,25 @@ std::string cut(std::string_view text, std::size_t units) {
     return out;
 }
 
+bool hasVisible(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        at += c.bytes;
+        const auto cp = static_cast<UChar32>(c.cp);
+        if (u_isUWhiteSpace(cp) || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        const auto kind = static_cast<UCharCategory>(u_charType(cp));
+        if (kind == U_CONTROL_CHAR || kind == U_FORMAT_CHAR) continue;
+        return true;
+    }
+    return false;
+}
+
+std::string bounded(std::string_view text, std::size_t units) {
+    if (foundation::utf16Length(text) <= units) return std::string(text);
+    constexpr std::string_view kEllipsis = "\u2026";
+    return cut(text, units > 0 ? units - 1 : 0) + std::string(kEllipsis);
+}
+
 std::string shown(const foundation::Value& value) { return isolated(text(value)); }
 
 std::string shownWithin(std::string_view shown, std::size_t units) {

@@ -35,6 +35,14 @@ std::string isolated(std::string_view text);
 // follows the cut.
 std::string cut(std::string_view text, std::size_t units);
 
+// Whether the text has a character that shows: anything but white space, line breaks, controls
+// and the characters drawn as nothing (zero-width spaces and joiners, direction marks ...).
+bool hasVisible(std::string_view text);
+
+// `text` as a prompt or a line may hold it: whole, when it is at most `units` UTF-16 units,
+// else cut to whole characters and ended with "…" within that many.
+std::string bounded(std::string_view text, std::size_t units);
+
 // isolated(text(value)): what a label shows for a value from outside.
 std::string shown(const foundation::Value& value);
 

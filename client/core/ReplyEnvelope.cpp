@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "foundation/Json.h"
 #include "foundation/JsonMember.h"
 #include "widgets/ProgressPrompt.h"
@@ -12,13 +13,33 @@
 bool ReplyEnvelope::test() const {
     if (!isDictionary()) return false;
     if (isSuccess()) return true;
-    widgets::ProgressPrompt::showWarning(refusalText());
+    // A dictionary with neither a code nor words of its own says nothing a person could read
+    // ("服务器错误代码:" and no code): it is told as a reply that is no answer.
+    widgets::ProgressPrompt::showWarning(isEnvelope() || !desc().empty() ? refusalText() : kMalformedText);
     return false;
+}
+
+bool ReplyEnvelope::isEnvelope() const {
+    const foundation::Value& named = reply_["code"];
+    return reply_.isDictionary() &&
+           ((named.isString() && outside_text::hasVisible(named.str())) || (named.isNumber() && !named.isBool()));
 }
 
 std::string ReplyEnvelope::refusalText() const {
     std::string text = desc();
-    return text.empty() ? fmt::format(kServerCodeFormat, code().description()) : text;
+    if (!text.empty()) return text;
+    return outside_text::bounded(fmt::format(kServerCodeFormat, code().description()), kPromptUnits);
+}
+
+std::string ReplyEnvelope::desc() const {
+    const foundation::Value text = reply_["desc"].stringValue();
+    if (!text.isString() || !outside_text::hasVisible(text.str())) return {};
+    return outside_text::bounded(text.str(), kPromptUnits);
+}
+
+bool ReplyEnvelope::hasRecord(std::string_view key, std::string_view idKey) const {
+    const foundation::Value& record = reply_[key];
+    return record.isDictionary() && outside_text::hasVisible(outside_text::text(record[idKey]));
 }
 
 foundation::Value ReplyEnvelope::takePayload(std::string_view key) { return models::take(reply_, key); }

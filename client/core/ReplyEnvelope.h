@@ -4,6 +4,7 @@
 // `topic` ...), or counters at the top level. The request engine hands replies on as they
 // are; callers read them through this class.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ class ReplyEnvelope {
     static constexpr const char* kIdentityCheckFailedCode2 = "20301";
     // fmt pattern of a refusal's text when it brings no `desc`.
     static constexpr const char* kServerCodeFormat = "服务器错误代码:{}";
+    // What a person is told of a reply that is no answer to what was asked.
+    static constexpr const char* kMalformedText = "不可用的返回数据格式，请联系开发人员!";
 
     explicit ReplyEnvelope(foundation::Value reply) : reply_(std::move(reply)) {}
 
@@ -34,24 +37,26 @@ class ReplyEnvelope {
         return hasCode(kIdentityCheckFailedCode) || hasCode(kIdentityCheckFailedCode2);
     }
     const foundation::Value& code() const { return reply_["code"]; }
-    // A dictionary with a `code` that names one (a text that is not empty, or a number, which
-    // is a refusal): what a request answered, a success or a refusal. Anything else (not JSON,
-    // `{}`, a list, a bare value, a code that is null, empty or a structure) is no answer to
-    // what was asked, and has no code to tell a person.
-    bool isEnvelope() const {
-        const foundation::Value& named = reply_["code"];
-        return reply_.isDictionary() &&
-               ((named.isString() && !named.str().empty()) || (named.isNumber() && !named.isBool()));
-    }
-    // What a refusal tells a person: its `desc`, else the code it came with.
+    // A dictionary with a `code` that names one (a text with something visible in it, or a
+    // number, which is a refusal): what a request answered, a success or a refusal. Anything
+    // else (not JSON, `{}`, a list, a bare value, a code that is null, empty, only blanks or
+    // invisible characters, or a structure) is no answer to what was asked, and has no code to
+    // tell a person.
+    bool isEnvelope() const;
+    // What a refusal tells a person: its `desc`, else the code it came with; at most
+    // kPromptUnits long, so that a prompt showing it stays a few lines on any screen.
     std::string refusalText() const;
-    // `desc` as text: a string as it is, a number as its text, anything else empty.
-    std::string desc() const {
-        const foundation::Value text = reply_["desc"].stringValue();
-        return text.isString() ? text.str() : std::string();
-    }
+    // The most UTF-16 units a server's words put into a prompt (cut with "…" beyond).
+    static constexpr std::size_t kPromptUnits = 60;
+    // `desc` as text, a string as it is and a number as its text, at most kPromptUnits long;
+    // anything else, or a text with nothing visible, is empty.
+    std::string desc() const;
     // A payload or counter by key; nil when missing or when the reply is no dictionary.
     const foundation::Value& payload(std::string_view key) const { return reply_[key]; }
+    // Whether the payload under `key` is a record that names what it is: a dictionary whose
+    // `idKey` is a text or a number with something visible. `{}`, or a record without its id,
+    // describes nothing.
+    bool hasRecord(std::string_view key, std::string_view idKey) const;
     // The payload taken out of the envelope (nil there afterwards), for a list that is
     // mapped into records with the builders that take their values rather than copy them.
     foundation::Value takePayload(std::string_view key);
@@ -67,8 +72,9 @@ class ReplyEnvelope {
     static foundation::Value* successList(foundation::Value& reply, std::string_view key);
 
     // The test most callers run before building models: true on success. A refusal shows
-    // its `desc` in the warning prompt and answers false; a reply that is not a
-    // dictionary answers false without a prompt.
+    // its `desc` in the warning prompt and answers false (a dictionary with neither a code
+    // nor a `desc` shows kMalformedText); a reply that is not a dictionary answers false
+    // without a prompt.
     bool test() const;
     static bool test(const foundation::Value& reply) { return ReplyEnvelope(reply).test(); }
 

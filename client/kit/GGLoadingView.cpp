@@ -155,6 +155,18 @@ void GGLoadingView::showLoadingEmptyData1To(const std::shared_ptr<ui::View>& hos
     show(host, kind);
 }
 
+void GGLoadingView::showLoadingEmptyData1To(const std::shared_ptr<ui::View>& host,
+                                            std::weak_ptr<GGLoadingViewDelegate> delegate) {
+    Kind kind;
+    kind.text = "服务器君开小差了，暂时没有数据！";
+    kind.picture = "bg_tip_empty1";
+    kind.refreshShown = true;
+    kind.inviteShown = false;
+    kind.hintShown = true;
+    kind.delegate = std::move(delegate);
+    show(host, kind);
+}
+
 void GGLoadingView::showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text) {
     Kind kind;
     kind.text = text;

@@ -28,6 +28,10 @@ class GGLoadingView : public ui::View {
 
     // --- The six show operations (none answers the placeholder it made) ---
     static void showLoadingEmptyData1To(const std::shared_ptr<ui::View>& host);
+    // The same words for a load that failed, with the refresh button and its hint: a tap on
+    // the button asks the delegate to load again.
+    static void showLoadingEmptyData1To(const std::shared_ptr<ui::View>& host,
+                                        std::weak_ptr<GGLoadingViewDelegate> delegate);
     static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text);
     // Also centres the placeholder at `y` of the host's coordinates.
     static void showLoadingEmptyData2To(const std::shared_ptr<ui::View>& host, const std::string& text, double y);

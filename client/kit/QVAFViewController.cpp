@@ -205,8 +205,7 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     if (const auto* bytes = reply.asBytes()) {
         envelope = foundation::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
-    if (envelope.isDictionary() && !envelope["code"].isNil() && !envelope["desc"].isNil()) {
-        const ReplyEnvelope checked(envelope);
+    if (const ReplyEnvelope checked(envelope); checked.isEnvelope() && !envelope["desc"].isNil()) {
         if (checked.isSuccess()) {
             // Hidden before the block runs, so a prompt the block shows stays up.
             if (auto screenPromt = promt()) screenPromt->hideSpinnerShownBy(sentAtShow);

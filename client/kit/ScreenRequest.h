@@ -155,8 +155,9 @@ class ScreenRequest {
         return *this;
     }
     // What a load asks for: a success that `brings` says lacks it answered something else, and
-    // ends as a reply that is no envelope would. `wantsList` / `wantsRecord`: a list (an
-    // array) or a record (a dictionary) under `key`.
+    // ends as a reply that is no envelope would. `wantsList`: a list (an array) under `key`;
+    // `wantsRecord`: a record (a dictionary) under `key` that carries its id under `idKey` (an
+    // empty record is no record).
     ScreenRequest& wants(std::function<bool(const ReplyEnvelope& reply)> brings) {
         wanted_ = std::move(brings);
         return *this;
@@ -164,8 +165,10 @@ class ScreenRequest {
     ScreenRequest& wantsList(std::string key) {
         return wants([key = std::move(key)](const ReplyEnvelope& reply) { return reply.payload(key).isArray(); });
     }
-    ScreenRequest& wantsRecord(std::string key) {
-        return wants([key = std::move(key)](const ReplyEnvelope& reply) { return reply.payload(key).isDictionary(); });
+    ScreenRequest& wantsRecord(std::string key, std::string idKey) {
+        return wants([key = std::move(key), idKey = std::move(idKey)](const ReplyEnvelope& reply) {
+            return reply.hasRecord(key, idKey);
+        });
     }
 
     void send(ui::ViewController& screen, Success onSuccess);

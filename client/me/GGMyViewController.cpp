@@ -9,6 +9,7 @@
 #include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
 #include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
@@ -200,7 +201,7 @@ void GGMyViewController::loadUser(const foundation::Value& userId, Install insta
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(kUserPath, foundation::Value(std::move(parameters)))
         .spinner()
-        .wantsRecord("user")
+        .wantsRecord("user", "uId")
         .onFailure([weak, userId, install](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self || failure.saysNothing()) return;
@@ -224,8 +225,10 @@ void GGMyViewController::handleUserReply(const foundation::Value& reply, Install
     record->meetingNum = reply["PMCount"];
     record->shareCount = reply["shareCount"];
     auto user = SessionStore::currentUser();
-    if (user && !record->userId.isNil() && outside_text::text(record->userId) == outside_text::text(user->userId))
+    if (user && !record->userId.isNil() && outside_text::text(record->userId) == outside_text::text(user->userId)) {
+        keepCounts(*record);
         foundation::NotificationCenter::defaultCenter().post(NOTI_REFRESH_USER_INFO);
+    }
     if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(record);
     else setupTeacherInformation(record);
 }
@@ -237,6 +240,7 @@ void GGMyViewController::showKeptUser(const foundation::Value& userId, Install i
     // not the session's.
     auto shown = GGUserItem::createByParamters(SessionStore::storedUser());
     if (!shown || shown->userId.isNil() || outside_text::text(shown->userId) != outside_text::text(userId)) return;
+    keptCounts(*shown);
     if (install == Install::ParentWithoutChildren && userType_ == 0) setupUserInformation(shown);
     else setupTeacherInformation(shown);
 }
@@ -247,6 +251,22 @@ void GGMyViewController::showUserFailure(const ScreenRequest::Failure* failure) 
     if (text == userFailureText_) return;
     userFailureText_ = std::move(text);
     if (tableView_) tableView_->reloadData();
+}
+
+// The counts of one's own page come with the page's reply, not with the stored user: the last
+// ones heard are kept beside it, so a page that cannot be had shows them rather than nothing.
+void GGMyViewController::keepCounts(const GGUserItem& record) {
+    foundation::UserDefaults::standard().setObject(
+        kKeptCountsKey, foundation::Value{{"uId", outside_text::text(record.userId)},
+                                          {"PMCount", outside_text::text(record.meetingNum)},
+                                          {"shareCount", outside_text::text(record.shareCount)}});
+}
+
+void GGMyViewController::keptCounts(GGUserItem& shown) {
+    const foundation::Value kept = foundation::UserDefaults::standard().objectForKey(kKeptCountsKey);
+    if (!kept.isDictionary() || outside_text::text(kept["uId"]) != outside_text::text(shown.userId)) return;
+    shown.meetingNum = kept["PMCount"];
+    shown.shareCount = kept["shareCount"];
 }
 
 void GGMyViewController::loadChild(const foundation::Value& parentId, const foundation::Value& sid) {

@@ -41,6 +41,8 @@ class GGMyViewController : public FirstBaseViewController,
     static constexpr const char* kUserPath = "contacts/user/get.do";
     static constexpr const char* kStudentPath = "contacts/student/get.do";
     static constexpr const char* kStatusPath = "status/listByCId_SchId.do";
+    // Where the own page's last counts (meetings, shares) are kept between launches.
+    static constexpr const char* kKeptCountsKey = "ZJMyKeptCounts";
     static constexpr double kRowHeight = 50;
     static constexpr double kNoStudentsHeaderHeight = 271.5;
     // Said on the page, under the header, when the person's own record could not be had: with
@@ -130,6 +132,8 @@ class GGMyViewController : public FirstBaseViewController,
     // Says on the page that the record could not be had (`failure` from the load), or takes
     // the words away once it came.
     void showUserFailure(const ScreenRequest::Failure* failure);
+    static void keepCounts(const GGUserItem& record);
+    static void keptCounts(GGUserItem& shown);
     void handleChildReply(const foundation::Value& reply, bool withParentId);
     void handleStatusReply(const foundation::Value& reply);
     void setupUserInformation(const std::shared_ptr<GGUserItem>& user);

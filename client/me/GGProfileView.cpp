@@ -621,9 +621,11 @@ void GGProfileView::followTeacher() { sendFollow(true); }
 void GGProfileView::unFollowTeacher() { sendFollow(false); }
 
 void GGProfileView::sendFollow(bool follow) {
-    if (auto toggle = addfollowButton()) toggle->setUserInteractionEnabled(false);
     auto staff = shownStaff();
     const std::string userId = staff ? outside_text::text(staff->userId) : std::string();
+    // A follow of nobody in particular is never sent.
+    if (!outside_text::hasVisible(userId)) return;
+    if (auto toggle = addfollowButton()) toggle->setUserInteractionEnabled(false);
     foundation::Dictionary parameters{{"uId", foundation::Value(userId)}};
     std::weak_ptr<GGProfileView> weak = selfView();
     const auto release = [weak] {

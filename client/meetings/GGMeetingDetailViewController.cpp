@@ -597,9 +597,7 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     ScreenRequest::get(byTheme ? kThemePath : kMeetingPath, Value(std::move(parameters)))
-        .wants([](const ReplyEnvelope& reply) {
-            return reply.payload("theme").isDictionary() || reply.payload("pm").isDictionary();
-        })
+        .wants([](const ReplyEnvelope& reply) { return reply.hasRecord("theme", "id") || reply.hasRecord("pm", "id"); })
         .quietRefusal()
         .onEnd([weak] {
             auto self = weak.lock();

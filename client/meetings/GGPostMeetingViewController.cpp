@@ -844,7 +844,7 @@ void GGPostMeetingViewController::handleReply(const Value& reply) {
     hideSpinners();
     if (!ReplyEnvelope(reply).isSuccess()) {
         configNavigationButtonWithoutEnable(true);
-        const std::string desc = reply.isDictionary() ? shownText(reply["desc"]) : std::string();
+        const std::string desc = ReplyEnvelope(reply).desc();
         widgets::ProgressPrompt::showWarning(desc.empty() ? "发布失败" : desc);
         return;
     }

@@ -206,8 +206,10 @@ bool TextInput::swapStep(const Step& step, bool back) {
     }
     stepsVersion_ = state.version();
     // What came back shows selected; where a step taken back only added text, the caret
-    // stands where that text was.
+    // stands where that text was; a step made again leaves the caret after what it put in
+    // (also where a rule set the whole text, which leaves it at the end).
     if (back && !to.empty()) changeSelection(now.location, now.end());
+    else changeSelection(now.end(), now.end());
     return true;
 }
 

@@ -633,6 +633,15 @@ TEST_F(GGCircleViewControllerBannerTest, AMeetingRowIsRefreshedByItsId) {
     openTab();
     waitFor(kFeed, 1);
     auto meeting = screen->topics()[1];
+    // A record that names no meeting leaves the row as it was.
+    server.on("GET", kMeetingGet, StubReply::json(parseJson(R"({"code":"00000","pm":{}})")));
+    foundation::NotificationCenter::defaultCenter().post(NOTI_LOAD_TOPIC_DETAIL, Value(),
+                                                         Value{{"TOPIC", Value(meeting)}, {"INDEX", 1}});
+    waitFor(kMeetingGet, 1);
+    EXPECT_EQ(screen->topics()[1], meeting);
+    EXPECT_TRUE(screen->topics()[1]->topicTitle.isEqualToString("旧"));
+    server.on("GET", kMeetingGet, StubReply::json(parseJson(R"({"code":"00000","pm":{"id":"m9","title":"新",
+        "themes":[{"id":"a","amountNewReply":2},{"id":"b","amountNewReply":3}]}})")));
     // The index the detail was given is stale: a row was inserted meanwhile.
     foundation::NotificationCenter::defaultCenter().post(
         NOTI_SUCCEES_POST_TOPIC, Value(),

@@ -508,8 +508,8 @@ TEST_F(GGCircleViewControllerTest, ARefusalWarnsAndAFailureShowsTheEmptyDataPlac
 }
 
 // Whatever comes instead of a feed, it is a feed that could not be had: over nothing shown the
-// placeholder says so where the pull reaches (never that the class is quiet), a pull brings
-// the feed, and a failed pull keeps the rows shown.
+// placeholder says so where the pull reaches (never that the class is quiet), a pull or a tap
+// on the placeholder's button brings the feed, and a failed pull keeps the rows shown.
 TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeepsTheRows) {
     // A parent in an open class she has joined: a refusal there is no step of joining.
     signIn(R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
@@ -531,6 +531,7 @@ TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeeps
         });
         return texts;
     };
+    bool byTap = true;
     for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
         SCOPED_TRACE(hostile.name);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
@@ -540,7 +541,19 @@ TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeeps
         EXPECT_FALSE(ui::test::isTextShown("班里静悄悄！", screen->view()));
         EXPECT_FALSE(screen->tableView()->headerView()->isLoading()) << "the refresh ends";
 
-        pullFor(page(topicsJson(1, 3)));
+        // Every other kind loads again by a tap on the placeholder, the others by a pull.
+        byTap = !byTap;
+        if (!byTap) {
+            pullFor(page(topicsJson(1, 3)));
+        } else {
+            server.on("GET", kFeed, page(topicsJson(1, 3)));
+            const auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+            ASSERT_EQ(placeholders.size(), 1u);
+            EXPECT_FALSE(placeholders[0]->refreshButton()->isHidden());
+            EXPECT_TRUE(ui::test::tapReaches(placeholders[0]->refreshButton()));
+            waitFor(kFeed, ++asked);
+        }
+        ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 3u; }));
         EXPECT_EQ(screen->topics().size(), 3u);
         EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
 

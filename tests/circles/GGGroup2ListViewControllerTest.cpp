@@ -286,6 +286,8 @@ TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
 // A first page that could not be had (offline, the server failing, a refusal, whatever came
 // instead of the list) says so in the empty row, not that the circle has no posts; the next
 // pull that reaches the server shows its rows.
+// A list that could not be had says so in the list; the circle whose detail came keeps its
+// header above it.
 TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmptyCircle) {
     auto cases = tolvane::test::hostileReplies();
     cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
@@ -315,6 +317,19 @@ TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmpty
         EXPECT_EQ(emptyRowText(), GGGroup2ListViewController::kListFailedText);
         EXPECT_FALSE(ui::test::isTextShown("你发现了一个新圈子，发表一下感想呗", screen->view()));
         EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (!offline) {
+            // The circle's detail came: its name, counts and tabs stay above the list's word.
+            ASSERT_TRUE(pump([&] {
+                settle();
+                return screen->circleIntroItem() != nullptr;
+            }));
+            settle();
+            auto banner = screen->listView()->banner();
+            EXPECT_EQ(table()->tableHeaderView(), banner);
+            EXPECT_EQ(banner->titleLabel()->text(), "家庭教育");
+            EXPECT_EQ(emptyRowText(), GGGroup2ListViewController::kListFailedText);
+            EXPECT_TRUE(ui::test::isTextShown(GGGroup2ListViewController::kListFailedText, screen->view()));
+        }
         if (std::string(name) == "a 500") snapshot("GGGroup2ListViewController_list_failed");
 
         setNetworkReachable(true);

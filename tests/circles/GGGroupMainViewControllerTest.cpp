@@ -173,7 +173,16 @@ TEST_F(GGGroupMainViewControllerTest, AFirstListThatCouldNotBeHadSaysSoUntilAPul
         const auto placeholders = GGLoadingView::allLoadingViewForView(table());
         ASSERT_EQ(placeholders.size(), 1u);
         EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        // Below the discovery button, not under it, its words light on the tab's blue.
+        settle();
+        EXPECT_GE(placeholders[0]->frame().y(), table()->tableFooterView()->frame().maxY());
+        EXPECT_EQ(placeholders[0]->showTip()->textColor(), ui::Color::white());
+        EXPECT_TRUE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！", table()));
         EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (asked == 1) {
+            advance(3);  // the kit's prompt gone
+            snapshot("circles_tab_list_failed");
+        }
 
         server.on("GET", kGroupMainPath, StubReply::json(parseJson(kTwoCircles)));
         screen->mainView()->refreshing();

@@ -145,4 +145,29 @@ TEST_F(GGRecommendCellTest, TheFlagChangesOnlyWhenTheServerAgrees) {
     EXPECT_FALSE(cell->isFollowShown());
 }
 
+// A row whose person has no id (none, empty, nothing visible) follows nobody: nothing is sent,
+// and the toggle stays usable. The first request the server hears is the named person's.
+TEST_F(GGRecommendCellTest, APersonWithoutAnIdIsNeverFollowed) {
+    server.on("GET", "/friendship/create.do", StubReply::json(parseJson(R"({"code":"00000"})")));
+    auto screen = ui::make<ui::ViewController>();
+    showInNavigation(screen);
+    for (const char* json :
+         {R"({"role":1})", R"({"uId":"","role":1})", R"({"uId":" \u200b","role":1})", R"({"uId":{},"role":1})"}) {
+        SCOPED_TRACE(json);
+        auto cell = fill(user(json));
+        screen->view()->addSubview(cell);
+        cell->followTeacher();
+        settle();
+        EXPECT_TRUE(cell->followStateButton.lock()->isUserInteractionEnabled());
+        EXPECT_FALSE(cell->isFollowShown());
+    }
+    auto named = fill(user(R"({"uId":"t2","role":1})"));
+    screen->view()->addSubview(named);
+    named->followTeacher();
+    ASSERT_TRUE(server.waitForRequests(1));
+    settleReply();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].queryValue("uId"), "t2");
+}
+
 }  // namespace

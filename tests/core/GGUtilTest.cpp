@@ -392,7 +392,8 @@ TEST_F(GGUtilTest, UndoAndRedoWorkAtTheLimitAsBelowIt) {
 }
 
 // What the filter puts in itself leaves the caret right after it, as the edit would have, so
-// the next key acts there; the edit is still one step to take back.
+// the next key acts there; the edit is still one step to take back, and made again it leaves
+// the caret there too.
 TEST_F(GGUtilTest, AnEditTheFilterMakesInTheMiddleKeepsTheCaretAfterIt) {
     struct Case {
         const char* what;
@@ -404,6 +405,7 @@ TEST_F(GGUtilTest, AnEditTheFilterMakesInTheMiddleKeepsTheCaretAfterIt) {
     const std::vector<Case> cases{
         {"to the limit exactly", "gh", "abghcdef", 4, "abgcdef"},
         {"cut to the limit", "xyz", "abxycdef", 4, "abxcdef"},
+        {"below the limit", "x", "abxcdef", 3, "abcdef"},
     };
     for (const Case& c : cases) {
         LimitedInputs inputs(8);
@@ -421,6 +423,13 @@ TEST_F(GGUtilTest, AnEditTheFilterMakesInTheMiddleKeepsTheCaretAfterIt) {
             EXPECT_TRUE(input->undo());
             EXPECT_TRUE(input->undo());
             EXPECT_EQ(input->inputText(), "abcdef") << "the paste was one step";
+            // Made again, each step leaves the caret where the edit itself left it.
+            EXPECT_TRUE(input->redo());
+            EXPECT_EQ(input->inputText(), c.made);
+            EXPECT_EQ(input->selectedRange(), ui::Range(c.caret, 0));
+            EXPECT_TRUE(input->redo());
+            EXPECT_EQ(input->inputText(), c.afterBackspace);
+            EXPECT_EQ(input->selectedRange(), ui::Range(c.caret - 1, 0));
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "core/SessionStore.h"
 #include "foundation/Crypto.h"
 #include "foundation/Json.h"
+#include "foundation/Strings.h"
 #include "net/HttpErrors.h"
 #include "tests/core/ServerTest.h"
 #include "widgets/ProgressPrompt.h"
@@ -41,7 +42,8 @@ TEST_F(ReplyEnvelopeTest, OnlyTheStringCodeOfSuccessPasses) {
         {R"({"code":0,"desc":"数字不算"})", false, "数字不算"},
         {R"({"code":"20150","desc":"该话题已被删除"})", false, "该话题已被删除"},
         {R"({"code":"00000 ","desc":"x"})", false, "x"},
-        {R"({"code":null,"desc":null})", false, "服务器错误代码:"},
+        {R"({"code":null,"desc":null})", false, ReplyEnvelope::kMalformedText},
+        {R"({"code":" \u200b"})", false, ReplyEnvelope::kMalformedText},
         {R"({"code":10001})", false, "服务器错误代码:10001"},
         {R"({"desc":"no code"})", false, "no code"},
         {R"(["code","00000"])", false, nullptr},
@@ -80,9 +82,60 @@ TEST_F(ReplyEnvelopeTest, AnEnvelopeHasACodeAndARefusalAlwaysHasWords) {
     }
     for (const char* reply :
          {"{}", R"({"desc":"x"})", R"([{"code":"00000"}])", R"("00000")", "null", "<html>", R"({"code":null})",
-          R"({"code":""})", R"({"code":{}})", R"({"code":[]})", R"({"code":true})"}) {
+          R"({"code":""})", R"({"code":{}})", R"({"code":[]})", R"({"code":true})", R"({"code":"  "})",
+          R"({"code":"\n"})", R"({"code":"\u200b"})", R"({"code":"\u200b\u2069 \t","desc":"x"})"}) {
         SCOPED_TRACE(reply);
         EXPECT_FALSE(ReplyEnvelope(foundation::parseJson(reply)).isEnvelope());
+    }
+}
+
+// A server's words in a prompt stay a few lines, however long they came: cut at a whole
+// character and ended with "…"; a desc with nothing visible is no desc.
+TEST_F(ReplyEnvelopeTest, ARefusalsWordsAreBounded) {
+    const std::string digits(3000, '7');
+    const std::string longDesc = std::string(239, 'x') + "家";
+    // A flag is two letters of two UTF-16 units each: 14 whole ones fit before the "…".
+    const std::string flag = "\U0001F1E8\U0001F1F3";
+    std::string flags, fourteen;
+    for (int i = 0; i < 40; ++i) flags += flag;
+    for (int i = 0; i < 14; ++i) fourteen += flag;
+    struct Case {
+        std::string reply;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {R"({"code":")" + digits + R"("})", "服务器错误代码:" + std::string(51, '7') + "…"},
+        {R"({"code":"10001","desc":")" + longDesc + R"("})", std::string(59, 'x') + "…"},
+        {R"({"code":"10001","desc":")" + flags + R"("})", fourteen + "…"},
+        {R"({"code":"10001","desc":" \u200b "})", "服务器错误代码:10001"},
+        {R"({"code":"10001","desc":")" + std::string(60, 'y') + R"("})", std::string(60, 'y')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.substr(0, 80));
+        const ReplyEnvelope envelope(foundation::parseJson(c.reply));
+        ASSERT_TRUE(envelope.isEnvelope());
+        EXPECT_EQ(envelope.refusalText(), c.words);
+        EXPECT_LE(foundation::utf16Length(envelope.refusalText()), ReplyEnvelope::kPromptUnits);
+    }
+}
+
+// A record is there when it names what it is: its id, with something visible in it.
+TEST_F(ReplyEnvelopeTest, ARecordCarriesItsId) {
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"code":"00000","user":{"uId":"u1","name":"李"}})", true},
+        {R"({"code":"00000","user":{"uId":42}})", true},
+        {R"({"code":"00000","user":{}})", false},
+        {R"({"code":"00000","user":{"name":"李"}})", false},
+        {R"({"code":"00000","user":{"uId":""}})", false},
+        {R"({"code":"00000","user":{"uId":" \u200b"}})", false},
+        {R"({"code":"00000","user":{"uId":null}})", false},
+        {R"({"code":"00000","user":{"uId":["u1"]}})", false},
+        {R"({"code":"00000","user":[{"uId":"u1"}]})", false},
+        {R"({"code":"00000"})", false},
+    };
+    for (const auto& [reply, present] : cases) {
+        SCOPED_TRACE(reply);
+        EXPECT_EQ(ReplyEnvelope(foundation::parseJson(reply)).hasRecord("user", "uId"), present);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "core/ReplyEnvelope.h"
 #include "core/ReplyTime.h"
 #include "foundation/Json.h"
+#include "foundation/Strings.h"
 #include "foundation/Value.h"
 
 namespace {
@@ -113,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)envelope.code().description();
     // A refusal always has words to show: never an empty prompt.
     if (envelope.isEnvelope() && !envelope.isSuccess() && envelope.refusalText().empty()) std::abort();
+    // And never more than a prompt holds in a few lines.
+    if (foundation::utf16Length(envelope.refusalText()) > ReplyEnvelope::kPromptUnits) std::abort();
+    (void)envelope.hasRecord("user", "uId");
+    (void)envelope.hasRecord("pm", "id");
 
     // The reply itself and the payloads the requests name.
     showEverything(reply);

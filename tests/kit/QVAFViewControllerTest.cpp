@@ -215,7 +215,6 @@ TEST_F(QVAFViewControllerTest, RefusedEnvelopesShowTheirTextAndStillReachTheSucc
         {"empty desc", Value{{"code", "10001"}, {"desc", ""}}, "服务器错误代码:10001"},
         {"null desc", Value{{"code", "20150"}, {"desc", Value::null()}}, "服务器错误代码:20150"},
         {"numeric code", Value{{"code", 0}, {"desc", ""}}, "服务器错误代码:0"},
-        {"null code", Value{{"code", Value::null()}, {"desc", ""}}, "服务器错误代码:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +239,10 @@ TEST_F(QVAFViewControllerTest, ARepliesThatIsNoEnvelopePromptsAndGoesToTheFailur
     const std::vector<Case> cases = {
         {"no desc", StubReply::json(Value{{"code", "00000"}, {"user", Value{{"id", 1}}}})},
         {"no code", StubReply::json(Value{{"desc", "x"}})},
+        // A code that names nothing has nothing to tell after "服务器错误代码:".
+        {"null code", StubReply::json(Value{{"code", Value::null()}, {"desc", ""}})},
+        {"a code of blanks", StubReply::json(Value{{"code", " \n"}, {"desc", ""}})},
+        {"a code of a zero-width space", StubReply::json(Value{{"code", "\u200b"}, {"desc", "x"}})},
         {"array", StubReply::text("[1,2]", 200, "application/json")},
         {"bare string", StubReply::text("\"ok\"", 200, "application/json")},
         {"empty body", StubReply::text("", 200, "application/json")},

@@ -313,7 +313,11 @@ TEST_F(GGMyViewControllerTest, AFamilyPageByChildIdAsksForTheChildAndPostsNoRefr
 // oneself, and says so; a pull brings the record.
 TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAndSaysSo) {
     std::vector<tolvane::test::HostileReply> cases{
-        {"refused", StubReply::json(foundation::parseJson(R"({"code":"10001","desc":"用户不存在"})"))}};
+        {"refused", StubReply::json(foundation::parseJson(R"({"code":"10001","desc":"用户不存在"})"))},
+        {"an empty record",
+         StubReply::json(foundation::parseJson(R"({"code":"00000","user":{},"PMCount":0,"shareCount":0})"))},
+        {"a record without its id",
+         StubReply::json(foundation::parseJson(R"({"code":"00000","user":{"uId":" ","name":"某人","role":1}})"))}};
     for (auto& hostile : tolvane::test::hostileLoadReplies()) cases.push_back(std::move(hostile));
     for (const auto& hostile : cases) {
         SCOPED_TRACE(hostile.name);
@@ -381,6 +385,27 @@ TEST_F(GGMyViewControllerTest, AParentsRecordThatCouldNotBeHadSaysSoOnThePage) {
         EXPECT_TRUE(page->userFailureText().empty());
         EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kNoUserText, page->view()));
     }
+}
+
+// The counts of one's own page come with its record; a page that cannot be had after a new
+// launch shows the last ones heard, not nothing, and never a follow of oneself.
+TEST_F(GGMyViewControllerTest, AKeptPageShowsTheLastCountsHeard) {
+    signIn(kMyTeacher);
+    answer("GET", "/contacts/user/get.do", kTeacherReply);
+    openTab();
+    awaitRequests(2, page->view());
+    ASSERT_TRUE(pump([&] { return rowCount(2) == "9"; }));
+
+    answer("GET", "/contacts/user/get.do", R"({"code":"00000","user":{},"PMCount":0,"shareCount":0})");
+    openTab();
+    awaitRequests(4, page->view());
+    ASSERT_TRUE(pump([&] { return page->teacher() != nullptr; }));
+    settle();
+    EXPECT_EQ(header()->nameLabel()->text(), "王芳老师");
+    EXPECT_TRUE(header()->addfollowButton()->isHidden());
+    EXPECT_EQ(rowCount(1), "4");
+    EXPECT_EQ(rowCount(2), "9");
+    EXPECT_EQ(server.requestCount("/friendship/create.do"), 0u);
 }
 
 // Another person's page whose record did not come shows none of the signed-in person's own

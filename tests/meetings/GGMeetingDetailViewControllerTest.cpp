@@ -390,7 +390,9 @@ TEST_F(GGMeetingDetailViewControllerTest, ALongRefusalOfABareRecordShowsWholeInI
 // A meeting opened from its id alone never keeps "加载中..." once its load has failed: the
 // header says so, and a pull brings the meeting.
 TEST_F(GGMeetingDetailViewControllerTest, BareRecordWhoseLoadFailedSaysSoInItsHeaderUntilAPull) {
-    for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
+    auto replies = tolvane::test::hostileLoadReplies();
+    replies.push_back({"an empty meeting", StubReply::json(parseJson(R"({"code":"00000","pm":{}})"))});
+    for (const auto& hostile : replies) {
         SCOPED_TRACE(hostile.name);
         server.clearRequests();
         server.on("GET", "/pm/get.do", hostile.reply);
@@ -478,6 +480,12 @@ TEST_F(GGMeetingDetailViewControllerTest, AThemeThatCouldNotBeHadIsNotShownAsEmp
         {"refused", false, StubReply::json(parseJson(R"({"code":"10003","desc":"您不在这次家长会的范围内"})")),
          "您不在这次家长会的范围内"},
         {"a success without the theme", false, StubReply::json(parseJson(R"({"code":"00000","theme":[]})")),
+         GGMeetingDetailViewController::kLoadFailed},
+        // Records that name nothing: the header the opener gave stays.
+        {"an empty meeting and theme", false, StubReply::json(parseJson(R"({"code":"00000","pm":{},"theme":{}})")),
+         GGMeetingDetailViewController::kLoadFailed},
+        {"a meeting without its id", false,
+         StubReply::json(parseJson(R"({"code":"00000","pm":{"content":"","themes":[]},"theme":{"id":""}})")),
          GGMeetingDetailViewController::kLoadFailed},
     };
     // Whatever else came instead of the meeting and its theme.

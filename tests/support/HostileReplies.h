@@ -34,6 +34,9 @@ inline std::vector<HostileReply> hostileReplies() {
         {"a null code", StubReply::text(R"({"code":null})", 200, json)},
         {"an empty code", StubReply::text(R"({"code":""})", 200, json)},
         {"a code that is a dictionary", StubReply::text(R"({"code":{}})", 200, json)},
+        {"a code of blanks", StubReply::text(R"({"code":"  "})", 200, json)},
+        {"a code of a line break", StubReply::text(R"({"code":"\n"})", 200, json)},
+        {"a code of a zero-width space", StubReply::text(R"({"code":"\u200b"})", 200, json)},
     };
 }
 
@@ -44,13 +47,26 @@ inline std::vector<HostileReply> hostileLoadReplies() {
     return replies;
 }
 
+// Whether a prompt says nothing: no text, or the server code's words with no code after them
+// (only blanks, line breaks or zero-width spaces).
+inline bool saysNothing(const std::string& text) {
+    std::string rest = text;
+    const std::string codeWords = "服务器错误代码:";
+    if (rest.starts_with(codeWords)) rest.erase(0, codeWords.size());
+    else if (!rest.empty()) return false;
+    for (const std::string blank : {" ", "\n", "\t", "\r", "\u200b"}) {
+        for (auto at = rest.find(blank); at != std::string::npos; at = rest.find(blank)) rest.erase(at, blank.size());
+    }
+    return rest.empty();
+}
+
 // The app prompts shown since the log was last reset that a person should never see: one
-// without words, or a transport's own text.
+// without words (or a code without one), or a transport's own text.
 inline std::vector<std::string> wordlessOrTransportPrompts() {
     std::vector<std::string> bad;
     for (const auto& shown : widgets::ProgressPrompt::appPromptLog()) {
         if (shown.kind == widgets::AppPromptKind::Spinner) continue;
-        if (shown.text.empty() || shown.text.find("HTTP") != std::string::npos)
+        if (saysNothing(shown.text) || shown.text.find("HTTP") != std::string::npos)
             bad.push_back(shown.text.empty() ? "(no words)" : shown.text);
     }
     return bad;
