@@ -353,9 +353,10 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
 
         answer("GET", "/contacts/user/get.do", kTeacherReply);
         page->tableView()->launchRefreshing();
-        ASSERT_TRUE(pump([&] { return rowCount(2) == "9"; }));
+        // The kept counts already read 9, so the page is done once its words are gone.
+        ASSERT_TRUE(pump([&] { return !ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()); }));
+        EXPECT_EQ(rowCount(2), "9");
         EXPECT_EQ(h->nameLabel()->text(), "王芳老师");
-        EXPECT_FALSE(ui::test::isTextShown(GGMyViewController::kKeptUserText, page->view()));
     }
 }
 

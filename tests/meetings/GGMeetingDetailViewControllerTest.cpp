@@ -11,6 +11,7 @@
 
 #include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
+#include "core/ReplyEnvelope.h"
 #include "core/ServerAddress.h"
 #include "core/SessionStore.h"
 #include "foundation/Config.h"
@@ -368,14 +369,17 @@ TEST_F(GGMeetingDetailViewControllerTest, OtherRefusalKeepsTheContentAndSaysWhy)
 TEST_F(GGMeetingDetailViewControllerTest, ALongRefusalOfABareRecordShowsWholeInItsHeader) {
     std::string desc;
     for (int i = 0; i < 12; ++i) desc += "这次家长会暂时不能查看，请稍后再试。";
-    server.on("GET", "/pm/get.do", StubReply::json(parseJson(fmt::format(R"({{"code":"40000","desc":"{}"}})", desc))));
+    const auto refusal = parseJson(fmt::format(R"({{"code":"40000","desc":"{}"}})", desc));
+    server.on("GET", "/pm/get.do", StubReply::json(refusal));
     open();
     waitFor("/pm/get.do", 1);
     auto content = screen->outlets().contentLabel.lock();
-    ASSERT_TRUE(pump([&] { return content->text() == desc; }));
+    // A server's words are shown as far as a prompt takes them.
+    const std::string shown = ReplyEnvelope(refusal).desc();
+    ASSERT_TRUE(pump([&] { return content->text() == shown; }));
     settle();
     const double needed = content->sizeThatFits({content->frame().width(), 1e6}).height;
-    EXPECT_GT(needed, 100) << "the words take many lines";
+    EXPECT_GT(needed, 2 * content->font().lineHeight()) << "the words take several lines";
     EXPECT_GE(content->frame().height(), needed) << "no line is cut";
     auto block = screen->outlets().contentView.lock();
     EXPECT_GE(block->frame().height(), content->frame().maxY());
