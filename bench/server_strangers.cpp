@@ -28,8 +28,9 @@
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
 //  - newcomers: 80 accounts, each signed up from a network of its own, each post a circle topic
-//    of six 40 Mpx 8-bit PNGs of zeros at once; another person's 1 x 1 photo sent a second
-//    after (median, target <= 10 s), on a quiet host and with 2 busy processes beside it;
+//    of six 40 Mpx 8-bit PNGs of zeros at once, from the network that signed it up and, again,
+//    each from another network that has no history; another person's 1 x 1 photo sent a
+//    second after (median, target <= 10 s), on a quiet host and with 2 busy processes beside it;
 //  - spilled bodies: from 18 networks, 3 connections each (two without an account, one with
 //    an account of the network's own) hold 8 MiB - 1 of a body open; then 8 connections on her
 //    own address do; her photo uploads (a picture past 64 KiB, so it waits in a file) served
@@ -573,10 +574,11 @@ class BusyHost {
     std::vector<pid_t> children_;
 };
 
-// 80 accounts signed up from 80 networks each post a circle topic of six `bomb`s at once, with
-// `busy` processes keeping processors busy beside the server; the seconds another person's
-// 1 x 1 photo, sent right after, takes.
-double newcomers(const std::string& bomb, int round, int busy) {
+// 80 accounts signed up from 80 networks each post a circle topic of six `bomb`s at once (from
+// another network each, with no history, when `moved`), with `busy` processes keeping
+// processors busy beside the server; the seconds another person's 1 x 1 photo, sent right
+// after, takes.
+double newcomers(const std::string& bomb, int round, int busy, bool moved) {
     auto server = startServer("newcomers-" + std::to_string(round));
     const int port = server->port();
     const std::string photo = tolvane_server::makePng(1, 1, {1, 2, 3}, {1, 2, 3});
@@ -592,7 +594,7 @@ double newcomers(const std::string& bomb, int round, int busy) {
         std::string token = signUp(port, from, "136123" + std::to_string(41000 + i));
         json join = {{"type", "1"}, {"circleId", circle}};
         request(port, from, "circle/joinCircle.do", token, &join, nullptr);
-        accounts.emplace_back(from, token);
+        accounts.emplace_back(moved ? "127.0.40." + std::to_string(1 + i) : from, token);
     }
     BusyHost host(busy);
     std::vector<std::thread> strangers;
@@ -781,17 +783,21 @@ int main(int argc, char** argv) {
         // Each round decodes 480 of those pictures to its end: minutes on a busy host.
         const int rounds =
             std::getenv("TOLVANE_BENCH_ROUNDS") ? std::atoi(std::getenv("TOLVANE_BENCH_ROUNDS")) : kRounds;
-        std::vector<double> quiet, busy;
+        std::vector<double> quiet, busy, movedQuiet, movedBusy;
         for (int round = 0; round < std::max(rounds, 1); ++round) {
-            quiet.push_back(newcomers(flat, round, 0));
-            busy.push_back(newcomers(flat, kRounds + round, 2));
+            quiet.push_back(newcomers(flat, round, 0, false));
+            busy.push_back(newcomers(flat, kRounds + round, 2, false));
+            movedQuiet.push_back(newcomers(flat, 2 * kRounds + round, 0, true));
+            movedBusy.push_back(newcomers(flat, 3 * kRounds + round, 2, true));
         }
         std::printf(
-            "newcomers: her photo beside 80 fresh accounts' circle topics of 6 40 Mpx pictures from 80 networks %s "
-            "s; with 2 busy processes beside the server %s s\n",
-            spread(quiet).c_str(), spread(busy).c_str());
+            "newcomers: her photo beside 80 fresh accounts' circle topics of 6 40 Mpx pictures from the 80 networks "
+            "that signed them up %s s, with 2 busy processes beside the server %s s; from 80 other networks with no "
+            "history %s s, with 2 busy processes %s s\n",
+            spread(quiet).c_str(), spread(busy).c_str(), spread(movedQuiet).c_str(), spread(movedBusy).c_str());
         std::printf("target met: %s (<= 10 s, medians)\n",
-                    verdict(bench::median(quiet) <= 10 && bench::median(busy) <= 10));
+                    verdict(bench::median(quiet) <= 10 && bench::median(busy) <= 10 &&
+                            bench::median(movedQuiet) <= 10 && bench::median(movedBusy) <= 10));
     }
 
     if (runs("spilled")) {

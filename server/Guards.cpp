@@ -163,18 +163,31 @@ std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
 // Past the day's wrong passwords: the network's one try, if it has not guessed at the account
 // from elsewhere that day; spent before any hash, so that a network sending many at once gets
 // one; refused when it cannot be counted (a try that is not written down could come again).
+// The account's count of late tries is taken before the hash too (given back if the password
+// was right): late tries from many networks at once find no more room than the day's number.
 void guardLateTry(Ctx& c, const std::string& phone) {
     const std::string mine = lateTry(c, phone);
     if (countedBefore(c, mine)) return;
     Limits& limits = requestLimits(c);
-    if (limits.spent(lateTries(phone), kGuardDay, c.now) >= kLateTriesPerDay ||
-        limits.spent(mine, kGuardDay, c.now) > 0) {
+    if (limits.spent(mine, kGuardDay, c.now) > 0 ||
+        !limits.reserveOwned(lateTries(phone), kLateTriesPerDay, kGuardDay, c.now)) {
         refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
     }
     limits.spend(mine, c.now, payerOf(c), false);
     // Two of the network's tries at once: neither goes on.
-    if (limits.spent(mine, kGuardDay, c.now) != 1) refuseBusy();
+    if (limits.spent(mine, kGuardDay, c.now) != 1) {
+        limits.giveBack(lateTries(phone), c.now);
+        refuseBusy();
+    }
     markCounted(c, mine);
+    markCounted(c, lateTries(phone));
+}
+
+// A count taken before the hash, given back once the password was right.
+void giveBackReserved(Ctx& c, const std::string& key) {
+    if (!countedBefore(c, key)) return;
+    requestLimits(c).giveBack(key, c.now);
+    if (c.counted) c.counted->erase(key);
 }
 
 std::string codePool(const std::string& pool) { return "codefail:" + pool; }
@@ -265,8 +278,14 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
     }
     // A number that is no account counts nothing.
     if (user && passwordPayer(c, phone, user).empty()) refuseBusy();
-    // Last: a try refused for anything else does not spend the network's late one.
-    if (!own && user && limits.spent("pwfail:" + phone, kGuardDay, c.now) >= kPasswordsPerDay) guardLateTry(c, phone);
+    // Last: a try refused for anything else does not spend the network's late one. A try from
+    // elsewhere is counted among the day's wrong ones before its hash (given back if it was
+    // right): tries hashed at the same moment cannot all find the last of them left.
+    const std::string failures = "pwfail:" + phone;
+    if (!own && user && !countedBefore(c, failures)) {
+        if (limits.reserveOwned(failures, kPasswordsPerDay, kGuardDay, c.now)) markCounted(c, failures);
+        else guardLateTry(c, phone);
+    }
 }
 
 void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
@@ -286,15 +305,17 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
             limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now, payer, own);
         }
     }
-    limits.spendOwned("pwfail:" + phone, c.now);
+    // A try from elsewhere was counted before its hash.
+    if (!countedBefore(c, "pwfail:" + phone)) limits.spendOwned("pwfail:" + phone, c.now);
     // A late try was spent before its hash; any other wrong one from elsewhere spends the
     // network's late try now.
-    if (countedBefore(c, lateTry(c, phone))) limits.spendOwned(lateTries(phone), c.now);
-    else if (!own) limits.spend(lateTry(c, phone), c.now, payer, false);
+    if (!countedBefore(c, lateTry(c, phone)) && !own) limits.spend(lateTry(c, phone), c.now, payer, false);
 }
 
 void rightPassword(Ctx& c, const std::string& phone, const json* user) {
     requestLimits(c).succeeded(pairKey(c, phone, user));
+    giveBackReserved(c, "pwfail:" + phone);
+    giveBackReserved(c, lateTries(phone));
 }
 
 void passwordWasReset(Ctx& c, const std::string& phone) {

@@ -885,7 +885,9 @@ int HttpServer::workerCount() const {
     return Lanes::threads(impl_->options.workers, impl_->options.slowWorkers, impl_->options.pictureWorkers);
 }
 
-void HttpServer::newcomer(const std::string& network) { impl_->lanes.newcomer(network); }
+void HttpServer::newcomer(const std::string& network, const std::string& account) {
+    impl_->lanes.newcomer(network, account);
+}
 
 int HttpServer::connectionLimit() const { return impl_->connectionLimit; }
 

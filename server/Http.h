@@ -176,11 +176,12 @@ class HttpServer {
     // Blocks until stop().
     void wait();
     int workerCount() const;
-    // A network that has just signed an account up: on the hashing and pictures' lanes it owes
-    // kNewcomerDebt, as though it had used them that long (fading as use does), so that
-    // throwaway accounts made there go behind the people already using the lanes.
+    // A network that has just signed `account` up: on the hashing and pictures' lanes it and
+    // the account each owe kNewcomerDebt, as though they had used them that long (fading as
+    // use does), so that throwaway accounts go behind the people already using the lanes from
+    // whichever network they post.
     static constexpr std::chrono::seconds kNewcomerDebt = Lanes::kNewcomerDebt;
-    void newcomer(const std::string& network);
+    void newcomer(const std::string& network, const std::string& account);
     // The connections answered at once, as start() settled it within the open-file limit.
     int connectionLimit() const;
     // How often the thread that cuts overdue connections has woken: with nothing to cut, it

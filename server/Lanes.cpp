@@ -283,15 +283,19 @@ void Turns::done(uint64_t ticket, double seconds, Clock::time_point now) {
     s.forget(now);
 }
 
-void Turns::owe(const std::string& network, double seconds, Clock::time_point now) {
+void Turns::owe(const Sender& sender, double seconds, Clock::time_point now) {
     auto& s = *state_;
     s.forget(now);
-    std::string key = "n " + network;
-    State::Share& share = s.shareOf(key);
-    s.unplace(share);
-    State::fade(share, now);
-    share.owed += seconds;
-    s.place(share);
+    std::vector<std::string> keys = {"n " + sender.network};
+    // The account's debt goes with it to any network, whichever of its turns it takes there.
+    if (!sender.account.empty()) keys.insert(keys.end(), {"a " + sender.account, "g " + sender.account});
+    for (auto& key : keys) {
+        State::Share& share = s.shareOf(key);
+        s.unplace(share);
+        State::fade(share, now);
+        share.owed += seconds;
+        s.place(share);
+    }
 }
 
 size_t Turns::waiting() const { return state_->waiting; }
@@ -404,9 +408,9 @@ bool FairLane::submit(const Sender& sender, std::function<void(int)> job) {
     return true;
 }
 
-void FairLane::owe(const std::string& network, double seconds) {
+void FairLane::owe(const Sender& sender, double seconds) {
     std::lock_guard lock(mutex_);
-    turns_.owe(network, seconds, Clock::now());
+    turns_.owe(sender, seconds, Clock::now());
 }
 
 bool FairLane::stalled() const {
@@ -444,9 +448,9 @@ bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)>
     return ordinary_.submit(sender, std::move(job));
 }
 
-void Lanes::newcomer(const std::string& network) {
-    hashing_.owe(network, kNewcomerDebt.count());
-    pictures_.owe(network, kNewcomerDebt.count());
+void Lanes::newcomer(const std::string& network, const std::string& account) {
+    hashing_.owe({network, account}, kNewcomerDebt.count());
+    pictures_.owe({network, account}, kNewcomerDebt.count());
 }
 
 }  // namespace tolvane_server

@@ -79,9 +79,10 @@ class Turns {
     bool aside(uint64_t ticket, Clock::time_point now);
     // A job next() gave ended after `seconds` of the lane.
     void done(uint64_t ticket, double seconds, Clock::time_point now);
-    // Puts `seconds` of the lane on a network's share, as though it had used them: it fades
-    // like use, but lifts no newcomer's start.
-    void owe(const std::string& network, double seconds, Clock::time_point now);
+    // Puts `seconds` of the lane on the sender's network's share and on its account's (when it
+    // names one: wherever the account is used from, its own places or elsewhere), as though
+    // each had used them: it fades like use, but lifts no newcomer's start.
+    void owe(const Sender& sender, double seconds, Clock::time_point now);
 
     size_t waiting() const;
     // Senders whose use is still remembered.
@@ -107,7 +108,7 @@ class FairLane {
     void stop();
     // False once stopping.
     bool submit(const Sender& sender, std::function<void(int)> job);
-    void owe(const std::string& network, double seconds);
+    void owe(const Sender& sender, double seconds);
     // True while a job waits with a thread woken for it that has not taken it yet: that
     // thread waits for a processor. Read without the lock.
     bool stalled() const;
@@ -150,9 +151,10 @@ class Lanes {
         return workers + hashingWorkers + 2 * pictureWorkers;
     }
 
-    // A network that has just signed an account up owes the hashing and pictures' lanes this,
-    // as though it had used them that long (fading as use does): throwaway accounts made
-    // there go behind the people already using the lanes.
+    // A network that has just signed an account up, and that account, each owe the hashing
+    // and pictures' lanes this, as though they had used them that long (fading as use does):
+    // throwaway accounts go behind the people already using the lanes, from the network they
+    // were made on and from any other alike, a fresh one with no history included.
     static constexpr std::chrono::seconds kNewcomerDebt{30};
 
     // Workers are numbered from 0: the ordinary lane's, then the hashing lane's, then the
@@ -162,7 +164,7 @@ class Lanes {
     void stop();
     // False once stopping.
     bool submit(WorkLane lane, const Sender& sender, std::function<void(int)> job);
-    void newcomer(const std::string& network);
+    void newcomer(const std::string& network, const std::string& account);
 
   private:
     FairLane ordinary_{Turns::Newcomers::atLightest}, hashing_, pictures_;

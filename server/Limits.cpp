@@ -188,6 +188,28 @@ void Limits::spendOwned(const std::string& key, int64_t now) {
     if (Counter* counter = failure(key, true, true, now, "")) record(counter->times, now);
 }
 
+bool Limits::reserveOwned(const std::string& key, int most, int64_t window, int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (auto it = table_.find(key); it != table_.end()) {
+        auto& times = it->second.times;
+        if (std::count_if(times.begin(), times.end(), [&](int64_t t) { return now - t < window; }) >= most) {
+            return false;
+        }
+    }
+    if (Counter* counter = failure(key, true, true, now, "")) record(counter->times, now);
+    return true;
+}
+
+void Limits::giveBack(const std::string& key, int64_t at) {
+    std::lock_guard lock(mutex_);
+    auto it = table_.find(key);
+    if (it == table_.end()) return;
+    auto& times = it->second.times;
+    if (auto found = std::find(times.rbegin(), times.rend(), at); found != times.rend()) {
+        times.erase(std::next(found).base());
+    }
+}
+
 size_t Limits::payerShare() {
     std::lock_guard lock(mutex_);
     return std::max<size_t>(ceiling_ / 400, 64);

@@ -83,6 +83,12 @@ class Limits {
     void spend(const std::string& key, int64_t now, const std::string& payer = "", bool ownPlace = true);
     // Records one under the counter of something that exists, kept beside the table.
     void spendOwned(const std::string& key, int64_t now);
+    // Records one there only while fewer than `most` were within `window` milliseconds before
+    // `now`, the looking and the recording at once: a try counted before its answer is
+    // checked, so that tries checked at the same time cannot all find room. Answers whether it
+    // did. `giveBack` takes back one recorded at `at` (the answer was right after all).
+    bool reserveOwned(const std::string& key, int most, int64_t window, int64_t now);
+    void giveBack(const std::string& key, int64_t at);
 
     // Whether a try may go on that would count a wrong answer under these places' keys: each
     // holds a counter already, or the new ones fit in what `payer` may still make

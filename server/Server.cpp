@@ -358,7 +358,11 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
         for (auto& [key, value] : reply.items()) {
             if (key != "__code" && key != "__desc") body[key] = value;
         }
-        if (route->second.signsUp && body["code"] == codes::ok && http) http->newcomer(networkOf(req.clientAddress));
+        if (route->second.signsUp && body["code"] == codes::ok && http) {
+            const json* user = body.contains("user") ? &body["user"] : nullptr;
+            std::string account = user && user->is_object() ? user->value("uId", std::string()) : std::string();
+            http->newcomer(networkOf(req.clientAddress), account);
+        }
         serverAnswer(res, body);
     } catch (const Refusal& refusal) {
         serverAnswer(res, envelope(refusal.code, refusal.what()));

@@ -209,25 +209,65 @@ TEST(LanesTest, HerOwnPlaceIsADeviceOfHersOnANetworkItSignedInFrom) {
 }
 
 // Eighty throwaway accounts, signed up a moment ago on 80 networks, each send a topic of 6
-// costly pictures; a person who has used the lane before sends one small photo a second later.
-// The networks owe the newcomer's debt, and each picture is a turn: her photo is taken as soon
-// as a picture being decoded ends, between two pictures of a throwaway topic, which then goes
-// on. The throwaway topics, all of one standing, do not step aside for each other.
+// costly pictures, from the network that made them or from a fresh one with no history; a
+// person who has used the lane before sends one small photo a second later. The accounts owe
+// the newcomer's debt wherever they post, and each picture is a turn: her photo is taken as
+// soon as a picture being decoded ends, between two pictures of a throwaway topic, which then
+// goes on. The throwaway topics, all of one standing, do not step aside for each other.
 TEST(LanesTest, ThePicturesLaneHoldsHerPhotoAheadOfThrowawayAccounts) {
-    Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-    turns(lane, {{"", {"10.9.0.1", "her"}, 0, 0.2}});
-    const double start = 30;
-    std::vector<Job> jobs;
-    for (int i = 0; i < 80; ++i) {
-        std::string network = "10.6.0." + std::to_string(i);
-        lane.owe(network, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
-                 Clock::time_point{} + std::chrono::seconds(30));
-        jobs.push_back({"topic" + std::to_string(i), {network, "new" + std::to_string(i)}, 0, 12, 6});
+    struct Case {
+        const char* what;
+        const char* postedFrom;  // the networks' prefix the topics come from
+    } cases[] = {
+        {"posting from the networks that signed them up", "10.6.0."},
+        {"posting from fresh networks", "10.16.0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        turns(lane, {{"", {"10.9.0.1", "her"}, 0, 0.2}});
+        const double start = 30;
+        std::vector<Job> jobs;
+        for (int i = 0; i < 80; ++i) {
+            std::string account = "new" + std::to_string(i);
+            lane.owe({"10.6.0." + std::to_string(i), account},
+                     std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
+                     Clock::time_point{} + std::chrono::seconds(30));
+            jobs.push_back({"topic" + std::to_string(i), {c.postedFrom + std::to_string(i), account}, 0, 12, 6});
+        }
+        jobs.push_back({"hers", {"10.9.0.1", "her"}, 1, 0.2});
+        auto order = turns(lane, jobs, 2, start, {}, 2);
+        EXPECT_EQ(joined({order.begin(), order.begin() + 6}), "topic0 topic1 hers topic0 topic2 topic3")
+            << joined(order);
+        EXPECT_EQ(order.size(), 82u) << joined(order);
     }
-    jobs.push_back({"hers", {"10.9.0.1", "her"}, 1, 0.2});
-    auto order = turns(lane, jobs, 2, start, {}, 2);
-    EXPECT_EQ(joined({order.begin(), order.begin() + 6}), "topic0 topic1 hers topic0 topic2 topic3") << joined(order);
-    EXPECT_EQ(order.size(), 82u) << joined(order);
+}
+
+// What an account owes follows it to any network, and a sender is held back by whichever of
+// its network and its account has used more: each row, one sender's job beside hers (she has
+// used the lane lightly), and whether hers goes first.
+TEST(LanesTest, ANewAccountOwesItsDebtOnEveryNetwork) {
+    const Sender her{"10.9.0.1", "her"};
+    struct Case {
+        const char* what;
+        Sender owing;  // what signed up a moment ago
+        Sender sends;
+        bool hersFirst;
+    } cases[] = {
+        {"the account from the network that made it", {"10.6.0.1", "new"}, {"10.6.0.1", "new"}, true},
+        {"the account from a fresh network", {"10.6.0.1", "new"}, {"10.16.0.1", "new"}, true},
+        {"the account from a place that never signed in to it", {"10.6.0.1", "new"}, {"10.16.0.1", "new", false}, true},
+        {"another account from the network that made one", {"10.6.0.1", "new"}, {"10.6.0.1", "old"}, true},
+        {"an older account on a fresh network: a newcomer like any", {"10.6.0.1", "new"}, {"10.16.0.1", "old"}, false},
+    };
+    for (const auto& c : cases) {
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        turns(lane, {{"", her, 0, 0.2}});
+        lane.owe(c.owing, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
+                 Clock::time_point{} + std::chrono::seconds(10));
+        auto order = turns(lane, {{"them", c.sends, 0, 1}, {"hers", her, 0, 0.2}}, 1, 20);
+        EXPECT_EQ(order.front() == "hers", c.hersFirst) << c.what << ": " << joined(order);
+    }
 }
 
 // Each row: jobs in pieces (a request's pictures) on one thread, with the spare threads a job
@@ -270,7 +310,7 @@ TEST(LanesTest, AJobInPiecesStepsAsideOnlyForOneThatGoesBeforeIt) {
     };
     for (const auto& c : cases) {
         Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-        for (const auto& [network, seconds] : owed) lane.owe(network, seconds, Clock::time_point{});
+        for (const auto& [network, seconds] : owed) lane.owe({network, ""}, seconds, Clock::time_point{});
         EXPECT_EQ(joined(turns(lane, c.jobs, 1, 0, {}, c.spare)), c.order) << c.what;
     }
 }
@@ -310,7 +350,7 @@ TEST(LanesTest, IdleSendersAreForgottenAsTheirUseFades) {
 // spare thread while her photo, sent during its first piece, runs; then it goes on.
 TEST(FairLaneThreads, AJobStepsAsideBetweenItsPiecesForALighterSender) {
     FairLane lane;
-    lane.owe("10.8.0.1", 30);
+    lane.owe({"10.8.0.1", ""}, 30);
     lane.start(1, 0, 0, {}, 1);
     std::mutex mutex;
     std::condition_variable changed;

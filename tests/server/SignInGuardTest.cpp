@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <set>
 
 #include "Crypto.h"
+#include "Guards.h"
+#include "Limits.h"
 #include "Server.h"
 #include "ServerFixture.h"
 #include "Sessions.h"
@@ -235,6 +238,51 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesANewPlac
         "00000");
     EXPECT_EQ(code(from("127.0.0.30", "", "fresh12")), "00000");
     EXPECT_EQ(code(from("127.0.0.41", "", "fresh12")), "00000") << "a reset gives the late tries back";
+}
+
+// Strangers on ten networks have each failed once with her phone; then they send 60 wrong
+// passwords at once, every one past the guard before any hash ends. Each is counted among the
+// day's 50 before its hash, so 40 are hashed and the rest refused (those networks spent their
+// one late try with their first guess); her right password from a new place in between gives
+// back what it held.
+TEST_F(ServerTest, TheDaysWrongPasswordsAreCountedBeforeTheHashNotAfter) {
+    useTestClock();
+    auto user = server->store().first("user", "phone", kTeacher);
+    ASSERT_TRUE(user.has_value());
+    auto network = [](int i) { return "127.0.5." + std::to_string(1 + i % 10); };
+    for (int i = 0; i < 10; ++i) {
+        advance(kSecond);
+        EXPECT_EQ(code(postFrom(network(i), "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}})), "10003");
+    }
+    advance(kSecond);
+    ASSERT_EQ(code(postFrom("127.0.6.1", "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}})), "00000");
+    advance(kSecond);
+    struct Try {
+        std::set<std::string> counted;
+        std::unique_ptr<Ctx> ctx;
+        bool hashed = false;
+    };
+    std::vector<Try> flood(60);
+    int hashed = 0;
+    for (size_t i = 0; i < flood.size(); ++i) {
+        auto& one = flood[i];
+        one.ctx = std::make_unique<Ctx>(server->store(), server->settings());
+        one.ctx->now = server->settings().clock();
+        one.ctx->clientAddress = network(static_cast<int>(i));
+        one.ctx->limits = &server->limits();
+        one.ctx->counted = &one.counted;
+        try {
+            guardPassword(*one.ctx, kTeacher, &*user);
+            one.hashed = true;
+            ++hashed;
+        } catch (const Refusal&) {
+        }
+    }
+    EXPECT_EQ(hashed, 40);
+    for (auto& one : flood) {
+        if (one.hashed) wrongPassword(*one.ctx, kTeacher, &*user);
+    }
+    EXPECT_EQ(server->limits().spent("pwfail:" + std::string(kTeacher), kDay, server->settings().clock()), 50);
 }
 
 // A stranger on the owner's network (her home Wi-Fi) locks that network out of her account
