@@ -546,6 +546,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         bool holds = before[candidate].waiting && before[candidate].laid;
         for (std::size_t i = candidate; i < before.size() && holds && before[i].waiting; ++i) {
             if (i > candidate && !before[i].joined) break;
+            if (!before[i].laid || before[i].cut) break;
             Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
             block.byte = w.shifted(block.byte);
             block.waiting = false;
@@ -660,21 +661,67 @@ void TextPositions::layOutToByte(std::size_t byte) const {
 }
 
 void TextPositions::layOutToIndex(std::size_t index) const {
+    if (!firstWaiting()) return;
     const std::size_t at = std::max(index, offset_) - offset_;
-    for (const Block* first = firstWaiting(); first && first->index <= at; first = firstWaiting()) {
-        const std::string_view rest = std::string_view(*text_).substr(first->byte);
-        takeUpWaiting(first->byte + foundation::utf16ToByteOffset(rest, at - first->index));
+    auto blockAt = [&] { return static_cast<std::size_t>(&blockOfIndex(index) - blocks_->list.data()); };
+    auto byteAt = [&](std::size_t i) {
+        const Block& block = blocks_->list[i];
+        return block.byte + byteOf(block, index);
+    };
+    for (int tries = 0; tries < 4; ++tries) {
+        std::size_t i = blockAt();
+        if (ready(i, byteAt(i))) continue;
+        // A caret at a block's start may stand at the end of the line before (a wrapped line's).
+        const Block& block = blocks_->list[i];
+        if (i > 0 && block.index == at && ready(i - 1, blocks_->list[i - 1].byte + blocks_->list[i - 1].bytes))
+            continue;
+        break;
     }
 }
 
 void TextPositions::layOutToLine(int line) const {
-    for (const Block* first = firstWaiting(); first && first->firstLine <= line; first = firstWaiting())
-        takeUpWaiting(first->byte);
+    for (int tries = 0; tries < 4 && firstWaiting(); ++tries) {
+        const Block& block = blockOfLine(line);
+        if (!ready(static_cast<std::size_t>(&block - blocks_->list.data()), block.byte)) break;
+    }
 }
 
 void TextPositions::layOutToY(double y) const {
-    for (const Block* first = firstWaiting(); first && first->y <= y; first = firstWaiting())
-        takeUpWaiting(first->byte);
+    for (int tries = 0; tries < 4 && firstWaiting(); ++tries) {
+        const Block& block = blockAtY(y + origin_.y);
+        if (!ready(static_cast<std::size_t>(&block - blocks_->list.data()), block.byte + block.bytes)) break;
+    }
+}
+
+bool TextPositions::ready(std::size_t i, std::size_t byte) const {
+    const std::vector<Block>& list = blocks_->list;
+    if (i >= list.size() || !list[i].waiting) return false;
+    const Block* first = firstWaiting();
+    const std::size_t firstAt = static_cast<std::size_t>(first - list.data());
+    if (i <= firstAt + 1) return takeUpWaiting(byte);
+    if (list[i].laid) return false;
+    layOutAlone(i);
+    return true;
+}
+
+void TextPositions::layOutAlone(std::size_t i) const {
+    std::vector<Block>& list = blocks_->list;
+    Walk walking;
+    walking.from = list[i].byte;
+    walking.to = list[i].byte + list[i].bytes;
+    walking.withinParagraph = true;
+    std::vector<Block> laid;
+    {
+        const ByteBoundaries breaks(*text_);
+        walk(walking, breaks, blocks_->style, blocks_->size, laid);
+    }
+    if (laid.empty()) return;
+    for (Block& block : laid) block.waiting = true;
+    laid.back().cut = i + 1 < list.size() && list[i + 1].joined;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(laid.begin()),
+                std::make_move_iterator(laid.end()));
+    stack(list, i);
 }
 
 bool TextPositions::pending() const { return firstWaiting() != nullptr; }
@@ -1037,15 +1084,27 @@ void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
     if (!blocks_ || length_ == 0) return;
     // Only the blocks the frame shows.
     const Rect shown = ctx.clipBoundingBox();
-    layOutToY(shown.maxY() - origin_.y);
+    // The blocks it shows, laid out.
+    for (std::size_t more = firstWaiting() != nullptr ? blocks_->list.size() : 0; more > 0;) {
+        const std::size_t next = more - 1;
+        more = 0;
+        const std::vector<Block>& list = blocks_->list;
+        for (const Block* it = &blockAtY(shown.y()); it != list.data() + list.size(); ++it) {
+            if (origin_.y + it->y > shown.maxY()) break;
+            if (ready(static_cast<std::size_t>(it - list.data()), it->byte + it->bytes)) {
+                more = next;
+                break;
+            }
+        }
+    }
     const std::vector<Block>& blocks = blocks_->list;
     if (blocks.size() == 1) {
         if (blocks.front().laid) ctx.drawText(*blocks.front().laid, origin_, color);
         return;
     }
     for (auto it = &blockAtY(shown.y()); it != blocks.data() + blocks.size(); ++it) {
-        if (origin_.y + it->y > shown.maxY() || it->waiting) break;
-        ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
+        if (origin_.y + it->y > shown.maxY()) break;
+        if (it->laid) ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
     }
 }
 

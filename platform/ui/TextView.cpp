@@ -127,10 +127,14 @@ void TextView::layOutRestLater() {
         if (!view) return;
         view->restScheduled_ = false;
         if (!view->laidOut_) return;
+        // A caret shown where the old lines placed it stays shown where the new ones do.
+        const bool caretShown = view->editingNow_ && view->caretShown();
         if (view->laidOut_->positions.layOutMore()) {
             view->layOutRestLater();
         } else {
             view->updateContentSize();
+            view->setNeedsDisplay();
+            if (caretShown) view->scrollToCaret();
         }
     });
 }
@@ -212,6 +216,11 @@ void TextView::selectionChangedByUser() {
     setNeedsDisplay();
     scrollToCaret();
     if (auto d = delegate()) d->textViewDidChangeSelection(*this);
+}
+
+bool TextView::caretShown() const {
+    const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
+    return caret.y() >= bounds().y() && caret.maxY() <= bounds().maxY();
 }
 
 bool TextView::scrollToCaret() {
