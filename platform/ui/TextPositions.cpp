@@ -79,6 +79,10 @@ std::size_t runBytesFor(double cost) {
     return static_cast<std::size_t>((-k + std::sqrt(k * k + 4 * k * std::max(cost, 0.0))) / 2);
 }
 
+// What a text laid out anew in a view lays out at once of one long paragraph: more than a
+// screen of lines holds, of any script.
+constexpr std::size_t kShownBytes = kBlockBytes;
+
 // A paragraph no longer than this costs no more than a piece, however it breaks.
 const std::size_t kShortestCut = runBytesFor(kPieceCost);
 
@@ -323,6 +327,9 @@ struct TextPositions::Walk {
     std::size_t stopAfter = std::string::npos;
     // [from, to) is the end of one paragraph: no separator to look for.
     bool withinParagraph = false;
+    // A text laid out anew (a paste, a text set): past stopAfter, where the rest is one
+    // paragraph, it waits in parts counted as the lines laid out were.
+    bool restWaits = false;
     // Where it came to: its end, the first old block at or after it, whether it met that one.
     std::size_t at = 0, candidate = 0;
     bool met = false;
@@ -352,7 +359,14 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         // What still waited to be laid out before the edit, up to where it begins: the blocks
         // ahead of it stay as they are. Those it covers are laid out anew, and the waiting
         // pieces after it may be met as any old piece.
-        before->layOutToByte(prefix);
+        // Farther on in what waits, the blocks ahead of it wait on, and so do those laid out
+        // anew after them (as a waiting piece, they hold where a line begins at their start).
+        if (const Block* first = before->firstWaiting(); first && first->byte <= prefix) {
+            const std::vector<Block>& list = before->blocks_->list;
+            auto holder = std::upper_bound(list.begin(), list.end(), prefix,
+                                           [](std::size_t byte, const Block& block) { return byte < block.byte; });
+            if (holder - list.begin() <= (first - list.data()) + 2) before->layOutToByte(prefix);
+        }
         const std::vector<Block>& blocksBefore = before->blocks_->list;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
@@ -410,11 +424,24 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             walking.moved = 0;
         }
     }
+    // A text laid out anew in a view: what shows first, the rest a piece a turn.
+    if (before != nullptr && walking.old == nullptr && walking.from == 0) {
+        walking.restWaits = true;
+        walking.stopAfter = kShownBytes;
+    }
     // Made after what waited before the edit was laid out: one object at a time on a thread.
     const ByteBoundaries breaks(text);
     // The blocks ahead of the edit keep their places, lines and tops.
     const std::size_t kept = blocks.size();
     walk(walking, breaks, style, size, blocks);
+    // Laid out after a waiting block of their paragraph: they wait too.
+    bool afterWaiting = false;
+    for (std::size_t i = kept; i-- > 0;) {
+        if (blocks[i].waiting) afterWaiting = true;
+        if (afterWaiting || !blocks[i].joined) break;
+    }
+    for (std::size_t i = kept; afterWaiting && i < blocks.size() && (i == kept || blocks[i].joined); ++i)
+        blocks[i].waiting = true;
     stack(blocks, kept);
     blocks_->list = std::move(blocks);
 }
@@ -466,6 +493,8 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             break;
         }
         if (at > w.stopAfter && old && candidate < w.tailAt) break;
+        if (at > w.stopAfter && w.restWaits && !startsParagraph(text, at) && nextSeparator(text, at, w.to).from == w.to)
+            break;
         if (old) {
             if (const Block* same = sameText(at)) {
                 Block block = *same;
@@ -536,6 +565,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     w.at = at;
     w.candidate = candidate;
     w.met = met;
+    if (old == nullptr && w.restWaits && at < w.to) waitInParts(w, breaks, blocks);
     if (old == nullptr) return;
     const std::vector<Block>& before = *old;
     std::size_t rest = w.tailAt;
@@ -594,6 +624,40 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
         block.byte = w.shifted(block.byte);
         blocks.push_back(std::move(block));
+    }
+}
+
+void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std::vector<Block>& blocks) const {
+    const std::string& text = *text_;
+    // The pieces laid out tell how many lines a byte takes, and how much text a piece costs.
+    std::size_t bytes = 0;
+    int lines = 0;
+    double height = 0, width = 0;
+    std::size_t pieces = 0;
+    for (auto it = blocks.rbegin(); it != blocks.rend() && it->byte >= w.from; ++it) {
+        bytes += it->bytes;
+        lines += it->lines;
+        height += it->height;
+        width = std::max(width, it->width);
+        ++pieces;
+    }
+    const double linesAByte = bytes > 0 ? static_cast<double>(lines) / static_cast<double>(bytes) : 0;
+    const double lineStep = lines > 0 ? height / lines : lineHeight_;
+    const std::size_t partBytes = std::max<std::size_t>(pieces > 0 ? bytes / pieces : kBlockBytes, 64);
+    for (std::size_t at = w.at; at < w.to;) {
+        std::size_t end =
+            w.to - at <= partBytes + partBytes / 2 ? w.to : breaks.characterBoundaryAtOrAfter(at + partBytes);
+        Block part;
+        part.byte = at;
+        part.bytes = std::min(end, w.to) - at;
+        part.joined = true;
+        part.waiting = true;
+        part.length = foundation::utf16Length(std::string_view(text).substr(part.byte, part.bytes));
+        part.lines = std::max(1, static_cast<int>(std::lround(linesAByte * static_cast<double>(part.bytes))));
+        part.height = part.lines * lineStep;
+        part.width = width;
+        blocks.push_back(std::move(part));
+        at = std::min(end, w.to);
     }
 }
 

@@ -28,6 +28,7 @@ void TextView::setText(const std::string& text) {
     attributedText_.reset();
     updateContentSize();
     setNeedsDisplay();
+    layOutRestLater();
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
