@@ -645,8 +645,14 @@ void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std
     const double lineStep = lines > 0 ? height / lines : lineHeight_;
     const std::size_t partBytes = std::max<std::size_t>(pieces > 0 ? bytes / pieces : kBlockBytes, 64);
     for (std::size_t at = w.at; at < w.to;) {
-        std::size_t end =
-            w.to - at <= partBytes + partBytes / 2 ? w.to : breaks.characterBoundaryAtOrAfter(at + partBytes);
+        // At a place to break a line, which is read near where it lies (a character's bounds in a
+        // row of flags are read from the row's start), else at a character.
+        std::size_t end = w.to;
+        if (w.to - at > partBytes + partBytes / 2) {
+            const std::size_t limit = std::min(w.to, at + 4 * partBytes);
+            end = breaks.nextLineBreak(at + partBytes, limit);
+            if (end >= limit && limit < w.to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
+        }
         Block part;
         part.byte = at;
         part.bytes = std::min(end, w.to) - at;
@@ -1144,11 +1150,9 @@ int TextPositions::lineCount() const {
     return last.firstLine + last.lines;
 }
 
-void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
-    if (!blocks_ || length_ == 0) return;
-    // Only the blocks the frame shows.
-    const Rect shown = ctx.clipBoundingBox();
-    // The blocks it shows, laid out.
+void TextPositions::layOutShown(double top, double bottom) const {
+    if (!split_ || !blocks_) return;
+    const Rect shown{origin_.x, top, 0, bottom - top};
     for (std::size_t more = firstWaiting() != nullptr ? blocks_->list.size() : 0; more > 0;) {
         const std::size_t next = more - 1;
         more = 0;
@@ -1161,6 +1165,13 @@ void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
             }
         }
     }
+}
+
+void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
+    if (!blocks_ || length_ == 0) return;
+    // Only the blocks the frame shows.
+    const Rect shown = ctx.clipBoundingBox();
+    layOutShown(shown.y(), shown.maxY());
     const std::vector<Block>& blocks = blocks_->list;
     if (blocks.size() == 1) {
         if (blocks.front().laid) ctx.drawText(*blocks.front().laid, origin_, color);

@@ -101,6 +101,10 @@ class TextPositions {
     // The places laid out: the whole text, or the part onePart was given.
     Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
+    // Readies what shows between `top` and `bottom` (a frame's drawing does so first): a view
+    // that places itself by a line asks for what it will show before the old lines there are
+    // laid out anew and move it.
+    void layOutShown(double top, double bottom) const;
     // From the first line's top to the last's bottom (0 for no text).
     double height() const;
 
