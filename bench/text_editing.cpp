@@ -73,6 +73,11 @@
 // After (a run cut into pieces of 140 bytes, the edit's piece taking its share of the run, the
 // blocks moved rather than copied; 5 runs of 5 rounds, a busy machine): the median round of
 // each run 0.75-0.97 of the key at 5,000 characters, no round over 1.39.
+// Before a key far into what an edit left waiting took the lines there as they were, a letter at
+// 5 % then Ctrl+End laid out all that waited (0.17-1.8 s at 256 KB, from outside), and a paste
+// of 256 KB laid it all out in its turn (0.2-1.4 s). After (3 runs of 1 round, a shared
+// machine): Ctrl+End 0.8-2.7 ms, Ctrl+Shift+End 3-8 ms, the paste's turn 9-43 ms (families
+// the most); one run's Chinese paragraph with stops came to 2.94 at 95 % (4.3 ms against 1.45).
 
 #include <SDL.h>
 #include <fmt/format.h>
