@@ -26,14 +26,21 @@
 // its cost grows with the text, not faster); a typed key in the 256 KB paragraph within 2x of
 // one at 5,000 characters, and its paste at most 12x that of 32 KB; a key anywhere in a 256 KB
 // paragraph of Chinese, flags, mixed emoji or families within 2x of the same key at 16 KB, and
-// none over 33 ms (the median of a round's keys).
+// none over 33 ms (neither the median of a round's keys nor any single key); a letter at 5 % of
+// such a paragraph then at once Ctrl+End or Ctrl+Shift+End, none over 33 ms; the paste of such a
+// paragraph into an empty text view, one turn with its frame, within 100 ms, and a letter at 5 %
+// and Ctrl+End at once after it within the 33 ms.
 // - A text view holding one long paragraph, 16 KB against 256 KB (the clipboard's most), of
 //   Chinese without a space (an article: clauses between commas and stops, and one without a
 //   stop, where every line after a key moves), of flags, of mixed emoji (skin tones, joined
 //   sequences, keycaps) and of families, edited at 5 %, 50 % and 95 % of it: a letter typed,
 //   Backspace, Ctrl+Z and Ctrl+Y, each with its frame. And what a character of the paragraph's
 //   own typed at 5 % leaves to lay out, laid out a piece a turn as the run loop does: each turn
-//   within a 60 Hz frame.
+//   within a 60 Hz frame. Then, as a person who edits near the start and goes to the end at once
+//   does, a letter at 5 % and straight after it Ctrl+End (or Ctrl+Shift+End), the two keys with
+//   their frames, before what the letter left waiting is laid out. And the 256 KB paragraph
+//   pasted with Ctrl+V into an empty text view, its turn with its frame, then a letter at 5 %
+//   and Ctrl+End.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
 // alone, of the kinds whose name begins so: Chinese, flags, mixed, families)
 //
@@ -66,6 +73,11 @@
 // After (a run cut into pieces of 140 bytes, the edit's piece taking its share of the run, the
 // blocks moved rather than copied; 5 runs of 5 rounds, a busy machine): the median round of
 // each run 0.75-0.97 of the key at 5,000 characters, no round over 1.39.
+// Before a key far into what an edit left waiting took the lines there as they were, a letter at
+// 5 % then Ctrl+End laid out all that waited (0.17-1.8 s at 256 KB, from outside), and a paste
+// of 256 KB laid it all out in its turn (0.2-1.4 s). After (3 runs of 1 round, a shared
+// machine): Ctrl+End 0.8-2.7 ms, Ctrl+Shift+End 3-8 ms, the paste's turn 9-43 ms (families
+// the most); one run's Chinese paragraph with stops came to 2.94 at 95 % (4.3 ms against 1.45).
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -98,6 +110,8 @@ constexpr int kKeysARound = 40;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 // Two 60 Hz frames: the most a key may take before a person sees it lag.
 constexpr double kKeyBudgetMs = 33;
+// A paste of the clipboard's most, a turn of the main loop a person waits for once.
+constexpr double kPasteBudgetMs = 100;
 
 std::string textOf(std::size_t units) {
     static const std::string kSentence = "周末带孩子去哪儿？A weekend out with the children, 明天上午请家长签字。";
@@ -398,7 +412,16 @@ struct ParagraphRound {
     // What a character of its own typed at 5 % left of the paragraph to lay out, laid out a piece a turn as
     // the run loop does it: the main thread's CPU (ms) of each turn.
     std::vector<double> waitingTurns;
+    // A letter typed at 5 %, then at once Ctrl+End or Ctrl+Shift+End while what the letter left
+    // waits: the second key of each pair (they are in `all` too).
+    std::vector<double> toEnd, selectToEnd;
 };
+
+// Lays out all a text view's edit left waiting, as the run loop would in the turns after it.
+void layOutWaiting(ui::TextView& view) {
+    while (view.textPositions().layOutMore()) {
+    }
+}
 
 // A text view holding one paragraph of `kind` (`bytes` of it), edited at 5 %, 50 % and 95 % of
 // it as a person does: a letter typed (and taken away with Backspace), a character of the
@@ -445,7 +468,24 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
         if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
         for (int edit = 0; edit < kEditCount; ++edit) round.cost[place][edit] = bench::median(costs[edit]);
     }
-    view->setSelectedRange({starts[static_cast<std::size_t>(kPlaces[0] * static_cast<double>(starts.size()))], 0});
+    // A letter near the start, then at once a key that needs the end of the text.
+    const std::size_t near = starts[static_cast<std::size_t>(kPlaces[0] * static_cast<double>(starts.size()))];
+    for (int i = 0; i < kEditsAPlace; ++i) {
+        const bool selecting = i % 2 == 1;
+        view->setSelectedRange({near, 0});
+        keys.frame();
+        timed([&] { keys.type("a"); });
+        const double end =
+            timed([&] { keys.key(SDLK_END, static_cast<std::uint16_t>(KMOD_LCTRL | (selecting ? KMOD_LSHIFT : 0))); });
+        (selecting ? round.selectToEnd : round.toEnd).push_back(end);
+        layOutWaiting(*view);
+        view->setSelectedRange({near + 1, 0});
+        keys.key(SDLK_BACKSPACE);
+        keys.frame();
+        layOutWaiting(*view);
+    }
+    if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
+    view->setSelectedRange({near, 0});
     // A character of the paragraph's own, as wide as those after it: every line after it moves.
     static const char* const kOwn[] = {"字", "字", "🇨🇳", "😀", "👨‍👩‍👧‍👦"};
     keys.type(kOwn[static_cast<int>(kind)]);
@@ -460,6 +500,26 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
     view->resignFirstResponder();
     window->setHidden(true);
     return round;
+}
+
+// One paragraph of `kind` (`bytes` of it) pasted into an empty text view with Ctrl+V: the
+// paste's turn with its frame (ms), then at once a letter at 5 % of it and Ctrl+End, each with its
+// frame, into `after`.
+double pastedParagraph(Keys& keys, Kind kind, std::size_t bytes, std::vector<double>& after) {
+    std::vector<std::size_t> starts;
+    const std::string text = paragraphOf(kind, bytes, starts);
+    PastedView pasted = pasteIntoTextView(keys, text);
+    auto timed = [&](auto&& press) {
+        const double start = bench::callingThreadCpu();
+        press();
+        keys.frame();
+        after.push_back((bench::callingThreadCpu() - start) * 1e3);
+    };
+    pasted.view->setSelectedRange({starts[starts.size() / 20], 0});
+    timed([&] { keys.type("a"); });
+    timed([&] { keys.key(SDLK_END, KMOD_LCTRL); });
+    pasted.close();
+    return pasted.paste;
 }
 
 }  // namespace
@@ -489,7 +549,8 @@ int main(int argc, char** argv) {
     };
     std::vector<std::array<std::array<Cell, kEditCount>, kPlaceCount>> cells(std::size(kKinds));
     std::vector<std::vector<double>> largeKeys(std::size(kKinds)), waitingTurns(std::size(kKinds)),
-        waitingTotals(std::size(kKinds));
+        waitingTotals(std::size(kKinds)), toEnd(std::size(kKinds)), selectToEnd(std::size(kKinds)),
+        pastes(std::size(kKinds)), afterPaste(std::size(kKinds));
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < std::size(kKinds); ++k) {
             if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
@@ -508,6 +569,9 @@ int main(int argc, char** argv) {
             double total = 0;
             for (const double turn : large.waitingTurns) total += turn;
             waitingTotals[k].push_back(total);
+            toEnd[k].insert(toEnd[k].end(), large.toEnd.begin(), large.toEnd.end());
+            selectToEnd[k].insert(selectToEnd[k].end(), large.selectToEnd.begin(), large.selectToEnd.end());
+            pastes[k].push_back(pastedParagraph(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, afterPaste[k]));
         }
     }
     bool paragraphsMet = true;
@@ -537,16 +601,28 @@ int main(int argc, char** argv) {
             }
         }
         const bool ratioMet = worstRatio <= 2;
-        const bool keyMet = worstKey <= kKeyBudgetMs;
+        const double slowest = std::max(bench::maxOf(largeKeys[k]), bench::maxOf(afterPaste[k]));
+        const bool keyMet = worstKey <= kKeyBudgetMs && slowest <= kKeyBudgetMs;
+        const bool endMet = bench::maxOf(toEnd[k]) <= kKeyBudgetMs && bench::maxOf(selectToEnd[k]) <= kKeyBudgetMs;
+        const bool pasteMet = bench::median(pastes[k]) <= kPasteBudgetMs;
         const bool turnMet = bench::maxOf(waitingTurns[k]) <= kFrameBudgetMs;
-        paragraphsMet = paragraphsMet && ratioMet && keyMet && turnMet;
+        paragraphsMet = paragraphsMet && ratioMet && keyMet && turnMet && endMet && pasteMet;
         std::printf("%s paragraph, a key at 256 KB / the same at 16 KB, the worst (%s): %.2f (target <= 2): %s\n",
                     kindName(kKinds[k]), worstRatioAt.c_str(), worstRatio, ratioMet ? "met" : "missed");
         std::printf(
-            "%s paragraph, a key at 256 KB (ms), the worst (%s): %.2f, the slowest of all %.2f (target <= "
-            "%.0f): %s\n",
-            kindName(kKinds[k]), worstKeyAt.c_str(), worstKey, bench::maxOf(largeKeys[k]), kKeyBudgetMs,
-            keyMet ? "met" : "missed");
+            "%s paragraph, a key at 256 KB (ms), the worst (%s): %.2f, the slowest of all %.2f (target: both "
+            "<= %.0f): %s\n",
+            kindName(kKinds[k]), worstKeyAt.c_str(), worstKey, slowest, kKeyBudgetMs, keyMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, a letter at 5 %% of 256 KB then at once Ctrl+End %s ms, Ctrl+Shift+End %s ms, the slowest "
+            "%.2f (target <= %.0f): %s\n",
+            kindName(kKinds[k]), bench::spread(toEnd[k]).c_str(), bench::spread(selectToEnd[k]).c_str(),
+            std::max(bench::maxOf(toEnd[k]), bench::maxOf(selectToEnd[k])), kKeyBudgetMs, endMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, a paste of 256 KB with its frame, one turn (ms): %s, then a letter at 5 %% and Ctrl+End "
+            "%s (target <= %.0f): %s\n",
+            kindName(kKinds[k]), bench::spread(pastes[k]).c_str(), bench::spread(afterPaste[k]).c_str(), kPasteBudgetMs,
+            pasteMet ? "met" : "missed");
         std::printf(
             "%s paragraph, what a character of its own typed at 5 %% of 256 KB left waiting, laid out a piece a turn: "
             "all of it "

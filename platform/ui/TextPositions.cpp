@@ -79,6 +79,10 @@ std::size_t runBytesFor(double cost) {
     return static_cast<std::size_t>((-k + std::sqrt(k * k + 4 * k * std::max(cost, 0.0))) / 2);
 }
 
+// What a text laid out anew in a view lays out at once of one long paragraph: more than a
+// screen of lines holds, of any script.
+constexpr std::size_t kShownBytes = kBlockBytes;
+
 // A paragraph no longer than this costs no more than a piece, however it breaks.
 const std::size_t kShortestCut = runBytesFor(kPieceCost);
 
@@ -323,6 +327,9 @@ struct TextPositions::Walk {
     std::size_t stopAfter = std::string::npos;
     // [from, to) is the end of one paragraph: no separator to look for.
     bool withinParagraph = false;
+    // A text laid out anew (a paste, a text set): past stopAfter, where the rest is one
+    // paragraph, it waits in parts counted as the lines laid out were.
+    bool restWaits = false;
     // Where it came to: its end, the first old block at or after it, whether it met that one.
     std::size_t at = 0, candidate = 0;
     bool met = false;
@@ -352,7 +359,14 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
         // What still waited to be laid out before the edit, up to where it begins: the blocks
         // ahead of it stay as they are. Those it covers are laid out anew, and the waiting
         // pieces after it may be met as any old piece.
-        before->layOutToByte(prefix);
+        // Farther on in what waits, the blocks ahead of it wait on, and so do those laid out
+        // anew after them (as a waiting piece, they hold where a line begins at their start).
+        if (const Block* first = before->firstWaiting(); first && first->byte <= prefix) {
+            const std::vector<Block>& list = before->blocks_->list;
+            auto holder = std::upper_bound(list.begin(), list.end(), prefix,
+                                           [](std::size_t byte, const Block& block) { return byte < block.byte; });
+            if (holder - list.begin() <= (first - list.data()) + 2) before->layOutToByte(prefix);
+        }
         const std::vector<Block>& blocksBefore = before->blocks_->list;
         // A block before the edit, with the break after it.
         std::size_t head = 0;
@@ -410,11 +424,24 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             walking.moved = 0;
         }
     }
+    // A text laid out anew in a view: what shows first, the rest a piece a turn.
+    if (before != nullptr && walking.old == nullptr && walking.from == 0) {
+        walking.restWaits = true;
+        walking.stopAfter = kShownBytes;
+    }
     // Made after what waited before the edit was laid out: one object at a time on a thread.
     const ByteBoundaries breaks(text);
     // The blocks ahead of the edit keep their places, lines and tops.
     const std::size_t kept = blocks.size();
     walk(walking, breaks, style, size, blocks);
+    // Laid out after a waiting block of their paragraph: they wait too.
+    bool afterWaiting = false;
+    for (std::size_t i = kept; i-- > 0;) {
+        if (blocks[i].waiting) afterWaiting = true;
+        if (afterWaiting || !blocks[i].joined) break;
+    }
+    for (std::size_t i = kept; afterWaiting && i < blocks.size() && (i == kept || blocks[i].joined); ++i)
+        blocks[i].waiting = true;
     stack(blocks, kept);
     blocks_->list = std::move(blocks);
 }
@@ -466,6 +493,8 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             break;
         }
         if (at > w.stopAfter && old && candidate < w.tailAt) break;
+        if (at > w.stopAfter && w.restWaits && !startsParagraph(text, at) && nextSeparator(text, at, w.to).from == w.to)
+            break;
         if (old) {
             if (const Block* same = sameText(at)) {
                 Block block = *same;
@@ -536,6 +565,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     w.at = at;
     w.candidate = candidate;
     w.met = met;
+    if (old == nullptr && w.restWaits && at < w.to) waitInParts(w, breaks, blocks);
     if (old == nullptr) return;
     const std::vector<Block>& before = *old;
     std::size_t rest = w.tailAt;
@@ -546,6 +576,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         bool holds = before[candidate].waiting && before[candidate].laid;
         for (std::size_t i = candidate; i < before.size() && holds && before[i].waiting; ++i) {
             if (i > candidate && !before[i].joined) break;
+            if (!before[i].laid || before[i].cut) break;
             Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
             block.byte = w.shifted(block.byte);
             block.waiting = false;
@@ -593,6 +624,46 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
         block.byte = w.shifted(block.byte);
         blocks.push_back(std::move(block));
+    }
+}
+
+void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std::vector<Block>& blocks) const {
+    const std::string& text = *text_;
+    // The pieces laid out tell how many lines a byte takes, and how much text a piece costs.
+    std::size_t bytes = 0;
+    int lines = 0;
+    double height = 0, width = 0;
+    std::size_t pieces = 0;
+    for (auto it = blocks.rbegin(); it != blocks.rend() && it->byte >= w.from; ++it) {
+        bytes += it->bytes;
+        lines += it->lines;
+        height += it->height;
+        width = std::max(width, it->width);
+        ++pieces;
+    }
+    const double linesAByte = bytes > 0 ? static_cast<double>(lines) / static_cast<double>(bytes) : 0;
+    const double lineStep = lines > 0 ? height / lines : lineHeight_;
+    const std::size_t partBytes = std::max<std::size_t>(pieces > 0 ? bytes / pieces : kBlockBytes, 64);
+    for (std::size_t at = w.at; at < w.to;) {
+        // At a place to break a line, which is read near where it lies (a character's bounds in a
+        // row of flags are read from the row's start), else at a character.
+        std::size_t end = w.to;
+        if (w.to - at > partBytes + partBytes / 2) {
+            const std::size_t limit = std::min(w.to, at + 4 * partBytes);
+            end = breaks.nextLineBreak(at + partBytes, limit);
+            if (end >= limit && limit < w.to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
+        }
+        Block part;
+        part.byte = at;
+        part.bytes = std::min(end, w.to) - at;
+        part.joined = true;
+        part.waiting = true;
+        part.length = foundation::utf16Length(std::string_view(text).substr(part.byte, part.bytes));
+        part.lines = std::max(1, static_cast<int>(std::lround(linesAByte * static_cast<double>(part.bytes))));
+        part.height = part.lines * lineStep;
+        part.width = width;
+        blocks.push_back(std::move(part));
+        at = std::min(end, w.to);
     }
 }
 
@@ -660,21 +731,67 @@ void TextPositions::layOutToByte(std::size_t byte) const {
 }
 
 void TextPositions::layOutToIndex(std::size_t index) const {
+    if (!firstWaiting()) return;
     const std::size_t at = std::max(index, offset_) - offset_;
-    for (const Block* first = firstWaiting(); first && first->index <= at; first = firstWaiting()) {
-        const std::string_view rest = std::string_view(*text_).substr(first->byte);
-        takeUpWaiting(first->byte + foundation::utf16ToByteOffset(rest, at - first->index));
+    auto blockAt = [&] { return static_cast<std::size_t>(&blockOfIndex(index) - blocks_->list.data()); };
+    auto byteAt = [&](std::size_t i) {
+        const Block& block = blocks_->list[i];
+        return block.byte + byteOf(block, index);
+    };
+    for (int tries = 0; tries < 4; ++tries) {
+        std::size_t i = blockAt();
+        if (ready(i, byteAt(i))) continue;
+        // A caret at a block's start may stand at the end of the line before (a wrapped line's).
+        const Block& block = blocks_->list[i];
+        if (i > 0 && block.index == at && ready(i - 1, blocks_->list[i - 1].byte + blocks_->list[i - 1].bytes))
+            continue;
+        break;
     }
 }
 
 void TextPositions::layOutToLine(int line) const {
-    for (const Block* first = firstWaiting(); first && first->firstLine <= line; first = firstWaiting())
-        takeUpWaiting(first->byte);
+    for (int tries = 0; tries < 4 && firstWaiting(); ++tries) {
+        const Block& block = blockOfLine(line);
+        if (!ready(static_cast<std::size_t>(&block - blocks_->list.data()), block.byte)) break;
+    }
 }
 
 void TextPositions::layOutToY(double y) const {
-    for (const Block* first = firstWaiting(); first && first->y <= y; first = firstWaiting())
-        takeUpWaiting(first->byte);
+    for (int tries = 0; tries < 4 && firstWaiting(); ++tries) {
+        const Block& block = blockAtY(y + origin_.y);
+        if (!ready(static_cast<std::size_t>(&block - blocks_->list.data()), block.byte + block.bytes)) break;
+    }
+}
+
+bool TextPositions::ready(std::size_t i, std::size_t byte) const {
+    const std::vector<Block>& list = blocks_->list;
+    if (i >= list.size() || !list[i].waiting) return false;
+    const Block* first = firstWaiting();
+    const std::size_t firstAt = static_cast<std::size_t>(first - list.data());
+    if (i <= firstAt + 1) return takeUpWaiting(byte);
+    if (list[i].laid) return false;
+    layOutAlone(i);
+    return true;
+}
+
+void TextPositions::layOutAlone(std::size_t i) const {
+    std::vector<Block>& list = blocks_->list;
+    Walk walking;
+    walking.from = list[i].byte;
+    walking.to = list[i].byte + list[i].bytes;
+    walking.withinParagraph = true;
+    std::vector<Block> laid;
+    {
+        const ByteBoundaries breaks(*text_);
+        walk(walking, breaks, blocks_->style, blocks_->size, laid);
+    }
+    if (laid.empty()) return;
+    for (Block& block : laid) block.waiting = true;
+    laid.back().cut = i + 1 < list.size() && list[i + 1].joined;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(laid.begin()),
+                std::make_move_iterator(laid.end()));
+    stack(list, i);
 }
 
 bool TextPositions::pending() const { return firstWaiting() != nullptr; }
@@ -1033,19 +1150,36 @@ int TextPositions::lineCount() const {
     return last.firstLine + last.lines;
 }
 
+void TextPositions::layOutShown(double top, double bottom) const {
+    if (!split_ || !blocks_) return;
+    const Rect shown{origin_.x, top, 0, bottom - top};
+    for (std::size_t more = firstWaiting() != nullptr ? blocks_->list.size() : 0; more > 0;) {
+        const std::size_t next = more - 1;
+        more = 0;
+        const std::vector<Block>& list = blocks_->list;
+        for (const Block* it = &blockAtY(shown.y()); it != list.data() + list.size(); ++it) {
+            if (origin_.y + it->y > shown.maxY()) break;
+            if (ready(static_cast<std::size_t>(it - list.data()), it->byte + it->bytes)) {
+                more = next;
+                break;
+            }
+        }
+    }
+}
+
 void TextPositions::draw(GraphicsContext& ctx, const Color& color) const {
     if (!blocks_ || length_ == 0) return;
     // Only the blocks the frame shows.
     const Rect shown = ctx.clipBoundingBox();
-    layOutToY(shown.maxY() - origin_.y);
+    layOutShown(shown.y(), shown.maxY());
     const std::vector<Block>& blocks = blocks_->list;
     if (blocks.size() == 1) {
         if (blocks.front().laid) ctx.drawText(*blocks.front().laid, origin_, color);
         return;
     }
     for (auto it = &blockAtY(shown.y()); it != blocks.data() + blocks.size(); ++it) {
-        if (origin_.y + it->y > shown.maxY() || it->waiting) break;
-        ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
+        if (origin_.y + it->y > shown.maxY()) break;
+        if (it->laid) ctx.drawText(*it->laid, Point{origin_.x, origin_.y + it->y}, color);
     }
 }
 

@@ -84,9 +84,12 @@ class TextPositions {
 
     // An edit in a long paragraph moves every line after it where each character is a place to
     // break (Chinese, a row of emoji): an edit lays out again only the lines about it, and the
-    // rest of the paragraph waits. Whatever is asked of that part (a caret, a line, a frame that
-    // shows it, the width, the height, the lines) lays out what it needs first, so each answer
-    // is that of the whole text laid out anew. Copies share what is laid out.
+    // rest of the paragraph waits. What is asked next to the lines laid out (a caret, a line, a
+    // frame that shows it) lays out what it needs first, so each answer there is that of the
+    // whole text laid out anew; what is asked far into what waits (the end of the text) is
+    // answered by the old lines there, placed under what waits before them counted as it was
+    // laid out before the edit, until the rest is laid out (layOutMore). The width, the height
+    // and the lines lay out all that waits. Copies share what is laid out.
     // Whether part of the text still waits to be laid out again.
     bool pending() const;
     // Lays out again the next piece of what waits; whether any still waits.
@@ -98,6 +101,10 @@ class TextPositions {
     // The places laid out: the whole text, or the part onePart was given.
     Range laidOutRange() const { return Range(offset_, length_); }
     double lineHeight() const { return lineHeight_; }
+    // Readies what shows between `top` and `bottom` (a frame's drawing does so first): a view
+    // that places itself by a line asks for what it will show before the old lines there are
+    // laid out anew and move it.
+    void layOutShown(double top, double bottom) const;
     // From the first line's top to the last's bottom (0 for no text).
     double height() const;
 
@@ -136,6 +143,9 @@ class TextPositions {
         int firstLine = 0, lines = 0;
         bool joined = false;   // a piece of the paragraph the block before ends with
         bool waiting = false;  // not yet laid out again after an edit
+        // Waiting, laid out alone from its start to where the next waiting piece begins: its
+        // last line may end short of where the whole paragraph wraps it, so it never holds.
+        bool cut = false;
     };
     // The blocks, shared by the copies of the positions, and what a walk that takes up the
     // waiting ones again lays them out with.
@@ -150,18 +160,28 @@ class TextPositions {
     // Walks through a paragraph laying out its pieces anew (see Walk).
     void walk(Walk& walk, const ByteBoundaries& breaks, const TextStyle& style, Size size,
               std::vector<Block>& blocks) const;
+    // What the walk `w` left of its paragraph, as waiting parts of about its pieces' length.
+    void waitInParts(const Walk& w, const ByteBoundaries& breaks, std::vector<Block>& blocks) const;
     // The places, lines and tops of the blocks from `from` on, from those before them.
     void stack(std::vector<Block>& blocks, std::size_t from) const;
     // Lays out the first waiting piece and those after it until the text up to `byte` is laid
     // out; false when nothing waits.
     bool takeUpWaiting(std::size_t byte) const;
-    // Lays out what waits up to and with the block holding the place `index`, the line `line`,
-    // the point `y` below the origin, or the byte `byte`.
+    // Makes the block holding the place `index`, the line `line` or the point `y` below the
+    // origin ready to answer (see ready); layOutToByte lays out what waits up to `byte`.
     void layOutToIndex(std::size_t index) const;
     void layOutToLine(int line) const;
     void layOutToY(double y) const;
     void layOutToByte(std::size_t byte) const;
     const Block* firstWaiting() const;
+    // Readies the block `i` for answers about its text up to `byte`: a block laid out needs
+    // nothing; near the first waiting block, the walk is taken up to `byte`, so a key going on
+    // from the lines laid out finds them as the whole text has them; farther on, a waiting
+    // piece's own layout answers (it holds if a line begins at its start, and its height stands
+    // for the height of what waits before it), and a waiting part with none is laid out alone.
+    // Whether it laid anything out.
+    bool ready(std::size_t i, std::size_t byte) const;
+    void layOutAlone(std::size_t i) const;
     const Block& blockOfIndex(std::size_t index) const;
     const Block& blockOfLine(int line) const;
     const Block& blockAtY(double y) const;

@@ -28,6 +28,7 @@ void TextView::setText(const std::string& text) {
     attributedText_.reset();
     updateContentSize();
     setNeedsDisplay();
+    layOutRestLater();
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
@@ -127,11 +128,17 @@ void TextView::layOutRestLater() {
         if (!view) return;
         view->restScheduled_ = false;
         if (!view->laidOut_) return;
-        if (view->laidOut_->positions.layOutMore()) {
+        // A caret shown where the old lines placed it stays shown where the new ones do.
+        const bool caretShown = view->editingNow_ && view->caretShown();
+        if (view->laidOut_->positions.layOutMore() && caretShown && !view->caretShown()) view->scrollToCaret();
+        // Keeping the caret in view may have laid out the last of it.
+        if (view->laidOut_->positions.pending()) {
             view->layOutRestLater();
-        } else {
-            view->updateContentSize();
+            return;
         }
+        view->updateContentSize();
+        view->setNeedsDisplay();
+        if (caretShown) view->scrollToCaret();
     });
 }
 
@@ -214,19 +221,31 @@ void TextView::selectionChangedByUser() {
     if (auto d = delegate()) d->textViewDidChangeSelection(*this);
 }
 
+bool TextView::caretShown() const {
+    const Rect caret = textPositions().caretRect(editing_.focus(), editing_.focusUpstream());
+    return caret.y() >= bounds().y() && caret.maxY() <= bounds().maxY();
+}
+
 bool TextView::scrollToCaret() {
     // The moving end shows: the content scrolls by as little as brings it in.
     const TextPositions positions = textPositions();
     const bool waiting = positions.pending();
-    const Rect caret = positions.caretRect(editing_.focus(), editing_.focusUpstream());
-    // Finding it may have laid out what an edit left waiting: the content's height as it is now.
-    if (waiting && contentHeightForWidth(bounds().width()) != contentSize().height) updateContentSize();
     const Rect shown = bounds();
     Point offset = contentOffset();
-    if (caret.y() < shown.y()) offset.y = caret.y() - textContainerInset_.top;
-    if (caret.maxY() > shown.maxY()) offset.y = caret.maxY() + textContainerInset_.bottom - shown.height();
-    offset.y =
-        std::clamp(offset.y, minimumContentOffset().y, std::max(minimumContentOffset().y, maximumContentOffset().y));
+    // The lines it comes to show may be laid out only then, moving it: until it stands still.
+    for (int tries = 0; tries < (waiting ? 3 : 1); ++tries) {
+        const Rect caret = positions.caretRect(editing_.focus(), editing_.focusUpstream());
+        // Finding it may have laid out what an edit left waiting: the content's height as it is now.
+        if (waiting && contentHeightForWidth(bounds().width()) != contentSize().height) updateContentSize();
+        const double was = offset.y;
+        if (caret.y() < offset.y) offset.y = caret.y() - textContainerInset_.top;
+        if (caret.maxY() > offset.y + shown.height())
+            offset.y = caret.maxY() + textContainerInset_.bottom - shown.height();
+        offset.y = std::clamp(offset.y, minimumContentOffset().y,
+                              std::max(minimumContentOffset().y, maximumContentOffset().y));
+        if (!waiting || (tries > 0 && offset.y == was)) break;
+        positions.layOutShown(offset.y, offset.y + shown.height());
+    }
     if (offset == contentOffset()) return false;
     setContentOffset(offset);
     return true;

@@ -124,6 +124,8 @@ class TextView : public ScrollView, public TextInput {
     // Scrolls the content by as little as shows the caret (the selection's moving end);
     // whether it scrolled.
     bool scrollToCaret();
+    // Whether the caret (the selection's moving end) is within the bounds.
+    bool caretShown() const;
     // The text laid out `width` wide, its first line's top left at `origin`: kept until the
     // text, the width or the style changes (every key asks where its places are, and each
     // frame draws them).

@@ -1686,6 +1686,139 @@ TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLin
     }
 }
 
+// A key that needs the end of the text right after an edit near its start (Ctrl+End, or
+// Ctrl+Shift+End selecting to it) takes the end's lines as they were and lays out only what shows
+// there, while the rest of what the edit left waits; once the run loop has laid that out, the
+// caret is still in view and the lines are the whole text's.
+TEST_F(TextEditingTest, AKeyToTheEndRightAfterAnEditLaysOutOnlyWhatItShows) {
+    window->setBackgroundColor(ui::Color::white());
+    const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
+    const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
+    std::string chinese, row;
+    std::uint32_t seed = 11;
+    for (int i = 0; i < 24000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        chinese += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
+        if (i < 8000) row += flags[(seed >> 8) % flags.size()];
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* typed;  // as wide as the characters after it: every line after it moves
+        bool selecting;
+    };
+    const std::vector<Case> cases = {{"Chinese without a stop, Ctrl+End", chinese, "字", false},
+                                     {"Chinese without a stop, Ctrl+Shift+End", chinese, "字", true},
+                                     {"a row of flags, Ctrl+End", row, "🇨🇳", false},
+                                     {"a row of flags, Ctrl+Shift+End", row, "🇨🇳", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto view = addTextView(c.text, {10, 40, 300, 200});
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+        ui::TextStyle style;
+        style.font = view->font();
+        const double width = view->textRectForBounds(view->bounds()).width();
+        const std::size_t units = foundation::utf16Length(c.text);
+        const std::size_t place = ui::previousCharacterBoundary(c.text, units / 20 + 1);
+        view->setSelectedRange({place, 0});
+        (void)ui::renderView(*window);
+
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::typeText(*view, c.typed));
+        const std::size_t typed = foundation::utf16Length(c.typed);
+        ui::test::pressKey(TextKey::TextEnd, c.selecting);
+        const ui::Image shown = ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, c.text.size() / 4) << "the lines shown";
+        EXPECT_TRUE(view->textPositions().pending());
+        const ui::Range selected = view->selectedRange();
+        EXPECT_EQ(selected.end(), units + typed);
+        EXPECT_EQ(selected.location, c.selecting ? place + typed : units + typed);
+        // The end shows on the last line shown, and the caret is drawn where it is said to be.
+        const ui::TextPositions positions = view->textPositions();
+        const ui::Rect caret = positions.caretRect(units + typed);
+        EXPECT_EQ(positions.lineAt(units + typed).end(), units + typed);
+        const double y = 40 + caret.midY() - view->contentOffset().y;
+        EXPECT_GT(y, 40 + 200 - 2 * caret.height());
+        EXPECT_LT(y, 40 + 200);
+        if (!c.selecting) {
+            EXPECT_NEAR(caretShownAt(shown, y, 10, 310), 10 + caret.x() - ui::kCaretWidth / 2, 1);
+        }
+
+        // The run loop lays out what waits: the caret stays in view, the lines are the whole's.
+        advance(1);
+        EXPECT_FALSE(view->textPositions().pending());
+        EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(view->text(), style, width));
+        const ui::Rect settled = view->textPositions().caretRect(units + typed);
+        EXPECT_GE(settled.y(), view->contentOffset().y);
+        EXPECT_LE(settled.maxY(), view->contentOffset().y + 200);
+        const double whole = ui::internal::layoutText(view->text(), nullptr, style, {width, 0}).height;
+        const ui::EdgeInsets inset = view->textContainerInset();
+        EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(whole) + inset.top + inset.bottom);
+        view->removeFromSuperview();
+    }
+}
+
+// A long paragraph pasted into an empty text view is the view's text at once, and the paste lays
+// out what shows where the caret lands (the end); the run loop lays out the rest, after which
+// the lines and the content's height are those of one layout of the text and the caret is still
+// in view.
+TEST_F(TextEditingTest, APastedLongParagraphLaysOutWhatShowsAndTheRestInTurns) {
+    window->setBackgroundColor(ui::Color::white());
+    const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
+    const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
+    std::string chinese, row;
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 24000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        chinese += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
+        if (i < 8000) row += flags[(seed >> 8) % flags.size()];
+    }
+    for (const std::string& text : {chinese, row}) {
+        SCOPED_TRACE(text.substr(0, 8));
+        auto view = addTextView("", {10, 40, 300, 200});
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+        (void)ui::renderView(*window);
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::paste(*view, text));
+        const ui::Image shown = ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, text.size() / 4) << "what shows";
+        EXPECT_EQ(view->text(), text);
+        const std::size_t units = foundation::utf16Length(text);
+        EXPECT_EQ(view->selectedRange(), ui::Range(units, 0));
+        EXPECT_TRUE(view->textPositions().pending());
+        const ui::Rect caret = view->textPositions().caretRect(units);
+        const double y = 40 + caret.midY() - view->contentOffset().y;
+        EXPECT_GT(y, 40);
+        EXPECT_LT(y, 40 + 200);
+        EXPECT_NEAR(caretShownAt(shown, y, 10, 310), 10 + caret.x() - ui::kCaretWidth / 2, 1);
+        // At once a letter near the start, far into what waits, and the end again: each lays out
+        // only what it shows.
+        const std::size_t near = ui::previousCharacterBoundary(text, units / 20 + 1);
+        view->setSelectedRange({near, 0});
+        ASSERT_TRUE(ui::test::typeText(*view, "a"));
+        ui::test::pressKey(TextKey::TextEnd);
+        (void)ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, text.size() / 4) << "what the keys show";
+        std::string edited = text;
+        edited.insert(foundation::utf16ToByteOffset(text, near), "a");
+        ASSERT_EQ(view->text(), edited);
+
+        advance(1);
+        EXPECT_FALSE(view->textPositions().pending());
+        ui::TextStyle style;
+        style.font = view->font();
+        const double width = view->textRectForBounds(view->bounds()).width();
+        EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(edited, style, width));
+        const double whole = ui::internal::layoutText(edited, nullptr, style, {width, 0}).height;
+        const ui::EdgeInsets inset = view->textContainerInset();
+        EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(whole) + inset.top + inset.bottom);
+        const ui::Rect settled = view->textPositions().caretRect(units + 1);
+        EXPECT_GE(settled.y(), view->contentOffset().y);
+        EXPECT_LE(settled.maxY(), view->contentOffset().y + 200);
+        view->removeFromSuperview();
+    }
+}
+
 // A long text finds its places from marks along it, which its edits move: after edits before,
 // across and after marks (a surrogate pair's middle asked for among them), every range reads and
 // clamps as in the text read from its start.
