@@ -252,7 +252,7 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
     // Of the refusals only a deleted topic is told; any other, like a failure, leaves what
     // shows and says it may be old.
     ScreenRequest::get(kGetPath, Value{{"id", parameterText(topicId)}, {"page", 1}, {"size", kPageSize}})
-        .wantsRecord("status", "id")
+        .wantsRecord("status", "id", outside_text::text(topicId))
         .quietRefusal()
         .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();

@@ -42,6 +42,10 @@ bool ReplyEnvelope::hasRecord(std::string_view key, std::string_view idKey) cons
     return record.isDictionary() && outside_text::hasVisible(outside_text::text(record[idKey]));
 }
 
+bool ReplyEnvelope::hasRecord(std::string_view key, std::string_view idKey, std::string_view expectedId) const {
+    return hasRecord(key, idKey) && outside_text::text(reply_[key][idKey]) == expectedId;
+}
+
 foundation::Value ReplyEnvelope::takePayload(std::string_view key) { return models::take(reply_, key); }
 
 std::optional<std::string_view> ReplyEnvelope::successList(std::string_view replyText, std::string_view key) {

@@ -57,6 +57,9 @@ class ReplyEnvelope {
     // `idKey` is a text or a number with something visible. `{}`, or a record without its id,
     // describes nothing.
     bool hasRecord(std::string_view key, std::string_view idKey) const;
+    // As above, and the record is the one asked for: its id, as text, is `expectedId`. A reply
+    // about someone or something else is no answer to the request.
+    bool hasRecord(std::string_view key, std::string_view idKey, std::string_view expectedId) const;
     // The payload taken out of the envelope (nil there afterwards), for a list that is
     // mapped into records with the builders that take their values rather than copy them.
     foundation::Value takePayload(std::string_view key);

@@ -157,7 +157,7 @@ class ScreenRequest {
     // What a load asks for: a success that `brings` says lacks it answered something else, and
     // ends as a reply that is no envelope would. `wantsList`: a list (an array) under `key`;
     // `wantsRecord`: a record (a dictionary) under `key` that carries its id under `idKey` (an
-    // empty record is no record).
+    // empty record is no record); given `expectedId`, that id must be it, as text.
     ScreenRequest& wants(std::function<bool(const ReplyEnvelope& reply)> brings) {
         wanted_ = std::move(brings);
         return *this;
@@ -169,6 +169,10 @@ class ScreenRequest {
         return wants([key = std::move(key), idKey = std::move(idKey)](const ReplyEnvelope& reply) {
             return reply.hasRecord(key, idKey);
         });
+    }
+    ScreenRequest& wantsRecord(std::string key, std::string idKey, std::string expectedId) {
+        return wants([key = std::move(key), idKey = std::move(idKey), expectedId = std::move(expectedId)](
+                         const ReplyEnvelope& reply) { return reply.hasRecord(key, idKey, expectedId); });
     }
 
     void send(ui::ViewController& screen, Success onSuccess);

@@ -201,7 +201,7 @@ void GGMyViewController::loadUser(const foundation::Value& userId, Install insta
     std::weak_ptr<GGMyViewController> weak = selfScreen();
     ScreenRequest::get(kUserPath, foundation::Value(std::move(parameters)))
         .spinner()
-        .wantsRecord("user", "uId")
+        .wantsRecord("user", "uId", outside_text::text(userId))
         .onFailure([weak, userId, install](const ScreenRequest::Failure& failure) {
             auto self = weak.lock();
             if (!self || failure.saysNothing()) return;

@@ -623,8 +623,9 @@ void GGProfileView::unFollowTeacher() { sendFollow(false); }
 void GGProfileView::sendFollow(bool follow) {
     auto staff = shownStaff();
     const std::string userId = staff ? outside_text::text(staff->userId) : std::string();
-    // A follow of nobody in particular is never sent.
+    // A follow of nobody in particular, or of oneself, is never sent.
     if (!outside_text::hasVisible(userId)) return;
+    if (auto signedIn = SessionStore::currentUser(); signedIn && outside_text::text(signedIn->userId) == userId) return;
     if (auto toggle = addfollowButton()) toggle->setUserInteractionEnabled(false);
     foundation::Dictionary parameters{{"uId", foundation::Value(userId)}};
     std::weak_ptr<GGProfileView> weak = selfView();

@@ -597,7 +597,7 @@ void GGMeetingDetailViewController::loadTopicDetailWithtopicId(const Value& topi
     }
     std::weak_ptr<GGMeetingDetailViewController> weak = selfScreen();
     ScreenRequest::get(byTheme ? kThemePath : kMeetingPath, Value(std::move(parameters)))
-        .wants([](const ReplyEnvelope& reply) { return reply.hasRecord("theme", "id") || reply.hasRecord("pm", "id"); })
+        .wantsRecord(byTheme ? "theme" : "pm", "id", outside_text::text(byTheme ? themeId : topicId))
         .quietRefusal()
         .onEnd([weak] {
             auto self = weak.lock();

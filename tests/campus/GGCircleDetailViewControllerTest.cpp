@@ -148,6 +148,9 @@ TEST_F(GGCircleDetailViewControllerTest, APartialTopicSaysSoAndAPullBringsWhatWa
     cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
     cases.push_back({"refused", StubReply::json(parseJson(R"({"code":"10001","desc":"请稍后再试"})"))});
     cases.push_back({"a success without the topic", StubReply::json(parseJson(R"({"code":"00000","status":[]})"))});
+    cases.push_back(
+        {"another topic", StubReply::json(parseJson(R"({"code":"00000","status":{"id":9999,)"
+                                                    R"("content":"别人的分享","user":{"uId":"3","name":"别人"}}})"))});
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
         const bool offline = std::string(name) == "offline";

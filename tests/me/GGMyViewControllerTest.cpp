@@ -317,7 +317,10 @@ TEST_F(GGMyViewControllerTest, AnOwnRecordThatCouldNotBeHadShowsTheKeptPersonAnd
         {"an empty record",
          StubReply::json(foundation::parseJson(R"({"code":"00000","user":{},"PMCount":0,"shareCount":0})"))},
         {"a record without its id",
-         StubReply::json(foundation::parseJson(R"({"code":"00000","user":{"uId":" ","name":"某人","role":1}})"))}};
+         StubReply::json(foundation::parseJson(R"({"code":"00000","user":{"uId":" ","name":"某人","role":1}})"))},
+        {"someone else's record",
+         StubReply::json(foundation::parseJson(
+             R"({"code":"00000","user":{"uId":0,"name":"某人","role":1},"isFollow":false,"PMCount":0})"))}};
     for (auto& hostile : tolvane::test::hostileLoadReplies()) cases.push_back(std::move(hostile));
     for (const auto& hostile : cases) {
         SCOPED_TRACE(hostile.name);

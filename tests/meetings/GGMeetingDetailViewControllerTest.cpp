@@ -396,6 +396,9 @@ TEST_F(GGMeetingDetailViewControllerTest, ALongRefusalOfABareRecordShowsWholeInI
 TEST_F(GGMeetingDetailViewControllerTest, BareRecordWhoseLoadFailedSaysSoInItsHeaderUntilAPull) {
     auto replies = tolvane::test::hostileLoadReplies();
     replies.push_back({"an empty meeting", StubReply::json(parseJson(R"({"code":"00000","pm":{}})"))});
+    replies.push_back(
+        {"another meeting", StubReply::json(parseJson(R"({"code":"00000","pm":{"id":"m9","title":"另一场",)"
+                                                      R"("content":"别的家长会","themes":[]}})"))});
     for (const auto& hostile : replies) {
         SCOPED_TRACE(hostile.name);
         server.clearRequests();
