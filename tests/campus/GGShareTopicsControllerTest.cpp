@@ -38,6 +38,9 @@ class GGShareTopicsControllerTest : public FeedTest {
     void openList() {
         openTab();
         settle();
+        presentList();
+    }
+    void presentList() {
         screen->didClickShareButton();
         settle();
         modal = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
@@ -128,12 +131,8 @@ TEST_F(GGShareTopicsControllerTest, TopicsThatCouldNotBeHadSaySoAndATapAsksAgain
         SCOPED_TRACE(hostile.name);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.on("GET", kList, hostile.reply);
-        screen->didClickShareButton();
-        settle();
-        modal = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
-        ASSERT_TRUE(modal);
-        list = std::dynamic_pointer_cast<GGShareTopicsController>(modal->topViewController());
-        ASSERT_TRUE(list);
+        presentList();
+        if (HasFatalFailure()) return;
         waitForReply(kList, ++asked);
         auto table = list->topicsView()->qvTable();
         auto placeholders = GGLoadingView::allLoadingViewForView(table);
