@@ -12,8 +12,9 @@ namespace {
 
 // Her sign-in (`hers`), sent once `count` requests of his (`his(i)`) hold both threads of the
 // hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
-// were answered before hers. Every one of his must be answered too: as taken, or with a
-// refusal when `refused`.
+// that waited for the lane were answered before hers (one refused at once by a lock, "10005",
+// never stood in her way: how many of those come early is up to the clock). Every one of his
+// must be answered too: as taken, or with a refusal when `refused`.
 json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn,
                      bool refused = false) {
     std::atomic<int> theirsDone{0};
@@ -24,7 +25,7 @@ json herSignInBehind(int count, const std::function<json(int)>& his, const std::
         for (int i = 0; i < count; ++i) {
             theirs.push_back(std::async(std::launch::async, [&, i] {
                 json answer = his(i);
-                ++theirsDone;
+                if (code(answer) != "10005") ++theirsDone;
                 return answer;
             }));
         }
