@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <string>
 
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
@@ -206,7 +207,9 @@ void GGSiginListViewController::setupFooterLabel() {
     auto footer = outlets_.footerLabel.lock();
     if (!footer) return;
     if (meetingUserType_ != 0) {
-        footer->setText(fmt::format("共{}人未签到", unSinginUsers()->size()));
+        // A list that could not be had counts nobody: its placeholder says so, not a zero.
+        const bool unknown = unsignedFailure_ && unSinginUsers()->empty();
+        footer->setText(unknown ? std::string() : fmt::format("共{}人未签到", unSinginUsers()->size()));
     } else {
         footer->setText(fmt::format("共{}人已签到", siginUsers()->size()));
     }
@@ -266,6 +269,7 @@ void GGSiginListViewController::loadUserListReset(bool) {
             if (!self || failure.saysNothing()) return;
             self->unsignedFailure_ = failure;
             self->showUnsignedFailure();
+            self->setupFooterLabel();
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();

@@ -85,13 +85,14 @@ TEST_F(GGSiginListViewControllerTest, NotSignedInTabListsTheServersParentsAndHin
 }
 
 // Whatever comes instead of the parents who have not signed in, that list could not be had: its
-// tab says so (never a list of nobody), the signed-in tab shows its own list without the words,
+// tab says so (never a list of nobody, nor a count of nobody), the signed-in tab shows its own list without the words,
 // and the refresh button asks again.
 TEST_F(GGSiginListViewControllerTest, AReplyThatIsNotTheListSaysSoOnItsTabAndATapAsksAgain) {
     const std::string path = "/pm/listUnSignInUser.do";
     std::size_t asked = 0;
     auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(screen->outlets().tableView.lock()); };
     auto rows = [&] { return screen->outlets().tableView.lock()->numberOfRowsInSection(0); };
+    auto count = [&] { return screen->outlets().footerLabel.lock()->text(); };
     for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
         SCOPED_TRACE(hostile.name);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
@@ -101,15 +102,18 @@ TEST_F(GGSiginListViewControllerTest, AReplyThatIsNotTheListSaysSoOnItsTabAndATa
         ASSERT_EQ(placeholders().size(), 1u);
         EXPECT_EQ(placeholders()[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
         EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(count(), "") << "a list never had counts nobody";
         if (std::string(hostile.name) == "a 500") snapshot("sigin_list_unsigned_failed");
 
         ui::test::tap(screen->outlets().siginButton.lock());
         settle();
         EXPECT_TRUE(placeholders().empty());
         EXPECT_EQ(rows(), 3);
+        EXPECT_EQ(count(), "共3人已签到");
         ui::test::tap(screen->outlets().unSiginButton.lock());
         settle();
         ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(count(), "");
 
         server.on("GET", path, StubReply::json(parseJson(kUnsigned)));
         auto refresh = placeholders()[0]->refreshButton();
