@@ -48,6 +48,8 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
         parentMeetings_.clear();
         setupDDPageControl();
         if (auto pages = bannerView()) pages->reloadData();
+        // The band stands for the new class's pages on their way, as on a first load.
+        setBannerLoadFailed(false);
     }
     meetingsClassId_ = classId;
     std::weak_ptr<GGCircleViewController> weak = selfScreen();
@@ -63,11 +65,19 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
         .quietRefusal()
         .unwaited()
         .onRefusal([current](const ReplyEnvelope& reply) {
-            if (current()) widgets::ProgressPrompt::showWarning(reply.refusalText());
+            auto self = current();
+            if (!self) return;
+            widgets::ProgressPrompt::showWarning(reply.refusalText());
+            self->setBannerLoadFailed(true);
+        })
+        .onFailure([current](const ScreenRequest::Failure& failure) {
+            if (failure.saysNothing()) return;
+            if (auto self = current()) self->setBannerLoadFailed(true);
         })
         .send(*this, [current, reset](ReplyEnvelope& reply) {
             auto self = current();
             if (!self) return;
+            self->setBannerLoadFailed(false);
             if (reset) self->parentMeetings_.clear();
             self->handleMeetingData(reply.reply());
         });

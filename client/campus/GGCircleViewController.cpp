@@ -933,5 +933,11 @@ bool GGCircleViewController::showsBanner() const {
     if (!statusType_ || !statusType_->classObj) return false;
     const auto& cls = statusType_->classObj;
     return cls->isActive.boolValue() && cls->isJoined.integerValue() == 1 &&
-           statusType_->typeValue() == GGStatusType::kClass;
+           statusType_->typeValue() == GGStatusType::kClass && !(bannerLoadFailed_ && parentMeetings_.empty());
+}
+
+void GGCircleViewController::setBannerLoadFailed(bool failed) {
+    const bool shown = showsBanner();
+    bannerLoadFailed_ = failed;
+    if (showsBanner() != shown && tableView_) tableView_->reloadData();
 }

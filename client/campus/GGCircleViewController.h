@@ -199,8 +199,10 @@ class GGCircleViewController : public FirstBaseViewController,
     std::shared_ptr<widgets::SwipeView> bannerView() const { return bannerView_.lock(); }
     const std::shared_ptr<widgets::ExtendedPageControl>& pageControl() const { return pageControl_; }
     const std::shared_ptr<foundation::Timer>& timer() const { return timer_; }
-    // Section 0 shows the banner: an active class the user has joined, as a class entry.
+    // Section 0 shows the banner: an active class the user has joined, as a class entry, while
+    // its pages are on their way or there (not after a load that failed with none to keep).
     bool showsBanner() const;
+    void setBannerLoadFailed(bool failed);
 
     // --- Table ---
     std::optional<int> numberOfSectionsInTableView(ui::TableView& table) override;
@@ -318,6 +320,8 @@ class GGCircleViewController : public FirstBaseViewController,
     unsigned long meetingGeneration_ = 0;
     // The class whose meetings the banner holds.
     std::string meetingsClassId_;
+    // The last banner load brought no pages: with none kept, the band is not drawn empty.
+    bool bannerLoadFailed_ = false;
     std::shared_ptr<ui::ImageView> arrowImageView_;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;

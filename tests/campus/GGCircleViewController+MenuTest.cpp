@@ -515,6 +515,46 @@ TEST_F(GGCircleViewControllerBannerTest, AMeetingsTextsAreIsolatedAndAMalformedR
     }
 }
 
+// A banner load that brings no pages leaves no bare band over the feed: whatever came instead
+// (a refusal's words aside, which the kit's prompt says), the feed starts with its rows; a pull
+// brings the pages and the band, and one that fails after it keeps them.
+TEST_F(GGCircleViewControllerBannerTest, ABannerThatCouldNotBeHadLeavesNoBareBand) {
+    const auto meetings = StubReply::json(parseJson(R"({"code":"00000","amountHisPM":2,"existsUnread":0})"));
+    const auto band = [&] {
+        auto table = screen->tableView();
+        return table->headerViewForSection(0) ? table->rectForHeaderInSection(0).height() : 0.0;
+    };
+    const auto pull = [&] {
+        const auto asked = server.requestCount(kMeetings);
+        ASSERT_TRUE(ui::test::dragScroll(*screen->tableView(), {{0, -30}, {0, -80}}));
+        waitFor(kMeetings, asked + 1);
+    };
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 2)));
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        server.on("GET", kMeetings, hostile.reply);
+        const auto asked = server.requestCount(kMeetings);
+        openTab();
+        waitFor(kMeetings, asked + 1);
+        ASSERT_TRUE(pump([&] { return screen->topics().size() == 2u; }));
+        settle();
+        EXPECT_TRUE(screen->parentMeetings().empty());
+        EXPECT_EQ(band(), 0.0) << "no empty band";
+        if (std::string(hostile.name) == "not JSON") snapshot("GGCircleViewController_bannerFailed");
+
+        server.on("GET", kMeetings, meetings);
+        pull();
+        ASSERT_TRUE(pump([&] { return screen->parentMeetings().size() == 1u; }));
+        EXPECT_EQ(band(), GGCircleViewController::kBannerHeight);
+
+        server.on("GET", kMeetings, hostile.reply);
+        pull();
+        EXPECT_EQ(screen->parentMeetings().size(), 1u) << "the pages shown stay";
+        EXPECT_EQ(band(), GGCircleViewController::kBannerHeight);
+    }
+}
+
 // A pull while the server is down: the rows and the banner stay, the pull says it failed, a
 // finger on the rows still reaches the table (as the window picks what a drag moves), and
 // the next pull, with the server back, brings the new page.
