@@ -36,6 +36,11 @@ std::optional<std::string> countText(const foundation::Value& value) {
 
 void group2ListReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
+// A reply's circle record that is the page's circle (a record, under the page's id).
+bool namesCircle(const foundation::Value& circle, const std::string& circleId) {
+    return circle.isDictionary() && !circleId.empty() && outside_text::text(circle["circleId"]) == circleId;
+}
+
 }  // namespace
 
 GGGroup2ListViewController::~GGGroup2ListViewController() {
@@ -259,8 +264,11 @@ bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2Li
         if (circleItem_->image && !circleItem_->image->imageUrl.isNilOrNull()) {
             url = ServerAddress::base() + circleItem_->image->imageUrl.description();
         }
-        banner->setImageWithUrlString(url, textOf(circleItem_->name), countText(circleItem_->postCount),
-                                      countText(circleItem_->replayCount), countText(circleItem_->userCount),
+        const auto count = [this](const foundation::Value& value) {
+            return circleFromDetail_ && value.isNilOrNull() ? std::optional<std::string>("") : countText(value);
+        };
+        banner->setImageWithUrlString(url, textOf(circleItem_->name), count(circleItem_->postCount),
+                                      count(circleItem_->replayCount), count(circleItem_->userCount),
                                       circleItem_->type.integerValue() == 2);
     }
     return true;
@@ -374,8 +382,9 @@ void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& 
     // The header (name, counts, tabs) is the post list's circle; while that list has not come
     // (it failed) the detail's circle, which names the same, makes it: the circle stays in
     // view above the list's word that its posts could not be had.
-    if (!circleItem_ && circle.isDictionary()) {
+    if (!circleItem_ && namesCircle(circle, circleId_)) {
         circleItem_ = GGCircleItem::createByParameter(circle);
+        circleFromDetail_ = true;
         if (listView_) listView_->reloadTopBanner();
     }
     if (circleDescription_) circleDescription_->reloadData();
@@ -415,6 +424,7 @@ void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDeleg
     };
     const bool firstPage = pageNo_ == 1;
     ScreenRequest::get(kListPath, listParameters())
+        .wantsList("postList")
         .onFailure([notLoaded, firstPage](const ScreenRequest::Failure& failure) {
             notLoaded(firstPage && !failure.saysNothing());
         })
@@ -422,8 +432,10 @@ void GGGroup2ListViewController::loadListWithCompleteBlock(GGGroup2ListViewDeleg
 }
 
 void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& reply) {
-    if (!reply["circle"].isNilOrNull()) {
+    // A circle that is not this one (none, an empty record, another's) leaves the header as it was.
+    if (namesCircle(reply["circle"], circleId_)) {
         circleItem_ = GGCircleItem::createByParameter(reply["circle"]);
+        circleFromDetail_ = false;
         if (listView_) listView_->reloadTopBanner();
     }
     if (reply["postList"].isArray()) {

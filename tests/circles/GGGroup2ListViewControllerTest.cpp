@@ -289,7 +289,7 @@ TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
 // A list that could not be had says so in the list; the circle whose detail came keeps its
 // header above it.
 TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmptyCircle) {
-    auto cases = tolvane::test::hostileReplies();
+    auto cases = tolvane::test::hostileLoadReplies();
     cases.insert(cases.begin(), {"offline", StubReply::text("", 502)});
     cases.push_back({"refused", StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})"))});
     for (const auto& [name, reply] : cases) {
@@ -344,6 +344,59 @@ TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmpty
         }));
         settle();
         EXPECT_FALSE(ui::test::isTextShown(GGGroup2ListViewController::kListFailedText, screen->view()));
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+// The header's counts are the circle's as last heard, never a zero nobody said: a first list
+// that could not be had leaves the counts the detail does not carry blank, a circle record that
+// is not this circle's replaces nothing, and a pull that fails keeps the counts shown.
+TEST_F(GGGroup2ListViewControllerTest, TheHeadersCountsAreNeverMadeUpByALoadThatFailed) {
+    const char* json = "application/json";
+    auto cases = tolvane::test::hostileLoadReplies();
+    for (const char* circle : {R"({})", R"([])", R"("x")", R"({"circleId":"c9","postCount":0,"userCount":0})"})
+        cases.push_back({circle, StubReply::text(fmt::format(R"({{"code":"00000","circle":{},"postList":[]}})", circle),
+                                                 200, json)});
+    server.on("GET", kDetail,
+              StubReply::json(parseJson(
+                  R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育","userCount":30}})")));
+    auto counts = [&] {
+        auto banner = screen->listView()->banner();
+        return std::vector<std::string>{banner->titleLabel()->text(), banner->todayLabel()->text(),
+                                        banner->articleLabel()->text(), banner->memberLabel()->text()};
+    };
+    auto pull = [&] {
+        const auto asked = server.requestCount(kGroup2ListPath);
+        auto done = std::make_shared<bool>(false);
+        screen->listView()->qvTableRefreshChokeAction([done] { *done = true; });
+        ASSERT_TRUE(pump([&] { return *done && server.requestCount(kGroup2ListPath) > asked; }));
+        waitFor(server.requests().size());
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", kGroup2ListPath, reply);
+        root = QVViewController::controller<QVViewController>();
+        nav = showInNavigation(root);
+        screen = QVViewController::controller<GGGroup2ListViewController>();
+        screen->setCircleId("c1");
+        push(nav, screen);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            advance(0.2);
+            return !table()->isInLazyEvent() && screen->circleIntroItem() &&
+                   net::NetworkActivity::shared().count() == 0;
+        }));
+        settle();
+        EXPECT_EQ(counts(), (std::vector<std::string>{"家庭教育", "", "", "30"}));
+
+        serve({3});
+        pull();
+        EXPECT_EQ(counts(), (std::vector<std::string>{"家庭教育", "12", "0", "30"}));
+
+        server.on("GET", kGroup2ListPath, reply);
+        pull();
+        EXPECT_EQ(counts(), (std::vector<std::string>{"家庭教育", "12", "0", "30"})) << "the counts shown stay";
         nav->popViewController(false);
         settle();
     }
