@@ -306,7 +306,12 @@ bool GGGroupDetailViewController::gGGroupDetailDataForHeaderView(GGGroupDetailHe
     return true;
 }
 
-int GGGroupDetailViewController::gGGroupDetailViewNumberOfResponse() { return static_cast<int>(responseArray_.size()); }
+int GGGroupDetailViewController::gGGroupDetailViewNumberOfResponse() {
+    // Replies under a post that could not be had are no page: the empty row says it failed, and
+    // they show when a pull brings the post.
+    if (loadFailed_ && !detailItem_) return 0;
+    return static_cast<int>(responseArray_.size());
+}
 
 std::shared_ptr<GGCircleResponseItem> GGGroupDetailViewController::replyAt(int index) const {
     if (index < 0 || index >= static_cast<int>(responseArray_.size())) return nullptr;
@@ -402,7 +407,9 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
         if (!failure.saysNothing()) *failed = true;
         one();
     };
+    // A reply without this post (none, an empty one, another's) brought nothing to show.
     ScreenRequest::get(kDetailPath, foundation::Value{{"postId", foundation::Value(articleId_)}})
+        .wantsRecord("circlePost", "circlePostId", articleId_)
         .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {
@@ -429,6 +436,7 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
             one();
         });
     ScreenRequest::get(kReplyPath, replyParameters(1))
+        .wantsList("replyList")
         .onFailure(failedOne)
         .send(*this, [weak, one](ReplyEnvelope& envelope) {
             if (auto screen = weak.lock()) {

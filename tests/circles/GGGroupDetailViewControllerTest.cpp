@@ -23,6 +23,7 @@
 #include "me/GGMyViewController.h"
 #include "services/AnalyticsReporter.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
@@ -31,6 +32,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "widgets/WebViewScreen.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -399,6 +401,57 @@ TEST_F(GGGroupDetailViewControllerTest, AFailedLoadSaysSoAndKeepsWhatWasShownUnt
         nav.reset();
         screen.reset();
         settle();
+    }
+}
+
+// Whatever comes instead of the post or its replies, the page says the load failed after the
+// kit's prompt: replies without their post are no page, a post without its replies keeps its
+// header over the failed row; a pull that brings both shows them.
+TEST_F(GGGroupDetailViewControllerTest, WhateverComesInsteadOfThePostOrItsRepliesTheRowSaysTheLoadFailed) {
+    auto cases = tolvane::test::hostileLoadReplies();
+    cases.push_back({"an empty post", StubReply::text(R"({"code":"00000","circlePost":{}})", 200, "application/json")});
+    cases.push_back({"another post", StubReply::text(R"({"code":"00000","circlePost":{"circlePostId":"p9"}})", 200,
+                                                     "application/json")});
+    auto noneText = [&]() -> std::string {
+        if (!screen->detailView()->isNoneCell()) return "";
+        auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
+        return none ? none->noneLabel()->text() : "";
+    };
+    for (const char* route : {kGroupDetailDetail, kGroupDetailReplies}) {
+        const bool postFails = std::string(route) == kGroupDetailDetail;
+        for (const auto& hostile : cases) {
+            // The reply list takes any list under its key; the post's own cases are the post's.
+            if (!postFails && std::string(hostile.name).ends_with("post")) continue;
+            SCOPED_TRACE(std::string(route) + ": " + hostile.name);
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            server.clearRequests();
+            serve(2);
+            server.on("GET", route, hostile.reply);
+            open();
+            ASSERT_TRUE(pump([&] {
+                settle();
+                return screen->loadFailed() && !table()->isInLazyEvent();
+            }));
+            settle();
+            EXPECT_EQ(noneText(), postFails ? GGGroupDetailView::kLoadFailed : GGGroupDetailView::kLoadFailedKept);
+            EXPECT_EQ(table()->numberOfRowsInSection(0), 1);
+            EXPECT_EQ(!!screen->detailItem(), !postFails);
+            EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+            if (postFails && std::string(hostile.name) == "a 500") snapshot("GGGroupDetailViewController_postFailed");
+
+            serve(2);
+            screen->refreshing();
+            ASSERT_TRUE(pump([&] {
+                settle();
+                return !screen->loadFailed() && !table()->isInLazyEvent() && table()->numberOfRowsInSection(0) == 2;
+            }));
+            settle();
+            EXPECT_TRUE(screen->detailItem());
+            EXPECT_EQ(table()->tableHeaderView(), screen->detailView()->headerView());
+            nav.reset();
+            screen.reset();
+            settle();
+        }
     }
 }
 
