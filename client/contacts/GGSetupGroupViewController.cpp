@@ -16,6 +16,8 @@
 #include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/Value.h"
+#include "kit/FailedListLoad.h"
+#include "kit/GGLoadingView.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -169,10 +171,20 @@ void GGSetupGroupViewController::loadGroupChatDetail() {
     parameters["gId"] = setupGroupTextOrEmpty(groupItem_ ? groupItem_->groupId : foundation::Value());
     busy_ = true;
     std::weak_ptr<GGSetupGroupViewController> weak = selfScreen();
+    // A group is had with its creator, on whom every choice of the screen hangs; a load that
+    // brought none says so where the members would be, with a button that asks again.
     ScreenRequest::get(kGetPath, foundation::Value(std::move(parameters)))
         .spinner()
+        .wantsRecord("groupChat", "createUId")
         .onEnd([weak] {
             if (auto self = weak.lock()) self->busy_ = false;
+        })
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            showFailedListLoad(failure, self->tableView(), !self->members_.empty(), [weak] {
+                if (auto screen = weak.lock()) screen->loadGroupChatDetail();
+            });
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleGroupDetailData(reply.payload("groupChat"));
@@ -180,6 +192,7 @@ void GGSetupGroupViewController::loadGroupChatDetail() {
 }
 
 void GGSetupGroupViewController::handleGroupDetailData(const foundation::Value& detail) {
+    if (auto table = tableView()) GGLoadingView::hideAllLoadingViews(table);
     ownerId_ = outside_text::text(detail["createUId"]);
     const bool creator = isCreator();
     if (auto name = groupNameTextField()) {

@@ -16,14 +16,17 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/GGLoadingView.h"
 #include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -52,7 +55,7 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
     }
 
     // The settings on top of the group list and the chat, as the app stacks them.
-    std::shared_ptr<GGSetupGroupViewController> open(const char* me) {
+    std::shared_ptr<GGSetupGroupViewController> open(const char* me, bool loads = true) {
         SessionStore::setStoredUser(Value{{"uId", me}, {"role", 1}, {"name", "我"}});
         list = ui::make<GGGroupListViewController>();
         nav = showInNavigation(list);
@@ -63,7 +66,7 @@ class GGSetupGroupViewControllerTest : public tolvane::test::AppScreenTest {
         screen->setDelegate(renamed);
         nav->pushViewController(screen, false);
         settle();
-        waitIdle(*screen);
+        if (loads) waitIdle(*screen);
         return screen;
     }
     void waitIdle(GGSetupGroupViewController& screen) {
@@ -126,6 +129,43 @@ TEST_F(GGSetupGroupViewControllerTest, TheCreatorEditsAndAnyoneElseOnlyLooks) {
     EXPECT_EQ(member->exitGroupButton()->tag(), GGSetupGroupViewController::kLeaveTag);
     EXPECT_FALSE(member->groupNameTextField()->isEnabled());
     EXPECT_TRUE(row(*member, 0, 1)->removeButton.lock()->isHidden());
+}
+
+// A group that could not be had is no group without members: whatever came instead, after the
+// kit's prompt the members' place says so (no count of nobody), and its button asks again.
+TEST_F(GGSetupGroupViewControllerTest, AGroupThatCouldNotBeHadSaysSoAndATapAsksAgain) {
+    auto cases = tolvane::test::hostileLoadReplies();
+    cases.push_back(
+        {"a group without its creator",
+         StubReply::text(R"({"code":"00000","groupChat":{"name":"三班家委","teacher":[]}})", 200, "application/json")});
+    for (const auto& hostile : cases) {
+        SCOPED_TRACE(hostile.name);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.on("GET", kGetPath, hostile.reply);
+        const auto asked = server.requestCount(kGetPath);
+        auto screen = open("t1", false);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return server.requestCount(kGetPath) > asked && !screen->isBusy();
+        }));
+        settle();
+        const auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_EQ(placeholders[0]->showTip()->text(), "服务器君开小差了，暂时没有数据！");
+        EXPECT_TRUE(screen->members().empty());
+        EXPECT_EQ(screen->numLabel()->text(), "");
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
+        if (std::string(hostile.name) == "a 500") snapshot("contacts_group_settings_failed");
+
+        server.on("GET", kGetPath, StubReply::json(parseJson(kSetupGroupDetail)));
+        auto refresh = placeholders[0]->refreshButton();
+        ASSERT_TRUE(refresh && !refresh->isHidden());
+        ui::test::tap(refresh);
+        waitIdle(*screen);
+        EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->tableView()).empty());
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 4);
+        EXPECT_EQ(screen->numLabel()->text(), "4");
+    }
 }
 
 TEST_F(GGSetupGroupViewControllerTest, OnlyTheAddRowAndASectionsLastRowGoWithoutALine) {
