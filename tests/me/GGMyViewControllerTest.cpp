@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,58 @@ TEST_F(GGMyViewControllerTest, ATopicListThatCouldNotBeHadSaysSoUntilAPullBrings
         settle();
         EXPECT_EQ(page->topics().size(), 1u) << "the topics shown stay";
         EXPECT_TRUE(placeholders().empty());
+    }
+}
+
+// Every kind of page says so when its topics could not be had, where a person sees it: a
+// parent's own page, another teacher's and a child's page opened from elsewhere.
+TEST_F(GGMyViewControllerTest, EveryKindOfPageSaysSoWhenItsTopicsCouldNotBeHad) {
+    struct Kind {
+        const char* name;
+        const char* user;
+        const char* path;
+        const char* reply;
+        std::function<void(GGMyViewController&)> configure;  // empty: the tab's own page
+    };
+    const std::vector<Kind> kinds{
+        {"a parent's own page",
+         kParentWithChild,
+         "/contacts/user/get.do",
+         R"({"code":"00000","user":{"uId":"20","student":[{"sId":"300","name":"陈小雨","sex":1,
+            "mother":{"uId":"20","name":"陈静","followed":3}}]},"PMCount":2})",
+         {}},
+        {"a parent without children",
+         kParentWithoutChild,
+         "/contacts/user/get.do",
+         R"({"code":"00000","user":{"uId":"21","name":"赵亮","role":0,"nickName":"亮爸","grades":[3]}})",
+         {}},
+        {"another teacher's page", kParentWithoutChild, "/contacts/user/get.do", kTeacherReply,
+         [](GGMyViewController& p) { p.setUid(Value("7")); }},
+        {"a child's page", kMyTeacher, "/contacts/student/get.do",
+         R"({"code":"00000","student":{"sId":"301","name":"林一","mother":{"uId":"40","name":"林母"}},"PMCount":1})",
+         [](GGMyViewController& p) { p.setSid(Value("301")); }},
+    };
+    const auto placeholders = [&] { return GGLoadingView::allLoadingViewForView(page->tableView()); };
+    for (const auto& kind : kinds) {
+        for (const auto& hostile : tolvane::test::hostileReplies()) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + hostile.name);
+            server.clearRequests();
+            signIn(kind.user);
+            answer("GET", kind.path, kind.reply);
+            server.on("GET", "/status/listByCId_SchId.do", hostile.reply);
+            if (kind.configure) pushPage(kind.configure);
+            else openTab();
+            ASSERT_TRUE(pump([&] {
+                settle();
+                return server.requestCount("/status/listByCId_SchId.do") > 0 &&
+                       net::NetworkActivity::shared().count() == 0 &&
+                       !widgets::ProgressPrompt::promptForView(*page->view()) && !placeholders().empty();
+            }));
+            advance(1);
+            settle();
+            EXPECT_TRUE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！", page->view()))
+                << ::testing::PrintToString(ui::test::shownTexts(page->view()));
+        }
     }
 }
 
