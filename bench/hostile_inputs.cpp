@@ -58,6 +58,14 @@
 // limit; after, at most 5,000 units each, the ends of the middle-cut ones): the replies 55-78 ms
 // (ten rows of 5,000 units), the post 10-16 ms, the owners' notes 2-4 ms, the more circles
 // 5-6 ms, the quote 1 ms.
+// Tables within tables, a link without breaks and mixed scripts (release build, main-thread CPU,
+// medians of 3 rounds, load 16-18 on 8 cores). Before (every table laying its cells out three
+// times, half a second for a reading): tables 5 deep 9 ms, 8 deep 284 ms and 10 deep 272 ms (the
+// 10 deep cut to its heading), the link 4 ms (cut at 2 KB), the mixed scripts 30 ms. After
+// (tables within the cells of tables two deep laid out as blocks, words counted in layout steps,
+// 70 ms for a reading): 6, 6 and 7 ms, all shown whole; 40 deep 42 ms, 3 deep of 3 x 3 cells
+// 79 ms and 5 deep of 2 x 2 cells 94 ms (both cut to what fits); the link 7 ms, whole; the mixed
+// scripts 21 ms.
 
 #include <fmt/format.h>
 #include <time.h>

@@ -382,7 +382,7 @@ void Scrolling(benchmark::State& state, const FramePage* page) {
 // The mouse wheel over a page as a person turns it: notch after notch down the page, each notch
 // followed by its frame, then two frames more, 60 notches or to its end, and back up. The worst
 // frame's main-loop CPU (the notch, what it set going, the frame on the screen), in ms.
-double worstWheelFrame(const FramePage& page) {
+double worstWheelFrame(const FramePage& page, int& notchesMoved) {
     PageScreen screen(page);
     ui::DesktopPointer pointer;
     ui::View& web = *screen.web;
@@ -405,6 +405,7 @@ double worstWheelFrame(const FramePage& page) {
             frame(nullptr);
             frame(nullptr);
             if (!moved) break;
+            ++notchesMoved;
         }
     }
     return worst;
@@ -503,11 +504,14 @@ int main(int argc, char** argv) {
         for (const FramePage& page : framePages()) {
             if (std::string(page.name) != "MixedScripts120K" && std::string(page.name) != "Article150K") continue;
             std::vector<double> worst;
-            for (int round = 1; round <= kRounds; ++round) worst.push_back(worstWheelFrame(page));
+            int notches = 0;
+            for (int round = 1; round <= kRounds; ++round) worst.push_back(worstWheelFrame(page, notches));
             const bool met = bench::median(worst) <= kWheelFrameMs;
             smooth = smooth && met;
-            std::printf("%s page, the wheel turned notch by notch: the worst frame %s ms of CPU (target <= %.1f: %s)\n",
-                        page.name, bench::spread(worst).c_str(), kWheelFrameMs, met ? "met" : "missed");
+            std::printf(
+                "%s page, the wheel turned notch by notch (%d notches that moved it): the worst frame %s ms of "
+                "CPU (target <= %.1f: %s)\n",
+                page.name, notches, bench::spread(worst).c_str(), kWheelFrameMs, met ? "met" : "missed");
         }
         std::printf("target met: %s (no wheel notch's frame over a 60 Hz frame)\n", smooth ? "yes" : "no");
     }
