@@ -1159,6 +1159,12 @@ TEST_F(PageDocumentTest, TablesDrawTheBordersThePageAsksFor) {
             EXPECT_GE(lines.width(), 16);
         }
     }
+    // A heading cell's words stand in its middle, with or without borders.
+    for (const char* border : {"", " border=\"1\""}) {
+        auto headed = laidOut(std::string("<table width=\"100%\"") + border +
+                              "><tr><th style=\"color:#0000ff\">说明</th></tr><tr><td>一</td></tr></table>");
+        EXPECT_NEAR(inkOf(*headed, blue).midX(), 160, 8) << border;
+    }
 }
 
 // A word longer than a line holds (a link of 5,000 characters) breaks where it reaches the

@@ -93,9 +93,14 @@ tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 table, td, th { border-color: #808080; }
 table[border] { border-style: outset; border-width: 1px; }
-table[border] > tr > td, table[border] > tr > th, table[border] > tbody > tr > td, table[border] > tbody > tr > th, table[border] > thead > tr > td, table[border] > thead > tr > th, table[border] > tfoot > tr > td, table[border] > tfoot > tr > th { border-style: inset; border-width: 1px; }
+table[border] > tr > td, table[border] > tr > th, table[border] > tbody > tr > td,
+table[border] > tbody > tr > th, table[border] > thead > tr > td, table[border] > thead > tr > th,
+table[border] > tfoot > tr > td, table[border] > tfoot > tr > th { border-style: inset; border-width: 1px; }
 table[border="0"] { border-style: none; }
-table[border="0"] > tr > td, table[border="0"] > tr > th, table[border="0"] > tbody > tr > td, table[border="0"] > tbody > tr > th, table[border="0"] > thead > tr > td, table[border="0"] > thead > tr > th, table[border="0"] > tfoot > tr > td, table[border="0"] > tfoot > tr > th { border-style: none; }
+table[border="0"] > tr > td, table[border="0"] > tr > th, table[border="0"] > tbody > tr > td,
+table[border="0"] > tbody > tr > th, table[border="0"] > thead > tr > td, table[border="0"] > thead > tr > th,
+table[border="0"] > tfoot > tr > td, table[border="0"] > tfoot > tr > th { border-style: none; }
+th { text-align: center; }
 col { display: table-column; }
 colgroup { display: table-column-group; }
 caption { display: table-caption; text-align: center; }
