@@ -10,7 +10,11 @@
 //   paragraphs, links, lists); and pages whose text Pango breaks or shapes otherwise than its
 //   spaces tell: letters under 300 stacked marks each, one word of 380 KB, "&amp;" 100,000
 //   times, 380 KB of hyphens, letters between hyphens and between soft hyphens, and 380 KB of
-//   ideographs of four bytes (from U+20000, which no font here holds);
+//   ideographs of four bytes (from U+20000, which no font here holds); tables each in a cell
+//   of the one around it (two columns to a table, 5, 8 and 10 deep; rows of three cells, 40
+//   deep), tables 3 deep of 3 x 3 cells and 5 deep of 2 x 2 cells with a table in every cell, a
+//   link of 5,000 characters without a place to break, and 120 KB of paragraphs mixing scripts,
+//   among them characters no font here holds;
 // - the group chat screen opening on its newest page of ten messages: each of 2,000 families
 //   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
 //   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
@@ -54,6 +58,14 @@
 // limit; after, at most 5,000 units each, the ends of the middle-cut ones): the replies 55-78 ms
 // (ten rows of 5,000 units), the post 10-16 ms, the owners' notes 2-4 ms, the more circles
 // 5-6 ms, the quote 1 ms.
+// Tables within tables, a link without breaks and mixed scripts (release build, main-thread CPU,
+// medians of 3 rounds, load 16-18 on 8 cores). Before (every table laying its cells out three
+// times, half a second for a reading): tables 5 deep 9 ms, 8 deep 284 ms and 10 deep 272 ms (the
+// 10 deep cut to its heading), the link 4 ms (cut at 2 KB), the mixed scripts 30 ms. After
+// (tables within the cells of tables two deep laid out as blocks, words counted in layout steps,
+// 70 ms for a reading): 6, 6 and 7 ms, all shown whole; 40 deep 42 ms, 3 deep of 3 x 3 cells
+// 79 ms and 5 deep of 2 x 2 cells 94 ms (both cut to what fits); the link 7 ms, whole; the mixed
+// scripts 21 ms.
 
 #include <fmt/format.h>
 #include <time.h>
@@ -114,6 +126,8 @@ double wallNow() {
 
 // --- The pages ---
 
+std::string repeated(const std::string& unit, int times);
+
 std::string tablePage(int rows, int columns) {
     std::string page = "<html><body><table border=1>";
     for (int r = 0; r < rows; ++r) {
@@ -167,6 +181,71 @@ std::string farIdeographs(std::size_t bytes) {
         page += char(0x80 | (c & 0x3F));
     }
     return page + "</p></body></html>";
+}
+
+// Tables each in a cell of the one around it, two columns to a table, `depth` deep: each
+// table measures its cells twice before it lays them out.
+std::string nestedTables(int depth) {
+    std::string page = "<html><head><title>课程表</title></head><body><h1>本学期课程安排</h1>";
+    for (int level = 1; level <= depth; ++level)
+        page += fmt::format(
+            "<table border=\"1\" cellpadding=\"3\" width=\"100%\"><tr><th>第 {} 层</th><th>说明</th></tr>"
+            "<tr><td>周一到周五的课程，请家长留意孩子的作息。</td><td>",
+            level);
+    page += "最里面的一格：放学时间下午四点半。";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
+    return page + "</body></html>";
+}
+
+// Tables `depth` deep, each of two rows of three cells and a third whose last cell holds the next.
+std::string nestedRows(int depth) {
+    std::string page = "<html><body>";
+    for (int level = 1; level <= depth; ++level) {
+        page += "<table border=\"1\" width=\"100%\">";
+        for (int r = 0; r < 2; ++r)
+            page += "<tr>" + repeated(fmt::format("<td>第 {} 层的说明</td>", level), 3) + "</tr>";
+        page += "<tr><td>甲</td><td>乙</td><td>";
+    }
+    page += "最里面";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
+    return page + "</body></html>";
+}
+
+// Tables `depth` deep, each of `side` x `side` cells with a table in every cell, a paragraph
+// in the innermost ones.
+std::string tablesInEveryCell(int depth, int side) {
+    const std::function<std::string(int)> table = [&](int level) -> std::string {
+        if (level == 0) return "<p>家长您好，本周五下午三点召开家长会。</p>";
+        std::string row = "<tr>";
+        for (int c = 0; c < side; ++c) row += "<td>" + table(level - 1) + "</td>";
+        row += "</tr>";
+        return "<table border=\"1\">" + repeated(row, side) + "</table>";
+    };
+    return "<html><body>" + table(depth) + "</body></html>";
+}
+
+// Paragraphs that mix scripts, among them ones no font here holds (Thai, Devanagari, cuneiform,
+// private use), up to `bytes`.
+std::string mixedScripts(std::size_t bytes) {
+    static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
+                                         "The library opens on Saturday. ",
+                                         "مرحبا بكم في المدرسة ",
+                                         "שלום לכולם ",
+                                         "สวัสดีครับ ผู้ปกครอง ",
+                                         "नमस्ते अभिभावक ",
+                                         "안녕하세요 학부모님 ",
+                                         "こんにちは、保護者の皆様。",
+                                         "😀🎉👍🏽 ",
+                                         "\U00012000\U00012001\U00012002 ",
+                                         "\uE000\uE001\uE002 ",
+                                         "\U00010000\U00010001 "};
+    std::string page = "<html><body>";
+    for (int i = 0; page.size() < bytes; ++i) {
+        page += "<p>";
+        for (int k = 0; k < 12; ++k) page += kParts[(i + k * 5) % 12];
+        page += "</p>";
+    }
+    return page + "</body></html>";
 }
 
 std::string article(std::size_t bytes) {
@@ -401,6 +480,15 @@ int main(int argc, char** argv) {
         {"letters between hyphens", true, paragraphOf("a-", 380u << 10)},
         {"letters between soft hyphens", true, paragraphOf("ab&shy;", 600u << 10)},
         {"380 KB of ideographs of four bytes", true, farIdeographs(380u << 10)},
+        {"tables nested 5 deep", true, nestedTables(5)},
+        {"tables nested 8 deep", true, nestedTables(8)},
+        {"tables nested 10 deep (3 KB)", true, nestedTables(10)},
+        {"tables 40 deep, rows of three cells", true, nestedRows(40)},
+        {"tables 3 deep, 3 x 3 cells each with a table", true, tablesInEveryCell(3, 3)},
+        {"tables 5 deep, 2 x 2 cells each with a table", true, tablesInEveryCell(5, 2)},
+        {"a link of 5,000 characters without a break", true,
+         "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
+        {"120 KB of mixed scripts and characters no font holds", true, mixedScripts(120u << 10)},
         warmUp[1],
         {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
         {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},

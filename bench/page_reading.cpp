@@ -6,14 +6,18 @@
 // again, thousands of them by the end (the HTML5 rules make a parser reopen all of them every
 // time); small pages whose style, nesting or tables would cost the renderer without end, which
 // the page reader and the build's budget stop; and 384 KB of short words, which the page
-// reader cuts at 12,000 words and spaces.
+// reader cuts at 12,000 words and spaces; tables in a cell of the table around them, 5 and 10
+// deep; and a link of 5,000 characters without a place to break.
 //
 // Frames, as a person sees them: the web view in the app's window (bench/ShownFrames.h), the page
 // fetched from a stub server on 127.0.0.1 and its pictures through the image cache, each frame
 // laid out, drawn and put on the screen, once the page has settled (its pictures in and laid out,
 // the copies of them made ahead on the background queue). Still: the first screen drawn again (as
 // after an expose); scrolling: the page moved 7 points a frame, 2,100 points down (or to its end)
-// and back. Pages: articles of 6.5, 65 and 150 KB (headings, paragraphs, links, lists); a small
+// and back; the wheel: notch after notch, each followed by its frame, 60 notches down and back
+// (the 150 KB article and 120 KB of mixed scripts). Pages: articles of 6.5, 65 and 150 KB
+// (headings, paragraphs, links, lists); 120 KB of paragraphs mixing scripts, among them
+// characters no font here holds; a small
 // page whose block repeats a detailed picture drawn far smaller than it is; 4,000 empty blocks
 // over the screen, filled with a colour, a picture of 2 x 2 pixels or a see-through colour; strips
 // of 24 points each repeating a picture of one pixel (44 KB); words too small to read, more on
@@ -25,7 +29,8 @@
 // over the rounds), for opening its ratio to the anchor, for frames the worst scrolling frame
 // (the main loop's CPU). Targets: every page's frame (still, scrolling, and the worst
 // scrolling one, medians over the rounds) within 50 ms of CPU, and the 150 KB article's
-// scrolling frame within twice the 6.5 KB one's (taken within each round).
+// scrolling frame within twice the 6.5 KB one's (taken within each round); each wheel notch's
+// frame within a 60 Hz frame, 16.7 ms (the worst, its median over the rounds).
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -47,6 +52,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "tests/support/StubServer.h"
+#include "ui/DesktopInput.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
@@ -79,6 +85,7 @@ std::string repeated(const std::string& unit, int times) {
 }
 
 std::string wordsPage(std::size_t bytes);
+std::string nestedTablesPage(int depth);
 
 const std::vector<std::pair<const char*, std::string>>& pages() {
     static const std::vector<std::pair<const char*, std::string>> all = {
@@ -97,6 +104,12 @@ const std::vector<std::pair<const char*, std::string>>& pages() {
          "<table><tr>" + repeated("<td>x</td>", 2400) + repeated("<tr><td>y</td></tr>", 2400) + "</table>"},
         // 384 KB of short words in paragraphs: some 85,000 of them.
         {"Words384K", wordsPage(384u << 10)},
+        // Tables in a cell of the table around them, two columns each, 5 and 10 deep (3 KB):
+        // each table measures its cells twice before it lays them out.
+        {"NestedTables5", nestedTablesPage(5)},
+        {"NestedTables10", nestedTablesPage(10)},
+        // A link of 5,000 characters without a place to break.
+        {"LongUrl", "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
     };
     return all;
 }
@@ -108,6 +121,18 @@ std::string wordsPage(std::size_t bytes) {
         for (int j = 0; j < 80; ++j) page += fmt::format("w{} ", (i * 80 + j) % 97);
         page += "</p>";
     }
+    return page + "</body></html>";
+}
+
+std::string nestedTablesPage(int depth) {
+    std::string page = "<html><head><title>课程表</title></head><body><h1>本学期课程安排</h1>";
+    for (int level = 1; level <= depth; ++level)
+        page += fmt::format(
+            "<table border=\"1\" cellpadding=\"3\" width=\"100%\"><tr><th>第 {} 层</th><th>说明</th></tr>"
+            "<tr><td>周一到周五的课程，请家长留意孩子的作息。</td><td>",
+            level);
+    page += "最里面的一格：放学时间下午四点半。";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
     return page + "</body></html>";
 }
 
@@ -167,6 +192,30 @@ std::string galleryPage() {
     return page + "</body></html>";
 }
 
+// Paragraphs that mix scripts, among them ones no font here holds (Thai, Devanagari,
+// cuneiform, private use: drawn as boxes), up to `bytes`.
+std::string mixedScriptsPage(std::size_t bytes) {
+    static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
+                                         "The library opens on Saturday. ",
+                                         "مرحبا بكم في المدرسة ",
+                                         "שלום לכולם ",
+                                         "สวัสดีครับ ผู้ปกครอง ",
+                                         "नमस्ते अभिभावक ",
+                                         "안녕하세요 학부모님 ",
+                                         "こんにちは、保護者の皆様。",
+                                         "😀🎉👍🏽 ",
+                                         "\U00012000\U00012001\U00012002 ",
+                                         "\uE000\uE001\uE002 ",
+                                         "\U00010000\U00010001 "};
+    std::string page = "<html><body>";
+    for (int i = 0; page.size() < bytes; ++i) {
+        page += "<p>";
+        for (int k = 0; k < 12; ++k) page += kParts[(i + k * 5) % 12];
+        page += "</p>";
+    }
+    return page + "</body></html>";
+}
+
 struct FramePage {
     const char* name;
     std::string html;
@@ -178,6 +227,7 @@ const std::vector<FramePage>& framePages() {
         {"Article6K", articlePage(6500), 0},
         {"Article65K", articlePage(65u << 10), 0},
         {"Article150K", articlePage(150u << 10), 0},
+        {"MixedScripts120K", mixedScriptsPage(120u << 10), 0},
         // A picture of 64 x 64 pixels repeated as tiles of 3 x 3 points.
         {"SmallTiles",
          "<html><body style=\"margin:0\"><div style=\"height:2400px;background:url(tile.png) repeat;"
@@ -329,6 +379,38 @@ void Scrolling(benchmark::State& state, const FramePage* page) {
     state.counters["worst_ms"] = worst * 1e3;
 }
 
+// The mouse wheel over a page as a person turns it: notch after notch down the page, each notch
+// followed by its frame, then two frames more, 60 notches or to its end, and back up. The worst
+// frame's main-loop CPU (the notch, what it set going, the frame on the screen), in ms.
+double worstWheelFrame(const FramePage& page, int& notchesMoved) {
+    PageScreen screen(page);
+    ui::DesktopPointer pointer;
+    ui::View& web = *screen.web;
+    double worst = 0;
+    auto frame = [&](const std::function<bool()>& before) {
+        const double start = bench::callingThreadCpu();
+        const bool moved = before ? before() : false;
+        foundation::RunLoop::main().runUntilIdle();
+        screen.frame();
+        worst = std::max(worst, (bench::callingThreadCpu() - start) * 1e3);
+        return moved;
+    };
+    for (double notches : {-1.0, 1.0}) {
+        for (int n = 0; n < 60; ++n) {
+            const bool moved = frame([&] {
+                const ui::Point at =
+                    web.convertPointToView({web.bounds().midX(), web.bounds().midY()}, screen.window.get());
+                return pointer.turnWheel(*screen.window, at, 0, notches);
+            });
+            frame(nullptr);
+            frame(nullptr);
+            if (!moved) break;
+            ++notchesMoved;
+        }
+    }
+    return worst;
+}
+
 std::string roundName(const char* page, int round) { return fmt::format("Open{}/round:{}", page, round); }
 std::string stillName(const char* page, int round) { return fmt::format("Still{}/round:{}", page, round); }
 std::string scrollName(const char* page, int round) { return fmt::format("Scrolling{}/round:{}", page, round); }
@@ -415,6 +497,24 @@ int main(int argc, char** argv) {
                     bench::spread(worst).c_str(), kFrameTargetMs, met ? "met" : "missed");
     }
     if (ran) std::printf("target met: %s (every page's frame within %.0f ms)\n", inTime ? "yes" : "no", kFrameTargetMs);
+    // Frames of a wheel, against a 60 Hz frame, once a round.
+    if (bench::ShownFrames::shared() != nullptr) {
+        constexpr double kWheelFrameMs = 1000.0 / 60;
+        bool smooth = true;
+        for (const FramePage& page : framePages()) {
+            if (std::string(page.name) != "MixedScripts120K" && std::string(page.name) != "Article150K") continue;
+            std::vector<double> worst;
+            int notches = 0;
+            for (int round = 1; round <= kRounds; ++round) worst.push_back(worstWheelFrame(page, notches));
+            const bool met = bench::median(worst) <= kWheelFrameMs;
+            smooth = smooth && met;
+            std::printf(
+                "%s page, the wheel turned notch by notch (%d notches that moved it): the worst frame %s ms of "
+                "CPU (target <= %.1f: %s)\n",
+                page.name, notches, bench::spread(worst).c_str(), kWheelFrameMs, met ? "met" : "missed");
+        }
+        std::printf("target met: %s (no wheel notch's frame over a 60 Hz frame)\n", smooth ? "yes" : "no");
+    }
     std::vector<double> lengthRatios;
     for (int round = 1; round <= kRounds; ++round) {
         const double longer = reporter.cpuTime(scrollName("Article150K", round)),

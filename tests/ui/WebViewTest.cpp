@@ -359,22 +359,23 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         std::string lastShown;
         std::string neverShown = {};
     };
-    const std::string longestWord(HtmlBounds::kMaxWordBytes, 'a');
+    // A long word goes in pieces of a few characters, each a piece of the text.
+    const std::size_t longestWord = HtmlBounds::kMaxTextPieces * HtmlBounds::kWordPieceCharacters;
     const Case cases[] = {
-        // Pages that Pango breaks into far more pieces, or shapes as far longer words, than
-        // their spaces tell.
+        // Pages that Pango breaks into far more pieces than their spaces tell.
         {"letters under 300 marks each", "<p>" + repeated(stacked(300) + " ", 380u << 10), true,
          stacked(HtmlBounds::kMaxMarks), stacked(HtmlBounds::kMaxMarks + 1)},
-        {"one word of 380 KB", "<p>" + repeated("a", 380u << 10), true, longestWord, longestWord + "a"},
+        {"one word of 380 KB", "<p>" + repeated("a", 380u << 10), true, std::string(longestWord * 9 / 10, 'a'),
+         std::string(longestWord + 1, 'a')},
         {"&amp; 100,000 times", "<p>" + repeated("&amp;", 500000), true, "&amp;&amp;",
-         repeated("&amp;", 5 * (HtmlBounds::kMaxWordBytes + 1))},
+         repeated("&amp;", 5 * (HtmlBounds::kMaxTextPieces + 1))},
         {"a run of hyphens", "<p>" + repeated("-", 380u << 10), true, "---",
-         std::string(HtmlBounds::kMaxWordBytes + 1, '-')},
+         std::string(HtmlBounds::kMaxTextPieces + 1, '-')},
         {"letters between hyphens", "<p>" + repeated("a-", 380u << 10), true, "a-a-"},
         {"letters between soft hyphens", "<p>" + repeated("ab&shy;", 600u << 10), true, "ab\u00adab"},
         {"ideographs of four bytes", "<p>" + farIdeographs, true, utf8(0x20000) + utf8(0x20001)},
         // What people write stays whole: a long link, letters under the marks of their language.
-        {"a long link", "<p>" + repeated("abcdefgh", HtmlBounds::kMaxWordBytes - 8) + " 后面的话", false, "后面的话"},
+        {"a link of 16,000 characters", "<p>" + repeated("abcdefgh", 16000) + " 后面的话", false, "后面的话"},
         {"Vietnamese written with marks apart", "<p>" + repeated("Tie\u0302\u0301ng Vie\u0323\u0302t ", 20000), false,
          "Vie\u0323\u0302t"},
         {"a table of 1,000 x 1,000 cells", table(1000, 1000), true, "<td>0</td>"},
@@ -511,17 +512,13 @@ TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
 TEST_F(PageDocumentTest, APageBeyondItsBudgetShowsItsStartOrSaysItCouldNotBeShown) {
     std::string paragraphs = "<title>长页</title>";
     for (int i = 0; i < 100; ++i) paragraphs += "<p>第 " + std::to_string(i) + " 段</p>";
-    std::string cells = "<style>div{display:table-cell}</style>", grid = "<table><tr>",
-                rows = "<style>p{display:table-row} b{display:table-cell}</style><p>";
-    for (int i = 0; i < 46; ++i) cells += "<div>";
+    std::string grid = "<table><tr>", rows = "<style>p{display:table-row} b{display:table-cell}</style><p>";
     for (int i = 0; i < 400; ++i) grid += "<td>x</td>", rows += "<b>x</b>";
     for (int i = 0; i < 400; ++i) grid += "<tr><td>y</td></tr>", rows += "<p><b>y</b>";
 
     auto shown = laidOut(paragraphs);
     EXPECT_FALSE(shown->refused());
     EXPECT_GT(shown->size().height, 1000);
-    // Each cell nested in another lays its content out several times over.
-    EXPECT_TRUE(laidOut(cells + "x")->refused());
     // 400 columns by 401 rows, in a table or in the table the renderer puts around rows: the
     // first rows show.
     for (const std::string& page : {grid, rows}) {
@@ -1040,14 +1037,175 @@ TEST_F(PageDocumentTest, APageOfMoreWordsThanItsBudgetShowsItsStart) {
         for (int i = 0; i < count; ++i) page += "w" + std::to_string(i % 97) + " ";
         return page;
     };
-    auto whole = laidOut(words(450));
-    EXPECT_FALSE(whole->refused());
+    EXPECT_FALSE(laidOut(words(450))->refused());
+    // A long word counts by the pieces it is laid out in.
     for (const std::string& page : {words(600), std::string(1200, 'x') + words(400) + "<p>" + words(200)}) {
         auto start = laidOut(page);
         EXPECT_FALSE(start->refused());
         EXPECT_GT(start->size().height, 200) << "words, not the notice";
-        EXPECT_LT(start->size().height, whole->size().height);
+        ui::internal::PageDocument::setBudget({});
+        EXPECT_LT(start->size().height, laidOut(page)->size().height);
+        ui::internal::PageDocument::setBudget({.textPieces = 1000});
     }
+}
+
+// Tables each in a cell of the one around it, two columns to a table, `depth` deep, the words
+// of the innermost cell in red.
+std::string nestedTables(int depth) {
+    std::string page = "<html><head><title>课程表</title></head><body><h1>本学期课程安排</h1>";
+    for (int level = 1; level <= depth; ++level)
+        page += "<table border=\"1\" cellpadding=\"3\" width=\"100%\"><tr><th>第 " + std::to_string(level) +
+                " 层</th><th>说明</th></tr><tr><td>周一到周五的课程，请家长留意孩子的作息。</td><td>";
+    page += "<span style=\"color:#ff0000\">最里面的一格：放学时间下午四点半。</span>";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
+    return page + "</body></html>";
+}
+
+// Where the page, drawn whole at one pixel a point, has pixels of `color`.
+ui::Rect inkOf(ui::internal::PageDocument& document, const ui::Color& color) {
+    const ui::Size size = document.size();
+    auto ctx = ui::GraphicsContext::bitmap(size, 1);
+    document.draw(*ctx, ui::Rect{{0, 0}, size});
+    const ui::Image picture = ctx->image();
+    int left = picture.pixelWidth(), top = picture.pixelHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.pixelHeight(); ++y)
+        for (int x = 0; x < picture.pixelWidth(); ++x)
+            if (picture.pixelAt(x, y).nearlyEquals(color, 0.02)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) return ui::Rect{};
+    return ui::Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
+}
+
+// A table lays each cell out three times (twice to measure it): tables within tables cost
+// three times as much a level, and a page of 3 KB ten tables deep held the main loop for a
+// second, then showed only its heading, cut; its innermost cells, each half of the one around
+// it, laid their words out one a line. Tables within the cells of tables two deep are laid out
+// as blocks: such pages show whole, within the page's width, the innermost words a few to a
+// line, at a cost that no longer grows with the depth (the budget counts the work, the same on
+// every machine).
+TEST_F(PageDocumentTest, TablesWithinTablesShowWholeWithRoomForTheirWords) {
+    const ui::Color red = ui::Color::rgb255(255, 0, 0);
+    std::string cells = "<style>div{display:table-cell}</style>";
+    for (int i = 0; i < 40; ++i) cells += "<div>";
+    cells += "<span style=\"color:#ff0000\">最里面的一格：放学时间下午四点半。</span>";
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"tables 5 deep", nestedTables(5)},
+        {"tables 8 deep", nestedTables(8)},
+        {"tables 10 deep", nestedTables(10)},
+        {"cells 40 deep that a style sheet makes", cells},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Laid out three times a level, ten levels took 3^10 times the innermost cell's work.
+        ui::internal::PageDocument::setBudget({.layoutSteps = 6000});
+        auto document = laidOut(c.page);
+        EXPECT_FALSE(document->refused());
+        EXPECT_EQ(document->size().width, 320);
+        const ui::Rect innermost = inkOf(*document, red);
+        ASSERT_FALSE(innermost.isEmpty()) << "the innermost cell shows";
+        EXPECT_LE(innermost.maxX(), 320);
+        // 17 characters, a few to a line, not one.
+        EXPECT_GE(innermost.width(), 56);
+        EXPECT_LE(innermost.height(), 150);
+    }
+}
+
+// Tables draw the borders their page asks for: the border attribute draws the table's and its
+// cells' in grey (none where it is 0), a style sheet's in its colour, in either border model.
+TEST_F(PageDocumentTest, TablesDrawTheBordersThePageAsksFor) {
+    const ui::Color grey = ui::Color::rgb255(128, 128, 128), blue = ui::Color::rgb255(0, 0, 255);
+    // The grey pixels of the table's left edge (the body's margin is 8 points) and its first
+    // cell's (past the table's border and the 2 points between cells): words never reach them.
+    const auto greyEdges = [&](ui::internal::PageDocument& document) {
+        auto ctx = ui::GraphicsContext::bitmap({320, 200}, 1);
+        document.draw(*ctx, ui::Rect{0, 0, 320, 200});
+        const ui::Image picture = ctx->image();
+        int count = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x : {8, 11}) count += picture.pixelAt(x, y).nearlyEquals(grey, 0.02) ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* page;
+        bool grey, blue;
+    };
+    const Case cases[] = {
+        {"<table border=\"1\"><tr><td>一</td><td>二</td></tr><tr><td>三</td><td>四</td></tr></table>", true, false},
+        {"<table border><tr><td>一</td></tr></table>", true, false},
+        {"<table border=\"0\"><tr><td>一</td><td>二</td></tr></table>", false, false},
+        {"<table><tr><td>一</td><td>二</td></tr></table>", false, false},
+        {"<style>td{border:1px solid #0000ff}</style><table><tr><td>一</td><td>二</td></tr></table>", false, true},
+        {"<table style=\"border:2px solid #0000ff\"><tr><td>一</td></tr></table>", false, true},
+        {"<style>table{border-collapse:collapse} td{border:1px solid #0000ff}</style>"
+         "<table><tr><td>一</td><td>二</td></tr></table>",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto document = laidOut(c.page);
+        // Both edges, each as tall as a line of words at least.
+        if (c.grey) EXPECT_GE(greyEdges(*document), 2 * 16);
+        else EXPECT_EQ(greyEdges(*document), 0);
+        const ui::Rect lines = inkOf(*document, blue);
+        EXPECT_EQ(!lines.isEmpty(), c.blue);
+        if (c.blue) {
+            EXPECT_GE(lines.height(), 16);
+            EXPECT_GE(lines.width(), 16);
+        }
+    }
+    // A heading cell's words stand in its middle, with or without borders.
+    for (const char* border : {"", " border=\"1\""}) {
+        auto headed = laidOut(std::string("<table width=\"100%\"") + border +
+                              "><tr><th style=\"color:#0000ff\">说明</th></tr><tr><td>一</td></tr></table>");
+        EXPECT_NEAR(inkOf(*headed, blue).midX(), 160, 8) << border;
+    }
+}
+
+// A word longer than a line holds (a link of 5,000 characters) breaks where it reaches the
+// page's edge, in a paragraph or a cell, and what follows it shows: whole, it ran off the
+// page's right edge, and a word past 2 KB cut the page there.
+TEST_F(PageDocumentTest, AWordLongerThanTheLineBreaksAtThePagesEdge) {
+    const ui::Color red = ui::Color::rgb255(255, 0, 0);
+    const std::string link = "http://example.com/" + std::string(5000, 'a');
+    const std::string after = "<p style=\"color:#ff0000\">报名截止到本周五。</p>";
+    for (const std::string& page : {"<p>报名表：" + link + "</p>" + after,
+                                    "<table border=\"1\"><tr><td>" + link + "</td><td>右边</td></tr></table>" + after,
+                                    "<h1>" + link + "</h1>" + after}) {
+        SCOPED_TRACE(page.substr(0, 40));
+        EXPECT_EQ(ui::internal::boundedHtml(page).find(ui::internal::kPageCutNote), std::string::npos);
+        auto document = laidOut(page);
+        EXPECT_FALSE(document->refused());
+        EXPECT_EQ(document->size().width, 320);
+        EXPECT_GT(document->size().height, 1000) << "the link's lines";
+        EXPECT_FALSE(inkOf(*document, red).isEmpty()) << "what follows the link";
+    }
+}
+
+// A word of more characters than a line can hold goes in pieces of a few characters, a
+// character and its marks never apart; shorter words stay whole.
+TEST(PageTextTest, ALongWordGoesInPiecesOfWholeCharacters) {
+    const auto wordsOf = [](const std::string& text) {
+        std::vector<std::string> words;
+        ui::internal::splitPageText(
+            text, [&](const std::string& w) { words.push_back(w); }, [](const std::string&) {});
+        return words;
+    };
+    const std::string longest(ui::internal::HtmlBounds::kLongWordCharacters, 'a');
+    EXPECT_EQ(wordsOf(longest + " ok"), (std::vector<std::string>{longest, "ok"}));
+    EXPECT_EQ(wordsOf(std::string(30, 'b')),
+              (std::vector<std::string>{"bbbb", "bbbb", "bbbb", "bbbb", "bbbb", "bbbb", "bbbb", "bb"}));
+    std::string marked;
+    for (int i = 0; i < 26; ++i) marked += "e\u0301\u0323";
+    const std::vector<std::string> pieces = wordsOf(marked);
+    ASSERT_EQ(pieces.size(), 7u);
+    EXPECT_EQ(pieces.front(), "e\u0301\u0323e\u0301\u0323e\u0301\u0323e\u0301\u0323");
+    EXPECT_EQ(pieces.back(), "e\u0301\u0323e\u0301\u0323");
 }
 
 }  // namespace

@@ -381,23 +381,22 @@ class Writer {
                     break;
                 case Kind::Mark:
                     if (++marks_ > HtmlBounds::kMaxMarks) return i;
-                    wordBytes_ += n;
                     break;
                 case Kind::Joined:
                     if (!inWord_ || afterBreak_) ++pieces_;
                     inWord_ = true;
                     afterBreak_ = false;
                     marks_ = 0;
-                    wordBytes_ += n;
+                    longWord();
                     break;
                 case Kind::Breaks:
                     ++pieces_;
                     inWord_ = afterBreak_ = true;
                     marks_ = 0;
-                    wordBytes_ += n;
+                    longWord();
                     break;
             }
-            if (pieces_ > maxPieces_ || wordBytes_ > HtmlBounds::kMaxWordBytes) return i;
+            if (pieces_ > maxPieces_) return i;
             i += n;
         }
         return t.size();
@@ -418,10 +417,18 @@ class Writer {
         return Kind::Breaks;
     }
 
+    // One more character of a word: past kLongWordCharacters the word goes in pieces, each
+    // counted (its first pieces at once).
+    void longWord() {
+        constexpr std::size_t longest = HtmlBounds::kLongWordCharacters, piece = HtmlBounds::kWordPieceCharacters;
+        if (++wordCharacters_ == longest + 1) pieces_ += longest / piece + 1;
+        else if (wordCharacters_ > longest + 1 && (wordCharacters_ - 1) % piece == 0) ++pieces_;
+    }
+
     // White space, a character that breaks, or the edge of a block.
     void endWord() {
         inWord_ = afterBreak_ = false;
-        wordBytes_ = 0;
+        wordCharacters_ = 0;
         marks_ = 0;
     }
 
@@ -431,8 +438,8 @@ class Writer {
     std::size_t elements_ = 0;
     std::size_t text_ = 0;
     std::size_t pieces_ = 0;
-    std::size_t wordBytes_ = 0;  // of the word the text ends in
-    std::size_t marks_ = 0;      // on its last character
+    std::size_t wordCharacters_ = 0;  // of the word the text ends in
+    std::size_t marks_ = 0;           // on its last character
     bool inWord_ = false;
     bool afterBreak_ = false;  // its last character may end a line
     std::size_t style_ = 0;

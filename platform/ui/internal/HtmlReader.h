@@ -5,8 +5,8 @@
 // embedded objects, SVG and MathML, comments, stylesheets it would have to fetch) and
 // within fixed bounds: elements nested deeper than kMaxDepth keep their text but lose
 // their tags, and the page ends after kMaxElements elements, kMaxTextBytes of text,
-// kMaxTextPieces of its words and spaces, a word past kMaxWordBytes or a character under more
-// than kMaxMarks marks.
+// kMaxTextPieces of its words and spaces (a long word counted in its pieces) or a character
+// under more than kMaxMarks marks.
 // Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
 // make the parser nest far deeper than any page people read is read up to that point; so is a
 // page of many times more tags than kMaxElements, before the parser builds them all (a table of
@@ -32,9 +32,13 @@ struct HtmlBounds {
     // Chinese character is a word of its own): an article of 50,000 held the main loop for a
     // tenth of a second or more as it was built and first drawn.
     static constexpr std::size_t kMaxTextPieces = 12000;
-    // A word (no white space, no character Pango breaks at for certain) is shaped whole each
-    // time it is measured or drawn: one of 380 KB held the loop for a third of a second.
-    static constexpr std::size_t kMaxWordBytes = 2048;
+    // A word (no white space, no character Pango breaks at) of more characters than this is
+    // laid out in pieces of kWordPieceCharacters, a line may break between any two: whole, a
+    // link of 5,000 characters ran off the page, and a word of 380 KB, shaped whole each time
+    // it was measured or drawn, held the loop for a third of a second. Each piece counts toward
+    // the words and spaces.
+    static constexpr std::size_t kLongWordCharacters = 24;
+    static constexpr std::size_t kWordPieceCharacters = 4;
     // Combining marks stacked on one character: writing needs a few, a letter under hundreds
     // makes Pango shape and place each one.
     static constexpr std::size_t kMaxMarks = 16;

@@ -91,6 +91,15 @@ tbody { display: table-row-group; vertical-align: middle; }
 tfoot { display: table-footer-group; vertical-align: middle; }
 tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
+table, td, th { border-color: #808080; }
+table[border] { border-style: outset; border-width: 1px; }
+table[border] > tr > td, table[border] > tr > th, table[border] > tbody > tr > td,
+table[border] > tbody > tr > th, table[border] > thead > tr > td, table[border] > thead > tr > th,
+table[border] > tfoot > tr > td, table[border] > tfoot > tr > th { border-style: inset; border-width: 1px; }
+table[border="0"] { border-style: none; }
+table[border="0"] > tr > td, table[border="0"] > tr > th, table[border="0"] > tbody > tr > td,
+table[border="0"] > tbody > tr > th, table[border="0"] > thead > tr > td, table[border="0"] > thead > tr > th,
+table[border="0"] > tfoot > tr > td, table[border="0"] > tfoot > tr > th { border-style: none; }
 th { text-align: center; }
 col { display: table-column; }
 colgroup { display: table-column-group; }
@@ -193,7 +202,29 @@ bool isTable(const litehtml::element& e) {
 class GuardedElement {
   public:
     virtual ~GuardedElement() = default;
+    // From now on laid out as a block (a table or one of its parts), not as a table.
+    virtual void layAsBlock() = 0;
 };
+
+// Tables within the cells of tables this deep are laid out as blocks. A table measures each
+// cell twice before it lays it out, so each table around a cell lays it out three times over:
+// ten tables deep, a page of 3 KB held the main loop for a second, and its innermost cells,
+// each a part of the one around it, were too narrow for a word a line (three deep, a cell
+// within two columns a level still had room for three).
+constexpr int kTableNesting = 2;
+
+bool isCell(const litehtml::element& e) {
+    return e.get_display() == litehtml::display_table_cell || e.get_display() == litehtml::display_table_caption;
+}
+
+// The cells around `e` (a cell outside a table is one all the same: the renderer puts one
+// around it).
+int cellsAround(const litehtml::element& e) {
+    int cells = 0;
+    for (auto parent = e.parent(); parent; parent = parent->parent())
+        if (isCell(*parent)) ++cells;
+    return cells;
+}
 
 // What the renderer paints of a page, in its order, recorded once per layout (and again
 // when a picture comes or a tap changes how a link looks): each piece with the box it may
@@ -289,20 +320,34 @@ void splitPageText(std::string_view text, const std::function<void(const std::st
     pango_get_log_attrs(checked.c_str(), bytes, -1, lineBreakLanguage(checked), attrs.data(),
                         static_cast<int>(attrs.size()));
     std::string word;
+    std::vector<std::size_t> characters;  // where each character of the word starts
     auto flush = [&] {
         if (word.empty()) return;
-        onWord(word);
+        // A word longer than any line holds (a link) goes in pieces of a few characters, as a
+        // line may break between them: whole, it ran off the page's right edge.
+        if (characters.size() <= HtmlBounds::kLongWordCharacters) {
+            onWord(word);
+        } else {
+            for (std::size_t k = 0; k < characters.size(); k += HtmlBounds::kWordPieceCharacters) {
+                const std::size_t end = k + HtmlBounds::kWordPieceCharacters;
+                onWord(word.substr(characters[k],
+                                   end < characters.size() ? characters[end] - characters[k] : std::string::npos));
+            }
+        }
         word.clear();
+        characters.clear();
     };
     const char* p = checked.c_str();
     for (glong i = 0; i < count; ++i) {
         const char* next = g_utf8_next_char(p);
         const gunichar c = g_utf8_get_char(p);
-        if (attrs[static_cast<std::size_t>(i)].is_line_break) flush();
+        const PangoLogAttr& at = attrs[static_cast<std::size_t>(i)];
+        if (at.is_line_break) flush();
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
             flush();
             onSpace(std::string(p, next));
         } else {
+            if (at.is_cursor_position || characters.empty()) characters.push_back(word.size());
             word.append(p, next);
         }
         p = next;
@@ -329,12 +374,25 @@ struct PageDocument::Impl final : public litehtml::document_container {
     bool refused = false;
 
     // One element laid out; false once the budget is spent.
-    bool step() {
+    // An element laid out with `children` of its own: the words and spaces among them each
+    // cost a part of a step (a cell of words, laid out again by each table around it, costs
+    // by its words).
+    bool step(std::size_t children) {
         if (over) return false;
-        if (++steps > limits.layoutSteps || (steps % 32 == 0 && foundation::RunLoop::main().now() > deadline))
+        const std::size_t before = steps;
+        steps += 1 + children / kChildrenAStep;
+        if (steps > limits.layoutSteps || (steps / 32 != before / 32 && foundation::RunLoop::main().now() > deadline))
             over = true;
         return !over;
     }
+    static constexpr std::size_t kChildrenAStep = 4;
+    // One element's styles read; false once the budget is spent.
+    bool styled() {
+        if (over) return false;
+        if (++styles % 32 == 0 && foundation::RunLoop::main().now() > deadline) over = true;
+        return !over;
+    }
+    std::size_t styles = 0;
     // One word or space of the text read; false once the budget is spent. Reading makes an
     // element of each, which costs more than laying it out.
     bool addPiece() {
@@ -681,8 +739,46 @@ class Guarded final : public Tag, public GuardedElement {
     Guarded(const std::shared_ptr<litehtml::document>& doc, PageDocument::Impl* page) : Tag(doc), page_(page) {}
 
     int render(int x, int y, int max_width, bool second_pass) override {
-        if (!page_->step()) return 0;
+        if (!page_->step(this->m_children.size())) return 0;
         return Tag::render(x, y, max_width, second_pass);
+    }
+
+    void parse_styles(bool is_reparse) override {
+        // A page past its budget is read again or given up: its styles are not worth their
+        // time (each looks through the element's ancestors, a long way in a deep page).
+        if (!page_->styled()) return;
+        Tag::parse_styles(is_reparse);
+        // Styles read again (a link pressed) leave a flattened part flat.
+        if (flat_) layAsBlock();
+        // The parts below have their styles (the renderer reads them from the top down, each
+        // element's before its children's): those of tables in this, the deepest cell kept,
+        // give up their table layout, once for all of them.
+        if (is_reparse || !isCell(*this) || cellsAround(*this) != kTableNesting - 1) return;
+        std::vector<litehtml::element::ptr> todo(this->m_children.begin(), this->m_children.end());
+        while (!todo.empty()) {
+            const litehtml::element::ptr e = std::move(todo.back());
+            todo.pop_back();
+            if (auto* part = dynamic_cast<GuardedElement*>(e.get())) part->layAsBlock();
+            for (std::size_t i = 0, n = e->get_children_count(); i < n; ++i)
+                if (auto child = e->get_child(int(i))) todo.push_back(std::move(child));
+        }
+    }
+
+    void layAsBlock() override {
+        switch (this->m_display) {
+            case litehtml::display_inline_table: this->m_display = litehtml::display_inline_block; break;
+            case litehtml::display_table:
+            case litehtml::display_table_caption:
+            case litehtml::display_table_cell:
+            case litehtml::display_table_row:
+            case litehtml::display_table_row_group:
+            case litehtml::display_table_header_group:
+            case litehtml::display_table_footer_group: this->m_display = litehtml::display_block; break;
+            case litehtml::display_table_column:
+            case litehtml::display_table_column_group: this->m_display = litehtml::display_none; break;
+            default: return;
+        }
+        flat_ = true;
     }
 
     void init() override {
@@ -705,6 +801,7 @@ class Guarded final : public Tag, public GuardedElement {
   private:
     PageDocument::Impl* page_;
     std::size_t counted_ = 0;
+    bool flat_ = false;
 };
 
 template <class Tag>
@@ -753,8 +850,9 @@ bool PageDocument::Impl::readShorter() {
     document.reset();
     over = false;
     steps = cells = pieces = 0;
-    // Each reading again has half the time: the few of them together stay within twice it.
-    deadline = foundation::RunLoop::main().now() + limits.seconds / 2;
+    // Each reading again has an eighth of the time: the few of them stay within the frame a
+    // person waits for.
+    deadline = foundation::RunLoop::main().now() + limits.seconds / 8;
     const std::string html = boundedHtml(read, share);
     document = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
     return true;

@@ -9,7 +9,9 @@
 // to the end of its first layout (and of each later one). A page that would take more stops
 // there and is read again with a quarter of the reader's bounds, and so on a few times: it shows
 // its start, cut with the reader's note. One that still takes more (its few elements laid out
-// many times over) shows a short notice in its place, that it could not be shown.
+// many times over) shows a short notice in its place, that it could not be shown. Tables
+// within the cells of tables two deep are laid out as blocks (a table lays each cell out three
+// times), so that pages of tables within tables show whole, their cells wide enough to read.
 //
 // A frame costs by what it paints, not by the page: what the renderer paints is recorded once
 // per layout, and a frame paints only the pieces that meet the rectangle it redraws, each
@@ -46,12 +48,16 @@ class PageDocument {
 
     struct Budget {
         // A page within the reader's 2,000 elements that lays them out many times over (cells
-        // within cells) stops here, well within a tenth of a second of an optimised build.
+        // within cells) stops here, well within a tenth of a second of an optimised build. An
+        // element counts a step, and a part of one for each of its words and spaces.
         std::size_t layoutSteps = 30000;
         std::size_t tableCells = 100000;
         // The words and the spaces between them, each an element of its own.
         std::size_t textPieces = 50000;
-        double seconds = 0.5;
+        // From the start of reading to the end of the first layout; each reading again with
+        // less has an eighth of it more, so that the few of them together stay within a tenth
+        // of a second: half a second a reading held the main loop for a second.
+        double seconds = 0.07;
         // What one frame may paint (words, fills, border sides, pictures, markers, each
         // one), and the area they may cover, in times the rectangle it redraws (what a later
         // opaque piece hides costs nothing): a page of more in view shows what fits.
