@@ -103,6 +103,7 @@
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
 #include "foundation/Strings.h"
+#include "services/FeedbackViewController.h"
 #include "ui/Font.h"
 #include "ui/Keyboard.h"
 #include "ui/Pasteboard.h"
@@ -111,6 +112,7 @@
 #include "ui/TextView.h"
 #include "ui/Window.h"
 #include "ui/internal/TextEngine.h"
+#include "widgets/GrowingTextView.h"
 
 namespace {
 
@@ -541,16 +543,53 @@ struct FullPaste {
 constexpr const char* kPastePlaces[] = {"start", "middle", "end"};
 constexpr int kPastePlaceCount = 3;
 
-FullPaste pastedIntoFull(Keys& keys, Kind kind, std::size_t bytes, int place) {
+// Where the text is pasted: the benchmark's text view, the feedback screen's box, a chat's
+// input bar (a growing text view of one to six lines, as the chat sets it up).
+enum class Box { TextView, Feedback, ChatInput };
+const char* boxName(Box box) {
+    switch (box) {
+        case Box::TextView: return "text view";
+        case Box::Feedback: return "feedback box";
+        case Box::ChatInput: return "chat input";
+    }
+    return "";
+}
+
+FullPaste pastedIntoFull(Keys& keys, Kind kind, std::size_t bytes, int place, Box box = Box::TextView) {
     std::vector<std::size_t> starts;
     const std::string text = paragraphOf(kind, bytes, starts);
     auto window = ui::make<ui::Window>();
     window->setBackgroundColor(ui::Color::white());
     window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    view->setText(text);
-    window->addSubview(view);
+    std::shared_ptr<ui::TextView> view;
+    std::shared_ptr<widgets::GrowingTextView> growing;
+    switch (box) {
+        case Box::TextView:
+            view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+            view->setFont(ui::Font::systemFont(16));
+            window->addSubview(view);
+            view->setText(text);
+            break;
+        case Box::Feedback: {
+            auto feedback = ui::make<services::FeedbackViewController>("bench");
+            window->setRootViewController(feedback);
+            view = feedback->textView();
+            view->setText(text);
+            break;
+        }
+        case Box::ChatInput:
+            growing = ui::make<widgets::GrowingTextView>(ui::Rect(50, 7, 240, 40));
+            growing->setScrollable(false);
+            growing->setContentInset({0, 5, 0, 5});
+            growing->setMinNumberOfLines(1);
+            growing->setMaxNumberOfLines(6);
+            growing->setFont(ui::Font::systemFont(15));
+            growing->setPlaceholder("输入内容");
+            window->addSubview(growing);
+            growing->setText(text);
+            view = growing->internalTextView();
+            break;
+    }
     view->becomeFirstResponder();
     keys.frame();
     layOutWaiting(*view);
@@ -627,6 +666,9 @@ int main(int argc, char** argv) {
         pastes(std::size(kKinds)), afterPaste(std::size(kKinds)), fullTurns(std::size(kKinds)),
         fullKeys(std::size(kKinds));
     std::vector<std::array<std::vector<double>, kPastePlaceCount>> fullPastes(std::size(kKinds));
+    // The Chinese paragraph pasted into the middle of the other boxes.
+    constexpr Box kBoxes[] = {Box::Feedback, Box::ChatInput};
+    std::vector<double> boxPastes[std::size(kBoxes)], boxKeys[std::size(kBoxes)], boxTurns[std::size(kBoxes)];
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < std::size(kKinds); ++k) {
             if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
@@ -637,6 +679,15 @@ int main(int argc, char** argv) {
                 costs.insert(costs.end(), full.pastes.begin(), full.pastes.end());
                 fullKeys[k].insert(fullKeys[k].end(), full.keys.begin(), full.keys.end());
                 fullTurns[k].insert(fullTurns[k].end(), full.waitingTurns.begin(), full.waitingTurns.end());
+            }
+            if (kKinds[k] == Kind::Chinese) {
+                for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
+                    const FullPaste full =
+                        pastedIntoFull(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, 1, kBoxes[b]);
+                    boxPastes[b].insert(boxPastes[b].end(), full.pastes.begin(), full.pastes.end());
+                    boxKeys[b].insert(boxKeys[b].end(), full.keys.begin(), full.keys.end());
+                    boxTurns[b].insert(boxTurns[b].end(), full.waitingTurns.begin(), full.waitingTurns.end());
+                }
             }
             if (fullPasteOnly) continue;
             const ParagraphRound small = paragraphRound(keys, kKinds[k], 16 * 1024);
@@ -697,6 +748,17 @@ int main(int argc, char** argv) {
             "<= %.0f): %s; what they left waiting, the longest turn %.2f ms (target <= %.1f): %s\n",
             kindName(kKinds[k]), bench::spread(fullKeys[k]).c_str(), kKeyBudgetMs, fullKeysMet ? "met" : "missed",
             bench::maxOf(fullTurns[k]), kFrameBudgetMs, fullTurnsMet ? "met" : "missed");
+        for (std::size_t b = 0; kKinds[k] == Kind::Chinese && b < std::size(kBoxes); ++b) {
+            const bool boxMet = bench::maxOf(boxPastes[b]) <= pasteLine && bench::maxOf(boxKeys[b]) <= kKeyBudgetMs &&
+                                bench::maxOf(boxTurns[b]) <= kFrameBudgetMs;
+            paragraphsMet = paragraphsMet && boxMet;
+            std::printf(
+                "%s paragraph, 256 KB pasted into the middle of 256 KB in the %s: Ctrl+V and Ctrl+Y %s ms (target <= "
+                "%.1f), the keys after %s ms (target <= %.0f), the longest turn after %.2f ms (target <= %.1f): %s\n",
+                kindName(kKinds[k]), boxName(kBoxes[b]), bench::spread(boxPastes[b]).c_str(), pasteLine,
+                bench::spread(boxKeys[b]).c_str(), kKeyBudgetMs, bench::maxOf(boxTurns[b]), kFrameBudgetMs,
+                boxMet ? "met" : "missed");
+        }
         if (largeKeys[k].empty()) continue;
         double worstRatio = 0, worstKey = 0;
         std::string worstRatioAt, worstKeyAt;
