@@ -86,6 +86,15 @@
 // of 256 KB laid it all out in its turn (0.2-1.4 s). After (3 runs of 1 round, a shared
 // machine): Ctrl+End 0.8-2.7 ms, Ctrl+Shift+End 3-8 ms, the paste's turn 9-43 ms (families
 // the most); one run's Chinese paragraph with stops came to 2.94 at 95 % (4.3 ms against 1.45).
+// Before a paste into a text view holding a long paragraph laid out all it put in, in its turn
+// (1 round, a shared machine): 256 KB into 256 KB of Chinese 103-131 ms (178-251 ms pasting the
+// same text), without a stop 103-131 ms, flags 397-431 ms, mixed emoji 870-1362 ms, families
+// 997-1643 ms; the feedback screen's box 172-215 ms, a chat's input bar 175-226 ms. After it laid
+// out what shows of it and left the rest to the turns after, as a paste into an empty view does
+// (3 rounds, a machine busy with a build): Chinese 7-24 ms, without a stop 7-33 ms, flags
+// 12-25 ms, mixed emoji 35-56 ms, families 41-73 ms (their paste into an empty view 29-67 ms:
+// the frame of a screen of emoji is most of it); the feedback box 9-23 ms, the chat input
+// 8-25 ms; Ctrl+End and Ctrl+Z after it at most 31.5 ms, a turn after them at most 17.2 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
