@@ -92,9 +92,11 @@
 // 997-1643 ms; the feedback screen's box 172-215 ms, a chat's input bar 175-226 ms. After it laid
 // out what shows of it and left the rest to the turns after, as a paste into an empty view does
 // (3 rounds, a machine busy with a build): Chinese 7-24 ms, without a stop 7-33 ms, flags
-// 12-25 ms, mixed emoji 35-56 ms, families 41-73 ms (their paste into an empty view 29-67 ms:
-// the frame of a screen of emoji is most of it); the feedback box 9-23 ms, the chat input
-// 8-25 ms; Ctrl+End and Ctrl+Z after it at most 31.5 ms, a turn after them at most 17.2 ms.
+// 12-25 ms, mixed emoji 35-56 ms, families 41-73 ms (as their paste into an empty view, 29-67 ms:
+// shaping joined emoji is most of it); the feedback box 9-23 ms, the chat input 8-25 ms;
+// Ctrl+End and Ctrl+Z after it at most 31.5 ms, a turn after them at most 17.2 ms. Emoji and
+// families stay near the lines on a loaded machine (Ctrl+Z of the paste once all is laid out
+// 23-35 ms, as before; a turn after it up to 22.7 ms).
 
 #include <SDL.h>
 #include <fmt/format.h>
