@@ -41,8 +41,16 @@
 //   their frames, before what the letter left waiting is laid out. And the 256 KB paragraph
 //   pasted with Ctrl+V into an empty text view, its turn with its frame, then a letter at 5 %
 //   and Ctrl+End.
+// - A text view holding such a paragraph of 256 KB, laid out, another of 256 KB pasted into it
+//   with Ctrl+V at its start, its middle and its end: the paste's turn with its frame, Ctrl+End
+//   and Ctrl+Z at once after it, what they left laid out a piece a turn, the paste made again
+//   with Ctrl+Y and taken back once all is laid out. Target: the paste's turn (and Ctrl+Y's)
+//   within 33 ms or, where the paste into an empty text view already takes more, within 2x that
+//   (what a paste must lay out at once is what shows, whatever the text held before); the keys
+//   after it within the 33 ms, each turn after them within a 60 Hz frame.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
-// alone, of the kinds whose name begins so: Chinese, flags, mixed, families)
+// alone, of the kinds whose name begins so: Chinese, flags, mixed, families) [--full-paste]
+// (of those, the pastes alone)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -78,6 +86,17 @@
 // of 256 KB laid it all out in its turn (0.2-1.4 s). After (3 runs of 1 round, a shared
 // machine): Ctrl+End 0.8-2.7 ms, Ctrl+Shift+End 3-8 ms, the paste's turn 9-43 ms (families
 // the most); one run's Chinese paragraph with stops came to 2.94 at 95 % (4.3 ms against 1.45).
+// Before a paste into a text view holding a long paragraph laid out all it put in, in its turn
+// (1 round, a shared machine): 256 KB into 256 KB of Chinese 103-131 ms (178-251 ms pasting the
+// same text), without a stop 103-131 ms, flags 397-431 ms, mixed emoji 870-1362 ms, families
+// 997-1643 ms; the feedback screen's box 172-215 ms, a chat's input bar 175-226 ms. After it laid
+// out what shows of it and left the rest to the turns after, as a paste into an empty view does
+// (3 rounds, a machine busy with a build): Chinese 7-24 ms, without a stop 7-33 ms, flags
+// 12-25 ms, mixed emoji 35-56 ms, families 41-73 ms (as their paste into an empty view, 29-67 ms:
+// shaping joined emoji is most of it); the feedback box 9-23 ms, the chat input 8-25 ms;
+// Ctrl+End and Ctrl+Z after it at most 31.5 ms, a turn after them at most 17.2 ms. Emoji and
+// families stay near the lines on a loaded machine (Ctrl+Z of the paste once all is laid out
+// 23-35 ms, as before; a turn after it up to 22.7 ms).
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -95,6 +114,7 @@
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
 #include "foundation/Strings.h"
+#include "services/FeedbackViewController.h"
 #include "ui/Font.h"
 #include "ui/Keyboard.h"
 #include "ui/Pasteboard.h"
@@ -103,6 +123,7 @@
 #include "ui/TextView.h"
 #include "ui/Window.h"
 #include "ui/internal/TextEngine.h"
+#include "widgets/GrowingTextView.h"
 
 namespace {
 
@@ -309,7 +330,7 @@ const char* kindName(Kind kind) {
     return "";
 }
 
-std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& starts) {
+std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& starts, std::uint32_t seed = 20240611) {
     static const char* const kHan =
         "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多"
         "定"
@@ -358,7 +379,6 @@ std::string paragraphOf(Kind kind, std::size_t bytes, std::vector<std::size_t>& 
                                             "👨🏻‍👩🏽‍👧🏾",
                                             "👨‍👧‍👦",
                                             "👩‍👩‍👧‍👦"};
-    std::uint32_t seed = 20240611;
     auto next = [&seed](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
@@ -522,16 +542,120 @@ double pastedParagraph(Keys& keys, Kind kind, std::size_t bytes, std::vector<dou
     return pasted.paste;
 }
 
+// A text view already holding one paragraph of `kind` (`bytes` of it, all laid out), another
+// such paragraph pasted into it with Ctrl+V at its start, middle or end, as a person pastes a
+// second page beside the first: the paste's turn with its frame, then at once Ctrl+End and
+// Ctrl+Z, each with its frame; what they left waiting laid out a piece a turn; then the paste
+// made again with Ctrl+Y (its turn counts as a paste's), what it left waiting, and Ctrl+Z once
+// all is laid out. The main thread's CPU (ms) of each.
+struct FullPaste {
+    std::vector<double> pastes, keys, waitingTurns;
+};
+constexpr const char* kPastePlaces[] = {"start", "middle", "end"};
+constexpr int kPastePlaceCount = 3;
+
+// Where the text is pasted: the benchmark's text view, the feedback screen's box, a chat's
+// input bar (a growing text view of one to six lines, as the chat sets it up).
+enum class Box { TextView, Feedback, ChatInput };
+const char* boxName(Box box) {
+    switch (box) {
+        case Box::TextView: return "text view";
+        case Box::Feedback: return "feedback box";
+        case Box::ChatInput: return "chat input";
+    }
+    return "";
+}
+
+FullPaste pastedIntoFull(Keys& keys, Kind kind, std::size_t bytes, int place, Box box = Box::TextView) {
+    std::vector<std::size_t> starts;
+    const std::string text = paragraphOf(kind, bytes, starts);
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    std::shared_ptr<ui::TextView> view;
+    std::shared_ptr<widgets::GrowingTextView> growing;
+    switch (box) {
+        case Box::TextView:
+            view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+            view->setFont(ui::Font::systemFont(16));
+            window->addSubview(view);
+            view->setText(text);
+            break;
+        case Box::Feedback: {
+            auto feedback = ui::make<services::FeedbackViewController>("bench");
+            window->setRootViewController(feedback);
+            view = feedback->textView();
+            view->setText(text);
+            break;
+        }
+        case Box::ChatInput:
+            growing = ui::make<widgets::GrowingTextView>(ui::Rect(50, 7, 240, 40));
+            growing->setScrollable(false);
+            growing->setContentInset({0, 5, 0, 5});
+            growing->setMinNumberOfLines(1);
+            growing->setMaxNumberOfLines(6);
+            growing->setFont(ui::Font::systemFont(15));
+            growing->setPlaceholder("输入内容");
+            window->addSubview(growing);
+            growing->setText(text);
+            view = growing->internalTextView();
+            break;
+    }
+    view->becomeFirstResponder();
+    keys.frame();
+    layOutWaiting(*view);
+    const std::size_t at = place == 0 ? 0 : place == 1 ? starts[starts.size() / 2] : foundation::utf16Length(text);
+    view->setSelectedRange({at, 0});
+    keys.frame();
+    std::vector<std::size_t> pastedStarts;
+    const std::string pasted = paragraphOf(kind, bytes, pastedStarts, 20261218);
+    ui::Pasteboard::general().setString(pasted);
+    FullPaste round;
+    auto timed = [&](auto&& press) {
+        const double start = bench::callingThreadCpu();
+        press();
+        keys.frame();
+        return (bench::callingThreadCpu() - start) * 1e3;
+    };
+    auto waiting = [&] {
+        for (bool more = view->textPositions().pending(); more;) {
+            const double start = bench::callingThreadCpu();
+            more = view->textPositions().layOutMore();
+            round.waitingTurns.push_back((bench::callingThreadCpu() - start) * 1e3);
+        }
+    };
+    auto landed = [&] {
+        if (view->text().size() != text.size() + pasted.size())
+            std::fprintf(stderr, "the paste into the full %s paragraph did not land\n", kindName(kind));
+    };
+    round.pastes.push_back(timed([&] { keys.key(SDLK_v, KMOD_LCTRL); }));
+    landed();
+    round.keys.push_back(timed([&] { keys.key(SDLK_END, KMOD_LCTRL); }));
+    round.keys.push_back(timed([&] { keys.key(SDLK_z, KMOD_LCTRL); }));
+    waiting();
+    round.pastes.push_back(timed([&] { keys.key(SDLK_y, KMOD_LCTRL); }));
+    landed();
+    waiting();
+    round.keys.push_back(timed([&] { keys.key(SDLK_z, KMOD_LCTRL); }));
+    waiting();
+    if (view->text() != text) std::fprintf(stderr, "the %s paragraph did not come back\n", kindName(kind));
+    view->resignFirstResponder();
+    window->setHidden(true);
+    return round;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 5;
     bool paragraphsOnly = false;
     std::string onlyKind;  // one kind of paragraph alone (its name's first word)
+    bool fullPasteOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--paragraphs") == 0) paragraphsOnly = true;
         if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) onlyKind = argv[i + 1];
+        if (std::strcmp(argv[i], "--full-paste") == 0) fullPasteOnly = paragraphsOnly = true;
     }
     ui::Screen::main();
     bench::ShownFrames* shown = bench::ShownFrames::shared();
@@ -550,10 +674,33 @@ int main(int argc, char** argv) {
     std::vector<std::array<std::array<Cell, kEditCount>, kPlaceCount>> cells(std::size(kKinds));
     std::vector<std::vector<double>> largeKeys(std::size(kKinds)), waitingTurns(std::size(kKinds)),
         waitingTotals(std::size(kKinds)), toEnd(std::size(kKinds)), selectToEnd(std::size(kKinds)),
-        pastes(std::size(kKinds)), afterPaste(std::size(kKinds));
+        pastes(std::size(kKinds)), afterPaste(std::size(kKinds)), fullTurns(std::size(kKinds)),
+        fullKeys(std::size(kKinds));
+    std::vector<std::array<std::vector<double>, kPastePlaceCount>> fullPastes(std::size(kKinds));
+    // The Chinese paragraph pasted into the middle of the other boxes.
+    constexpr Box kBoxes[] = {Box::Feedback, Box::ChatInput};
+    std::vector<double> boxPastes[std::size(kBoxes)], boxKeys[std::size(kBoxes)], boxTurns[std::size(kBoxes)];
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < std::size(kKinds); ++k) {
             if (!onlyKind.empty() && std::string(kindName(kKinds[k])).rfind(onlyKind, 0) != 0) continue;
+            pastes[k].push_back(pastedParagraph(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, afterPaste[k]));
+            for (int place = 0; place < kPastePlaceCount; ++place) {
+                const FullPaste full = pastedIntoFull(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, place);
+                std::vector<double>& costs = fullPastes[k][static_cast<std::size_t>(place)];
+                costs.insert(costs.end(), full.pastes.begin(), full.pastes.end());
+                fullKeys[k].insert(fullKeys[k].end(), full.keys.begin(), full.keys.end());
+                fullTurns[k].insert(fullTurns[k].end(), full.waitingTurns.begin(), full.waitingTurns.end());
+            }
+            if (kKinds[k] == Kind::Chinese) {
+                for (std::size_t b = 0; b < std::size(kBoxes); ++b) {
+                    const FullPaste full =
+                        pastedIntoFull(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, 1, kBoxes[b]);
+                    boxPastes[b].insert(boxPastes[b].end(), full.pastes.begin(), full.pastes.end());
+                    boxKeys[b].insert(boxKeys[b].end(), full.keys.begin(), full.keys.end());
+                    boxTurns[b].insert(boxTurns[b].end(), full.waitingTurns.begin(), full.waitingTurns.end());
+                }
+            }
+            if (fullPasteOnly) continue;
             const ParagraphRound small = paragraphRound(keys, kKinds[k], 16 * 1024);
             const ParagraphRound large = paragraphRound(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes);
             for (int place = 0; place < kPlaceCount; ++place) {
@@ -571,7 +718,6 @@ int main(int argc, char** argv) {
             waitingTotals[k].push_back(total);
             toEnd[k].insert(toEnd[k].end(), large.toEnd.begin(), large.toEnd.end());
             selectToEnd[k].insert(selectToEnd[k].end(), large.selectToEnd.begin(), large.selectToEnd.end());
-            pastes[k].push_back(pastedParagraph(keys, kKinds[k], ui::Pasteboard::kMaxDesktopTextBytes, afterPaste[k]));
         }
     }
     bool paragraphsMet = true;
@@ -580,6 +726,50 @@ int main(int argc, char** argv) {
         "rounds:\n",
         rounds);
     for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+        if (pastes[k].empty()) continue;
+        // A paste into a full text view lays out what an empty one does (the text that shows and
+        // the rest a piece a turn): its turn may cost what that paste's does, twice over on a
+        // busy machine, but nothing of the text that was there before.
+        const double emptyPaste = bench::median(pastes[k]);
+        double worstPaste = 0;
+        std::string worstPasteAt;
+        for (int place = 0; place < kPastePlaceCount; ++place) {
+            const std::vector<double>& costs = fullPastes[k][static_cast<std::size_t>(place)];
+            std::printf(
+                "%s paragraph, 256 KB pasted at the %s of 256 KB, Ctrl+V and Ctrl+Y, each turn with its frame "
+                "(ms): %s\n",
+                kindName(kKinds[k]), kPastePlaces[place], bench::spread(costs).c_str());
+            if (bench::maxOf(costs) > worstPaste) {
+                worstPaste = bench::maxOf(costs);
+                worstPasteAt = kPastePlaces[place];
+            }
+        }
+        const double pasteLine = std::max(kKeyBudgetMs, 2 * emptyPaste);
+        const bool fullPasteMet = worstPaste <= pasteLine;
+        const bool fullKeysMet = bench::maxOf(fullKeys[k]) <= kKeyBudgetMs;
+        const bool fullTurnsMet = bench::maxOf(fullTurns[k]) <= kFrameBudgetMs;
+        paragraphsMet = paragraphsMet && fullPasteMet && fullKeysMet && fullTurnsMet;
+        std::printf(
+            "%s paragraph, 256 KB pasted into 256 KB (Ctrl+V, Ctrl+Y), the worst turn (at the %s): %.2f ms (target <= "
+            "%.1f: %.0f ms or 2x the paste into an empty view, %.2f ms): %s\n",
+            kindName(kKinds[k]), worstPasteAt.c_str(), worstPaste, pasteLine, kKeyBudgetMs, emptyPaste,
+            fullPasteMet ? "met" : "missed");
+        std::printf(
+            "%s paragraph, after 256 KB pasted into 256 KB: Ctrl+End and Ctrl+Z at once, Ctrl+Z later %s ms (target "
+            "<= %.0f): %s; what they left waiting, the longest turn %.2f ms (target <= %.1f): %s\n",
+            kindName(kKinds[k]), bench::spread(fullKeys[k]).c_str(), kKeyBudgetMs, fullKeysMet ? "met" : "missed",
+            bench::maxOf(fullTurns[k]), kFrameBudgetMs, fullTurnsMet ? "met" : "missed");
+        for (std::size_t b = 0; kKinds[k] == Kind::Chinese && b < std::size(kBoxes); ++b) {
+            const bool boxMet = bench::maxOf(boxPastes[b]) <= pasteLine && bench::maxOf(boxKeys[b]) <= kKeyBudgetMs &&
+                                bench::maxOf(boxTurns[b]) <= kFrameBudgetMs;
+            paragraphsMet = paragraphsMet && boxMet;
+            std::printf(
+                "%s paragraph, 256 KB pasted into the middle of 256 KB in the %s: Ctrl+V and Ctrl+Y %s ms (target <= "
+                "%.1f), the keys after %s ms (target <= %.0f), the longest turn after %.2f ms (target <= %.1f): %s\n",
+                kindName(kKinds[k]), boxName(kBoxes[b]), bench::spread(boxPastes[b]).c_str(), pasteLine,
+                bench::spread(boxKeys[b]).c_str(), kKeyBudgetMs, bench::maxOf(boxTurns[b]), kFrameBudgetMs,
+                boxMet ? "met" : "missed");
+        }
         if (largeKeys[k].empty()) continue;
         double worstRatio = 0, worstKey = 0;
         std::string worstRatioAt, worstKeyAt;

@@ -156,7 +156,9 @@ std::size_t firstPieceEnd(const ByteBoundaries& breaks, std::size_t from, std::s
         const std::size_t room = runBytesFor(kPieceCost - cost) + 1;
         const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
         const double run = runCost(next - at);
-        if (cost + run > kPieceCost) {
+        // The room's end is no break (it may fall inside a character), even where the run up to
+        // it costs just what is left.
+        if (cost + run > kPieceCost || (next == at + room && next < to)) {
             if (lastBreak > from) {
                 // A run no piece holds whole (a character typed into a long run puts a break in
                 // it) is cut anyway: this piece takes its share of it, rather than ending short
@@ -327,9 +329,11 @@ struct TextPositions::Walk {
     std::size_t stopAfter = std::string::npos;
     // [from, to) is the end of one paragraph: no separator to look for.
     bool withinParagraph = false;
-    // A text laid out anew (a paste, a text set): past stopAfter, where the rest is one
-    // paragraph, it waits in parts counted as the lines laid out were.
-    bool restWaits = false;
+    // What shows at once of a text laid out anew (a paste into an empty view, a text set) or of
+    // a long text an edit put in (a paste into a full one): past waitAfter, where the text up to
+    // restTo is one paragraph, the rest up to the next old piece waits in parts counted as the
+    // lines laid out were. So a paste lays out what shows of it, whatever the view held before.
+    std::size_t waitAfter = std::string::npos, restTo = std::string::npos;
     // Where it came to: its end, the first old block at or after it, whether it met that one.
     std::size_t at = 0, candidate = 0;
     bool met = false;
@@ -420,14 +424,17 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             walking.tailAt = tail;
             // A key costs the lines about it: past the edit, the rest of its paragraph waits.
             walking.stopAfter = text.size() - suffix;
+            // A paste costs what shows of it: past that, the rest of what it put in waits too.
+            walking.waitAfter = prefix + kShownBytes;
+            walking.restTo = walking.stopAfter;
         } else {
             walking.moved = 0;
         }
     }
     // A text laid out anew in a view: what shows first, the rest a piece a turn.
     if (before != nullptr && walking.old == nullptr && walking.from == 0) {
-        walking.restWaits = true;
-        walking.stopAfter = kShownBytes;
+        walking.waitAfter = kShownBytes;
+        walking.restTo = text.size();
     }
     // Made after what waited before the edit was laid out: one object at a time on a thread.
     const ByteBoundaries breaks(text);
@@ -485,7 +492,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     // new line begins where an old piece after the edit did, the old lines hold from there on.
     Separators seen;
     if (w.withinParagraph) seen = {w.from, {w.to, w.to}};
-    bool met = false;
+    bool met = false, restWaits = false;
     std::size_t at = w.from;
     while (at < w.to && !met) {
         if (oldStartsAt(at)) {
@@ -493,8 +500,11 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             break;
         }
         if (at > w.stopAfter && old && candidate < w.tailAt) break;
-        if (at > w.stopAfter && w.restWaits && !startsParagraph(text, at) && nextSeparator(text, at, w.to).from == w.to)
+        if (at > w.waitAfter && at < w.restTo && !startsParagraph(text, at) &&
+            nextSeparator(text, at, w.restTo).from == w.restTo) {
+            restWaits = true;
             break;
+        }
         if (old) {
             if (const Block* same = sameText(at)) {
                 Block block = *same;
@@ -565,7 +575,9 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     w.at = at;
     w.candidate = candidate;
     w.met = met;
-    if (old == nullptr && w.restWaits && at < w.to) waitInParts(w, breaks, blocks);
+    // The parts end where an old piece begins (an edit's end may fall inside a character).
+    if (restWaits)
+        waitInParts(w, breaks, old && candidate < w.tailAt ? w.shifted((*old)[candidate].byte) : w.to, blocks);
     if (old == nullptr) return;
     const std::vector<Block>& before = *old;
     std::size_t rest = w.tailAt;
@@ -582,6 +594,14 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             block.waiting = false;
             blocks.push_back(std::move(block));
             rest = i + 1;
+        }
+    } else if (restWaits) {
+        // What the edit put in waits in parts, and the old pieces after it wait too.
+        for (std::size_t i = candidate; i < w.tailAt; ++i) {
+            Block block = w.spare ? std::move((*w.spare)[i]) : before[i];
+            block.byte = w.shifted(block.byte);
+            block.waiting = true;
+            blocks.push_back(std::move(block));
         }
     } else if (at < w.to) {
         // Stopped: the text up to the next old piece waits as one block, counted as the lines
@@ -627,7 +647,8 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
     }
 }
 
-void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std::vector<Block>& blocks) const {
+void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std::size_t to,
+                                std::vector<Block>& blocks) const {
     const std::string& text = *text_;
     // The pieces laid out tell how many lines a byte takes, and how much text a piece costs.
     std::size_t bytes = 0;
@@ -644,18 +665,18 @@ void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std
     const double linesAByte = bytes > 0 ? static_cast<double>(lines) / static_cast<double>(bytes) : 0;
     const double lineStep = lines > 0 ? height / lines : lineHeight_;
     const std::size_t partBytes = std::max<std::size_t>(pieces > 0 ? bytes / pieces : kBlockBytes, 64);
-    for (std::size_t at = w.at; at < w.to;) {
+    for (std::size_t at = w.at; at < to;) {
         // At a place to break a line, which is read near where it lies (a character's bounds in a
         // row of flags are read from the row's start), else at a character.
-        std::size_t end = w.to;
-        if (w.to - at > partBytes + partBytes / 2) {
-            const std::size_t limit = std::min(w.to, at + 4 * partBytes);
+        std::size_t end = to;
+        if (to - at > partBytes + partBytes / 2) {
+            const std::size_t limit = std::min(to, at + 4 * partBytes);
             end = breaks.nextLineBreak(at + partBytes, limit);
-            if (end >= limit && limit < w.to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
+            if (end >= limit && limit < to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
         }
         Block part;
         part.byte = at;
-        part.bytes = std::min(end, w.to) - at;
+        part.bytes = std::min(end, to) - at;
         part.joined = true;
         part.waiting = true;
         part.length = foundation::utf16Length(std::string_view(text).substr(part.byte, part.bytes));
@@ -663,7 +684,7 @@ void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std
         part.height = part.lines * lineStep;
         part.width = width;
         blocks.push_back(std::move(part));
-        at = std::min(end, w.to);
+        at = std::min(end, to);
     }
 }
 

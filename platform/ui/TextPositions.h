@@ -160,8 +160,9 @@ class TextPositions {
     // Walks through a paragraph laying out its pieces anew (see Walk).
     void walk(Walk& walk, const ByteBoundaries& breaks, const TextStyle& style, Size size,
               std::vector<Block>& blocks) const;
-    // What the walk `w` left of its paragraph, as waiting parts of about its pieces' length.
-    void waitInParts(const Walk& w, const ByteBoundaries& breaks, std::vector<Block>& blocks) const;
+    // What the walk `w` left of its paragraph up to `to`, as waiting parts of about its pieces'
+    // length.
+    void waitInParts(const Walk& w, const ByteBoundaries& breaks, std::size_t to, std::vector<Block>& blocks) const;
     // The places, lines and tops of the blocks from `from` on, from those before them.
     void stack(std::vector<Block>& blocks, std::size_t from) const;
     // Lays out the first waiting piece and those after it until the text up to `byte` is laid

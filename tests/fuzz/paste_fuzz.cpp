@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes on the desktop's clipboard, pasted with Ctrl+V into a
 // one-line field and into a text view being edited, a character typed after them, the caret
-// walked to either end and back, the paste taken back and made again, each drawn as a frame.
+// walked to either end and back, the paste taken back and made again, then pasted again into
+// what it holds and taken back, each drawn as a frame.
 // Whatever the clipboard holds (up to its most: a page of one long line, or of 131,072 short
 // ones), nothing crashes, the field keeps one line, every step takes bounded time and a length
 // limit cuts it between characters.
@@ -64,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ui::pressTextKey(*input, ui::TextKey::Undo);
         ui::pressTextKey(*input, ui::TextKey::Undo);
         ui::pressTextKey(*input, ui::TextKey::Redo);
+        (void)ui::renderView(*window);
+        // Pasted again into what it holds, at the start of its line, and taken back at once.
+        ui::pressTextKey(*input, ui::TextKey::Home);
+        ui::pressTextKey(*input, ui::TextKey::Paste);
+        (void)ui::renderView(*window);
+        ui::pressTextKey(*input, ui::TextKey::TextEnd);
+        ui::pressTextKey(*input, ui::TextKey::Undo);
         (void)ui::renderView(*window);
     }
     // A field holds one line: no line break stays in what was pasted into it.

@@ -1819,6 +1819,83 @@ TEST_F(TextEditingTest, APastedLongParagraphLaysOutWhatShowsAndTheRestInTurns) {
     }
 }
 
+// A long paragraph pasted into a text view already holding one, at its start, its middle or its
+// end, lays out what shows where the caret lands (the end of what was put in), not the text it
+// put in nor the text that was there; the run loop lays out the rest. Taken back at once, before
+// that, and made again, the lines are each time those of one layout of the text and the caret
+// is drawn where it is.
+TEST_F(TextEditingTest, ALongParagraphPastedIntoALongOneLaysOutWhatShowsAndTheRestInTurns) {
+    window->setBackgroundColor(ui::Color::white());
+    const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
+    const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
+    std::string chinese[2], row[2];
+    std::uint32_t seed = 13;
+    for (int i = 0; i < 24000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        chinese[i % 2] += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
+        if (i < 8000) row[i % 2] += flags[(seed >> 8) % flags.size()];
+    }
+    struct Case {
+        const char* what;
+        const std::string& held;
+        const std::string& pasted;
+    };
+    const Case cases[] = {{"Chinese without a stop", chinese[0], chinese[1]}, {"a row of flags", row[0], row[1]}};
+    for (const Case& c : cases) {
+        const std::size_t units = foundation::utf16Length(c.held);
+        const std::size_t places[] = {0, ui::previousCharacterBoundary(c.held, units / 2 + 1), units};
+        for (const std::size_t place : places) {
+            SCOPED_TRACE(std::string(c.what) + ", pasted at " + std::to_string(place));
+            auto view = addTextView(c.held, {10, 40, 300, 200});
+            ASSERT_TRUE(ui::test::beginEditing(*view));
+            advance(1);
+            ASSERT_FALSE(view->textPositions().pending());
+            view->setSelectedRange({place, 0});
+            (void)ui::renderView(*window);
+            ui::TextStyle style;
+            style.font = view->font();
+            const double width = view->textRectForBounds(view->bounds()).width();
+            std::string edited = c.held;
+            edited.insert(foundation::utf16ToByteOffset(c.held, place), c.pasted);
+            const std::size_t landed = place + foundation::utf16Length(c.pasted);
+            auto settles = [&](const std::string& text, std::size_t caretAt) {
+                advance(1);
+                EXPECT_FALSE(view->textPositions().pending());
+                EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(text, style, width));
+                const double whole = ui::internal::layoutText(text, nullptr, style, {width, 0}).height;
+                const ui::EdgeInsets inset = view->textContainerInset();
+                EXPECT_DOUBLE_EQ(view->contentSize().height, std::ceil(whole) + inset.top + inset.bottom);
+                const ui::Rect settled = view->textPositions().caretRect(caretAt);
+                EXPECT_GE(settled.y(), view->contentOffset().y);
+                EXPECT_LE(settled.maxY(), view->contentOffset().y + 200);
+            };
+
+            const auto before = ui::internal::layoutTally();
+            ASSERT_TRUE(ui::test::paste(*view, c.pasted));
+            const ui::Image shown = ui::renderView(*window);
+            EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, c.pasted.size() / 3) << "what shows";
+            ASSERT_EQ(view->text(), edited);
+            EXPECT_EQ(view->selectedRange(), ui::Range(landed, 0));
+            EXPECT_TRUE(view->textPositions().pending());
+            const ui::Rect caret = view->textPositions().caretRect(landed);
+            const double y = 40 + caret.midY() - view->contentOffset().y;
+            EXPECT_GT(y, 40);
+            EXPECT_LT(y, 40 + 200);
+            EXPECT_NEAR(caretShownAt(shown, y, 10, 310), 10 + caret.x() - ui::kCaretWidth / 2, 1);
+
+            ASSERT_TRUE(ui::test::pressKey(TextKey::Undo));
+            (void)ui::renderView(*window);
+            ASSERT_EQ(view->text(), c.held);
+            settles(c.held, place);
+            ASSERT_TRUE(ui::test::pressKey(TextKey::Redo));
+            (void)ui::renderView(*window);
+            ASSERT_EQ(view->text(), edited);
+            settles(edited, landed);
+            view->removeFromSuperview();
+        }
+    }
+}
+
 // A long text finds its places from marks along it, which its edits move: after edits before,
 // across and after marks (a surrogate pair's middle asked for among them), every range reads and
 // clamps as in the text read from its start.
