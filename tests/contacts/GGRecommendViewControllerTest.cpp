@@ -197,6 +197,8 @@ TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListIsSaidAndTheRowsShow
                 EXPECT_TRUE(ui::test::isTextShown("用户2"));
                 EXPECT_FALSE(saidWords().empty()) << "the failure is said";
                 EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
+                if (type == 1 && !nextPage && std::string(hostile.name) == "a 500")
+                    snapshot("contacts_fans_failed_refresh");
             }
 
             server.on("GET", path, StubReply::json(users("user", 21, 3)));
