@@ -9,6 +9,7 @@
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
 #include "core/NotificationNames.h"
+#include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
@@ -174,6 +175,12 @@ bool GGExpertListViewController::didSelectMenuItem(const foundation::Value& item
     titleLabel_->setText(title);
     for (const auto& g : kGroups) {
         if (title != g.title) continue;
+        if (g.type != currentGroupType_) {
+            // Another group's rows never show under this one's title, not even while it loads.
+            asks_.clear();
+            replys_.clear();
+            if (tableView_) tableView_->reloadData();
+        }
         currentGroupType_ = g.type;
         services::AnalyticsReporter::shared().event(g.event);
         break;
@@ -185,15 +192,15 @@ bool GGExpertListViewController::didSelectMenuItem(const foundation::Value& item
 // --- Loading ----------------------------------------------------------------------------
 
 void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool reset) {
-    if (reset) {
-        asks_.clear();
-        replys_.clear();
-        ++resetsOf(groupType);
-    }
+    // A first page replaces the rows when it comes: until then they stay, and stay when it
+    // cannot be had.
+    if (reset) ++resetsOf(groupType);
     int page = 0;
     if (groupType >= kLatestAnswers && groupType <= kMyAnswers)
-        page = NextPage::refillingShortPage(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
+        page =
+            reset ? 1 : NextPage::refillingShortPage(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
     GGLoadingView::hideAllLoadingViews(view());
+    GGLoadingView::hideAllLoadingViews(tableView_);
     const std::uint64_t resets = resetsOf(groupType);
     std::weak_ptr<GGExpertListViewController> weak = selfScreen();
     // Answers the screen while its request is still the latest of its list; the table's
@@ -204,16 +211,26 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
         self->tableView_->tableViewDidFinishedLoading();
         return self;
     };
-    auto failed = [current] {
-        if (auto self = current()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+    // A refusal is a page that could not be had, as a failure is: it is said, and the list keeps
+    // what it had; over no rows of the group on show the table offers to ask again.
+    auto failed = [current, groupType](const ScreenRequest::Failure& failure) {
+        auto self = current();
+        if (!self || failure.saysNothing()) return;
+        failure.tellUntold();
+        if (groupType != self->currentGroupType_) return;
+        const bool hasRows = isAskGroup(groupType) ? !self->asks_.empty() : !self->replys_.empty();
+        showFailedListLoad(failure, self->tableView_, hasRows, std::static_pointer_cast<GGLoadingViewDelegate>(self));
     };
-    // A refusal is a page that could not be had, as a failure is; the list keeps what it had.
     ScreenRequest::post(kPagingPath, Value{{"size", kPageSize}, {"groupType", groupType}, {"page", page}})
         .quietRefusal()
         .wantsList("questions")
         .onFailure(failed)
-        .send(*this, [current, groupType](ReplyEnvelope& reply) {
-            if (auto self = current()) self->handleReply(reply.payload("questions"), groupType);
+        .send(*this, [current, groupType, reset](ReplyEnvelope& reply) {
+            auto self = current();
+            if (!self) return;
+            if (reset && isAskGroup(groupType)) self->asks_.clear();
+            else if (reset) self->replys_.clear();
+            self->handleReply(reply.payload("questions"), groupType);
         });
 }
 

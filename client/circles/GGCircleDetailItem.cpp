@@ -9,6 +9,7 @@
 #include "core/GGUserItem.h"
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "core/SessionStore.h"
 #include "foundation/Strings.h"
 
@@ -48,6 +49,8 @@ const ModelMapping<D>& GGCircleDetailItem::mappingDict() {
 std::shared_ptr<D> GGCircleDetailItem::createByParameter(const foundation::Value& dictionary) {
     auto item = std::make_shared<D>();
     mappingDict().apply(*item, dictionary);
+    // One's own topic is known as hers whatever surrounds the author's id.
+    item->authorId = outside_text::keptId(item->authorId);
     const foundation::Value& images = dictionary["images"];
     if (images.isArray()) item->images = GGImageItem::createArrayByArray(images);
     const foundation::Value& still = dictionary["videoImage"];

@@ -3,6 +3,7 @@
 #include "circles/CirclePostRules.h"
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 
 using R = GGCircleResponseItem;
 
@@ -46,6 +47,8 @@ std::shared_ptr<R> GGCircleResponseItem::createByParameter(const foundation::Val
     auto item = std::make_shared<R>();
     mappingDict().apply(*item, dictionary);
     item->fillNested(dictionary);
+    // One's own reply is known as hers whatever surrounds the author's id.
+    item->authorId = outside_text::keptId(item->authorId);
     return item;
 }
 
@@ -53,6 +56,8 @@ std::shared_ptr<R> GGCircleResponseItem::responseByParameter(const foundation::V
     auto item = std::make_shared<R>();
     responseDict().apply(*item, dictionary);
     item->fillNested(dictionary);
+    // One's own reply is known as hers whatever surrounds the author's id.
+    item->authorId = outside_text::keptId(item->authorId);
     return item;
 }
 

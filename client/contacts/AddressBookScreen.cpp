@@ -16,6 +16,7 @@
 #include "foundation/Json.h"
 #include "foundation/Strings.h"
 #include "foundation/UserDefaults.h"
+#include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -170,12 +171,19 @@ std::optional<foundation::Value> AddressBookScreen::cachedContactGroups() {
 void AddressBookScreen::requestContactList(bool reset) {
     const std::uint64_t generation = SessionStore::generation();
     std::weak_ptr<AddressBookScreen> weak = selfBase();
+    if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
     ScreenRequest::get(kListPath)
         .onEnd([weak, generation] {
             if (auto self = weak.lock()) self->contactListEnded(SessionStore::isGeneration(generation));
         })
-        .onFailure([weak] {
-            if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+        // A list that could not be had is said; the classes shown (those kept from the last
+        // time too) stay, and over none the table offers to ask again.
+        .onFailure([weak](const ScreenRequest::Failure& failure) {
+            auto self = weak.lock();
+            if (!self || failure.saysNothing()) return;
+            failure.tellUntold();
+            showFailedListLoad(failure, self->tableView_, self->showsClasses(),
+                               std::static_pointer_cast<GGLoadingViewDelegate>(self));
         })
         .send(*this, [weak, reset](ReplyEnvelope& reply) {
             auto self = weak.lock();

@@ -144,9 +144,11 @@ class AddressBookScreen : public FirstBaseViewController,
     // into the cache.
     void requestContactList(bool reset);
     // Every end of the list request, before anything else (a missing network or a failure
-    // then shows the error placeholder): `current` NO for a request sent before a sign-out.
+    // then says so): `current` NO for a request sent before a sign-out.
     virtual void contactListEnded(bool current) = 0;
     virtual void contactGroupsArrived(const foundation::Value& groups, bool reset) = 0;
+    // Whether the list shows a class.
+    virtual bool showsClasses() const = 0;
     // An accepted counts reply, of the signed-in user's session.
     virtual void groupChatCountArrived(const foundation::Value& reply) = 0;
 

@@ -76,6 +76,7 @@ class GGContactsViewController : public AddressBookScreen {
   protected:
     void contactListEnded(bool current) override;
     void contactGroupsArrived(const foundation::Value& groups, bool reset) override;
+    bool showsClasses() const override { return !groups_.empty(); }
     void groupChatCountArrived(const foundation::Value& reply) override;
 
   private:

@@ -2,6 +2,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 
 const ModelMapping<GGGroupChatListItem>& GGGroupChatListItem::mappingDict() {
     // When a message carries both "uId" and "senderId", "uId" is applied last and wins.
@@ -28,5 +29,7 @@ std::shared_ptr<GGGroupChatListItem> GGGroupChatListItem::creatByparameter(const
         item->user = GGUserItem::createByParamters(sender);
     }
     mappingDict().apply(*item, dictionary);
+    // One's own messages are known as hers whatever surrounds the sender's id.
+    item->uId = outside_text::keptId(item->uId);
     return item;
 }

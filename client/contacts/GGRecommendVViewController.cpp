@@ -6,6 +6,7 @@
 #include "contacts/TeacherRows.h"
 #include "core/GGUserItem.h"
 #include "core/SubjectCodes.h"
+#include "kit/FailedListLoad.h"
 #include "kit/GGLoadingView.h"
 #include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
@@ -141,7 +142,7 @@ void GGRecommendVViewController::viewDidDisappear(bool animated) {
 // --- The list --------------------------------------------------------------------------
 
 void GGRecommendVViewController::loadRecommendList(const std::optional<std::string>& subject, bool reset) {
-    const int page = reset ? 1 : NextPage::refillingShortPage(recommends_.size(), kPageSize);
+    const int page = reset ? 1 : NextPage::refillingShortPage(listedRows_, kPageSize);
     foundation::Value parameters{{"page", page}, {"size", kPageSize}};
     if (subject && !subject->empty()) parameters.set("id", *subject);
     GGLoadingView::hideAllLoadingViews(tableView_);
@@ -169,23 +170,27 @@ void GGRecommendVViewController::loadRecommendList(const std::optional<std::stri
             if (auto self = weak.lock()) --self->pending_;
             if (auto self = latest(); self && self->tableView_) self->tableView_->tableViewDidFinishedLoading();
         })
-        // A refusal too is a list that could not be had: its words, then the way to ask again.
+        // A refusal too is a list that could not be had: its words, then, over no teachers, the
+        // way to ask again; the teachers shown stay.
         .onFailure([latest](const ScreenRequest::Failure& failure) {
             if (failure.saysNothing()) return;
             auto self = latest();
             if (!self) return;
             failure.tellUntold();
-            GGLoadingView::showLoadingErrorViewTo(self->tableView_, self);
+            showFailedListLoad(failure, self->tableView_, !self->recommends_.empty(),
+                               std::static_pointer_cast<GGLoadingViewDelegate>(self));
         })
         .send(*this, [latest, reset, showEmpty](ReplyEnvelope& reply) {
             auto self = latest();
             if (!self) return;
-            if (reset) self->recommends_.clear();
-            std::size_t count = 0;
-            if (const foundation::Array* list = reply.payload("recommends").asArray()) {
-                count = list->size();
-                for (const auto& element : *list) self->recommends_.push_back(GGUserItem::createByParamters(element));
+            if (reset) {
+                self->recommends_.clear();
+                self->listedRows_ = 0;
             }
+            const foundation::Value& list = reply.payload("recommends");
+            const std::size_t count = list.asArray() ? list.asArray()->size() : 0;
+            self->listedRows_ += count;
+            for (auto& user : teacher_rows::usersIn(list)) self->recommends_.push_back(std::move(user));
             self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
             self->tableView_->reloadData();
             showEmpty();

@@ -114,6 +114,9 @@ class GGRecommendVViewController : public SubBaseViewController,
 
     std::optional<std::string> subjectID_ = std::string();
     std::vector<std::shared_ptr<GGUserItem>> recommends_;
+    // The entries the pages behind `recommends_` listed, those that name no one too: the pages
+    // are counted in them.
+    std::size_t listedRows_ = 0;
     std::vector<std::shared_ptr<GGUserItem>> filteredTeachersArray_;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;

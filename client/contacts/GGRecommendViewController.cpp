@@ -185,12 +185,11 @@ ScreenRequest GGRecommendViewController::spinnerRequest(ScreenRequest request,
 }
 
 void GGRecommendViewController::loadUsersList(bool first) {
-    const int page = first ? 1 : nextPageFor(users_.size());
+    const int page = first ? 1 : nextPageFor(listedRows_);
     foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
     GGLoadingView::hideAllLoadingViews(view());
+    if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
-    // A list that came empty says so; one that could not be had (a refusal too) offers to ask
-    // again.
     auto showEmpty = [weak] {
         auto self = weak.lock();
         if (self && self->users_.empty()) GGLoadingView::showLoadingEmptyData2To(self->view(), self->emptyText());
@@ -199,26 +198,33 @@ void GGRecommendViewController::loadUsersList(bool first) {
                    [](GGRecommendViewController& self) {
                        if (self.tableView_) self.tableView_->tableViewDidFinishedLoading();
                    })
-        .quietRefusal()
         .wantsList("user")
+        // A list that could not be had (a refusal too) is said, and the rows shown stay; over
+        // none, the table offers to ask again where a pull reaches it as well.
         .onFailure([weak](const ScreenRequest::Failure& failure) {
-            if (failure.saysNothing()) return;
-            if (auto self = weak.lock()) GGLoadingView::showLoadingErrorViewTo(self->view(), self);
+            auto self = weak.lock();
+            if (!self || failure.saysNothing()) return;
+            failure.tellUntold();
+            showFailedListLoad(failure, self->tableView_, !self->users_.empty(),
+                               std::static_pointer_cast<GGLoadingViewDelegate>(self));
         })
         .send(*this, [weak, first, showEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
             const foundation::Value& rows = reply.payload("user");
             const foundation::Array* list = rows.asArray();
-            if (first && list && !list->empty()) self->users_.clear();
+            if (first && list && !list->empty()) {
+                self->users_.clear();
+                self->listedRows_ = 0;
+            }
             self->handleUsersWithUserArray(rows);
             showEmpty();
         });
 }
 
 void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
-    if (const foundation::Array* list = array.asArray())
-        for (const auto& element : *list) users_.push_back(GGUserItem::createByParamters(element));
+    if (const foundation::Array* list = array.asArray()) listedRows_ += list->size();
+    for (auto& user : teacher_rows::usersIn(array)) users_.push_back(std::move(user));
     auto root = view();
     if (!users_.empty()) {
         GGLoadingView::hideAllLoadingViews(root);
@@ -236,7 +242,7 @@ void GGRecommendViewController::refreshData() { loadUsersList(true); }
 void GGRecommendViewController::loadRecomendUsersList(bool replace) {
     // Batches replace each other: after a full batch the next one, after a short one the
     // first again.
-    recommendPage_ = users_.size() % kPageSize == 0 ? recommendPage_ + 1 : 1;
+    recommendPage_ = listedRows_ % kPageSize == 0 ? recommendPage_ + 1 : 1;
     foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
     spinnerRequest(ScreenRequest::post(kRecommendPath, parameters))
@@ -258,6 +264,7 @@ void GGRecommendViewController::loadRecomendUsersList(bool replace) {
                 const foundation::Array* list = rows.asArray();
                 if (list && !list->empty()) {
                     self->users_.clear();
+                    self->listedRows_ = 0;
                 } else {
                     widgets::ProgressPrompt::showWarning("没有更多推荐了");
                 }

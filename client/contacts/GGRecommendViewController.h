@@ -63,8 +63,9 @@ class GGRecommendViewController : public FirstBaseViewController,
     void loadUsersList(bool first);
     // Mode 2: a batch that replaces the list when `replace`.
     void loadRecomendUsersList(bool replace);
+    // Appends the users of a reply's list (an entry that names no one is no row).
     void handleUsersWithUserArray(const foundation::Value& array);
-    // The page a pull-up asks for with `held` rows: a short last page is not asked again.
+    // The page a pull-up asks for with `held` rows listed: a short last page is not asked again.
     static int nextPageFor(std::size_t held);
 
     void refreshData() override;
@@ -111,6 +112,9 @@ class GGRecommendViewController : public FirstBaseViewController,
     int recommendPage_ = 0;
     int pending_ = 0;
     std::vector<std::shared_ptr<GGUserItem>> users_;
+    // The entries the replies behind `users_` listed, those that name no one too: the pages
+    // are counted in them.
+    std::size_t listedRows_ = 0;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::TableView> tableView1_;
     std::weak_ptr<ui::View> bottomView_;

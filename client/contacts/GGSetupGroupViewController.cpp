@@ -193,7 +193,7 @@ void GGSetupGroupViewController::loadGroupChatDetail() {
 
 void GGSetupGroupViewController::handleGroupDetailData(const foundation::Value& detail) {
     if (auto table = tableView()) GGLoadingView::hideAllLoadingViews(table);
-    ownerId_ = outside_text::text(detail["createUId"]);
+    ownerId_ = std::string(outside_text::trimmedId(outside_text::text(detail["createUId"])));
     const bool creator = isCreator();
     if (auto name = groupNameTextField()) {
         name->setEnabled(creator);

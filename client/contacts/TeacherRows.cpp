@@ -11,6 +11,18 @@
 
 namespace teacher_rows {
 
+Users usersIn(const foundation::Value& list) {
+    Users users;
+    const foundation::Array* entries = list.asArray();
+    if (!entries) return users;
+    for (const auto& entry : *entries) {
+        if (!entry.isDictionary()) continue;
+        auto user = GGUserItem::createByParamters(entry);
+        if (outside_text::hasVisible(outside_text::text(user->userId))) users.push_back(std::move(user));
+    }
+    return users;
+}
+
 std::shared_ptr<GGRecommendCell> cell(ui::TableView& table, const ui::IndexPath& path, const Users& users,
                                       const std::shared_ptr<GGRecommendCellDelegate>& delegate, bool plain) {
     auto row = std::dynamic_pointer_cast<GGRecommendCell>(
@@ -57,10 +69,7 @@ void searchByName(ui::ViewController& screen, const std::string& name, std::func
         })
         .send(screen, [wanted, found](ReplyEnvelope& reply) {
             if (!*wanted) return;
-            Users teachers;
-            if (const foundation::Array* list = reply.payload("teachers").asArray())
-                for (const auto& element : *list) teachers.push_back(GGUserItem::createByParamters(element));
-            found(std::move(teachers));
+            found(usersIn(reply.payload("teachers")));
         });
 }
 

@@ -10,6 +10,7 @@
 
 #include "contacts/GGRecommendCell.h"
 #include "contacts/GGRecommendCellDelegate.h"
+#include "foundation/ValueDecl.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -22,6 +23,10 @@ namespace teacher_rows {
 using Users = std::vector<std::shared_ptr<GGUserItem>>;
 
 inline constexpr const char* kSearchPath = "teacher/me.do";
+
+// The users of a reply's list, in its order: an entry that is no dictionary, or names no one
+// (no id that shows), is no row.
+Users usersIn(const foundation::Value& list);
 
 // The row of `users` at `path`, from the table's reuse queue or the cell's interface, told
 // its user, place and delegate; a row past the end shows no one. `plain`: a new cell gets

@@ -1,6 +1,7 @@
 #include "core/GGParentsItem.h"
 
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 
 const ModelMapping<GGParentsItem>& GGParentsItem::mappingDict() {
     static const ModelMapping<GGParentsItem> table{
@@ -23,11 +24,15 @@ const ModelMapping<GGParentsItem>& GGParentsItem::mappingDict() {
 std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(const foundation::Value& dictionary) {
     auto item = std::make_shared<GGParentsItem>();
     mappingDict().apply(*item, dictionary);
+    // The parent is known as the signed-in person whatever surrounds the id.
+    item->parentId = outside_text::keptId(item->parentId);
     return item;
 }
 
 std::shared_ptr<GGParentsItem> GGParentsItem::createByParamters(foundation::Value&& dictionary) {
     auto item = std::make_shared<GGParentsItem>();
     mappingDict().applyTaking(*item, dictionary);
+    // The parent is known as the signed-in person whatever surrounds the id.
+    item->parentId = outside_text::keptId(item->parentId);
     return item;
 }

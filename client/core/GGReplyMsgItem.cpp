@@ -2,6 +2,7 @@
 
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 #include "core/RecordAllocator.h"
 
 using foundation::Value;
@@ -55,5 +56,7 @@ std::shared_ptr<GGReplyMsgItem> GGReplyMsgItem::build(Source& dictionary, int de
         reply->parentReply = build(parent, depth + 1);
     }
     found.assign(*reply);
+    // One's own reply is known as hers whatever surrounds the id.
+    if (reply->userId.isString()) reply->userId = outside_text::keptId(reply->userId);
     return reply;
 }

@@ -127,6 +127,9 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     }
 
     found.assign(*user);
+    // An id names a person whatever surrounds it (" 1009" is 1009): the signed-in person's own
+    // rows are known as hers, and what is sent for a person names her.
+    if (user->userId.isString()) user->userId = outside_text::keptId(user->userId);
     user->isApproved = user->isActive.boolValue();
     return user;
 }

@@ -130,17 +130,45 @@ std::string cut(std::string_view text, std::size_t units) {
     return out;
 }
 
+namespace {
+
+bool shows(char32_t code) {
+    const auto cp = static_cast<UChar32>(code);
+    if (u_isUWhiteSpace(cp) || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    const auto kind = static_cast<UCharCategory>(u_charType(cp));
+    return kind != U_CONTROL_CHAR && kind != U_FORMAT_CHAR;
+}
+
+}  // namespace
+
 bool hasVisible(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const foundation::Decoded c = foundation::decodeAt(text, at);
         at += c.bytes;
-        const auto cp = static_cast<UChar32>(c.cp);
-        if (u_isUWhiteSpace(cp) || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
-        const auto kind = static_cast<UCharCategory>(u_charType(cp));
-        if (kind == U_CONTROL_CHAR || kind == U_FORMAT_CHAR) continue;
-        return true;
+        if (shows(c.cp)) return true;
     }
     return false;
+}
+
+std::string_view trimmedId(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        if (shows(c.cp)) {
+            if (begin == text.size()) begin = at;
+            end = at + c.bytes;
+        }
+        at += c.bytes;
+    }
+    return begin < end ? text.substr(begin, end - begin) : std::string_view();
+}
+
+foundation::Value keptId(const foundation::Value& id) {
+    if (!id.isString()) return id;
+    const std::string_view trimmed = trimmedId(id.view());
+    if (trimmed.size() == id.view().size()) return id;
+    return foundation::Value(foundation::Value::InBlock{}, trimmed);
 }
 
 std::string bounded(std::string_view text, std::size_t units) {

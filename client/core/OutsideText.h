@@ -39,6 +39,14 @@ std::string cut(std::string_view text, std::size_t units);
 // and the characters drawn as nothing (zero-width spaces and joiners, direction marks ...).
 bool hasVisible(std::string_view text);
 
+// An id's text without what cannot be part of it: the white space and the characters drawn as
+// nothing at either end (" 1009\n" names the person 1009). A part of `text`.
+std::string_view trimmedId(std::string_view text);
+
+// An id from a reply as a record keeps it: a string trimmed so (made in the record's block, as
+// the reply's own texts are), a number or anything else as it came.
+foundation::Value keptId(const foundation::Value& id);
+
 // `text` as a prompt or a line may hold it: whole, when it is at most `units` UTF-16 units,
 // else cut to whole characters and ended with "…" within that many.
 std::string bounded(std::string_view text, std::size_t units);

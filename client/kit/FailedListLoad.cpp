@@ -1,6 +1,7 @@
 #include "kit/FailedListLoad.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/GGLoadingView.h"
 #include "ui/Button.h"
@@ -50,4 +51,11 @@ void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared
             if (reload) reload();
         });
     }
+}
+
+void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& table, bool hasRows,
+                        std::weak_ptr<GGLoadingViewDelegate> delegate) {
+    if (failure.saysNothing() || hasRows || !table) return;
+    GGLoadingView::showLoadingErrorViewTo(table, std::move(delegate));
+    placeBelowHeader(table);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "kit/GGLoadingViewDelegate.h"
 #include "kit/ScreenRequest.h"
 #include "ui/View.h"
 
@@ -20,3 +21,8 @@ void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared
 // and hint, whose tap runs `reload` (the screen's own load, holding the screen weakly).
 void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& host, bool hasRows,
                         std::function<void()> reload);
+
+// The same on a screen whose words for a list that could not be had are the network-error
+// placeholder ("网络异常，刷新一下吧!"): its refresh button asks `delegate` to refreshData.
+void showFailedListLoad(const ScreenRequest::Failure& failure, const std::shared_ptr<ui::View>& table, bool hasRows,
+                        std::weak_ptr<GGLoadingViewDelegate> delegate);

@@ -24,6 +24,7 @@
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
+#include "widgets/ProgressPrompt.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -74,8 +75,11 @@ class GGExpertListViewControllerTest : public FeedTest {
         settle();
     }
     Value lastBody() const { return server.requestsTo(kPaging).back().json; }
+    // Those over the screen and those in its table.
     std::vector<std::shared_ptr<GGLoadingView>> placeholders() const {
-        return GGLoadingView::allLoadingViewForView(list->view());
+        auto all = GGLoadingView::allLoadingViewForView(list->view());
+        for (auto& p : GGLoadingView::allLoadingViewForView(list->tableView())) all.push_back(p);
+        return all;
     }
     std::shared_ptr<ui::TableViewCell> row(int i) const {
         auto cell = list->cellForRowAtIndexPath(*list->tableView(), ui::IndexPath{0, i});
@@ -219,11 +223,16 @@ TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefresh
     EXPECT_TRUE(placeholders().empty());
 }
 
-// Whatever comes instead of the questions, they could not be had: never the group's empty
-// words, and the refresh button brings them.
-TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsOffersToAskAgain) {
+// Whatever comes instead of the questions, they could not be had, and it is said: never the
+// group's empty words, and the refresh button brings them; a pull down or up answered so
+// leaves the rows shown as they were, uncovered.
+TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsIsSaidAndTheRowsShownStay) {
     signIn(kParent);
     std::size_t asked = 0;
+    const auto said = [] {
+        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+        return last && !last->text.empty();
+    };
     for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
         SCOPED_TRACE(hostile.name);
         widgets::test::ProgressPromptAccess::resetAppPrompts();
@@ -231,13 +240,30 @@ TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsOffersToAskAga
         open(false);
         waitForList(++asked);
         ASSERT_EQ(placeholders().size(), 1u);
+        EXPECT_EQ(placeholders()[0]->superview().get(), list->tableView().get()) << "where a pull reaches it";
         EXPECT_EQ(placeholders()[0]->showTip()->text(), "网络异常，刷新一下吧!");
         EXPECT_FALSE(ui::test::isTextShown("暂无回答"));
+        EXPECT_TRUE(said());
 
-        server.on("POST", kPaging, questions(asks(1, 2)));
+        server.on("POST", kPaging, questions(answers(1, 10)));
         ui::test::tap(placeholders()[0]->refreshButton());
         waitForList(++asked);
         EXPECT_TRUE(placeholders().empty());
+        ASSERT_EQ(list->replys().size(), 10u);
+
+        server.on("POST", kPaging, hostile.reply);
+        for (const bool nextPage : {false, true}) {
+            SCOPED_TRACE(nextPage ? "pull up" : "pull down");
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            if (nextPage) list->pullingTableViewDidStartLoading(*list->tableView());
+            else list->pullingTableViewDidStartRefreshing(*list->tableView());
+            waitForList(++asked);
+            EXPECT_EQ(lastBody()["page"].integerValue(), nextPage ? 2 : 1);
+            EXPECT_EQ(list->replys().size(), 10u) << "the rows shown stay";
+            EXPECT_EQ(list->numberOfRowsInSection(*list->tableView(), 0), 10);
+            EXPECT_TRUE(placeholders().empty()) << "nothing covers them";
+            EXPECT_TRUE(said());
+        }
         EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
     }
 }

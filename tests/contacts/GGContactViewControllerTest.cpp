@@ -3,6 +3,7 @@
 // once, creating a discussion group, the search, the prompts for a user without a class,
 // and the discussion-group row.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,10 +23,12 @@
 #include "kit/GGLoadingView.h"
 #include "net/NetworkActivity.h"
 #include "tests/contacts/AddressBookFixture.h"
+#include "tests/support/HostileReplies.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/test/InputDriver.h"
 #include "widgets/ProgressPrompt.h"
+#include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
 
@@ -290,6 +293,66 @@ TEST_F(GGContactViewControllerTest, AnEmptyListPromptsByTheUsersClasses) {
         waitForList(server.requestCount());
         EXPECT_EQ(server.requestCount(kListPath) > before, c.asksAgain);
         while (ui::test::topAlert()) ui::test::pressAlertButton("取消");
+        nav->dismissViewController(false);
+        settle();
+    }
+}
+
+// A class list that could not be had is said. Over no classes the table offers to ask again and
+// its button brings them; the classes shown stay uncovered through a pull that fails, and when
+// a list kept from the last time is all there is.
+TEST_F(GGContactViewControllerTest, AListThatCouldNotBeHadIsSaidAndTheClassesShownStay) {
+    const auto placeholders = [](GGContactViewController& book) {
+        auto all = GGLoadingView::allLoadingViewForView(book.view());
+        for (auto& p : GGLoadingView::allLoadingViewForView(book.tableView())) all.push_back(p);
+        return all;
+    };
+    const auto said = [] {
+        const auto* last = widgets::ProgressPrompt::lastAppPrompt();
+        return last && last->kind != widgets::AppPromptKind::Spinner && !last->text.empty();
+    };
+    int person = 0;
+    for (const auto& hostile : tolvane::test::hostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        // A person of her own, with no list kept yet.
+        signIn(fmt::format(R"({{"uId":"P{}","role":1,"classObj":[{{"id":"c1"}}]}})", ++person).c_str());
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        server.on("GET", kListPath, hostile.reply);
+        auto book = open(GGContactViewController::kAddressBook);
+        waitForList(2);
+        EXPECT_TRUE(book->groups().empty());
+        EXPECT_TRUE(said());
+        auto shown = placeholders(*book);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->superview().get(), book->tableView().get()) << "where a pull reaches it";
+        EXPECT_EQ(shown[0]->showTip()->text(), "网络异常，刷新一下吧!");
+
+        server.on("GET", kListPath, StubReply::json(parseJson(kTwoClasses)));
+        ui::test::tap(shown[0]->refreshButton());
+        waitForList(3);
+        EXPECT_EQ(book->groups().size(), 2u);
+        EXPECT_TRUE(placeholders(*book).empty());
+
+        server.on("GET", kListPath, hostile.reply);
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        book->pullingTableViewDidStartRefreshing(*book->tableView());
+        waitForList(5);
+        EXPECT_EQ(book->groups().size(), 2u);
+        EXPECT_TRUE(placeholders(*book).empty()) << "nothing covers the classes";
+        EXPECT_TRUE(said());
+        nav->dismissViewController(false);
+        settle();
+
+        // Opened again, the kept list shows and stays when the server's cannot be had.
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
+        server.clearRequests();
+        book = open(GGContactViewController::kAddressBook);
+        waitForList(2);
+        EXPECT_EQ(book->groups().size(), 2u);
+        EXPECT_TRUE(placeholders(*book).empty());
+        EXPECT_TRUE(said());
+        EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
         nav->dismissViewController(false);
         settle();
     }

@@ -108,6 +108,31 @@ TEST_F(GGRecommendCellTest, WhoSeesTheToggle) {
     }
 }
 
+// The signed-in person is never offered to follow herself, however her id comes in a row or in
+// her own record: padded with white space or invisible characters, a number or a text.
+TEST_F(GGRecommendCellTest, NoOneIsOfferedToFollowHerself) {
+    struct Case {
+        const char* mine;
+        const char* row;
+        bool shown;
+    };
+    const Case cases[] = {
+        {R"("1009")", R"(" 1009")", false},    {R"("1009")", R"("1009 ")", false},
+        {R"("1009")", R"("\t1009\n")", false}, {R"("1009")", R"("\u200b1009\u3000")", false},
+        {R"("1009")", "1009", false},          {R"("1009")", "1009.0", false},
+        {"1009", R"(" 1009")", false},         {R"(" 1009 ")", R"("1009")", false},
+        {R"("1009")", R"("10 09")", true},     {R"("1009")", R"(" 10090")", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mine) + " / " + c.row);
+        SessionStore::setStoredUser(parseJson(std::string(R"({"role":1,"uId":)") + c.mine + "}"));
+        for (int listType : {0, 1}) {
+            auto row = user((std::string(R"({"role":1,"uId":)") + c.row + "}").c_str());
+            EXPECT_EQ(!fill(row, listType)->followStateButton.lock()->isHidden(), c.shown);
+        }
+    }
+}
+
 TEST_F(GGRecommendCellTest, TheFlagChangesOnlyWhenTheServerAgrees) {
     server.on("GET", "/friendship/create.do", StubReply::json(parseJson(R"({"code":"10003","desc":"您已经关注了"})")));
     auto u = user(R"({"uId":"t1","role":1,"isFollowed":"0"})");

@@ -21,6 +21,7 @@
 #include "ui/Device.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
+#include "widgets/ProgressPrompt.h"
 #include "widgets/test/ProgressPromptAccess.h"
 
 namespace {
@@ -135,8 +136,8 @@ TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnE
 }
 
 // Whatever comes instead of the teachers, they could not be had: the network-error placeholder
-// offers to ask again (never that there is no teacher), its button brings them, and a refresh
-// answered so keeps the teachers shown.
+// offers to ask again (never that there is no teacher), its button brings them, and a pull down
+// or up answered so says it and keeps the teachers shown, uncovered.
 TEST_F(GGRecommendVViewControllerTest, AReplyThatIsNotTheTeachersOffersToAskAgain) {
     std::size_t asked = 0;
     for (const auto& hostile : tolvane::test::hostileLoadReplies()) {
@@ -157,9 +158,18 @@ TEST_F(GGRecommendVViewControllerTest, AReplyThatIsNotTheTeachersOffersToAskAgai
         EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->tableView()).empty());
 
         server.on("POST", kRecommendVListPath, hostile.reply);
-        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
-        waitIdle(*screen, ++asked);
-        EXPECT_EQ(screen->recommends().size(), 3u) << "the teachers shown stay";
+        for (const bool nextPage : {false, true}) {
+            SCOPED_TRACE(nextPage ? "pull up" : "pull down");
+            widgets::test::ProgressPromptAccess::resetAppPrompts();
+            if (nextPage) screen->pullingTableViewDidStartLoading(*screen->tableView());
+            else screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+            waitIdle(*screen, ++asked);
+            EXPECT_EQ(screen->recommends().size(), 3u) << "the teachers shown stay";
+            EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->tableView()).empty()) << "nothing covers them";
+            EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+            const auto* said = widgets::ProgressPrompt::lastAppPrompt();
+            EXPECT_TRUE(said && !said->text.empty()) << "the failure is said";
+        }
         EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
     }
 }

@@ -74,6 +74,18 @@ class GGRecommendViewControllerTest : public tolvane::test::AppScreenTest {
         return server.requestCount() == 0 ? "" : server.lastRequest().queryValue(name).value_or("(none)");
     }
     Value lastBody() { return server.lastRequest().json; }
+    // Whether a placeholder lies over the screen or in its table.
+    static bool placeholdersOn(GGRecommendViewController& screen) {
+        return !GGLoadingView::allLoadingViewForView(screen.view()).empty() ||
+               !GGLoadingView::allLoadingViewForView(screen.tableView()).empty();
+    }
+    // The words the app's prompts said since they were last reset.
+    static std::vector<std::string> saidWords() {
+        std::vector<std::string> said;
+        for (const auto& shown : widgets::ProgressPrompt::appPromptLog())
+            if (shown.kind != widgets::AppPromptKind::Spinner && !shown.text.empty()) said.push_back(shown.text);
+        return said;
+    }
 
     tolvane::test::StubServer server;
     std::shared_ptr<QVNavigationController> nav;
@@ -125,6 +137,8 @@ TEST_F(GGRecommendViewControllerTest, EmptyListsAndFailuresShowTheirPlaceholders
     for (const Case& c : {Case{0, "/friendship/list.do", "关注", "暂无关注列表，您可以去学校 > 推荐关注看看!"},
                           Case{1, "/friendship/fans/list.do", "粉丝", "暂无粉丝列表，您可以去学校 > 推荐关注看看!"}}) {
         SCOPED_TRACE(c.title);
+        // The words of the last case's failure go with its screen.
+        widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.clearRequests();
         server.on("GET", c.path, StubReply::json(users("user", 0, 0)));
         auto screen = open(c.type);
@@ -137,12 +151,15 @@ TEST_F(GGRecommendViewControllerTest, EmptyListsAndFailuresShowTheirPlaceholders
         screen->refreshData();
         waitIdle(*screen, 2);
         EXPECT_FALSE(ui::test::isTextShown(c.empty)) << "the network-error placeholder replaces it";
+        EXPECT_EQ(recommendLastPrompt(), "请求出错，请重试!");
     }
 }
 
-// Whatever comes instead of the follows or fans, they could not be had: the network-error
-// placeholder offers to ask again (never the empty list's words), and its button brings them.
-TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListOffersToAskAgain) {
+// Whatever comes instead of the follows or fans, they could not be had, and it is said. Over no
+// rows the table offers to ask again (never the empty list's words), in the table, where a pull
+// reaches it too; over rows, a failed pull down or pull up leaves them uncovered, and a pull
+// brings the list.
+TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListIsSaidAndTheRowsShownStay) {
     for (const auto& [type, path, empty] :
          {std::tuple{0, "/friendship/list.do", "暂无关注列表，您可以去学校 > 推荐关注看看!"},
           std::tuple{1, "/friendship/fans/list.do", "暂无粉丝列表，您可以去学校 > 推荐关注看看!"}}) {
@@ -153,19 +170,111 @@ TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListOffersToAskAgain) {
             server.on("GET", path, hostile.reply);
             auto screen = open(type);
             waitIdle(*screen, 1);
-            auto placeholders = GGLoadingView::allLoadingViewForView(screen->view());
+            EXPECT_FALSE(saidWords().empty()) << "the failure is said";
+            EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+            auto placeholders = GGLoadingView::allLoadingViewForView(screen->tableView());
             ASSERT_EQ(placeholders.size(), 1u);
             EXPECT_EQ(placeholders[0]->showTip()->text(), "网络异常，刷新一下吧!");
             EXPECT_FALSE(ui::test::isTextShown(empty));
 
-            server.on("GET", path, StubReply::json(users("user", 1, 3)));
+            server.on("GET", path, StubReply::json(users("user", 1, 10)));
             ui::test::tap(placeholders[0]->refreshButton());
             waitIdle(*screen, 2);
-            EXPECT_EQ(screen->users().size(), 3u);
-            EXPECT_TRUE(GGLoadingView::allLoadingViewForView(screen->view()).empty());
+            EXPECT_EQ(screen->users().size(), 10u);
+            EXPECT_FALSE(placeholdersOn(*screen));
+
+            server.on("GET", path, hostile.reply);
+            for (const bool nextPage : {false, true}) {
+                SCOPED_TRACE(nextPage ? "pull up" : "pull down");
+                widgets::test::ProgressPromptAccess::resetAppPrompts();
+                const std::size_t sent = server.requestCount();
+                if (nextPage) screen->pullingTableViewDidStartLoading(*screen->tableView());
+                else screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+                waitIdle(*screen, sent + 1);
+                EXPECT_EQ(lastQuery("page"), nextPage ? "2" : "1");
+                EXPECT_EQ(screen->users().size(), 10u) << "the rows shown stay";
+                EXPECT_FALSE(placeholdersOn(*screen)) << "nothing covers them";
+                EXPECT_TRUE(ui::test::isTextShown("用户2"));
+                EXPECT_FALSE(saidWords().empty()) << "the failure is said";
+                EXPECT_FALSE(screen->tableView()->headerView()->isLoading());
+                if (type == 1 && !nextPage && std::string(hostile.name) == "a 500")
+                    snapshot("contacts_fans_failed_refresh");
+            }
+
+            server.on("GET", path, StubReply::json(users("user", 21, 3)));
+            screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+            waitIdle(*screen, server.requestCount());
+            EXPECT_EQ(screen->users().size(), 3u) << "a pull brings the list";
             EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
         }
     }
+}
+
+// Entries that name no one (no dictionary, no id that shows) are no rows; a value of the wrong
+// kind in a row is missing, never "[]" or "{}"; and the pages are counted in what the server
+// listed, so a pull up after two pages asks for the third.
+TEST_F(GGRecommendViewControllerTest, EntriesThatNameNoOneAreNoRows) {
+    // Ten entries, of which the last three name someone: `first`, `first` + 1 (a number), and
+    // `first` + 2, the only one without values of the wrong kind.
+    const auto page = [](int first) {
+        Value reply = parseJson(R"({"code":"00000","user":["junk",7,[],{},{"name":"没有号","role":1},
+            {"uId":[],"name":"列表号"},{"uId":"  \u200b","name":"空白号"}]})");
+        Value odd = parseJson(R"({"name":[],"nickName":{},"imageUrl":[],"compName":{},"signature":[],"role":1})");
+        odd.set("uId", std::to_string(first));
+        Value parent = parseJson(R"({"name":{},"imageUrl":{},"cityName":[],"grades":{},"role":0})");
+        parent.set("uId", first + 1);
+        Value plain{{"uId", std::to_string(first + 2)}, {"name", "王芳"}, {"role", 1}, {"isFollowed", "0"}};
+        foundation::Array rows = *reply["user"].asArray();
+        for (Value* row : {&odd, &parent, &plain}) rows.push_back(std::move(*row));
+        reply.set("user", Value(std::move(rows)));
+        return StubReply::json(reply);
+    };
+    server.on("GET", "/friendship/fans/list.do", page(21));
+    auto screen = open(GGRecommendViewController::kFans);
+    waitIdle(*screen, 1);
+    server.on("GET", "/friendship/fans/list.do", page(31));
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 2);
+    std::vector<std::string> ids;
+    for (const auto& u : screen->users()) ids.push_back(shownText(u->userId));
+    EXPECT_EQ(ids, (std::vector<std::string>{"21", "22", "23", "31", "32", "33"}));
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 6);
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<GGRecommendCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        for (const auto& label : {cell->nameLabel.lock(), cell->subLabel.lock(), cell->detailLabel.lock()}) {
+            EXPECT_EQ(label->text().find_first_of("[]{}"), std::string::npos) << label->text();
+        }
+        if (row % 3 != 2) {
+            EXPECT_EQ(cell->nameLabel.lock()->text(), "") << "a name of the wrong kind is none";
+        }
+        EXPECT_EQ(cell->headerImageView.lock()->image(),
+                  ui::Image::named(row % 3 == 1 ? "placeholder_header_student" : "placeholder_header_teacher"));
+    }
+    snapshot("contacts_fans_junk_rows");
+
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 3);
+    EXPECT_EQ(lastQuery("page"), "3") << "two full pages were listed";
+}
+
+// The signed-in person among the fans, her id padded in the reply, is still herself: her row
+// offers no follow, the others' do.
+TEST_F(GGRecommendViewControllerTest, NoOneAmongTheFansIsOfferedToFollowHerself) {
+    SessionStore::setStoredUser(Value{{"uId", 1009}, {"role", 1}});
+    server.on("GET", "/friendship/fans/list.do",
+              StubReply::text(R"({"code":"00000","user":[{"uId":" 1009\t","name":"我","role":1},)"
+                              R"({"uId":"1010","name":"别人","role":1}]})",
+                              200, "application/json"));
+    auto screen = open(GGRecommendViewController::kFans);
+    waitIdle(*screen, 1);
+    auto table = screen->tableView();
+    auto own = std::dynamic_pointer_cast<GGRecommendCell>(table->cellForRowAtIndexPath({0, 0}));
+    auto other = std::dynamic_pointer_cast<GGRecommendCell>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(own && other);
+    EXPECT_TRUE(own->followStateButton.lock()->isHidden());
+    EXPECT_FALSE(other->followStateButton.lock()->isHidden());
 }
 
 TEST_F(GGRecommendViewControllerTest, OnlyAStaffRowOpensItsPageAndAParentFanHasNoToggle) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/GGParentsItem.h"
+#include "core/GGReplyMsgItem.h"
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/UserRole.h"
@@ -189,6 +190,32 @@ TEST(GGUserItemTest, ChildrenWithSchoolClassAndParents) {
     EXPECT_EQ(second->studnetId.str(), "78");
     EXPECT_FALSE(second->fatherItem);
     EXPECT_FALSE(second->classItem);
+}
+
+// A person's id names her whatever surrounds it in the reply: white space and invisible
+// characters at either end go, so the signed-in person is known in every list, and what is inside
+// or a number stays as it came.
+TEST(GGUserItemTest, AnIdIsKeptWithoutWhatSurroundsIt) {
+    struct Case {
+        const char* uId;
+        Value kept;
+    };
+    const Case cases[] = {
+        {R"(" 1009")", Value("1009")},
+        {R"("1009\r\n")", Value("1009")},
+        {R"("\t\u200b1009\u3000\u2066")", Value("1009")},
+        {R"("10 09")", Value("10 09")},
+        {R"("  ")", Value("")},
+        {"1009", Value(1009)},
+        {"[]", Value(foundation::Array{})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uId);
+        const std::string record = std::string(R"({"uId":)") + c.uId + R"(,"name":"某人","role":1})";
+        EXPECT_EQ(userModelsUser(record)->userId, c.kept);
+        EXPECT_EQ(GGParentsItem::createByParamters(userModelsJson(record))->parentId, c.kept);
+        EXPECT_EQ(GGReplyMsgItem::createByparameter(userModelsJson(record))->userId, c.kept);
+    }
 }
 
 TEST(GGUserItemTest, ApprovedFollowsIsActive) {

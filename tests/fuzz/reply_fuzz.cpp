@@ -82,18 +82,25 @@ void showEverything(const Value& v, int depth = 0) {
     }
 }
 
+// An id as a record keeps it: nothing that cannot be part of it at either end, so that the
+// signed-in person's own id, however it came, is known as hers.
+void checkKeptId(const Value& id) {
+    if (id.isString() && outside_text::trimmedId(id.view()).size() != id.view().size()) std::abort();
+}
+
 // Every model built from one value, with the readers the screens use right after.
 void buildModels(const Value& v) {
     if (auto user = GGUserItem::createByParamters(v)) {
         checkShown(user->userName());
+        checkKeptId(user->userId);
         (void)user->getImageUrl();
     }
     if (auto topic = GGTopicItem::createByParameter(v)) (void)topic->signInUsers();
     (void)GGClassItem::createByParamters(v);
     (void)GGSchoolItem::createByParamters(v);
     (void)GGStudentItem::createByParamters(v);
-    (void)GGParentsItem::createByParamters(v);
-    (void)GGReplyMsgItem::createByparameter(v);
+    checkKeptId(GGParentsItem::createByParamters(v)->parentId);
+    checkKeptId(GGReplyMsgItem::createByparameter(v)->userId);
     (void)GGImageItem::createByParameter(v);
     (void)GGImageItem::createArrayByArray(v);
     (void)GGThemesItem::createByParameter(v);
