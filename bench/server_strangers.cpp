@@ -24,6 +24,10 @@
 //    network, once the day's 50 wrong passwords are spent and, again, once her password is no
 //    longer remembered as checked (median, target <= 5 s), both signed in; beside them another
 //    person's sign-in meanwhile, and one alone;
+//  - signed up: 14 people change their passwords (each change hashes) on 8 connections each
+//    from networks of their own, at the default hashing strength; her first sign-in from the
+//    phone and network she signed up from, five minutes and one minute after signing up (two
+//    accounts of hers; medians, target <= 1 s);
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -484,6 +488,56 @@ Guessed guessesAtHer(int round) {
     return guessed;
 }
 
+// Her first sign-ins from where she signed up, about five minutes and one minute after, while
+// 14 people's password changes keep the hashing lane busy: the seconds each took.
+std::pair<double, double> signedUpLately(int round) {
+    const std::string name = "signed-up-" + std::to_string(round);
+    auto server = startServer(name, Settings{}.hashIterations);
+    const int port = server->port();
+    const char* people[] = {"13800000001", "13800000002", "13800000003", "13800000004", "13800000005",
+                            "13800000006", "13800000007", "13900000001", "13900000002", "13900000003",
+                            "13900000004", "13900000005", "13900000006", "13700000001"};
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < std::size(people); ++i) {
+        tokens.push_back(login(port, "127.0.70." + std::to_string(1 + i), people[i]));
+    }
+    auto signUpFrom = [&](const std::string& from, const std::string& phone) {
+        json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}};
+        request(port, from, "user/password/set.do", "", &body, nullptr);
+    };
+    signUpFrom("127.0.71.1", "13612347001");
+    std::this_thread::sleep_for(std::chrono::seconds(240));
+    signUpFrom("127.0.71.2", "13612347002");
+    std::this_thread::sleep_for(std::chrono::seconds(57));
+    const json change = {{"password", "demo1234"}, {"newPassword", "demo1234"}};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> others;
+    for (size_t i = 0; i < 8 * tokens.size(); ++i) {
+        others.emplace_back([&, i] {
+            const size_t who = i % tokens.size();
+            const std::string from = "127.0.70." + std::to_string(1 + who);
+            while (!stop) request(port, from, "user/password/update.do", tokens[who], &change, nullptr);
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    auto signIn = [&](const std::string& from, const std::string& phone) {
+        json body = {{"phone", phone}, {"password", "abc123"}, {"imei", "hers"}, {"source", 1}};
+        auto start = Clock::now();
+        Reply reply = request(port, from, "user/login.do", "", &body, nullptr);
+        if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
+            std::fprintf(stderr, "server_strangers: her sign-in was refused: %s\n", reply.body.dump().c_str());
+        }
+        return secondsSince(start);
+    };
+    double fiveMinutes = signIn("127.0.71.1", "13612347001");
+    double oneMinute = signIn("127.0.71.2", "13612347002");
+    stop = true;
+    for (auto& other : others) other.join();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / name);
+    return {fiveMinutes, oneMinute};
+}
+
 // 32 addresses with no account send an 8 MiB JSON body each to an ordinary route at once: the
 // seconds her feed read and then her sign-in, sent while they come, take.
 std::pair<double, double> largeBodies(int round) {
@@ -764,6 +818,24 @@ int main(int argc, char** argv) {
             "target met: %s (own place <= 1 s, new place <= 5 s, both hashed and signed in every round, medians)\n",
             verdict(bench::median(own) <= 1 && bench::median(elsewhere) <= 5 && hashed == kRounds &&
                     signedIn == kRounds));
+    }
+
+    if (runs("signed-up")) {
+        // Each round waits five minutes for her first account to age.
+        const int rounds =
+            std::getenv("TOLVANE_BENCH_ROUNDS") ? std::atoi(std::getenv("TOLVANE_BENCH_ROUNDS")) : kRounds;
+        std::vector<double> fiveMinutes, oneMinute;
+        for (int round = 0; round < std::max(rounds, 1); ++round) {
+            auto [five, one] = signedUpLately(round);
+            fiveMinutes.push_back(five);
+            oneMinute.push_back(one);
+        }
+        std::printf(
+            "signed up: her first sign-in from where she signed up, beside 14 people's password changes on 112 "
+            "connections: 5 minutes after signing up %s s, 1 minute after %s s\n",
+            spread(fiveMinutes).c_str(), spread(oneMinute).c_str());
+        std::printf("target met: %s (<= 1 s, medians)\n",
+                    verdict(bench::median(fiveMinutes) <= 1 && bench::median(oneMinute) <= 1));
     }
 
     if (runs("large")) {

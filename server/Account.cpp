@@ -42,24 +42,31 @@ json signIn(Ctx& c, const json& user) {
     return session(c, *c.db.get("user", str(user, "id")), value);
 }
 
-// An SMS code lives ten minutes and survives five wrong tries; then a new one must be asked for.
+// An SMS code lives ten minutes from the last message that carried it and survives five wrong
+// tries from where it was asked for; then a new one must be asked for.
 constexpr int64_t kCodeLife = 10 * kGuardMinute;
 constexpr int kCodeTries = 5;
-// Codes and registrations asked for per phone and per client address in an hour. Of a phone's
-// reset codes, places its account never signed in from may ask for all but kKeptForOwner: a
-// stranger asking for them cannot spend the ones its owner asks for where she signed in.
+// Codes and registrations asked for per phone and per client address in an hour. A phone's
+// reset codes are asked for by two askers, each with these budgets of its own: the places its
+// account signed in from, and every other place. A stranger's asks spend the others' share,
+// never the owner's where she signed in.
 constexpr int kPerPhone = 5;
 constexpr int kPerAddress = 20;
-constexpr int kKeptForOwner = 2;
+
+// Who asks for a code: the account's own places, or anyone else (for an invitation, always the
+// inviter herself).
+enum class Asker { own, elsewhere };
+const char* askerKey(Asker asker) { return asker == Asker::own ? "own" : "elsewhere"; }
 
 // Counts a request for a code (or a registration) against the phone and the network, once per
 // request (a request that writes runs again as the writer). The network's budget is looked at
 // first and a refusal records nothing: a network past its budget cannot spend a phone's.
 void spendAttempt(Ctx& c, const char* what, const std::string& phone, const std::string& tooMany,
-                  int perPhone = kPerPhone) {
-    std::string byNetwork = std::string(what) + "@" + networkOf(c), byPhone = std::string(what) + ":" + phone;
+                  Asker asker = Asker::elsewhere) {
+    std::string byNetwork = std::string(what) + "@" + networkOf(c);
+    std::string byPhone = std::string(what) + (asker == Asker::own ? "-own:" : ":") + phone;
     if (countedBefore(c, byNetwork)) return;
-    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, perPhone}}, kGuardHour, c.now)) {
+    if (!requestLimits(c).allow({{byNetwork, kPerAddress}, {byPhone, kPerPhone}}, kGuardHour, c.now)) {
         refuse(codes::tooSoon, tooMany);
     }
     markCounted(c, byNetwork);
@@ -71,26 +78,54 @@ std::string codeId(const std::string& purpose, const std::string& phone, const s
     return purpose + ":" + phone + (inviter.empty() ? "" : ":" + inviter);
 }
 
-// SMS codes: at most one per interval and a few an hour. A code asked for from a place the
-// account signed in from (`own`) is replaced by no code asked for elsewhere while it lives.
-void sendCode(Ctx& c, const std::string& purpose, const std::string& phone, const std::string& inviter,
-              bool own = false) {
-    std::string id = codeId(purpose, phone, inviter);
-    if (auto old = c.db.get("sms", id)) {
-        int64_t age = c.now - old->value("time", int64_t{0});
-        if (age < int64_t{c.settings.smsInterval} * 1000 || (!own && old->value("own", false) && age <= kCodeLife)) {
-            refuse(codes::tooSoon, "验证码已发送，请稍后再试");
-        }
+// A phone has one code of a purpose at a time, and each asker its ask of it (`asks`): when it
+// was last sent to that asker, the place that first asked for it there, and that place's
+// wrong tries. Asked for again while it lives, the same code is sent again: nobody's asking
+// voids a code someone else was sent, and a guess meets one code whoever asked. The code lives
+// while one of its asks does, and each ask is spent by five wrong tries of its own.
+std::optional<json> liveCode(Ctx& c, const std::string& id) {
+    auto sms = c.db.get("sms", id);
+    if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return std::nullopt;
+    const json& asks = (*sms)["asks"];
+    if (!asks.is_object() || asks.empty()) return std::nullopt;
+    return sms;
+}
+
+// One code a minute to each asker: refused before the ask spends any budget.
+void checkAskedLately(Ctx& c, const std::string& id, Asker asker) {
+    auto sms = liveCode(c, id);
+    if (!sms) return;
+    auto ask = (*sms)["asks"].find(askerKey(asker));
+    if (ask == (*sms)["asks"].end() || !ask->is_object()) return;
+    if (c.now - ask->value("sent", int64_t{0}) < int64_t{c.settings.smsInterval} * 1000) {
+        refuse(codes::tooSoon, "验证码已发送，请稍后再试");
     }
-    std::string code = c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode;
-    c.db.put("sms", {{"id", id},
-                     {"code", code},
-                     {"time", c.now},
-                     {"inviter", inviter},
-                     {"tries", 0},
-                     {"from", askedFrom(c)},
-                     {"own", own}});
-    if (!c.settings.quiet) std::cout << "tolvane-server: SMS code for " << phone << ": " << code << std::endl;
+}
+
+void sendCode(Ctx& c, const std::string& id, const std::string& phone, const std::string& inviter, Asker asker) {
+    auto live = liveCode(c, id);
+    // A new code only when none lives: asking again sends the one a message already carried.
+    json sms = live ? *live
+                    : json{{"id", id},
+                           {"code", c.settings.smsCode.empty() ? randomDigits(6) : c.settings.smsCode},
+                           {"inviter", inviter},
+                           {"asks", json::object()}};
+    json& ask = sms["asks"][askerKey(asker)];
+    if (!ask.is_object()) ask = {{"from", askedFrom(c)}, {"tries", 0}};
+    ask["sent"] = c.now;
+    sms["time"] = c.now;
+    c.db.put("sms", sms);
+    if (!c.settings.quiet)
+        std::cout << "tolvane-server: SMS code for " << phone << ": " << str(sms, "code") << std::endl;
+}
+
+// The ask of a code that the request's place made (null: none), for the guard of tries past the
+// phone's day: the owner's ask, or an inviter's.
+const json* askOf(const std::optional<json>& sms, Asker asker) {
+    if (!sms) return nullptr;
+    const json& asks = sms->at("asks");
+    auto ask = asks.find(askerKey(asker));
+    return ask != asks.end() && ask->is_object() ? &*ask : nullptr;
 }
 
 // A refusal whose writes are kept: a wrong code counts against it although the request fails.
@@ -100,38 +135,51 @@ json keptRefusal(const std::string& desc) { return {{"__code", codes::badParams}
 // makes its hash before its first write, so the hash runs in the reading run, outside the
 // writer's lock.
 bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
-    auto sms = c.db.get("sms", id);
-    if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return false;
+    auto sms = liveCode(c, id);
+    if (!sms) return false;
     std::string expected = str(*sms, "code");
     return code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0;
 }
 
 // The code's record when `code` is right; otherwise a kept refusal (see keptRefusal). A wrong
-// try spends the code when it comes from the place that asked for it, or from anywhere when
-// `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever she is).
+// try spends an ask of the code when it comes from the place that made that ask, or from
+// anywhere when `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever
+// she is).
 json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
-    auto sms = c.db.get("sms", id);
-    if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
-    if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
+    auto sms = liveCode(c, id);
+    if (!sms) {
+        if (!c.db.get("sms", id)) return keptRefusal("验证码不正确或已过期，请重新获取");
         c.db.erase("sms", id);
         return keptRefusal("验证码已过期，请重新获取");
     }
     std::string expected = str(*sms, "code");
-    if (code.size() != expected.size() || CRYPTO_memcmp(code.data(), expected.data(), code.size()) != 0) {
-        // A stranger's wrong tries from elsewhere count against the phone, not this code: they
-        // cannot spend a code its owner is about to enter.
-        if (!wrongCode(c, id, &*sms) && !onlyAskerTries) return keptRefusal("验证码不正确");
-        int tries = sms->value("tries", 0) + 1;
-        if (tries >= kCodeTries) {
-            c.db.erase("sms", id);
-            return keptRefusal("验证码错误次数过多，请重新获取验证码");
-        }
-        (*sms)["tries"] = tries;
-        c.db.put("sms", *sms);
-        return keptRefusal("验证码不正确");
+    if (code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0) {
+        c.db.erase("sms", id);
+        return *sms;
     }
-    c.db.erase("sms", id);
-    return *sms;
+    // A stranger's wrong tries from elsewhere count against the phone, not this code: they
+    // cannot spend a code its owner is about to enter. Every ask is looked at, so that the
+    // phone's day is counted even where none is this place's.
+    bool spent = false, tried = false;
+    json& asks = (*sms)["asks"];
+    for (auto it = asks.begin(); it != asks.end();) {
+        if (!wrongCode(c, id, &*it) && !onlyAskerTries) {
+            ++it;
+            continue;
+        }
+        tried = true;
+        int tries = it->value("tries", 0) + 1;
+        (*it)["tries"] = tries;
+        if (tries >= kCodeTries) {
+            spent = true;
+            it = asks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (asks.empty()) c.db.erase("sms", id);
+    else if (tried) c.db.put("sms", *sms);
+    return keptRefusal(spent ? "验证码错误次数过多，请重新获取验证码" : "验证码不正确");
 }
 
 int asInt(const json& value) {
@@ -197,13 +245,15 @@ json registerUser(Ctx& c) {
 json sendResetCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
+    std::string id = codeId("reset", phone, "");
     // A place the phone's guard refuses spends none of the phone's requests.
     auto user = userByPhone(c, phone);
-    if (user) guardCodeAsked(c, codeId("reset", phone, ""), &*user);
-    bool own = user && knownNetwork(c, *user);
-    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试", own ? kPerPhone : kPerPhone - kKeptForOwner);
+    if (user) guardCodeAsked(c, id, &*user);
+    Asker asker = user && knownNetwork(c, *user) ? Asker::own : Asker::elsewhere;
+    if (user) checkAskedLately(c, id, asker);
+    spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试", asker);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
-    sendCode(c, "reset", phone, "", own);
+    sendCode(c, id, phone, "", asker);
     return json::object();
 }
 
@@ -214,8 +264,9 @@ json resetPassword(Ctx& c) {
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     std::string id = codeId("reset", phone, "");
-    auto sent = c.db.get("sms", id);
-    guardCode(c, id, sent ? &*sent : nullptr, &*user);
+    // Past the phone's day, only the owner's own ask is tried, where it was made.
+    auto sent = liveCode(c, id);
+    guardCode(c, id, askOf(sent, Asker::own), &*user);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code);
@@ -235,11 +286,15 @@ json sendInviteCode(Ctx& c) {
     std::string phone = c.text("phone");
     checkPhone(phone);
     if (isStaff(c.me) || c.me.value("children", json::array()).empty()) noRight("只有孩子的家长可以邀请另一位家长");
-    guardCodeAsked(c, codeId("invite", phone, c.uid()), nullptr);
-    // Counted per number, whoever invites it: each code is a message to that phone.
+    std::string id = codeId("invite", phone, c.uid());
+    guardCodeAsked(c, id, nullptr);
+    // Her own invitation: only she asks for its code, wherever she is.
+    checkAskedLately(c, id, Asker::own);
+    // Counted per number, whoever invites it: each code is a message to that phone, which
+    // has no account to call any place its own.
     spendAttempt(c, "code", phone, "获取验证码过于频繁，请一小时后再试");
     if (userByPhone(c, phone)) refuse(codes::noRight, "该手机号码已注册");
-    sendCode(c, "invite", phone, c.uid());
+    sendCode(c, id, phone, c.uid(), Asker::own);
     return json::object();
 }
 
@@ -249,9 +304,9 @@ json acceptInvite(Ctx& c) {
     checkPassword(password);
     // The code tried is only ever this parent's own invitation: another's try cannot spend it.
     std::string id = codeId("invite", phone, c.uid());
-    auto sent = c.db.get("sms", id);
+    auto sent = liveCode(c, id);
     if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
-    guardCode(c, id, &*sent, nullptr);
+    guardCode(c, id, askOf(sent, Asker::own), nullptr);
     std::string code = c.text("validCode");
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code, true);

@@ -38,6 +38,10 @@ struct Turns::State {
         uint64_t serial = 0;
         double spent = 0;  // seconds of the lane it used, as of `at`
         double owed = 0;   // seconds it owes besides, as of `at`
+        // An account's: what of `owed` its own requests from the network `madeOn` do not owe
+        // (the place that signed it up, see owe), as of `at`.
+        double spared = 0;
+        std::string madeOn;
         Clock::time_point at;
         int waiting = 0, running = 0;
         // Where it stands in the indexes, while it is in one.
@@ -79,6 +83,7 @@ struct Turns::State {
     static void fade(Share& share, Clock::time_point now) {
         share.spent = faded(share.spent, share, now);
         share.owed = faded(share.owed, share, now);
+        share.spared = faded(share.spared, share, now);
         share.at = now;
     }
     static double levelOf(const Share& share, Clock::time_point now) {
@@ -151,10 +156,19 @@ struct Turns::State {
         if (std::abs(a.lighter - b.lighter) > 1e-6) return a.lighter < b.lighter;
         return a.ticket < b.ticket;
     }
+    // What the job's sender does not owe of its shares' debts: an account's own request from
+    // the network that signed it up owes nothing for that sign-up, on either share.
+    static double sparedOf(const Job& job, Clock::time_point now) {
+        if (job.shares.size() != 2) return 0;
+        const Share& account = *job.shares[1];
+        if (account.spared <= 0 || !account.name->starts_with("a ") || account.madeOn != *job.shares[0]->name) return 0;
+        return faded(account.spared, account, now);
+    }
     static Weighed weigh(const Job& job, Clock::time_point now) {
         Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), job.ticket};
+        double spared = sparedOf(job, now);
         for (Share* share : job.shares) {
-            double level = levelOf(*share, now);
+            double level = std::max(levelOf(*share, now) - spared, 0.0);
             weighed.running = std::max(weighed.running, std::min(share->running, 1));
             weighed.level = std::max(weighed.level, level);
             weighed.lighter = std::min(weighed.lighter, level);
@@ -283,7 +297,7 @@ void Turns::done(uint64_t ticket, double seconds, Clock::time_point now) {
     s.forget(now);
 }
 
-void Turns::owe(const Sender& sender, double seconds, Clock::time_point now) {
+void Turns::owe(const Sender& sender, double seconds, Clock::time_point now, bool sparesItsPlace) {
     auto& s = *state_;
     s.forget(now);
     std::vector<std::string> keys = {"n " + sender.network};
@@ -294,6 +308,11 @@ void Turns::owe(const Sender& sender, double seconds, Clock::time_point now) {
         s.unplace(share);
         State::fade(share, now);
         share.owed += seconds;
+        if (sparesItsPlace && key[0] == 'a') {
+            if (share.madeOn != keys[0]) share.spared = 0;
+            share.spared += seconds;
+            share.madeOn = keys[0];
+        }
         s.place(share);
     }
 }
@@ -408,9 +427,9 @@ bool FairLane::submit(const Sender& sender, std::function<void(int)> job) {
     return true;
 }
 
-void FairLane::owe(const Sender& sender, double seconds) {
+void FairLane::owe(const Sender& sender, double seconds, bool sparesItsPlace) {
     std::lock_guard lock(mutex_);
-    turns_.owe(sender, seconds, Clock::now());
+    turns_.owe(sender, seconds, Clock::now(), sparesItsPlace);
 }
 
 bool FairLane::stalled() const {
@@ -449,7 +468,11 @@ bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)>
 }
 
 void Lanes::newcomer(const std::string& network, const std::string& account) {
-    hashing_.owe({network, account}, kNewcomerDebt.count());
+    // Her own sign-in where she signed up is no throwaway's: it owes nothing. A picture sent
+    // from there does, as from anywhere: the lane cannot tell her from a crowd of accounts
+    // each posting from the network that made it, and their pictures would hold hers for
+    // minutes.
+    hashing_.owe({network, account}, kNewcomerDebt.count(), true);
     pictures_.owe({network, account}, kNewcomerDebt.count());
 }
 

@@ -81,8 +81,11 @@ class Turns {
     void done(uint64_t ticket, double seconds, Clock::time_point now);
     // Puts `seconds` of the lane on the sender's network's share and on its account's (when it
     // names one: wherever the account is used from, its own places or elsewhere), as though
-    // each had used them: it fades like use, but lifts no newcomer's start.
-    void owe(const Sender& sender, double seconds, Clock::time_point now);
+    // each had used them: it fades like use, but lifts no newcomer's start. With
+    // `sparesItsPlace`, the account's own requests from that network (`ownPlace`) do not owe
+    // it, on either share: what the network owes for its other accounts, and the account
+    // elsewhere, still count.
+    void owe(const Sender& sender, double seconds, Clock::time_point now, bool sparesItsPlace = false);
 
     size_t waiting() const;
     // Senders whose use is still remembered.
@@ -108,7 +111,7 @@ class FairLane {
     void stop();
     // False once stopping.
     bool submit(const Sender& sender, std::function<void(int)> job);
-    void owe(const Sender& sender, double seconds);
+    void owe(const Sender& sender, double seconds, bool sparesItsPlace = false);
     // True while a job waits with a thread woken for it that has not taken it yet: that
     // thread waits for a processor. Read without the lock.
     bool stalled() const;
@@ -154,7 +157,9 @@ class Lanes {
     // A network that has just signed an account up, and that account, each owe the hashing
     // and pictures' lanes this, as though they had used them that long (fading as use does):
     // throwaway accounts go behind the people already using the lanes, from the network they
-    // were made on and from any other alike, a fresh one with no history included.
+    // were made on and from any other alike, a fresh one with no history included. On the
+    // hashing lane the account's own place there (her device on the network that signed her
+    // up) owes nothing for her sign-up: her sign-in right after it waits for no stranger.
     static constexpr std::chrono::seconds kNewcomerDebt{30};
 
     // Workers are numbered from 0: the ordinary lane's, then the hashing lane's, then the

@@ -92,6 +92,57 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
     EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
 }
 
+// She signs up from her phone, and her first sign-in (which hashes) comes while two other
+// people's sign-ins, from a network each, hold both threads of the hashing lane and queue
+// behind them. From the phone and network she signed up from, it owes nothing for her sign-up
+// and goes before their queue; her account named from a network it never signed in from owes
+// the sign-up as a throwaway account's would, and waits behind their queue.
+TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> theirs;  // demo accounts: no sign-up of their own to owe for
+        const char* phone;
+        const char* signsInFrom;
+        bool beforeTheirs;
+    } cases[] = {
+        {"from where she signed up", {kFather, kChenMum}, "13612348801", "127.0.7.1", true},
+        {"from a network her account never signed in from", {kHuangDad, kChildless}, "13612348802", "127.0.8.1", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Passwords of their own, never checked right: each of their sign-ins hashes.
+        for (const char* phone : c.theirs) {
+            ASSERT_EQ(code(post("user/password/update.do", {{"password", "demo1234"}, {"newPassword", "their12"}},
+                                login(phone))),
+                      "00000");
+        }
+        json made = postFrom(
+            "127.0.7.1", "user/password/set.do",
+            {{"phone", c.phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}});
+        ASSERT_EQ(code(made), "00000") << made.dump();
+        constexpr int kTheirs = 40;
+        json answer = herSignInBehind(
+            kTheirs,
+            [&](int i) {
+                return postFrom("127.0.0." + std::to_string(2 + i % 2), "user/login.do",
+                                {{"phone", c.theirs[i % 2]}, {"password", "their12"}, {"imei", "t"}});
+            },
+            [&] {
+                return postFrom(c.signsInFrom, "user/login.do",
+                                {{"phone", c.phone}, {"password", "abc123"}, {"imei", "hers"}});
+            });
+        EXPECT_EQ(code(answer), "00000") << answer.dump();
+        // The two held hash for some seconds: their senders stand there, below what a sign-up
+        // owes and above what her own sign-up's hash cost her.
+        int before = answer.value("theirsBefore", kTheirs);
+        if (c.beforeTheirs) {
+            EXPECT_LT(before, kTheirs / 4) << "of theirs answered before hers";
+        } else {
+            EXPECT_GT(before, kTheirs * 3 / 4) << "of theirs answered before hers";
+        }
+    }
+}
+
 // Senders in number, each new to the pictures' lane, take no place before a person already
 // waiting there: neither fresh networks that come after her (they start behind the ones
 // waiting), nor accounts just signed up on their own networks that came before her (a network

@@ -270,6 +270,68 @@ TEST(LanesTest, ANewAccountOwesItsDebtOnEveryNetwork) {
     }
 }
 
+// On the hashing lane a sign-up spares its own place: her sign-in from the device and network
+// that signed her up owes nothing for it, while what the debt is for still pays. Each row: the
+// sign-ups made at 10 s (their network, whether the lane spares the place), the job sent at
+// 70 s beside a person's who used the lane lightly before, and whether it goes before hers.
+TEST(LanesTest, HerSignInWhereSheSignedUpOwesNothingForIt) {
+    const Sender person{"10.9.0.1", "person"};
+    const Sender hers{"10.6.0.1", "new"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> signedUp;  // accounts signed up on 10.6.0.1
+        bool spares;
+        Sender sends;
+        bool first;
+    } cases[] = {
+        {"her own sign-in where she signed up", {"new"}, true, hers, true},
+        {"the same, on a lane that spares no place", {"new"}, false, hers, false},
+        {"her account from a fresh network", {"new"}, true, {"10.16.0.1", "new"}, false},
+        {"a stranger on her network naming her account", {"new"}, true, {"10.6.0.1", "new", false}, false},
+        {"another account from the network that signed her up", {"new"}, true, {"10.6.0.1", "old"}, false},
+        {"one of twenty accounts the network signed up, from there", {}, true, hers, false},
+    };
+    for (auto& c : cases) {
+        if (c.signedUp.empty()) {
+            for (int i = 0; i < 19; ++i) c.signedUp.push_back("other" + std::to_string(i));
+            c.signedUp.push_back("new");
+        }
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        turns(lane, {{"", person, 0, 0.2}});
+        for (auto& account : c.signedUp) {
+            lane.owe({"10.6.0.1", account}, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
+                     Clock::time_point{} + std::chrono::seconds(10), c.spares);
+        }
+        auto order = turns(lane, {{"sent", c.sends, 0, 0.1}, {"person", person, 0, 0.1}}, 1, 70);
+        EXPECT_EQ(order.front() == "sent", c.first) << c.what << ": " << joined(order);
+    }
+}
+
+// Strangers on 32 networks each keep a pile of sign-ins naming accounts of their own; she
+// signed up a minute (then five) before and signs in from where she did: she goes as soon as a
+// thread is free and each of their networks has had its turn, not once their piles have paid
+// what her sign-up owed.
+TEST(LanesTest, HerFirstSignInAfterSigningUpWaitsForNoPileOfStrangers) {
+    for (int age : {60, 300}) {
+        SCOPED_TRACE(std::to_string(age) + " s after she signed up");
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        const double start = 100;
+        lane.owe({"10.6.0.1", "new"}, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
+                 Clock::time_point{} + std::chrono::seconds(static_cast<int>(start) - age), true);
+        std::vector<Job> jobs;
+        for (int network = 0; network < 32; ++network) {
+            std::string from = "10.8.0." + std::to_string(network);
+            jobs = jobs + many("theirs", {from, "his" + std::to_string(network)}, 30, 0, 0.1);
+        }
+        jobs.push_back({"hers", {"10.6.0.1", "new"}, 1, 0.1});
+        auto order = turns(lane, jobs, 2, start);
+        size_t before = placeOf(order, "hers");
+        // Those taken in the second before she came, the two running when she came, and at
+        // most one turn of each network.
+        EXPECT_LE(before, 20u + 2 + 32) << joined(order);
+    }
+}
+
 // Each row: jobs in pieces (a request's pictures) on one thread, with the spare threads a job
 // may step aside on, and what each network owes beforehand; the turns in order, a job named
 // again each time it goes on after stepping aside.

@@ -239,7 +239,7 @@ TEST_F(ServerTest, AFloodOfCheapRequestsSendsAPhoneNoMoreCodes) {
     auto askCode = [&](const std::string& address) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         advance(kMinute);
         ASSERT_EQ(askCode("127.0.0." + std::to_string(2 + i)), "00000") << i;
     }

@@ -461,7 +461,9 @@ TEST_F(ServerTest, ResetCodesAreSpentByWrongTriesExpireAndAreRationedPerPhone) {
         {0, "user/sendValidCode.do", ask, "00000", "3rd code"},
         {kMinute, "user/sendValidCode.do", ask, "00000", "4th code"},
         {kMinute, "user/sendValidCode.do", ask, "00000", "5th code"},
-        {kMinute, "user/sendValidCode.do", ask, "10005", "a 6th within the hour"},
+        // The 1st came before he signed in here; since, this is a place of his, with 5 of its own.
+        {kMinute, "user/sendValidCode.do", ask, "00000", "6th code, his place's 5th"},
+        {kMinute, "user/sendValidCode.do", ask, "10005", "his place's 6th within the hour"},
         {kHour, "user/sendValidCode.do", ask, "00000", "an hour later"},
         {0, "user/password/reset.do", reset("2468"), "00000", "the right code in time"},
     };

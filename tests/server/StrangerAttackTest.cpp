@@ -175,34 +175,70 @@ TEST_F(ServerTest, AnInvitationsCodeIsSpentByItsInvitersTriesFromAnyNetwork) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", invited}, {"password", "papa12"}})), "10003") << "no account";
 }
 
-// A stranger asks for the father's reset codes every minute from anywhere: he may spend only
-// the hour's codes a stranger may ask for, the father still gets his where he signed in, and
-// while the father's code lives no stranger's request replaces it.
-TEST_F(ServerTest, AStrangerAskingForAPhonesCodesLeavesTheOwnerHis) {
+// Strangers ask for the father's reset codes from their own networks. Their asks neither void
+// the code he was sent, whether he asked where he signed in or from a new phone, nor keep him
+// from asking: where he signed in, he has a code a minute and 5 an hour of his own, and the
+// strangers spend theirs. Each code is the server's own draw, read from its record.
+TEST_F(ServerTest, StrangersAskingForHisCodesNeitherVoidNorHoldHis) {
     useTestClock();
-    login(kFather);
-    auto ask = [&](const char* address) {
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.smsCode.clear();
+    });
+    login(kFather);  // from 127.0.0.1: his own place
+    auto ask = [&](const std::string& address) {
         return code(postFrom(address, "user/sendValidCode.do", {{"phone", kFather}}));
     };
-    for (int i = 0; i < 3; ++i) {
-        advance(kMinute);
-        ASSERT_EQ(ask("127.0.0.9"), "00000") << i;
+    auto sent = [&] {
+        auto sms = server->store().get("sms", std::string("reset:") + kFather);
+        return sms ? sms->value("code", "") : "";
+    };
+    auto reset = [&](const std::string& address, const std::string& sms, const char* password) {
+        return code(postFrom(address, "user/password/reset.do",
+                             {{"phone", kFather}, {"validCode", sms}, {"password", password}}));
+    };
+
+    struct Case {
+        const char* what;
+        const char* asksFrom;
+        const char* password;
+    } cases[] = {
+        {"he asked where he signed in", "127.0.0.1", "taken12"},
+        {"he asked from a new phone on a new network", "127.0.0.30", "again12"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        advance(kHour);  // every budget of asking whole again
+        ASSERT_EQ(ask(c.asksFrom), "00000");
+        std::string his = sent();
+        ASSERT_EQ(his.size(), 6u);
+        // A stranger asks 61 s after him, and again each minute while his code lives.
+        advance(61 * kSecond);
+        for (int i = 0; i < 4; ++i, advance(kMinute)) {
+            EXPECT_EQ(ask("127.0.0." + std::to_string(9 + i)), "00000") << i;
+        }
+        EXPECT_EQ(sent(), his) << "the same code was sent again";
+        EXPECT_EQ(reset(c.asksFrom, his, c.password), "00000") << "his code still takes";
+    }
+
+    // A stranger asks first; the father asks where he signed in a second later, and then each
+    // minute: his five of the hour, while strangers ask theirs beside him from other networks.
+    advance(kHour);
+    ASSERT_EQ(ask("127.0.0.9"), "00000");
+    for (int i = 0; i < 5; ++i) {
+        advance(i == 0 ? kSecond : kMinute);
+        EXPECT_EQ(ask("127.0.0.1"), "00000") << "his code " << i;
+        if (i > 0) {
+            EXPECT_EQ(ask("127.0.0." + std::to_string(10 + i)), "00000") << "a stranger's " << i;
+        }
     }
     advance(kMinute);
-    EXPECT_EQ(ask("127.0.0.10"), "10005") << "the strangers' codes of the hour are spent";
-    advance(kMinute);
-    EXPECT_EQ(ask("127.0.0.1"), "00000") << "the father's, where he signed in";
-    advance(kMinute);
-    EXPECT_EQ(ask("127.0.0.1"), "00000") << "and his second";
+    EXPECT_EQ(ask("127.0.0.1"), "10005") << "his 6th within the hour";
+    EXPECT_EQ(ask("127.0.0.20"), "10005") << "the strangers' 6th within the hour";
     advance(kHour);
     EXPECT_EQ(ask("127.0.0.1"), "00000") << "the next hour";
-    for (int i = 0; i < 3; ++i) {
-        advance(2 * kMinute);
-        EXPECT_EQ(ask(i == 0 ? "127.0.0.9" : "127.0.0.11"), "10005") << "his code lives: " << i;
-    }
-    EXPECT_EQ(
-        code(post("user/password/reset.do", {{"phone", kFather}, {"validCode", "2468"}, {"password", "taken12"}})),
-        "00000");
+    EXPECT_EQ(reset("127.0.0.1", sent(), "third12"), "00000");
+    EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "third12"}})), "00000");
 }
 
 // A stranger behind the father's address spends its part of the table with throwaway
