@@ -111,9 +111,13 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
 // `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever she is).
 json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
     auto sms = c.db.get("sms", id);
-    if (!sms) return keptRefusal("验证码不正确或已过期，请重新获取");
+    if (!sms) {
+        codeNotWrong(c, id);
+        return keptRefusal("验证码不正确或已过期，请重新获取");
+    }
     if (c.now - sms->value("time", int64_t{0}) > kCodeLife) {
         c.db.erase("sms", id);
+        codeNotWrong(c, id);
         return keptRefusal("验证码已过期，请重新获取");
     }
     std::string expected = str(*sms, "code");
@@ -131,6 +135,7 @@ json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyA
         return keptRefusal("验证码不正确");
     }
     c.db.erase("sms", id);
+    codeNotWrong(c, id);
     return *sms;
 }
 
@@ -215,8 +220,8 @@ json resetPassword(Ctx& c) {
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     std::string id = codeId("reset", phone, "");
     auto sent = c.db.get("sms", id);
-    guardCode(c, id, sent ? &*sent : nullptr, &*user);
     std::string code = c.text("validCode");
+    guardCode(c, id, sent ? &*sent : nullptr, &*user);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code);
     if (sms.contains("__code")) return sms;
@@ -251,8 +256,8 @@ json acceptInvite(Ctx& c) {
     std::string id = codeId("invite", phone, c.uid());
     auto sent = c.db.get("sms", id);
     if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
-    guardCode(c, id, &*sent, nullptr);
     std::string code = c.text("validCode");
+    guardCode(c, id, &*sent, nullptr);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code, true);
     if (sms.contains("__code")) return sms;
@@ -483,7 +488,8 @@ void addAccountRoutes(Routes& routes) {
     routes["user/login.do"] = {.handler = login, .open = true, .setsPassword = true, .checksPassword = true};
     routes["user/password/set.do"] = {.handler = registerUser, .open = true, .signsUp = true, .setsPassword = true};
     routes["user/sendValidCode.do"] = {sendResetCode, true};
-    routes["user/password/reset.do"] = {.handler = resetPassword, .open = true, .setsPassword = true};
+    routes["user/password/reset.do"] = {
+        .handler = resetPassword, .open = true, .setsPassword = true, .takesPhoneCode = true};
     routes["user/regist/sendValidCode.do"] = {sendInviteCode};
     routes["user/invite/password/set.do"] = {.handler = acceptInvite, .setsPassword = true};
     routes["user/zez/valid.do"] = {zezValid};

@@ -153,6 +153,55 @@ TEST_F(StrangerShareTest, AFullShareHoldsOnlyTheNetworksThatFilledIt) {
     }
 }
 
+// With the places' share full, a fresh network still has its guesses counted and is slowed
+// past 20 wrong ones in the hour, as any network failing with many accounts: the table has no
+// room for its own counters, so they are kept beside it by its /24, which its neighbours there
+// share. A full table is no free pass, and what it holds back is a wait, not a shut door.
+TEST_F(StrangerShareTest, AFullShareIsNoFreePassForAFreshNetwork) {
+    constexpr size_t kCeiling = 400;
+    useCounterCeiling(kCeiling);
+    const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
+                            kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
+    int refused = 0;
+    for (int n = 0; n < 20 && refused == 0; ++n) {
+        for (const char* phone : phones) {
+            json wrong =
+                postFrom("127.0.2." + std::to_string(n), "user/login.do", {{"phone", phone}, {"password", "guess12"}});
+            if (code(wrong) == "10005") ++refused;
+            else ASSERT_EQ(code(wrong), "10003") << wrong.dump();
+        }
+    }
+    ASSERT_GT(refused, 0) << "the share is full";
+    // Networks that hold nothing there yet take its last places.
+    for (int n = 0; n < 20 && server->limits().kept() < kCeiling / 2; ++n) {
+        postFrom("127.0.3." + std::to_string(n), "user/login.do", {{"phone", kExpert}, {"password", "guess12"}});
+    }
+    const size_t kept = server->limits().kept();
+    ASSERT_EQ(kept, kCeiling / 2);
+    auto guess = [&](const char* address, int i) {
+        return postFrom(address, "user/login.do",
+                        {{"phone", phones[i % 14]}, {"password", "guess" + std::to_string(i)}});
+    };
+    int wrong = 0;
+    json answer;
+    for (int i = 0; i < 42; ++i) {
+        answer = guess("127.0.4.1", i);
+        if (code(answer) != "10003") break;
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 21) << "counted although the table had no room";
+    EXPECT_EQ(code(answer), "10005") << answer.dump();
+    EXPECT_NE(answer.value("desc", "").find("秒后再试"), std::string::npos) << answer.dump();
+    EXPECT_EQ(server->limits().kept(), kept) << "nothing of it in the table";
+    EXPECT_EQ(code(guess("127.0.4.2", 50)), "10005") << "a neighbour in its /24 waits with it";
+    EXPECT_EQ(code(guess("127.0.5.1", 51)), "10003") << "another /24 does not";
+    advance(kSecond);
+    EXPECT_EQ(code(guess("127.0.4.1", 52)), "10003") << "after the wait";
+    EXPECT_EQ(code(guess("127.0.4.1", 53)), "10005") << "and a longer one after it";
+    json mother = postFrom("127.0.4.3", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+    EXPECT_EQ(code(mother), "10005") << "her right password there waits too, a minute at most: " << mother.dump();
+}
+
 // A throwaway parent invites a number he does not hold and guesses its code from networks
 // other than the one that asked for it: nobody but him may try his invitation, so each wrong
 // try spends it wherever it comes from, and the right code after five is refused.
