@@ -249,14 +249,23 @@ void guardLateTry(Ctx& c, const std::string& phone) {
     auto giveBackLate = [&] {
         for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
     };
-    if (limits.spent(mine, kGuardDay, c.now) > 0 || !reserveLate(c, phone)) spent();
+    // Where the table had no room for a network's mark, its /24 or /48 is marked beside it (see
+    // Limits::overflowKey): one late try for the block, rather than none for anyone.
+    const std::string block = lateTries(phone) + coarseOf(c), crowd = lateTries(phone) + kCrowd;
+    auto used = [&](const std::string& key) { return limits.spent(key, kGuardDay, c.now) > 0; };
+    if (used(mine) || (!limits.has(mine) && (used(block) || used(crowd))) || !reserveLate(c, phone)) spent();
     if (!limits.reserveOwned(region, kLateTriesPerRegion, kGuardDay, c.now)) {
         giveBackLate();
         spent();
     }
+    std::string mark = mine;
     limits.spend(mine, c.now, payerOf(c), false);
+    if (!limits.has(mine)) {
+        mark = limits.overflowKey(block, crowd, c.now);
+        limits.spendOwned(mark, c.now);
+    }
     // Two of the network's tries at once: neither goes on.
-    if (limits.spent(mine, kGuardDay, c.now) != 1) {
+    if (limits.spent(mark, kGuardDay, c.now) != 1) {
         giveBackLate();
         limits.giveBack(region, c.now);
         refuseBusy();
