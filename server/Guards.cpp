@@ -201,6 +201,8 @@ std::string lateRegion(Ctx& c, const std::string& phone) {
     return "pwlateregion:" + phone + "@" + blockOf(c.clientAddress, 16, 32);
 }
 
+std::string lateRegionCrowd(const std::string& phone) { return "pwlateregion:" + phone + "@~crowd"; }
+
 // A reset's network, and its tries after it (see kTriesAfterReset).
 std::string resetFrom(Ctx& c, const std::string& phone) { return "pwreset:" + phone + "@" + networkOf(c); }
 std::string triedAfterReset(Ctx& c, const std::string& phone) { return "pwresettry:" + phone + "@" + networkOf(c); }
@@ -254,9 +256,20 @@ void guardLateTry(Ctx& c, const std::string& phone) {
     const std::string block = lateTries(phone) + coarseOf(c), crowd = lateTries(phone) + kCrowd;
     auto used = [&](const std::string& key) { return limits.spent(key, kGuardDay, c.now) > 0; };
     if (used(mine) || (!limits.has(mine) && (used(block) || used(crowd))) || !reserveLate(c, phone)) spent();
-    if (!limits.reserveOwned(region, kLateTriesPerRegion, kGuardDay, c.now)) {
+    // A region's count is a place's: in the table, paid by the network, so that strangers
+    // spread over many regions fill their own share of it, not the memory; where the table has
+    // no room for it, beside it as a network's counts are (see Limits::overflowKey).
+    std::string regionCount = region;
+    if (limits.spent(region, kGuardDay, c.now) >= kLateTriesPerRegion) {
         giveBackLate();
         spent();
+    }
+    if (!limits.reserve(region, kLateTriesPerRegion, kGuardDay, c.now, payerOf(c), false)) {
+        regionCount = limits.overflowKey(region, lateRegionCrowd(phone), c.now);
+        if (!limits.reserveOwned(regionCount, kLateTriesPerRegion, kGuardDay, c.now)) {
+            giveBackLate();
+            spent();
+        }
     }
     std::string mark = mine;
     limits.spend(mine, c.now, payerOf(c), false);
@@ -267,11 +280,11 @@ void guardLateTry(Ctx& c, const std::string& phone) {
     // Two of the network's tries at once: neither goes on.
     if (limits.spent(mark, kGuardDay, c.now) != 1) {
         giveBackLate();
-        limits.giveBack(region, c.now);
+        limits.giveBack(regionCount, c.now);
         refuseBusy();
     }
     markCounted(c, mine);
-    markCounted(c, region);
+    markCounted(c, regionCount);
 }
 
 // A reset's network may try past the day's budgets a few times within the hour (see
@@ -450,6 +463,7 @@ void rightPassword(Ctx& c, const std::string& phone, const json* user) {
     giveBackReserved(c, "pwfail:" + phone);
     for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
     giveBackReserved(c, lateRegion(c, phone));
+    giveBackReserved(c, lateRegionCrowd(phone));
     giveBackReserved(c, triedAfterReset(c, phone));
 }
 
