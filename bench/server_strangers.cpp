@@ -462,14 +462,16 @@ Guessed guessesAtHer(int round) {
     start = Clock::now();
     Reply own = request(port, "127.0.50.1", "user/login.do", "", &hers, nullptr);
     guessed.own = secondsSince(start);
-    // A new place: a phone the server never saw, on a network it never saw. Her sign-in just
-    // now is remembered for a while too: theirs go on until it is not, so that this one hashes.
+    // A new place: a phone the server never saw, on a network it never saw, in a region (an
+    // IPv4 /16) other than theirs, whose late tries at her account their 32 addresses spent.
+    // Her sign-in just now is remembered for a while too: theirs go on until it is not, so
+    // that this one hashes.
     std::this_thread::sleep_until(Clock::now() + tolvane_server::kRememberedRightFor + std::chrono::seconds(1));
     json newPhone = {{"phone", phone}, {"password", password}, {"imei", "her-new-phone"}, {"source", 1}};
     guessed.newHashed = hashes();
     guessed.wrongBefore = wrongAnswers;
     start = Clock::now();
-    Reply elsewhere = request(port, "127.0.52.1", "user/login.do", "", &newPhone, nullptr);
+    Reply elsewhere = request(port, "127.1.52.1", "user/login.do", "", &newPhone, nullptr);
     guessed.elsewhere = secondsSince(start);
     json his = {{"phone", "13612345002"}, {"password", password}, {"imei", "bench"}, {"source", 1}};
     start = Clock::now();

@@ -148,13 +148,18 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
 json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
     auto sms = liveCode(c, id);
     if (!sms) {
-        if (!c.db.get("sms", id)) return keptRefusal("验证码不正确或已过期，请重新获取");
+        if (!c.db.get("sms", id)) {
+            codeNotWrong(c, id);
+            return keptRefusal("验证码不正确或已过期，请重新获取");
+        }
         c.db.erase("sms", id);
+        codeNotWrong(c, id);
         return keptRefusal("验证码已过期，请重新获取");
     }
     std::string expected = str(*sms, "code");
     if (code.size() == expected.size() && CRYPTO_memcmp(code.data(), expected.data(), code.size()) == 0) {
         c.db.erase("sms", id);
+        codeNotWrong(c, id);
         return *sms;
     }
     // A stranger's wrong tries from elsewhere count against the phone, not this code: they
@@ -264,10 +269,10 @@ json resetPassword(Ctx& c) {
     auto user = userByPhone(c, phone);
     if (!user) refuse(codes::notFound, "该手机号码尚未注册");
     std::string id = codeId("reset", phone, "");
-    // Past the phone's day, only the owner's own ask is tried, where it was made.
     auto sent = liveCode(c, id);
-    guardCode(c, id, askOf(sent, Asker::own), &*user);
     std::string code = c.text("validCode");
+    // Past the phone's day, only the owner's own ask is tried, where it was made.
+    guardCode(c, id, askOf(sent, Asker::own), &*user);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code);
     if (sms.contains("__code")) return sms;
@@ -306,8 +311,8 @@ json acceptInvite(Ctx& c) {
     std::string id = codeId("invite", phone, c.uid());
     auto sent = liveCode(c, id);
     if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
-    guardCode(c, id, askOf(sent, Asker::own), nullptr);
     std::string code = c.text("validCode");
+    guardCode(c, id, askOf(sent, Asker::own), nullptr);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code, true);
     if (sms.contains("__code")) return sms;
@@ -538,7 +543,8 @@ void addAccountRoutes(Routes& routes) {
     routes["user/login.do"] = {.handler = login, .open = true, .setsPassword = true, .checksPassword = true};
     routes["user/password/set.do"] = {.handler = registerUser, .open = true, .signsUp = true, .setsPassword = true};
     routes["user/sendValidCode.do"] = {sendResetCode, true};
-    routes["user/password/reset.do"] = {.handler = resetPassword, .open = true, .setsPassword = true};
+    routes["user/password/reset.do"] = {
+        .handler = resetPassword, .open = true, .setsPassword = true, .takesPhoneCode = true};
     routes["user/regist/sendValidCode.do"] = {sendInviteCode};
     routes["user/invite/password/set.do"] = {.handler = acceptInvite, .setsPassword = true};
     routes["user/zez/valid.do"] = {zezValid};

@@ -43,6 +43,7 @@ struct Refusal : std::runtime_error {
 [[noreturn]] inline void noRight(const std::string& desc) { throw Refusal(codes::noRight, desc); }
 
 class Limits;
+class HeldTries;
 
 struct Upload {
     std::string name, filename, contentType, content;
@@ -69,6 +70,9 @@ struct Ctx {
     // The attempts this request has already counted. A request that writes runs twice (first
     // as a reader, then as the writer), and its attempts count once.
     std::set<std::string>* counted = nullptr;
+    // The tries this request holds from before its answer is checked until it ends (see
+    // Limits::hold); none when a caller drives a guard without a request around it.
+    HeldTries* held = nullptr;
     // The files this request has written, taken away again when it fails.
     std::vector<std::filesystem::path>* written = nullptr;
     std::string baseUrl;
@@ -107,6 +111,9 @@ struct Route {
     // Only checks the password it is sent against the account's (a sign-in): one checked right
     // of late is answered without a hash, so it need not wait for the hashing lane.
     bool checksPassword = false;
+    // Sets a password from an SMS code sent to the account's phone (a reset): a network the
+    // account signed in from is its own place here, the code being the proof a device is.
+    bool takesPhoneCode = false;
 };
 using Routes = std::map<std::string, Route>;
 

@@ -25,12 +25,21 @@ constexpr int64_t kGuardDay = 24 * kGuardHour;
 const Limits::Policy kPasswordsFromAddress{3, 10, 15 * kGuardMinute, kGuardDay};
 // Wrong passwords of one account a day, from every network; once spent, places the account
 // signed in from try as before, and every network (as it pays: an IPv4 address, an IPv6 /48)
-// that has not guessed at it from elsewhere that day has one try, while the account's
-// kLateTriesPerDay wrong late ones last (a reset opens it all again). Her right password from
-// a new phone on a new network still gets in however much strangers guessed from theirs; a
-// stranger gains one guess for each fresh network he holds, at most kLateTriesPerDay.
+// that has not guessed at it from elsewhere that day has one try, while the wrong late ones
+// last: kLateTriesPerRegion from each region (an IPv4 /16, an IPv6 /32) and kLateTriesPerDay
+// in all. Her right password from a new phone on a new network still gets in however much
+// strangers guessed from theirs, unless they spent her new place's region too, or the day's
+// late tries from at least kLateTriesPerDay / kLateTriesPerRegion regions: a stranger gains one
+// guess for each fresh network he holds, at most kLateTriesPerDay, and cannot spend where she
+// will come from next with a handful of addresses. A reset leaves what strangers spent.
 constexpr int kPasswordsPerDay = 50;
-constexpr int kLateTriesPerDay = 50;
+constexpr int kLateTriesPerRegion = 5;
+// Counted in counters of their most times each (see Limits::kMostTimes), the first with room.
+constexpr int kLateCounters = 8;
+constexpr int kLateTriesPerDay = kLateCounters * static_cast<int>(Limits::kMostTimes);
+// After a reset the network it was made from has a few sign-in tries within the hour past
+// every day's budget: the reset names no device, so it is there that her device signs in next.
+constexpr int kTriesAfterReset = 3;
 // Accounts one network may fail with in an hour before it is slowed: each further account it
 // fails with makes its next try for an account new to it wait (a second, doubling, at most a
 // minute). Numbers that are no account are not counted: nothing is guessed with them.
@@ -134,11 +143,77 @@ bool fromAsker(Ctx& c, const json* sms) {
 
 std::string payerOf(Ctx& c) { return tolvane_server::payerOf(c.clientAddress); }
 
+// A count taken before the hash, given back once the password was right.
+void giveBackReserved(Ctx& c, const std::string& key) {
+    if (!countedBefore(c, key)) return;
+    requestLimits(c).giveBack(key, c.now);
+    if (c.counted) c.counted->erase(key);
+}
+
 // What a network (as it pays: an IPv4 address, an IPv6 /48) spent of its tries at an account
 // from places the account never signed in from, and the account's count of the wrong ones
 // among those it let past the day's wrong passwords.
 std::string lateTries(const std::string& phone) { return "pwlate:" + phone + "@"; }
 std::string lateTry(Ctx& c, const std::string& phone) { return lateTries(phone) + payerOf(c); }
+std::string lateCount(const std::string& phone, int i) { return "pwlatecount:" + phone + "#" + std::to_string(i); }
+
+// Takes one of the account's wrong late tries of the day before the hash; false when all are spent.
+bool reserveLate(Ctx& c, const std::string& phone) {
+    for (int i = 0; i < kLateCounters; ++i) {
+        if (requestLimits(c).reserveOwned(lateCount(phone, i), static_cast<int>(Limits::kMostTimes), kGuardDay,
+                                          c.now)) {
+            markCounted(c, lateCount(phone, i));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The block of leading bits an address lies in (an IPv4-mapped IPv6 address as IPv4).
+std::string blockOf(const std::string& address, int v4Bits, int v6Bits) {
+    unsigned char bytes[16];
+    auto cut = [&](unsigned char* at, int size, int bits) {
+        for (int i = 0; i < size; ++i) {
+            int keep = std::clamp(bits - 8 * i, 0, 8);
+            at[i] &= static_cast<unsigned char>(0xff00 >> keep);
+        }
+    };
+    char text[INET6_ADDRSTRLEN];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1) {
+        cut(bytes, 4, v4Bits);
+        if (inet_ntop(AF_INET, bytes, text, sizeof text)) return std::string(text) + "/" + std::to_string(v4Bits);
+    } else if (inet_pton(AF_INET6, address.c_str(), bytes) == 1) {
+        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        if (std::memcmp(bytes, mapped, sizeof mapped) == 0) {
+            cut(bytes + 12, 4, v4Bits);
+            if (inet_ntop(AF_INET, bytes + 12, text, sizeof text)) {
+                return std::string(text) + "/" + std::to_string(v4Bits);
+            }
+        }
+        cut(bytes, 16, v6Bits);
+        if (inet_ntop(AF_INET6, bytes, text, sizeof text)) return std::string(text) + "/" + std::to_string(v6Bits);
+    }
+    return address;
+}
+
+// Where a network's late tries at an account are counted together: an IPv4 /16, an IPv6 /32.
+std::string lateRegion(Ctx& c, const std::string& phone) {
+    return "pwlateregion:" + phone + "@" + blockOf(c.clientAddress, 16, 32);
+}
+
+std::string lateRegionCrowd(const std::string& phone) { return "pwlateregion:" + phone + "@~crowd"; }
+
+// A reset's network, and its tries after it (see kTriesAfterReset).
+std::string resetFrom(Ctx& c, const std::string& phone) { return "pwreset:" + phone + "@" + networkOf(c); }
+std::string triedAfterReset(Ctx& c, const std::string& phone) { return "pwresettry:" + phone + "@" + networkOf(c); }
+
+// A network's slowing across accounts (see kSpreadSlowing), and where it is counted when the
+// table has no room for the network's own counters: its /24 or /48 beside the table, or, once
+// those are many, one key that every such network shares.
+std::string spreadOf(const std::string& network) { return "pwspread@" + network; }
+std::string slowOf(const std::string& network) { return "pwslow@" + network; }
+std::string coarseOf(Ctx& c) { return "~" + blockOf(c.clientAddress, 24, 48); }
+const std::string kCrowd = "~crowd";
 
 // Who pays for the counters a wrong password of this try would make: its network, or the
 // account when its network's part is spent and the try names a device the account signed in
@@ -146,7 +221,7 @@ std::string lateTry(Ctx& c, const std::string& phone) { return lateTries(phone) 
 std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
     Limits& limits = requestLimits(c);
     // The account's own count of wrong passwords is kept with it, and always has room.
-    std::string pair = pairKey(c, phone, user), spread = "pwspread@" + networkOf(c);
+    std::string pair = pairKey(c, phone, user), spread = spreadOf(networkOf(c));
     bool own = user && knownPlace(c, *user);
     std::string network = payerOf(c);
     // A try from elsewhere also marks its network as having guessed at the account today.
@@ -166,28 +241,78 @@ std::string passwordPayer(Ctx& c, const std::string& phone, const json* user) {
 // The account's count of late tries is taken before the hash too (given back if the password
 // was right): late tries from many networks at once find no more room than the day's number.
 void guardLateTry(Ctx& c, const std::string& phone) {
-    const std::string mine = lateTry(c, phone);
+    const std::string mine = lateTry(c, phone), region = lateRegion(c, phone);
     if (countedBefore(c, mine)) return;
     Limits& limits = requestLimits(c);
-    if (limits.spent(mine, kGuardDay, c.now) > 0 ||
-        !limits.reserveOwned(lateTries(phone), kLateTriesPerDay, kGuardDay, c.now)) {
+    auto spent = [] {
         refuse(codes::tooSoon, "该账号今天密码错误次数过多，请在以前登录过的设备上登录，或通过忘记密码重设密码");
+    };
+    // The day's count first: a region's counter is made only for a try that found room there.
+    auto giveBackLate = [&] {
+        for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
+    };
+    // Where the table had no room for a network's mark, its /24 or /48 is marked beside it (see
+    // Limits::overflowKey): one late try for the block, rather than none for anyone.
+    const std::string block = lateTries(phone) + coarseOf(c), crowd = lateTries(phone) + kCrowd;
+    auto used = [&](const std::string& key) { return limits.spent(key, kGuardDay, c.now) > 0; };
+    if (used(mine) || (!limits.has(mine) && (used(block) || used(crowd))) || !reserveLate(c, phone)) spent();
+    // A region's count is a place's: in the table, paid by the network, so that strangers
+    // spread over many regions fill their own share of it, not the memory; where the table has
+    // no room for it, beside it as a network's counts are (see Limits::overflowKey).
+    std::string regionCount = region;
+    if (limits.spent(region, kGuardDay, c.now) >= kLateTriesPerRegion) {
+        giveBackLate();
+        spent();
     }
+    if (!limits.reserve(region, kLateTriesPerRegion, kGuardDay, c.now, payerOf(c), false)) {
+        regionCount = limits.overflowKey(region, lateRegionCrowd(phone), c.now);
+        if (!limits.reserveOwned(regionCount, kLateTriesPerRegion, kGuardDay, c.now)) {
+            giveBackLate();
+            spent();
+        }
+    }
+    std::string mark = mine;
     limits.spend(mine, c.now, payerOf(c), false);
+    if (!limits.has(mine)) {
+        mark = limits.overflowKey(block, crowd, c.now);
+        limits.spendOwned(mark, c.now);
+    }
     // Two of the network's tries at once: neither goes on.
-    if (limits.spent(mine, kGuardDay, c.now) != 1) {
-        limits.giveBack(lateTries(phone), c.now);
+    if (limits.spent(mark, kGuardDay, c.now) != 1) {
+        giveBackLate();
+        limits.giveBack(regionCount, c.now);
         refuseBusy();
     }
     markCounted(c, mine);
-    markCounted(c, lateTries(phone));
+    markCounted(c, regionCount);
 }
 
-// A count taken before the hash, given back once the password was right.
-void giveBackReserved(Ctx& c, const std::string& key) {
-    if (!countedBefore(c, key)) return;
-    requestLimits(c).giveBack(key, c.now);
-    if (c.counted) c.counted->erase(key);
+// A reset's network may try past the day's budgets a few times within the hour (see
+// kTriesAfterReset), counted before the hash and given back if the password was right.
+bool triesAfterReset(Ctx& c, const std::string& phone) {
+    const std::string tried = triedAfterReset(c, phone);
+    if (countedBefore(c, tried)) return true;
+    Limits& limits = requestLimits(c);
+    int resets = limits.spent(resetFrom(c, phone), kGuardHour, c.now);
+    if (resets == 0 || !limits.reserveOwned(tried, kTriesAfterReset * resets, kGuardHour, c.now)) return false;
+    markCounted(c, tried);
+    return true;
+}
+
+// Refuses while `slow` makes this try wait; else the try holds its place there until the
+// request ends (see Limits::hold), so that tries sent at once are checked as if one by one.
+// `spread` counts what makes `slow` fail (see wrongPassword); a try that can count nothing
+// (a number that is no account) only looks.
+void holdSlowing(Ctx& c, const std::string& slow, const std::string* spread, const Limits::Policy& policy,
+                 bool counts) {
+    if (c.held && c.held->holds(slow)) return;
+    Limits& limits = requestLimits(c);
+    int64_t wait = 0;
+    if (!counts || !c.held) wait = limits.wait(slow, policy, c.now);
+    else if (spread) wait = limits.hold(slow, policy, *spread, kAccountsPerAddress, kGuardHour, c.now);
+    else wait = limits.hold(slow, policy, c.now);
+    if (wait > 0) refuse(codes::tooSoon, waitWords(wait));
+    if (counts && c.held) c.held->add(slow);
 }
 
 std::string codePool(const std::string& pool) { return "codefail:" + pool; }
@@ -242,7 +367,11 @@ bool knownPlace(const json& user, const std::string& address, const std::string&
     return !device.empty() && holdsPlace(now, user, pairHash(address, device));
 }
 
-bool knownNetwork(Ctx& c, const json& user) { return holdsPlace(c, user, networkHash(c.clientAddress)); }
+bool knownNetwork(Ctx& c, const json& user) { return knownNetwork(user, c.clientAddress, c.now); }
+
+bool knownNetwork(const json& user, const std::string& address, int64_t now) {
+    return holdsPlace(now, user, networkHash(address));
+}
 
 int forgetStoredDevices(Store& store) {
     std::vector<json> clear = transaction(
@@ -267,13 +396,16 @@ int forgetStoredDevices(Store& store) {
 
 void guardPassword(Ctx& c, const std::string& phone, const json* user) {
     Limits& limits = requestLimits(c);
-    std::string pair = pairKey(c, phone, user);
-    if (int64_t wait = limits.wait(pair, kPasswordsFromAddress, c.now); wait > 0)
-        refuse(codes::tooSoon, waitWords(wait));
+    holdSlowing(c, pairKey(c, phone, user), nullptr, kPasswordsFromAddress, user != nullptr);
     bool own = user && knownPlace(c, *user);
     if (!own) {
-        if (int64_t wait = limits.wait("pwslow@" + networkOf(c), kSpreadSlowing, c.now); wait > 0) {
-            refuse(codes::tooSoon, waitWords(wait));
+        const std::string network = networkOf(c), spread = spreadOf(network);
+        holdSlowing(c, slowOf(network), &spread, kSpreadSlowing, user != nullptr);
+        // Where the network's guesses were counted when the table had no room for them.
+        for (const std::string& coarse : {coarseOf(c), kCrowd}) {
+            if (!limits.has(slowOf(coarse))) continue;
+            const std::string counted = spreadOf(coarse);
+            holdSlowing(c, slowOf(coarse), &counted, kSpreadSlowing, user != nullptr);
         }
     }
     // A number that is no account counts nothing.
@@ -284,7 +416,7 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
     const std::string failures = "pwfail:" + phone;
     if (!own && user && !countedBefore(c, failures)) {
         if (limits.reserveOwned(failures, kPasswordsPerDay, kGuardDay, c.now)) markCounted(c, failures);
-        else guardLateTry(c, phone);
+        else if (!triesAfterReset(c, phone)) guardLateTry(c, phone);
     }
 }
 
@@ -298,31 +430,52 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
     std::string payer = passwordPayer(c, phone, user);
     if (payer.empty()) payer = payerOf(c);
     bool own = knownPlace(c, *user);
-    if (limits.failed(pair, kPasswordsFromAddress, c.now, payer, own) == 1) {
-        std::string spread = "pwspread@" + networkOf(c);
+    int failures = limits.failed(pair, kPasswordsFromAddress, c.now, payer, own);
+    if (failures == 1) {
+        std::string spread = spreadOf(networkOf(c));
         limits.spend(spread, c.now, payer, own);
         if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
-            limits.failed("pwslow@" + networkOf(c), kSpreadSlowing, c.now, payer, own);
+            limits.failed(slowOf(networkOf(c)), kSpreadSlowing, c.now, payer, own);
+        }
+    } else if (failures == 0 && !own) {
+        // The table had no room for this place: its network's guesses are counted by its /24
+        // or /48 beside it, each wrong one (which account it was is not known), and slowed
+        // there as the network would be.
+        std::string spread = limits.overflowKey(spreadOf(coarseOf(c)), spreadOf(kCrowd), c.now);
+        std::string block = spread.substr(spreadOf("").size());
+        std::string slow = limits.overflowKey(slowOf(block), slowOf(kCrowd), c.now);
+        limits.spendOwned(spread, c.now);
+        if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
+            limits.failed(slow, kSpreadSlowing, c.now);
         }
     }
     // A try from elsewhere was counted before its hash.
     if (!countedBefore(c, "pwfail:" + phone)) limits.spendOwned("pwfail:" + phone, c.now);
     // A late try was spent before its hash; any other wrong one from elsewhere spends the
-    // network's late try now.
-    if (!countedBefore(c, lateTry(c, phone)) && !own) limits.spend(lateTry(c, phone), c.now, payer, false);
+    // network's late try now (one after a reset has its own count).
+    if (!countedBefore(c, lateTry(c, phone)) && !countedBefore(c, triedAfterReset(c, phone)) && !own) {
+        limits.spend(lateTry(c, phone), c.now, payer, false);
+    }
 }
 
 void rightPassword(Ctx& c, const std::string& phone, const json* user) {
     requestLimits(c).succeeded(pairKey(c, phone, user));
     giveBackReserved(c, "pwfail:" + phone);
-    giveBackReserved(c, lateTries(phone));
+    for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
+    giveBackReserved(c, lateRegion(c, phone));
+    giveBackReserved(c, lateRegionCrowd(phone));
+    giveBackReserved(c, triedAfterReset(c, phone));
 }
 
 void passwordWasReset(Ctx& c, const std::string& phone) {
     Limits& limits = requestLimits(c);
-    limits.forget(accountPairs(phone));
-    limits.forget("pwfail:" + phone);
-    limits.forget(lateTries(phone));
+    // Her own places' locks end: her devices', and the network the code was typed on. What
+    // strangers spent from elsewhere stays: her reset gives them no new guesses.
+    limits.forget(accountPairs(phone) + "dev:");
+    limits.succeeded(accountPairs(phone) + networkOf(c));
+    // A reset that names no device (the app's names none) leaves her device to sign in there
+    // next: the network has its few tries past the day's budgets (see kTriesAfterReset).
+    if (c.opt("imei").empty()) limits.spendOwned(resetFrom(c, phone), c.now);
 }
 
 void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {
@@ -335,29 +488,34 @@ void guardCodeAsked(Ctx& c, const std::string& pool, const json* user) {
 }
 
 void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user) {
-    if (countedBefore(c, codePool(pool))) return;
+    if (countedBefore(c, codePool(pool)) || countedBefore(c, codeLane(c, pool))) return;
     Limits& limits = requestLimits(c);
-    bool own = user && knownNetwork(c, *user);
-    // The pool's count is kept with the code it counts for, and always has room.
-    if (limits.spent(codePool(pool), kGuardDay, c.now) < kCodesPerDay) return;
+    auto spent = [] { refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码"); };
+    // Counted before the code is looked at, given back unless it was wrong (see codeNotWrong):
+    // tries sent at once cannot all find the day's last one left. The pool's count is kept
+    // with the code it counts for, and always has room.
+    if (limits.reserveOwned(codePool(pool), kCodesPerDay, kGuardDay, c.now)) {
+        markCounted(c, codePool(pool));
+        return;
+    }
     // The pool is spent: only the place that asked for this code, one the account knows.
+    bool own = user && knownNetwork(c, *user);
     if (!fromAsker(c, sms) || !own || limits.spent(codeLane(c, pool), kGuardDay, c.now) >= kCodesPerKnownPlace) {
-        refuse(codes::tooSoon, "验证码错误次数过多，请明天再试，或在以前登录过的设备上获取验证码");
+        spent();
     }
     if (!limits.canCount({codeLane(c, pool)}, own, c.now, payerOf(c))) refuseBusy();
+    if (!limits.reserve(codeLane(c, pool), kCodesPerKnownPlace, kGuardDay, c.now, payerOf(c), own)) spent();
+    markCounted(c, codeLane(c, pool));
 }
 
-bool wrongCode(Ctx& c, const std::string& pool, const json* sms) {
-    bool asker = fromAsker(c, sms);
-    if (countedBefore(c, codePool(pool))) return asker;
-    markCounted(c, codePool(pool));
-    Limits& limits = requestLimits(c);
-    // Past the pool only the asker's own place tries (see guardCode).
-    if (limits.spent(codePool(pool), kGuardDay, c.now) >= kCodesPerDay) {
-        limits.spend(codeLane(c, pool), c.now, payerOf(c), true);
-    }
-    limits.spendOwned(codePool(pool), c.now);
-    return asker;
+bool wrongCode(Ctx& c, const std::string&, const json* sms) {
+    // Counted before it was checked (see guardCode).
+    return fromAsker(c, sms);
+}
+
+void codeNotWrong(Ctx& c, const std::string& pool) {
+    giveBackReserved(c, codePool(pool));
+    giveBackReserved(c, codeLane(c, pool));
 }
 
 json askedFrom(Ctx& c) {

@@ -45,6 +45,7 @@ bool knownPlace(const json& user, const std::string& address, const std::string&
 // codes, which name no device. What it opens is bounded by the code itself, which reaches
 // only the owner's phone (see guardCodeAsked).
 bool knownNetwork(Ctx& c, const json& user);
+bool knownNetwork(const json& user, const std::string& address, int64_t now);
 // Records written when registration kept the device id in the clear lose it: a device alone
 // is no place of the account's. Answers how many records changed.
 class Store;
@@ -55,12 +56,17 @@ int forgetStoredDevices(Store& store);
 // when the account signed in from it on this network: a stranger on the owner's network never
 // locks her device, and one sending her device id from elsewhere is counted where he is),
 // while the account's wrong passwords of the day are spent for a place it never signed in
-// from, and slows a network that failed with many accounts.
+// from, and slows a network that failed with many accounts (where the table had no room for
+// the network's counters, by its /24 or /48). Each slowing holds the try from here until the
+// request ends, so that tries sent at once are let through as if one by one.
 void guardPassword(Ctx& c, const std::string& phone, const json* user);
 // A wrong password; for a number that is no account (`user` null) nothing is held.
 void wrongPassword(Ctx& c, const std::string& phone, const json* user);
 void rightPassword(Ctx& c, const std::string& phone, const json* user);
-// A password set from a code ends every lock on the account.
+// A password set from a code ends the locks of the account's own places (its devices', and
+// the request's network, where the code was typed) and leaves what strangers spent elsewhere:
+// a reset gives them no new guesses. A reset naming no device gives its network a few sign-in
+// tries past the day's budgets for an hour, so that her device signs in there next.
 void passwordWasReset(Ctx& c, const std::string& phone);
 
 // Wrong codes are counted in pools of 20 a day, named by `pool`: a phone's reset codes share
@@ -73,11 +79,15 @@ void passwordWasReset(Ctx& c, const std::string& phone);
 void guardCodeAsked(Ctx& c, const std::string& pool, const json* user);
 // Before the code `sms` (the record of the code sent, or null) is checked. Refuses once the
 // pool's wrong codes of the day are spent, except for a try from the place that asked for the
-// code when the account signed in from there (see guardCodeAsked).
+// code when the account signed in from there (see guardCodeAsked). The try is counted as a
+// wrong one here, before the code is looked at: tries sent at once cannot pass the pool.
 void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user);
 // A wrong code; answers whether it counts against the code itself (a try from the place that
 // asked for it does; a stranger's tries from elsewhere cannot spend the owner's code).
 bool wrongCode(Ctx& c, const std::string& pool, const json* sms);
+// The try guarded was no wrong code (the code was right, or there was none to try): what
+// guardCode counted goes back.
+void codeNotWrong(Ctx& c, const std::string& pool);
 // What a code's record keeps of the place that asked for it.
 json askedFrom(Ctx& c);
 

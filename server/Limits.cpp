@@ -23,6 +23,7 @@ void Limits::setCeiling(size_t ceiling) {
 
 void Limits::drop(Table::iterator it) {
     agesOf(it->second).erase(it->second.age);
+    if (it->second.overflow) --overflowHeld_;
     if (!it->second.payer.empty()) {
         auto paid = paid_.find(it->second.payer);
         if (paid != paid_.end() && --paid->second == 0) paid_.erase(paid);
@@ -162,6 +163,64 @@ int Limits::failed(const std::string& key, const Policy& policy, int64_t now, co
     return counter->failures;
 }
 
+int Limits::failuresOf(const Counter& counter, const Policy& policy, int64_t now) const {
+    return counter.failures > 0 && now - counter.lastFailure > policy.forgiveAfter ? 0 : counter.failures;
+}
+
+int64_t Limits::holdTry(const std::string& key, const Policy& policy, int room, int failures, int64_t now) {
+    if (auto it = table_.find(key); it != table_.end() && it->second.failures > 0) {
+        int64_t until = it->second.lastFailure + slowDelay(it->second.failures, policy);
+        if (until > now) return until - now;
+    }
+    auto held = trying_.find(key);
+    int holding = held == trying_.end() ? 0 : held->second;
+    // Were the ones held all to fail, this one would wait behind them.
+    if (holding > 0 && holding >= room) {
+        return std::max<int64_t>(1000, slowDelay(std::max(failures + 1, policy.slowAfter), policy));
+    }
+    ++trying_[key];
+    return 0;
+}
+
+int64_t Limits::hold(const std::string& key, const Policy& policy, int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto it = table_.find(key);
+    int failures = it == table_.end() ? 0 : failuresOf(it->second, policy, now);
+    return holdTry(key, policy, policy.slowAfter - failures, failures, now);
+}
+
+int64_t Limits::hold(const std::string& key, const Policy& policy, const std::string& count, int most, int64_t window,
+                     int64_t now) {
+    std::lock_guard lock(mutex_);
+    auto it = table_.find(key);
+    int failures = it == table_.end() ? 0 : failuresOf(it->second, policy, now);
+    int counted = 0;
+    if (auto times = table_.find(count); times != table_.end()) {
+        counted = static_cast<int>(std::count_if(times->second.times.begin(), times->second.times.end(),
+                                                 [&](int64_t t) { return now - t < window; }));
+    }
+    return holdTry(key, policy, most + 1 - counted, failures, now);
+}
+
+void Limits::letGo(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (auto held = trying_.find(key); held != trying_.end() && --held->second <= 0) trying_.erase(held);
+}
+
+std::string Limits::overflowKey(const std::string& key, const std::string& shared, int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (table_.contains(key)) return key;
+    const std::string& target = overflowHeld_ < kOverflowKeys ? key : shared;
+    if (!table_.contains(target)) {
+        auto it = table_.emplace(target, Counter{}).first;
+        it->second.kept = it->second.owned = it->second.overflow = true;
+        it->second.age = owned_.insert(owned_.end(), it);
+        it->second.lastWrite = now;
+        ++overflowHeld_;
+    }
+    return target;
+}
+
 void Limits::succeeded(const std::string& key) {
     std::lock_guard lock(mutex_);
     if (auto it = table_.find(key); it != table_.end()) {
@@ -197,6 +256,21 @@ bool Limits::reserveOwned(const std::string& key, int most, int64_t window, int6
         }
     }
     if (Counter* counter = failure(key, true, true, now, "")) record(counter->times, now);
+    return true;
+}
+
+bool Limits::reserve(const std::string& key, int most, int64_t window, int64_t now, const std::string& payer,
+                     bool ownPlace) {
+    std::lock_guard lock(mutex_);
+    if (auto it = table_.find(key); it != table_.end()) {
+        auto& times = it->second.times;
+        if (std::count_if(times.begin(), times.end(), [&](int64_t t) { return now - t < window; }) >= most) {
+            return false;
+        }
+    }
+    Counter* counter = failure(key, false, ownPlace, now, payer);
+    if (!counter) return false;
+    record(counter->times, now);
     return true;
 }
 
@@ -238,6 +312,11 @@ bool Limits::canCount(std::initializer_list<std::string> keys, bool ownPlace, in
     return !payer.empty() && paid == 0;
 }
 
+bool Limits::has(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    return table_.contains(key);
+}
+
 void Limits::forget(const std::string& prefix) {
     std::lock_guard lock(mutex_);
     for (auto it = table_.lower_bound(prefix); it != table_.end() && it->first.starts_with(prefix);) drop(it++);
@@ -261,6 +340,14 @@ size_t Limits::kept() {
 size_t Limits::ceiling() {
     std::lock_guard lock(mutex_);
     return ceiling_;
+}
+
+HeldTries::~HeldTries() {
+    for (auto& key : keys_) limits_.letGo(key);
+}
+
+bool HeldTries::holds(const std::string& key) const {
+    return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }
 
 }  // namespace tolvane_server

@@ -75,6 +75,24 @@ class Limits {
                bool ownPlace = true);
     void succeeded(const std::string& key);
 
+    // A try that may fail under `key`, held from before its answer is checked until `letGo`
+    // (see HeldTries), so that tries checked at the same moment find each other: each held one
+    // is taken for a failure to come. Answers 0 when the try may go on (it is held then), or the
+    // wait: while its own failures make it wait, or once the held ones could (the `slowAfter`th
+    // from the start: those before it may run at once, after it one at a time).
+    int64_t hold(const std::string& key, const Policy& policy, int64_t now);
+    // The same for a slowing whose failures come from the times under `count` within `window`:
+    // each past its `most` is one. Held ones may run at once until they could pass it.
+    int64_t hold(const std::string& key, const Policy& policy, const std::string& count, int most, int64_t window,
+                 int64_t now);
+    void letGo(const std::string& key);
+
+    // A network's wrong answers that found no room in the table (its share full) are counted
+    // beside it under a coarser `key` (its /24, its /48), kOverflowKeys of them at most, and
+    // past those under `shared`: a full table is no free pass. Answers the key it counts under.
+    static constexpr size_t kOverflowKeys = 4096;
+    std::string overflowKey(const std::string& key, const std::string& shared, int64_t now);
+
     // A budget: how many were recorded under `key` within `window` milliseconds before `now`
     // (at most a day), and recording one more. A new counter of a place is made only within
     // the share of such a place (see canCount); past it the try counts against what exists
@@ -88,6 +106,10 @@ class Limits {
     // checked, so that tries checked at the same time cannot all find room. Answers whether it
     // did. `giveBack` takes back one recorded at `at` (the answer was right after all).
     bool reserveOwned(const std::string& key, int most, int64_t window, int64_t now);
+    // The same for a place's counter in the table (made within its share, see canCount); false
+    // too when there is no room for it.
+    bool reserve(const std::string& key, int most, int64_t window, int64_t now, const std::string& payer,
+                 bool ownPlace);
     void giveBack(const std::string& key, int64_t at);
 
     // Whether a try may go on that would count a wrong answer under these places' keys: each
@@ -103,6 +125,8 @@ class Limits {
     // The most wrong answers' counters one payer holds at once.
     size_t payerShare();
 
+    // Whether a counter is held under `key`.
+    bool has(const std::string& key);
     // Drops every failure and budget whose key starts with `prefix`.
     void forget(const std::string& prefix);
 
@@ -122,8 +146,9 @@ class Limits {
         int failures = 0;
         int64_t lastFailure = 0;
         int64_t lastWrite = 0;
-        bool kept = false;   // a wrong answer's: never pushed out while it may count
-        bool owned = false;  // kept with something that exists, beside the table
+        bool kept = false;      // a wrong answer's: never pushed out while it may count
+        bool owned = false;     // kept with something that exists, beside the table
+        bool overflow = false;  // beside the table too: a network's that found no room in it
         // What was asked for that refuses until then; never pushed out before it.
         int64_t heldUntil = 0;
         std::string payer;   // a wrong answer's: the network whose try made it
@@ -154,11 +179,32 @@ class Limits {
     Ages asked_, held_, kept_, owned_;
     // Wrong answers' counters each payer made that are still held.
     std::map<std::string, size_t, std::less<>> paid_;
+    // Tries held under each key (see hold): as many as requests run at once.
+    std::map<std::string, int, std::less<>> trying_;
+    size_t overflowHeld_ = 0;
+    int64_t holdTry(const std::string& key, const Policy& policy, int room, int failures, int64_t now);
+    int failuresOf(const Counter& counter, const Policy& policy, int64_t now) const;
     Ages& agesOf(const Counter& counter) {
         return counter.owned ? owned_ : counter.kept ? kept_ : counter.heldUntil ? held_ : asked_;
     }
     // Moves counters whose refusal has ended back among those that may be pushed out.
     void release(int64_t now);
+};
+
+// The tries a request holds (see Limits::hold), let go when it ends, however it ends. A
+// request that runs twice (as a reader, then as the writer) holds each once.
+class HeldTries {
+  public:
+    explicit HeldTries(Limits& limits) : limits_(limits) {}
+    ~HeldTries();
+    HeldTries(const HeldTries&) = delete;
+    HeldTries& operator=(const HeldTries&) = delete;
+    bool holds(const std::string& key) const;
+    void add(const std::string& key) { keys_.push_back(key); }
+
+  private:
+    Limits& limits_;
+    std::vector<std::string> keys_;
 };
 
 }  // namespace tolvane_server

@@ -220,7 +220,9 @@ LaneChoice Server::Impl::lane(const HttpRequest& req) {
 // sign-in, a sign-up, a reset). A request with neither is its network's alone. An open request
 // from a place that never signed in to the account it names takes its turns with the others
 // naming it from elsewhere: a stranger's guesses at her phone never queue in her own turn. Her
-// place is a device of hers on a network it signed in from (see knownPlace).
+// place is a device of hers on a network it signed in from (see knownPlace); for a reset, which
+// names no device and is taken only with the code sent to her phone, a network she signed in
+// from.
 LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& route, Store& db) {
     LaneChoice choice{WorkLane::hashing, "", true};
     if (!route.open) {
@@ -253,7 +255,9 @@ LaneChoice Server::Impl::passwordOwner(const HttpRequest& req, const Route& rout
         // hashing thread. A guess is never remembered, so each still takes its turn there.
         if (route.checksPassword && password && rememberedRight(*password, str(*user, "pw"))) return {};
         choice.account = str(*user, "id");
-        choice.ownPlace = knownPlace(*user, req.clientAddress, device, settings.clock ? settings.clock() : nowMs());
+        int64_t now = settings.clock ? settings.clock() : nowMs();
+        choice.ownPlace = knownPlace(*user, req.clientAddress, device, now) ||
+                          (route.takesPhoneCode && knownNetwork(*user, req.clientAddress, now));
     } catch (const std::exception&) {
     }
     return choice;
@@ -300,6 +304,7 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
                           (host.empty() ? settings.host + ":" + std::to_string(port) : host) + "/";
     HashMemo memo;
     std::set<std::string> counted;
+    HeldTries held(limits);
     try {
         json params;
         std::vector<Upload> files;
@@ -322,6 +327,7 @@ void Server::Impl::serveApi(const HttpRequest& req, HttpResponse& res, const std
             c.clientAddress = req.clientAddress;
             c.limits = &limits;
             c.counted = &counted;
+            c.held = &held;
             c.params = params;
             c.files = files;
             std::vector<std::filesystem::path> written;

@@ -325,6 +325,34 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
     }
 }
 
+// Her reset names no device (the app sends none): made from a network she signed in from, it
+// takes her account's own turn, before the wrong sign-ins naming her phone from elsewhere.
+TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
+    useTestClock();
+    auto reset = [this](const char* password) {
+        return postFrom("127.0.0.9", "user/password/reset.do",
+                        {{"phone", kMother}, {"validCode", "2468"}, {"password", password}});
+    };
+    ASSERT_EQ(
+        code(postFrom("127.0.0.9", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}})),
+        "00000");
+    // Resets are known to hash from here on.
+    ASSERT_EQ(code(postFrom("127.0.0.9", "user/sendValidCode.do", {{"phone", kMother}})), "00000");
+    ASSERT_EQ(code(reset("fresh12")), "00000");
+    advance(kMinute);
+    ASSERT_EQ(code(postFrom("127.0.0.9", "user/sendValidCode.do", {{"phone", kMother}})), "00000");
+    constexpr int kTheirs = 40;
+    json answer = herSignInBehind(
+        kTheirs,
+        [&](int i) {
+            return postFrom("127.0.5." + std::to_string(1 + i % 20), "user/login.do",
+                            {{"phone", kMother}, {"password", "wrong12"}, {"imei", "his"}});
+        },
+        [&] { return reset("again12"); }, true);
+    EXPECT_EQ(code(answer), "00000") << answer.dump();
+    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+}
+
 // Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends
 // (fields the handler does not read, each within what a field may hold), from many networks
 // while both threads of the hashing lane are held: each is refused at once, none waits for the

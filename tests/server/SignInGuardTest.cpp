@@ -144,8 +144,9 @@ TEST_F(ServerTest, ANetworkFailingWithManyAccountsIsSlowedNotShut) {
 
 // Ten patient wrong passwords from one address lock that address out of the account, and
 // again at each wrong one after the lock: the owner's right password from another address
-// gets in, so do other people behind the guessing address with their own accounts, and a
-// reset ends the lock.
+// gets in, so do other people behind the guessing address with their own accounts. Her reset
+// ends the lock only where she made it: the guesser's address stays locked after a reset from
+// elsewhere, and a reset made behind that address is hers there.
 TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
     useTestClock();
     const char* pupil = "127.0.0.2";
@@ -167,15 +168,24 @@ TEST_F(ServerTest, AWrongPasswordLockHoldsTheGuessingAddressNotTheOwner) {
     ASSERT_EQ(
         code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
         "00000");
-    EXPECT_EQ(from(pupil, kTeacher, "fresh12"), "00000") << "a reset ends the lock";
+    EXPECT_EQ(from(pupil, kTeacher, "fresh12"), "10005") << "a reset elsewhere gives the guesser nothing back";
+    EXPECT_EQ(from("127.0.0.1", kTeacher, "fresh12"), "00000");
+
+    advance(kMinute);
+    ASSERT_EQ(code(postFrom(pupil, "user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
+    ASSERT_EQ(code(postFrom(pupil, "user/password/reset.do",
+                            {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "again12"}})),
+              "00000");
+    EXPECT_EQ(from(pupil, kTeacher, "again12"), "00000") << "where she reset, the lock ends";
 }
 
 // Wrong passwords from many addresses: 50 a day for an account. Then the places it signed in
 // from before (a device of hers on a network it signed in from, remembered across a restart)
-// try as before, and every other network has one try that day, while 50 such late tries last:
-// her right password from a new phone on a new network gets in however much strangers guessed
-// from theirs. Her device id sent from elsewhere, or her network without her device, is any
-// network's one try. A reset lets every place try again.
+// try as before, and every other network has one try that day, while 5 such late tries last
+// in its region (an IPv4 /16): her right password from a new phone on a new network gets in
+// however much strangers guessed from theirs. Her device id sent from elsewhere, or her
+// network without her device, is any network's one try. Her reset gives the strangers'
+// networks nothing back, and the network she reset from takes her new device.
 TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesANewPlaceAndAReset) {
     useTestClock();
     login(kTeacher);
@@ -222,22 +232,66 @@ TEST_F(ServerTest, WrongPasswordsFromManyAddressesLeaveTheOwnerHerPlacesANewPlac
         advance(kSecond);
         EXPECT_EQ(code(from(one.address, one.device, one.password)), one.code) << one.what;
     }
-    // Two of the 50 late tries are spent; 48 more networks spend the rest, and then no new
-    // place may try that day, the right password too. Her places still may.
-    for (int i = 0; i < 48; ++i) {
+    // Two of the region's 5 late tries are spent; 3 more networks there spend the rest, and
+    // then no new place of that region may try that day, the right password too. A new place
+    // elsewhere still may, and so may her places.
+    for (int i = 0; i < 3; ++i) {
         advance(kSecond);
         EXPECT_EQ(code(from("127.0.2." + std::to_string(1 + i), "", "guess12")), "10003") << i;
     }
     advance(kSecond);
-    EXPECT_EQ(code(from("127.0.0.43", "another-phone", "demo1234")), "10005") << "the late tries are spent";
+    EXPECT_EQ(code(from("127.0.2.9", "", "guess12")), "10005") << "the region's late tries are spent";
+    EXPECT_EQ(code(from("127.0.0.43", "another-phone", "demo1234")), "10005") << "for her too, in that region";
+    EXPECT_EQ(code(from("127.3.0.1", "another-phone", "demo1234")), "00000") << "a new place in another region";
     EXPECT_EQ(code(from("127.0.0.40", "owners-tablet", "demo1234")), "00000") << "her own place";
 
     ASSERT_EQ(code(get("user/sendValidCode.do", {{"phone", kTeacher}})), "00000");
     ASSERT_EQ(
         code(post("user/password/reset.do", {{"phone", kTeacher}, {"validCode", "2468"}, {"password", "fresh12"}})),
         "00000");
-    EXPECT_EQ(code(from("127.0.0.30", "", "fresh12")), "00000");
-    EXPECT_EQ(code(from("127.0.0.41", "", "fresh12")), "00000") << "a reset gives the late tries back";
+    EXPECT_EQ(code(from("127.0.0.41", "", "fresh12")), "10005") << "the reset gives strangers' networks nothing back";
+    EXPECT_EQ(code(from("127.0.2.9", "", "fresh12")), "10005");
+    EXPECT_EQ(code(from("127.0.0.1", "new-tablet", "typo123")), "10003") << "where she reset, a new device tries";
+    EXPECT_EQ(code(from("127.0.0.1", "new-tablet", "fresh12")), "00000") << "and gets in";
+    EXPECT_EQ(code(from("127.0.0.1", "new-tablet", "fresh12")), "00000") << "a place of hers from then on";
+    EXPECT_GE(server->limits().spent("pwfail:" + std::string(kTeacher), kDay, clock->load()), 50)
+        << "what strangers spent stays spent";
+}
+
+// The flood an outside tester sent: after the day's 50 wrong passwords, 55 more networks in 11
+// regions each spend their one late try at her phone and try again. A new phone of hers on a
+// network in a region of its own gets in with her right password. Only late tries from hundreds
+// of networks end the day's for every new place: 512 of them, at most 5 a region.
+TEST_F(ServerTest, StrangersOnManyNetworksLeaveHerANewPlace) {
+    useTestClock();
+    auto guess = [&](const std::string& address, const char* device = "", const char* password = "guess12") {
+        json body = {{"phone", kTeacher}, {"password", password}};
+        if (*device) body["imei"] = device;
+        return code(postFrom(address, "user/login.do", body));
+    };
+    for (int i = 0; i < 50; ++i) {
+        advance(10 * kSecond);
+        EXPECT_EQ(guess("127.0.0." + std::to_string(10 + i % 10)), "10003") << i;
+    }
+    int late = 0;
+    for (int region = 1; region <= 11; ++region) {
+        for (int n = 1; n <= 5; ++n, ++late) {
+            std::string address = "127." + std::to_string(region) + ".0." + std::to_string(n);
+            EXPECT_EQ(guess(address), "10003") << address;
+            EXPECT_EQ(guess(address), "10005") << address << ": its one late try is spent";
+        }
+    }
+    EXPECT_EQ(guess("127.1.0.9", "new-phone", "demo1234"), "10005") << "a region the strangers spent";
+    EXPECT_EQ(guess("127.20.0.1", "new-phone", "demo1234"), "00000") << "her new place elsewhere";
+
+    for (int region = 30; late < 512; ++region) {
+        for (int n = 1; n <= 5 && late < 512; ++n, ++late) {
+            std::string address = "127." + std::to_string(region) + ".0." + std::to_string(n);
+            ASSERT_EQ(guess(address), "10003") << address;
+        }
+    }
+    EXPECT_EQ(guess("127.200.0.1", "another-phone", "demo1234"), "10005") << "512 late tries end the day's";
+    EXPECT_EQ(guess("127.20.0.1", "new-phone", "demo1234"), "00000") << "not for a place of hers";
 }
 
 // Strangers on ten networks have each failed once with her phone; then they send 60 wrong

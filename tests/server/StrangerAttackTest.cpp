@@ -53,6 +53,30 @@ TEST_F(ServerTest, ThrowawayAccountsOnOneNetworkFillOnlyThatNetworksShare) {
 // without "10005" while strangers fill the counters (the codes are the test server's).
 class StrangerShareTest : public ServerTest {
   protected:
+    static constexpr size_t kCeiling = 400;
+    // On a table of kCeiling counters, strangers on many networks fail with every demo account
+    // until the places' share is full to its last counter.
+    void fillThePlacesShare() {
+        useCounterCeiling(kCeiling);
+        const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
+                                kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
+        int refused = 0;
+        for (int n = 0; n < 20 && refused == 0; ++n) {
+            for (const char* phone : phones) {
+                json wrong = postFrom("127.0.2." + std::to_string(n), "user/login.do",
+                                      {{"phone", phone}, {"password", "guess12"}});
+                if (code(wrong) == "10005") ++refused;
+                else ASSERT_EQ(code(wrong), "10003") << wrong.dump();
+            }
+        }
+        ASSERT_GT(refused, 0) << "the share is full";
+        // Networks that hold nothing there yet take its last places.
+        for (int n = 0; n < 20 && server->limits().kept() < kCeiling / 2; ++n) {
+            postFrom("127.0.3." + std::to_string(n), "user/login.do", {{"phone", kExpert}, {"password", "guess12"}});
+        }
+        ASSERT_EQ(server->limits().kept(), kCeiling / 2);
+    }
+
     struct RightAnswer {
         const char* what;
         std::function<json()> run;
@@ -151,6 +175,60 @@ TEST_F(StrangerShareTest, AFullShareHoldsOnlyTheNetworksThatFilledIt) {
         json got = answer.run();
         EXPECT_EQ(code(got), "00000") << answer.what << ": " << got.dump();
     }
+}
+
+// With the places' share full, a fresh network still has its guesses counted and is slowed
+// past 20 wrong ones in the hour, as any network failing with many accounts: the table has no
+// room for its own counters, so they are kept beside it by its /24, which its neighbours there
+// share. A full table is no free pass, and what it holds back is a wait, not a shut door.
+TEST_F(StrangerShareTest, AFullShareIsNoFreePassForAFreshNetwork) {
+    ASSERT_NO_FATAL_FAILURE(fillThePlacesShare());
+    const size_t kept = server->limits().kept();
+    const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
+                            kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
+    auto guess = [&](const char* address, int i) {
+        return postFrom(address, "user/login.do",
+                        {{"phone", phones[i % 14]}, {"password", "guess" + std::to_string(i)}});
+    };
+    int wrong = 0;
+    json answer;
+    for (int i = 0; i < 42; ++i) {
+        answer = guess("127.0.4.1", i);
+        if (code(answer) != "10003") break;
+        ++wrong;
+    }
+    EXPECT_EQ(wrong, 21) << "counted although the table had no room";
+    EXPECT_EQ(code(answer), "10005") << answer.dump();
+    EXPECT_NE(answer.value("desc", "").find("秒后再试"), std::string::npos) << answer.dump();
+    EXPECT_EQ(server->limits().kept(), kept) << "nothing of it in the table";
+    EXPECT_EQ(code(guess("127.0.4.2", 50)), "10005") << "a neighbour in its /24 waits with it";
+    EXPECT_EQ(code(guess("127.0.5.1", 51)), "10003") << "another /24 does not";
+    advance(kSecond);
+    EXPECT_EQ(code(guess("127.0.4.1", 52)), "10003") << "after the wait";
+    EXPECT_EQ(code(guess("127.0.4.1", 53)), "10005") << "and a longer one after it";
+    json mother = postFrom("127.0.4.3", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}});
+    EXPECT_EQ(code(mother), "10005") << "her right password there waits too, a minute at most: " << mother.dump();
+}
+
+// With the places' share full, strangers spend the day's wrong passwords of her account from
+// networks that hold nothing there: her new phone on a new network still has its one late try
+// (marked by its /24 beside the table, which had no room for the network's own mark).
+TEST_F(StrangerShareTest, AFullShareLeavesHerNewPlaceItsLateTry) {
+    ASSERT_NO_FATAL_FAILURE(fillThePlacesShare());
+    for (int i = 0; i < 50; ++i) {
+        std::string address = "127.0." + std::to_string(10 + i / 10) + "." + std::to_string(1 + i % 10);
+        json wrong = postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}});
+        ASSERT_TRUE(code(wrong) == "10003" || code(wrong) == "10005") << wrong.dump();
+    }
+    ASSERT_GE(server->limits().spent("pwfail:" + std::string(kTeacher), kDay, clock->load()), 50);
+    auto signIn = [&](const char* address, const char* device) {
+        return postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}, {"imei", device}});
+    };
+    EXPECT_EQ(code(postFrom("127.1.1.1", "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}})), "10003")
+        << "a late try";
+    json hers = signIn("127.5.0.1", "new-phone");
+    EXPECT_EQ(code(hers), "00000") << hers.dump();
+    EXPECT_EQ(code(signIn("127.1.1.2", "another-phone")), "10005") << "the /24 whose late try was spent";
 }
 
 // A throwaway parent invites a number he does not hold and guesses its code from networks
