@@ -151,8 +151,8 @@ std::size_t affordableEnd(std::string_view text, std::size_t budget);
 // label's, a measure's, a drawing's), what is laid out costs at most kMostShownCost: a text
 // that costs more is cut between two characters, past its affordable start and ended with "…"
 // (cut at its head or in its middle, its affordable start and end joined, the join not shown);
-// and a long plain text whose lines that show are bounded may be laid out from its start only,
-// as far as they reach (`partial`). Editing needs the whole.
+// and a text that costs much to lay out whose lines that show are bounded may be laid out from
+// its start only, as far as they reach (`partial`). Editing needs the whole.
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false, bool shownOnly = false);
 

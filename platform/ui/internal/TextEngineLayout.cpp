@@ -386,8 +386,9 @@ std::size_t affordableEnd(std::string_view text, std::size_t budget) {
 
 namespace {
 
-// A plain text longer than this whose lines that show are bounded is laid out from its start
-// only as far as they reach (see layoutText).
+// A text that costs more than this to lay out (see kMostShownCost) whose lines that show are
+// bounded is laid out from its start only as far as they reach (see layoutText): 4 KB of Latin,
+// a few hundred letters that change direction at every one.
 constexpr std::size_t kLongText = 4096;
 // How far a line laid out without a width is measured, in points: past any screen.
 constexpr double kLongestLine = 4096;
@@ -475,7 +476,8 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
         const int fit = static_cast<int>(constraint.height / std::max(1.0, style.font.pointSize() * 0.8)) + 1;
         lines = lines > 0 ? std::min(lines, fit) : fit;
     }
-    if (shownOnly && !attributed && startShows && lines > 0 && text.size() > kLongText) {
+    const bool longText = shownOnly && lines > 0 && affordableStart(text, kLongText) < text.size();
+    if (longText && startShows) {
         const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
         for (std::size_t characters = guessedReach(style.font, lines, width);; characters *= 4) {
             const std::size_t reach = bytesOfFirst(text, characters);
@@ -486,9 +488,16 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
             std::string start = text.substr(0, cut);
             LaidOutText part;
             PangoLanguage* startLanguage = lineBreakLanguage(start);
-            if (!shapeOneLine(start, style, constraint, startLanguage, settings, part))
+            if (attributed) {
+                // Its attributes over the start, as over the whole.
+                const AttributedString startAttributed =
+                    attributed->substring({0, foundation::utf16Length(std::string_view(start))});
+                layOutWithPango(start, &startAttributed, style, constraint, startLanguage, settings, part);
+            } else if (!shapeOneLine(start, style, constraint, startLanguage, settings, part)) {
                 layOutWithPango(start, nullptr, style, constraint, startLanguage, settings, part);
-            else countLayout(part.shaped->text);
+            } else {
+                countLayout(part.shaped->text);
+            }
             if (holdsWhatShows(part, settings)) {
                 part.truncated = part.partial = true;
                 return part;
@@ -497,7 +506,7 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     }
     // Cut in its middle or at its head, what shows of it is its start and its end: a label
     // lays out as much of each as its lines could show, joined, rather than the whole text.
-    if (shownOnly && !attributed && !startShows && lines > 0 && text.size() > kLongText) {
+    if (longText && !attributed && !startShows) {
         const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
         const CharacterEdges edges(text);
         const std::size_t characters = guessedReach(style.font, lines, width);
