@@ -1466,7 +1466,7 @@ TEST_F(TextTest, ACutToLayOutLessNeverSplitsACharacter) {
 
 // A label of one or two lines lays out of a long Chinese text about the characters its lines
 // hold: its guess of how far they reach counts characters (three bytes each in Chinese), and
-// it shows what the whole text would.
+// it shows what the whole text would, plain or attributed.
 TEST_F(TextTest, ALabelOfLongChineseLaysOutAboutTheCharactersItsLinesHold) {
     const std::string text = repeatedTo("家长您好本周五下午三点召开家长会请各位家长准时参加", 100u << 10);
     struct Case {
@@ -1479,13 +1479,21 @@ TEST_F(TextTest, ALabelOfLongChineseLaysOutAboutTheCharactersItsLinesHold) {
         {"one line", 1, {194, 20}, 194},
         {"two lines", 2, {200, 44}, 200},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [c, attributed] : {std::pair{cases[0], false}, std::pair{cases[1], false},
+                                        std::pair{cases[0], true}, std::pair{cases[1], true}}) {
+        SCOPED_TRACE(std::string(c.name) + (attributed ? ", attributed" : ""));
         const auto label = [&](const std::string& shown) {
             auto l = make<Label>(Rect{0, 0, c.size.width, c.size.height});
             l->setFont(Font::systemFont(15));
             l->setNumberOfLines(c.lines);
-            l->setText(shown);
+            if (attributed) {
+                AttributedString as(shown);
+                as.addForegroundColor(Color::blue(), Range{2, 6});
+                as.addFont(Font::boldSystemFont(15), Range{4, 2});
+                l->setAttributedText(as);
+            } else {
+                l->setText(shown);
+            }
             return l;
         };
         auto shown = label(text);
