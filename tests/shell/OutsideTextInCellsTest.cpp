@@ -16,6 +16,7 @@
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGReply.h"
 #include "circles/GGGroup2ListCell.h"
+#include "circles/GGGroupDetailHeaderView.h"
 #include "circles/GGGroupDetailShortHead.h"
 #include "contacts/GGRecommendCell.h"
 #include "core/GGReplyMsgItem.h"
@@ -127,6 +128,13 @@ TEST_F(OutsideTextInCellsTest, EveryCellShowsAHostileTextCutAndLaysOutLittleOfIt
              auto head = GGGroupDetailShortHead::view();
              head->setArticleTitle(Value(text));
              head->setAuthorImage(Value(""), Value(text), Value(text), "03-18");
+             return head;
+         }},
+        {"GGGroupDetailHeaderView, a post's head",
+         [](const std::string& text) {
+             auto head = GGGroupDetailHeaderView::view();
+             head->setAuthorImage(Value(""), Value(text), Value(text), "03-18");
+             head->setArticleTitle(Value(text), Value(text), {});
              return head;
          }},
         {"GGGroup2ListCell, a post's title",
