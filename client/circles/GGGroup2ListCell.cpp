@@ -63,10 +63,12 @@ void group2ListBuildCell(ui::NibContext& nib) {
     nib.addTopLevel(cell);
 }
 
+// The title's height on at most two lines: all the row asks is whether it takes more than one,
+// and a label of bounded lines lays out of a title from outside only the start they show.
 double titleHeight(const std::string& title) {
     auto probe = ui::make<ui::Label>(ui::Rect{0, 0, GGGroup2ListCell::kTitleWidth, 0});
     probe->setFont(ui::Font::withName("MicrosoftYaHei", 17));
-    probe->setNumberOfLines(0);
+    probe->setNumberOfLines(2);
     probe->setLineBreakMode(ui::LineBreakMode::CharWrap);
     probe->setText(title);
     return probe->sizeThatFits(ui::Size{GGGroup2ListCell::kTitleWidth, std::numeric_limits<double>::max()}).height;

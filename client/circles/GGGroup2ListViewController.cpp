@@ -29,6 +29,13 @@ namespace {
 
 std::string textOf(const foundation::Value& value) { return outside_text::shown(value); }
 
+// A post's title as its row shows it, on two lines at most: a title from outside of 100 KB is
+// cut before it is isolated, so that a list of such rows does not copy and read each whole for
+// every height it measures.
+std::string rowTitleOf(const foundation::Value& value) {
+    return outside_text::isolated(outside_text::bounded(outside_text::text(value), outside_text::kMostShownUnits));
+}
+
 std::optional<std::string> countText(const foundation::Value& value) {
     if (value.isNilOrNull()) return std::nullopt;
     return fmt::format("{}", value.integerValue());
@@ -229,7 +236,7 @@ void GGGroup2ListViewController::changeIsJoined(const foundation::Value& joined)
 void GGGroup2ListViewController::gGGroup2ListViewCell(GGGroup2ListCell& cell, int behaviorsOfIndex) {
     if (behaviorsOfIndex < 0 || behaviorsOfIndex >= static_cast<int>(circleListArray_.size())) return;
     const auto& row = circleListArray_[behaviorsOfIndex];
-    cell.setArticletitle(textOf(row->title), textOf(row->getAuthorName()), textOf(row->schoolName),
+    cell.setArticletitle(rowTitleOf(row->title), textOf(row->getAuthorName()), textOf(row->schoolName),
                          row->getUpdateTimeString(), row->getReplyCountString(), row->isPicture(), row->isVideo(),
                          row->isAttach(), row->isTop(), row->isEssence(), row->isFire(), row->isAskForHelp());
     const std::string address = row->getAuthorImage();
@@ -292,7 +299,7 @@ std::string GGGroup2ListViewController::gGGroup2ListViewNoneMess() {
 
 std::string GGGroup2ListViewController::gGGroup2ListViewTitleOfIndex(int index) {
     if (index < 0 || index >= static_cast<int>(circleListArray_.size())) return "";
-    return textOf(circleListArray_[index]->title);
+    return rowTitleOf(circleListArray_[index]->title);
 }
 
 int GGGroup2ListViewController::gGGroup2ListViewNumberOfSectionHeaderExperts() {

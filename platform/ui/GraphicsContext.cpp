@@ -1003,7 +1003,7 @@ Size GraphicsContext::drawText(const std::string& text, Point at, const Font& fo
     TextStyle style;
     style.font = font;
     style.numberOfLines = 0;
-    auto laid = internal::layoutText(text, nullptr, style, {0, 0});
+    auto laid = internal::layoutText(text, nullptr, style, {0, 0}, false, true);
     cairo_save(cr_);
     setSource(cr_, color, states_.back().alpha);
     if (!font.matrix().isIdentity()) {
@@ -1019,7 +1019,7 @@ Size GraphicsContext::drawText(const std::string& text, Point at, const Font& fo
 }
 
 Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const TextStyle& style, const Color& color) {
-    auto laid = internal::layoutText(text, nullptr, style, rect.size);
+    auto laid = internal::layoutText(text, nullptr, style, rect.size, false, true);
     cairo_save(cr_);
     setSource(cr_, color, states_.back().alpha);
     cairo_new_path(cr_);
@@ -1031,7 +1031,7 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& rect, const 
 
 Size GraphicsContext::drawText(const AttributedString& text, const Rect& rect, const TextStyle& base,
                                const Color& baseColor) {
-    auto laid = internal::layoutText(text.string(), &text, base, rect.size);
+    auto laid = internal::layoutText(text.string(), &text, base, rect.size, false, true);
     cairo_save(cr_);
     setSource(cr_, baseColor, states_.back().alpha);
     cairo_new_path(cr_);

@@ -270,8 +270,8 @@ void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {
                 TextStyle style = textStyle();
                 style.font = fittedFont(rect.size.width);
                 AttributedString plain(attributedText_->string());
-                drawn.shadow =
-                    internal::layoutText(plain.string(), &plain, style, {rect.size.width, drawn.height + 0.5});
+                drawn.shadow = internal::layoutText(plain.string(), &plain, style,
+                                                    {rect.size.width, drawn.height + 0.5}, false, true);
             }
             shadow = &*drawn.shadow;
         }

@@ -7,12 +7,12 @@
 namespace ui {
 
 TextMetrics measureText(const std::string& text, const TextStyle& style, Size constraint) {
-    auto laid = internal::layoutText(text, nullptr, style, constraint);
+    auto laid = internal::layoutText(text, nullptr, style, constraint, false, true);
     return {{laid.width, laid.height}, laid.visibleLines, laid.truncated};
 }
 
 TextMetrics measureText(const AttributedString& text, const TextStyle& base, Size constraint) {
-    auto laid = internal::layoutText(text.string(), &text, base, constraint);
+    auto laid = internal::layoutText(text.string(), &text, base, constraint, false, true);
     return {{laid.width, laid.height}, laid.visibleLines, laid.truncated};
 }
 
@@ -30,7 +30,7 @@ TextStyle boundingStyle(const Font& font, unsigned options) {
 
 Rect boundingRect(const std::string& text, Size constraint, unsigned options, const Font& font) {
     bool multiline = options & DrawingOptions::UsesLineFragmentOrigin;
-    auto laid = internal::layoutText(text, nullptr, boundingStyle(font, options), constraint, !multiline);
+    auto laid = internal::layoutText(text, nullptr, boundingStyle(font, options), constraint, !multiline, true);
     return boundingFrom(laid);
 }
 
@@ -41,7 +41,7 @@ Rect boundingRect(const AttributedString& text, Size constraint, unsigned option
         if (attrs.font) font = *attrs.font;
     }
     bool multiline = options & DrawingOptions::UsesLineFragmentOrigin;
-    auto laid = internal::layoutText(text.string(), &text, boundingStyle(font, options), constraint, !multiline);
+    auto laid = internal::layoutText(text.string(), &text, boundingStyle(font, options), constraint, !multiline, true);
     return boundingFrom(laid);
 }
 

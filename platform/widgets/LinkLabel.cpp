@@ -63,8 +63,10 @@ struct Laid {
 Laid layOut(const LinkLabel& label, const ui::AttributedString& display, const ui::TextStyle& style) {
     Laid out;
     const ui::Rect b = label.bounds();
-    out.string = foundation::sanitizeUtf8(display.string());
-    out.text = ui::internal::layoutText(display.string(), &display, style, b.size);
+    out.text = ui::internal::layoutText(display.string(), &display, style, b.size, false, true);
+    // What Pango was given: a text that costs too much to lay out is laid out cut.
+    const char* laid = out.text.layout ? pango_layout_get_text(out.text.layout.get()) : nullptr;
+    out.string = laid ? std::string(laid) : foundation::sanitizeUtf8(display.string());
     const double h = std::min(out.text.height, b.height());
     double y = b.y() + (b.height() - h) / 2;
     if (label.verticalAlignment() == LinkLabel::VerticalAlignment::Top) y = b.y();
@@ -442,7 +444,7 @@ ui::Size LinkLabel::sizeThatFits(const ui::Size& size) const {
         constraint = {0, 0};
         style.lineBreakMode = ui::LineBreakMode::Clip;
     }
-    const auto laid = ui::internal::layoutText(display.string(), &display, style, constraint);
+    const auto laid = ui::internal::layoutText(display.string(), &display, style, constraint, false, true);
     return {std::ceil(laid.width), std::ceil(laid.height)};
 }
 

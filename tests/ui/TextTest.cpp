@@ -1273,3 +1273,237 @@ TEST_F(TextTest, ALabelCutInItsMiddleLaysOutTheEndsItShows) {
         EXPECT_TRUE(samePixels(picture, renderView(*whole, 2)));
     }
 }
+
+namespace {
+
+std::string repeatedTo(const std::string& unit, std::size_t bytes, const std::string& start = {}) {
+    std::string out = start;
+    while (out.size() < bytes) out += unit;
+    return out;
+}
+
+// The text Pango was given for `laid`.
+std::string laidText(const internal::LaidOutText& laid) {
+    const char* text = pango_layout_get_text(internal::pangoLayout(laid));
+    return text ? text : "";
+}
+
+// The runs Pango shaped for the lines of `laid` (each line's items: a change of direction or of
+// script starts one).
+std::size_t runsOf(const internal::LaidOutText& laid) {
+    std::size_t runs = 0;
+    for (const GSList* l = pango_layout_get_lines_readonly(internal::pangoLayout(laid)); l; l = l->next)
+        runs += g_slist_length(static_cast<PangoLayoutLine*>(l->data)->runs);
+    return runs;
+}
+
+const std::string kEllipsis = "\u2026";
+
+}  // namespace
+
+// A text from outside reaches Pango by many roads: a label's text or attributed text, a
+// measure of either, a drawing. On each, what is laid out of 100 KB of a hostile text costs what
+// a screen can afford: families and "aא" (a run a letter) are cut far shorter than Latin or
+// Chinese, which cost Pango a tenth as much a byte, and the cut shows as "…".
+TEST_F(TextTest, EveryRoadLaysOutOfAHostileTextOnlyWhatItAffords) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t mostBytes;  // laid out in one layout, at most
+    };
+    const Case cases[] = {
+        {"Latin words", repeatedTo("please come at three. ", 100u << 10), 12u << 10},
+        {"Chinese", repeatedTo("家长您好，本周五下午三点召开家长会。", 100u << 10), 26u << 10},
+        {"families", repeatedTo("👨‍👩‍👧", 100u << 10), 3u << 10},
+        {"letters that change direction at every one", repeatedTo("aא", 100u << 10), 2u << 10},
+        {"mixed scripts", repeatedTo("a家אй", 100u << 10), 3u << 10},
+        {"one word without a break", repeatedTo("abcdefghij", 100u << 10), 2u << 10},
+    };
+    const auto label = [](const std::string& text, bool attributed) {
+        auto l = make<Label>(Rect{0, 0, 280, 400});
+        l->setFont(Font::systemFont(15));
+        l->setNumberOfLines(0);
+        if (attributed) {
+            AttributedString as(text);
+            as.addForegroundColor(Color::blue(), Range{0, 4});
+            l->setAttributedText(as);
+        } else {
+            l->setText(text);
+        }
+        return l;
+    };
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> roads = {
+        {"a label's text, measured and drawn",
+         [&](const std::string& text) {
+             auto l = label(text, false);
+             l->sizeThatFits({280, 0});
+             renderView(*l, 1);
+         }},
+        {"a label's attributed text, measured and drawn",
+         [&](const std::string& text) {
+             auto l = label(text, true);
+             l->sizeThatFits({280, 0});
+             renderView(*l, 1);
+         }},
+        {"a measure",
+         [](const std::string& text) {
+             measureText(text, style(15), {280, 0});
+         }},
+        {"an attributed measure",
+         [](const std::string& text) {
+             measureText(AttributedString(text), style(15), {280, 0});
+         }},
+        {"a bounding rect",
+         [](const std::string& text) {
+             boundingRect(text, {280, 0}, DrawingOptions::UsesLineFragmentOrigin, Font::systemFont(15));
+         }},
+        {"the older size",
+         [](const std::string& text) {
+             sizeWithFont(text, Font::systemFont(15), {280, 0});
+         }},
+        {"a drawing",
+         [](const std::string& text) {
+             beginImageContext({280, 400}, false, 1);
+             GraphicsContext::current()->drawText(text, Rect{0, 0, 280, 400}, style(15), Color::black());
+             endImageContext();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [road, run] : roads) {
+            SCOPED_TRACE(std::string(c.name) + " by " + road);
+            const internal::LayoutTally before = internal::layoutTally();
+            run(c.text);
+            const internal::LayoutTally after = internal::layoutTally();
+            ASSERT_GT(after.layouts, before.layouts);
+            EXPECT_LE(after.bytes - before.bytes, (after.layouts - before.layouts) * c.mostBytes);
+        }
+        SCOPED_TRACE(c.name);
+        const auto laid = internal::layoutText(c.text, nullptr, style(15), {280, 0}, false, true);
+        const std::string shown = laidText(laid);
+        ASSERT_GT(shown.size(), kEllipsis.size());
+        EXPECT_EQ(shown.substr(shown.size() - kEllipsis.size()), kEllipsis) << "the cut shows";
+        EXPECT_EQ(c.text.compare(0, shown.size() - kEllipsis.size(), shown, 0, shown.size() - kEllipsis.size()), 0);
+        // Pango itemises a run for each change of direction or script: those are bounded too.
+        EXPECT_LT(runsOf(laid), 2000u);
+    }
+    // A text that costs what a screen affords is laid out whole.
+    const std::string name = "王老师 (Mr Wang) שלום 👨‍👩‍👧";
+    EXPECT_EQ(laidText(internal::layoutText(name, nullptr, style(15), {280, 0}, false, true)), name);
+}
+
+// Wherever a long text is cut to lay out less of it, the cut falls between two characters: a
+// flag, a family, a thumb with its skin tone, a letter with its accent, a Hangul syllable of
+// jamo go in whole or stay out (each text starts with one letter, so the characters do not
+// line up with round byte counts).
+TEST_F(TextTest, ACutToLayOutLessNeverSplitsACharacter) {
+    struct Character {
+        const char* name;
+        std::string bytes;
+    };
+    const Character characters[] = {
+        {"a flag", "🇨🇳"},
+        {"a family", "👨‍👩‍👧"},
+        {"a thumb with a skin tone", "👍🏽"},
+        {"e with a combining accent", "e\u0301"},
+        {"a Hangul syllable of jamo", "\u1100\u1161\u11A8"},
+    };
+    // Whether `part` is whole characters of `unit`.
+    const auto whole = [](std::string_view part, const std::string& unit) {
+        if (part.size() % unit.size() != 0) return false;
+        for (std::size_t at = 0; at < part.size(); at += unit.size())
+            if (part.substr(at, unit.size()) != unit) return false;
+        return true;
+    };
+    for (const Character& c : characters) {
+        SCOPED_TRACE(c.name);
+        const std::string text = repeatedTo(c.bytes, 100u << 10, "x");
+        // Cut to what it affords at its tail, plain and attributed.
+        for (bool attributed : {false, true}) {
+            const AttributedString as(text);
+            const auto laid = internal::layoutText(text, attributed ? &as : nullptr, style(15), {280, 0}, false, true);
+            const std::string shown = laidText(laid);
+            ASSERT_GT(shown.size(), 1 + kEllipsis.size());
+            EXPECT_EQ(shown.substr(shown.size() - kEllipsis.size()), kEllipsis);
+            EXPECT_TRUE(whole(std::string_view(shown).substr(1, shown.size() - 1 - kEllipsis.size()), c.bytes))
+                << (attributed ? "attributed" : "plain");
+        }
+        // Cut in its middle: its start and end, joined by "…".
+        const auto middle =
+            internal::layoutText(text, nullptr, style(15, 0, LineBreakMode::TruncateMiddle), {280, 0}, false, true);
+        const std::string ends = laidText(middle);
+        const std::size_t join = ends.find(kEllipsis);
+        ASSERT_NE(join, std::string::npos);
+        EXPECT_TRUE(whole(std::string_view(ends).substr(1, join - 1), c.bytes));
+        EXPECT_TRUE(whole(std::string_view(ends).substr(join + kEllipsis.size()), c.bytes));
+        // What a one-line label lays out: the start of it, or the two ends it shows cut in its
+        // middle.
+        for (LineBreakMode mode : {LineBreakMode::TruncateTail, LineBreakMode::TruncateMiddle}) {
+            const auto part = internal::layoutText(text, nullptr, style(15, 1, mode), {200, 20}, false, true);
+            const std::string laidPart = laidText(part);
+            std::size_t at = 1;
+            for (std::size_t cut; (cut = laidPart.find(kEllipsis, at)) != std::string::npos;
+                 at = cut + kEllipsis.size())
+                EXPECT_TRUE(whole(std::string_view(laidPart).substr(at, cut - at), c.bytes));
+            EXPECT_TRUE(whole(std::string_view(laidPart).substr(at), c.bytes));
+        }
+        // Where Pango puts its own ellipsis in a line, at its tail, in its middle or at its head,
+        // what it leaves out is whole characters too.
+        const std::string line = repeatedTo(c.bytes, 60 * c.bytes.size(), "x");
+        for (LineBreakMode mode :
+             {LineBreakMode::TruncateTail, LineBreakMode::TruncateMiddle, LineBreakMode::TruncateHead}) {
+            for (double width = 40; width < 200; width += 7) {
+                const auto laid = internal::layoutText(line, nullptr, style(15, 1, mode), {width, 20}, false, true);
+                PangoLayoutLine* first = pango_layout_get_line_readonly(internal::pangoLayout(laid), 0);
+                for (const GSList* r = first->runs; r; r = r->next) {
+                    const PangoItem* item = static_cast<const PangoLayoutRun*>(r->data)->item;
+                    for (const int edge : {item->offset, item->offset + item->length})
+                        EXPECT_TRUE(edge == 0 || (edge - 1) % int(c.bytes.size()) == 0) << "width " << width;
+                }
+            }
+        }
+    }
+}
+
+// A label of one or two lines lays out of a long Chinese text about the characters its lines
+// hold: its guess of how far they reach counts characters (three bytes each in Chinese), and
+// it shows what the whole text would, plain or attributed.
+TEST_F(TextTest, ALabelOfLongChineseLaysOutAboutTheCharactersItsLinesHold) {
+    const std::string text = repeatedTo("家长您好本周五下午三点召开家长会请各位家长准时参加", 100u << 10);
+    struct Case {
+        const char* name;
+        int lines;
+        Size size;
+        double lineWidth;  // what its lines are laid out to fill, each
+    };
+    const Case cases[] = {
+        {"one line", 1, {194, 20}, 194},
+        {"two lines", 2, {200, 44}, 200},
+    };
+    for (const auto& [c, attributed] : {std::pair{cases[0], false}, std::pair{cases[1], false},
+                                        std::pair{cases[0], true}, std::pair{cases[1], true}}) {
+        SCOPED_TRACE(std::string(c.name) + (attributed ? ", attributed" : ""));
+        const auto label = [&](const std::string& shown) {
+            auto l = make<Label>(Rect{0, 0, c.size.width, c.size.height});
+            l->setFont(Font::systemFont(15));
+            l->setNumberOfLines(c.lines);
+            if (attributed) {
+                AttributedString as(shown);
+                as.addForegroundColor(Color::blue(), Range{2, 6});
+                as.addFont(Font::boldSystemFont(15), Range{4, 2});
+                l->setAttributedText(as);
+            } else {
+                l->setText(shown);
+            }
+            return l;
+        };
+        auto shown = label(text);
+        auto whole = label(text.substr(0, 3 * 400));
+        const internal::LayoutTally before = internal::layoutTally();
+        const Image picture = renderView(*shown, 2);
+        const internal::LayoutTally after = internal::layoutTally();
+        // A Chinese character is as wide as the font is large.
+        const double held = c.lines * c.lineWidth / 15;
+        EXPECT_LE(after.bytes - before.bytes, (after.layouts - before.layouts) * std::size_t(3 * 8 * held));
+        EXPECT_TRUE(samePixels(picture, renderView(*whole, 2)));
+    }
+}

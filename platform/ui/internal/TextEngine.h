@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/AttributedString.h"
 #include "ui/Font.h"
@@ -128,10 +129,30 @@ inline LaidOutText shared(const LaidOutText& laid) {
     return copy;
 }
 
+// What laying a text out costs Pango, counted as it costs (measured: Pango 1.50 here), in
+// characters of Chinese or Latin: each character one, and more where Pango does more work than
+// it has characters for. An emoji, a flag or a family is its code points each looked up and
+// shaped in the emoji face (a family of four, seven of them, costs as much as 80 Chinese
+// characters); every change of direction or of script starts a run Pango itemises and shapes
+// apart ("aא" repeated is a run a character); and a run of letters with nowhere to break a line
+// costs Pango more for each letter the longer it grows.
+inline constexpr std::size_t kMostShownCost = 8000;
+
+// The bytes of the longest start of `text` (valid UTF-8) that costs at most `budget` to lay
+// out and ends between two characters (never inside a flag, a family, a letter with its
+// accents); the text's size when the whole does.
+std::size_t affordableStart(std::string_view text, std::size_t budget = kMostShownCost);
+// Where the longest end of `text` that costs at most `budget` begins, between two characters;
+// the text's size when not even its last character does.
+std::size_t affordableEnd(std::string_view text, std::size_t budget);
+
 // `width`/`height` <= 0 or infinite: unbounded. `forDrawing` sets the layout width even
 // when not wrapping so that alignment applies. `shownOnly`: for a text that is only shown (a
-// label's), a long plain text whose lines that show are bounded may be laid out from its start
-// only, as far as they reach (`partial`); editing needs the whole.
+// label's, a measure's, a drawing's), what is laid out costs at most kMostShownCost: a text
+// that costs more is cut between two characters, past its affordable start and ended with "…"
+// (cut at its head or in its middle, its affordable start and end joined, the join not shown);
+// and a text that costs much to lay out whose lines that show are bounded may be laid out from
+// its start only, as far as they reach (`partial`). Editing needs the whole.
 LaidOutText layoutText(const std::string& text, const AttributedString* attributed, const TextStyle& style,
                        Size constraint, bool singleLineMeasure = false, bool shownOnly = false);
 

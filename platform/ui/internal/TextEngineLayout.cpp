@@ -1,12 +1,19 @@
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "foundation/Strings.h"
 #include "ui/internal/TextEngineParts.h"
@@ -243,19 +250,174 @@ void layOutWithPango(const std::string& text, const AttributedString* attributed
 
 namespace {
 
-// A plain text longer than this whose lines that show are bounded is laid out from its start
-// only as far as they reach (see layoutText).
+// What a code point adds to a text's layout cost, after those before it (see kMostShownCost).
+class CostCounter {
+  public:
+    std::size_t add(char32_t cp, std::size_t bytes) {
+        const auto c = static_cast<UChar32>(cp);
+        // Emoji and what joins or dresses them (a skin tone, the emoji form), and characters
+        // outside the first plane, each looked up and shaped in a face of their own.
+        std::size_t cost =
+            bytes == 4 || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x20E3 ? kPictureCost : 1;
+        int direction = 0;
+        switch (u_charDirection(c)) {
+            case U_LEFT_TO_RIGHT: direction = 1; break;
+            case U_RIGHT_TO_LEFT:
+            case U_RIGHT_TO_LEFT_ARABIC: direction = 2; break;
+            default: break;
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UScriptCode script = uscript_getScript(c, &status);
+        if (U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+            script = USCRIPT_INVALID_CODE;
+        const bool newDirection = direction != 0 && direction_ != 0 && direction != direction_;
+        const bool newScript = script != USCRIPT_INVALID_CODE && script_ != USCRIPT_INVALID_CODE && script != script_;
+        if (newDirection || newScript) cost += kRunCost;
+        if (direction != 0) direction_ = direction;
+        if (script != USCRIPT_INVALID_CODE) script_ = script;
+        // Letters, digits and marks with no place between them to break a line.
+        switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+            case U_LB_ALPHABETIC:
+            case U_LB_HEBREW_LETTER:
+            case U_LB_NUMERIC:
+            case U_LB_COMBINING_MARK:
+                ++unbroken_;
+                cost += unbroken_ / kUnbrokenStep;
+                break;
+            default: unbroken_ = 0; break;
+        }
+        return cost;
+    }
+
+  private:
+    static constexpr std::size_t kPictureCost = 12;
+    static constexpr std::size_t kRunCost = 8;
+    // A letter of an unbroken run costs one more for each this many letters before it.
+    static constexpr std::size_t kUnbrokenStep = 128;
+    int direction_ = 0;
+    UScriptCode script_ = USCRIPT_INVALID_CODE;
+    std::size_t unbroken_ = 0;
+};
+
+// The characters (grapheme clusters) of a UTF-8 text, read where it lies: one iterator per
+// thread, apart from those of ui/TextBoundaries.h that the text views hold while they lay out.
+class CharacterEdges {
+  public:
+    explicit CharacterEdges(std::string_view text) : size_(text.size()) {
+        State& s = state();
+        UErrorCode status = U_ZERO_ERROR;
+        s.text = utext_openUTF8(s.text, text.data(), static_cast<int64_t>(text.size()), &status);
+        usable_ = U_SUCCESS(status) && s.characters;
+        if (usable_) s.characters->setText(s.text, status);
+        usable_ = usable_ && U_SUCCESS(status);
+    }
+    std::size_t atOrBefore(std::size_t byte) const {
+        if (byte == 0 || byte >= size_) return std::min(byte, size_);
+        if (!usable_) return byte;
+        icu::BreakIterator* it = state().characters.get();
+        if (it->isBoundary(static_cast<int32_t>(byte))) return byte;
+        const int32_t before = it->preceding(static_cast<int32_t>(byte));
+        return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+    }
+    std::size_t atOrAfter(std::size_t byte) const {
+        if (byte == 0 || byte >= size_) return std::min(byte, size_);
+        if (!usable_) return byte;
+        icu::BreakIterator* it = state().characters.get();
+        if (it->isBoundary(static_cast<int32_t>(byte))) return byte;
+        const int32_t after = it->following(static_cast<int32_t>(byte));
+        return after == icu::BreakIterator::DONE ? size_ : static_cast<std::size_t>(after);
+    }
+
+  private:
+    struct State {
+        std::unique_ptr<icu::BreakIterator> characters;
+        UText* text = nullptr;
+        State() {
+            UErrorCode status = U_ZERO_ERROR;
+            characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) characters.reset();
+        }
+        ~State() {
+            if (text != nullptr) utext_close(text);
+        }
+    };
+    static State& state() {
+        thread_local State s;
+        return s;
+    }
+    std::size_t size_;
+    bool usable_ = false;
+};
+
+}  // namespace
+
+std::size_t affordableStart(std::string_view text, std::size_t budget) {
+    CostCounter counter;
+    std::size_t cost = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        cost += counter.add(c.cp, c.bytes);
+        if (cost > budget) return CharacterEdges(text).atOrBefore(at);
+        at += c.bytes;
+    }
+    return text.size();
+}
+
+std::size_t affordableEnd(std::string_view text, std::size_t budget) {
+    // Each character costs one at least and has four bytes at most: the end that costs the
+    // budget lies within its last 4 x budget bytes, and is counted from where they start.
+    std::size_t from = text.size() > 4 * budget ? text.size() - 4 * budget : 0;
+    while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+    std::vector<std::pair<std::size_t, std::size_t>> costs;  // each code point's start and cost
+    CostCounter counter;
+    for (std::size_t at = from; at < text.size();) {
+        const foundation::Decoded c = foundation::decodeAt(text, at);
+        costs.emplace_back(at, counter.add(c.cp, c.bytes));
+        at += c.bytes;
+    }
+    std::size_t cost = 0, start = text.size();
+    for (auto it = costs.rbegin(); it != costs.rend(); ++it) {
+        cost += it->second;
+        if (cost > budget) break;
+        start = it->first;
+    }
+    return CharacterEdges(text).atOrAfter(start);
+}
+
+namespace {
+
+// A text that costs more than this to lay out (see kMostShownCost) whose lines that show are
+// bounded is laid out from its start only as far as they reach (see layoutText): 4 KB of Latin,
+// a few hundred letters that change direction at every one.
 constexpr std::size_t kLongText = 4096;
 // How far a line laid out without a width is measured, in points: past any screen.
 constexpr double kLongestLine = 4096;
 
-// The bytes of a text's start that fill `lines` lines of `width` points (an unbounded width:
-// kLongestLine) in `font`, at least: a guess, the narrowest glyphs being a few times narrower
-// than the font's size and a character up to four bytes.
+// The characters (code points) of a text's start that fill `lines` lines of `width` points (an
+// unbounded width: kLongestLine) in `font`, at least: a guess, the narrowest glyphs being a few
+// times narrower than the font's size. Characters fill a line, not bytes: a Chinese one takes
+// three bytes, an emoji four, a Latin letter one.
 std::size_t guessedReach(const Font& font, int lines, double width) {
     const double perLine =
         std::min(width > 0 ? width : kLongestLine, kLongestLine) / std::max(1.0, font.pointSize() * 0.25);
-    return static_cast<std::size_t>((perLine + 16) * std::max(1, lines)) * 4 + 64;
+    return static_cast<std::size_t>((perLine + 16) * std::max(1, lines)) + 16;
+}
+
+// The bytes of the first `characters` code points of `text`.
+std::size_t bytesOfFirst(std::string_view text, std::size_t characters) {
+    std::size_t at = 0;
+    for (; at < text.size() && characters > 0; --characters) at += foundation::decodeAt(text, at).bytes;
+    return at;
+}
+
+// Where the last `characters` code points of `text` begin.
+std::size_t startOfLast(std::string_view text, std::size_t characters) {
+    std::size_t at = text.size();
+    for (; at > 0 && characters > 0; --characters) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    }
+    return at;
 }
 
 // Whether a layout of a text's start already holds every line the whole text shows as it
@@ -275,31 +437,67 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
                        Size constraint, bool singleLineMeasure, bool shownOnly) {
     LaidOutText out;
     std::string text = foundation::sanitizeUtf8(attributed ? attributed->string() : rawText);
+    const bool startShows =
+        style.lineBreakMode != LineBreakMode::TruncateHead && style.lineBreakMode != LineBreakMode::TruncateMiddle;
+    // What is only shown costs at most kMostShownCost to lay out, whatever road it came by (a
+    // label's text or attributed text, a measure, a drawing): a reply's body of thousands of
+    // families, or of letters that change direction at every one, held the main loop for a
+    // second. It is cut between two characters and the cut shows as "…".
+    std::optional<AttributedString> affordable;
+    if (shownOnly) {
+        static constexpr std::string_view kEllipsis = "\u2026";
+        const std::size_t head = affordableStart(text, startShows ? kMostShownCost : kMostShownCost / 2);
+        if (head < text.size()) {
+            // Cut at its head or in its middle, a label shows the text's end too.
+            const std::size_t tail = startShows ? text.size() : std::max(head, affordableEnd(text, kMostShownCost / 2));
+            if (attributed) {
+                const std::size_t headUnits = foundation::utf16Length(std::string_view(text).substr(0, head));
+                const std::size_t tailUnits = foundation::utf16Length(std::string_view(text).substr(tail));
+                const std::size_t length = attributed->length();
+                AttributedString cut = attributed->substring({0, headUnits});
+                cut.append(std::string(kEllipsis), attributed->attributesAt(headUnits > 0 ? headUnits - 1 : 0));
+                if (tailUnits > 0) cut.append(attributed->substring({length - std::min(tailUnits, length), tailUnits}));
+                affordable = std::move(cut);
+                attributed = &*affordable;
+                text = foundation::sanitizeUtf8(attributed->string());
+            } else {
+                text = text.substr(0, head) + std::string(kEllipsis) + text.substr(tail);
+            }
+        }
+    }
     PangoLanguage* language = lineBreakLanguage(text);
     const LayoutSettings settings = layoutSettings(style, constraint, singleLineMeasure);
     // What a label shows of a long text is its start when its lines are bounded (a line limit,
     // a height) and it is cut at its tail or not at all: that start is laid out, growing until
     // its layout holds what shows, rather than the whole text (a name of 100 KB shaped whole
     // to show one line held the main loop for a second).
-    const bool startShows =
-        style.lineBreakMode != LineBreakMode::TruncateHead && style.lineBreakMode != LineBreakMode::TruncateMiddle;
     int lines = singleLineMeasure ? 1 : std::max(0, style.numberOfLines);
     if (bounded(constraint.height)) {
         const int fit = static_cast<int>(constraint.height / std::max(1.0, style.font.pointSize() * 0.8)) + 1;
         lines = lines > 0 ? std::min(lines, fit) : fit;
     }
-    if (shownOnly && !attributed && startShows && lines > 0 && text.size() > kLongText) {
+    const bool longText = shownOnly && lines > 0 && affordableStart(text, kLongText) < text.size();
+    if (longText && startShows) {
         const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
-        for (std::size_t reach = guessedReach(style.font, lines, width); reach < text.size(); reach *= 4) {
-            // Cut between two characters of UTF-8: the line it ends in never shows.
-            std::size_t cut = reach;
-            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        for (std::size_t characters = guessedReach(style.font, lines, width);; characters *= 4) {
+            const std::size_t reach = bytesOfFirst(text, characters);
+            if (reach >= text.size()) break;
+            // Cut between two characters: the line it ends in never shows, and no flag or
+            // family is left half in it.
+            const std::size_t cut = CharacterEdges(text).atOrBefore(reach);
             std::string start = text.substr(0, cut);
             LaidOutText part;
             PangoLanguage* startLanguage = lineBreakLanguage(start);
-            if (!shapeOneLine(start, style, constraint, startLanguage, settings, part))
+            if (attributed) {
+                // Its attributes over the start, as over the whole.
+                const AttributedString startAttributed =
+                    attributed->substring({0, foundation::utf16Length(std::string_view(start))});
+                layOutWithPango(start, &startAttributed, style, constraint, startLanguage, settings, part);
+            } else if (!shapeOneLine(start, style, constraint, startLanguage, settings, part)) {
                 layOutWithPango(start, nullptr, style, constraint, startLanguage, settings, part);
-            else countLayout(part.shaped->text);
+            } else {
+                countLayout(part.shaped->text);
+            }
             if (holdsWhatShows(part, settings)) {
                 part.truncated = part.partial = true;
                 return part;
@@ -308,13 +506,13 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     }
     // Cut in its middle or at its head, what shows of it is its start and its end: a label
     // lays out as much of each as its lines could show, joined, rather than the whole text.
-    if (shownOnly && !attributed && !startShows && lines > 0 && text.size() > kLongText) {
+    if (longText && !attributed && !startShows) {
         const double width = settings.width >= 0 ? static_cast<double>(settings.width) / PANGO_SCALE : 0;
-        const std::size_t reach = guessedReach(style.font, lines, width);
-        if (2 * reach < text.size()) {
-            std::size_t head = reach, tail = text.size() - reach;
-            while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80) --head;
-            while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+        const CharacterEdges edges(text);
+        const std::size_t characters = guessedReach(style.font, lines, width);
+        const std::size_t head = edges.atOrBefore(bytesOfFirst(text, characters));
+        const std::size_t tail = edges.atOrAfter(startOfLast(text, characters));
+        if (head < tail) {
             const std::string ends = text.substr(0, head) + text.substr(tail);
             layOutWithPango(ends, nullptr, style, constraint, lineBreakLanguage(ends), settings, out);
             out.truncated = out.partial = true;
