@@ -83,6 +83,7 @@
 
 #include "bench/AppHome.h"
 #include "bench/BenchSupport.h"
+#include "bench/HostilePages.h"
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
 #include "campus/GGCircleDetailViewController.h"
@@ -183,20 +184,6 @@ std::string farIdeographs(std::size_t bytes) {
     return page + "</p></body></html>";
 }
 
-// Tables each in a cell of the one around it, two columns to a table, `depth` deep: each
-// table measures its cells twice before it lays them out.
-std::string nestedTables(int depth) {
-    std::string page = "<html><head><title>课程表</title></head><body><h1>本学期课程安排</h1>";
-    for (int level = 1; level <= depth; ++level)
-        page += fmt::format(
-            "<table border=\"1\" cellpadding=\"3\" width=\"100%\"><tr><th>第 {} 层</th><th>说明</th></tr>"
-            "<tr><td>周一到周五的课程，请家长留意孩子的作息。</td><td>",
-            level);
-    page += "最里面的一格：放学时间下午四点半。";
-    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
-    return page + "</body></html>";
-}
-
 // Tables `depth` deep, each of two rows of three cells and a third whose last cell holds the next.
 std::string nestedRows(int depth) {
     std::string page = "<html><body>";
@@ -222,30 +209,6 @@ std::string tablesInEveryCell(int depth, int side) {
         return "<table border=\"1\">" + repeated(row, side) + "</table>";
     };
     return "<html><body>" + table(depth) + "</body></html>";
-}
-
-// Paragraphs that mix scripts, among them ones no font here holds (Thai, Devanagari, cuneiform,
-// private use), up to `bytes`.
-std::string mixedScripts(std::size_t bytes) {
-    static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
-                                         "The library opens on Saturday. ",
-                                         "مرحبا بكم في المدرسة ",
-                                         "שלום לכולם ",
-                                         "สวัสดีครับ ผู้ปกครอง ",
-                                         "नमस्ते अभिभावक ",
-                                         "안녕하세요 학부모님 ",
-                                         "こんにちは、保護者の皆様。",
-                                         "😀🎉👍🏽 ",
-                                         "\U00012000\U00012001\U00012002 ",
-                                         "\uE000\uE001\uE002 ",
-                                         "\U00010000\U00010001 "};
-    std::string page = "<html><body>";
-    for (int i = 0; page.size() < bytes; ++i) {
-        page += "<p>";
-        for (int k = 0; k < 12; ++k) page += kParts[(i + k * 5) % 12];
-        page += "</p>";
-    }
-    return page + "</body></html>";
 }
 
 std::string article(std::size_t bytes) {
@@ -480,15 +443,15 @@ int main(int argc, char** argv) {
         {"letters between hyphens", true, paragraphOf("a-", 380u << 10)},
         {"letters between soft hyphens", true, paragraphOf("ab&shy;", 600u << 10)},
         {"380 KB of ideographs of four bytes", true, farIdeographs(380u << 10)},
-        {"tables nested 5 deep", true, nestedTables(5)},
-        {"tables nested 8 deep", true, nestedTables(8)},
-        {"tables nested 10 deep (3 KB)", true, nestedTables(10)},
+        {"tables nested 5 deep", true, bench::nestedTablesPage(5)},
+        {"tables nested 8 deep", true, bench::nestedTablesPage(8)},
+        {"tables nested 10 deep (3 KB)", true, bench::nestedTablesPage(10)},
         {"tables 40 deep, rows of three cells", true, nestedRows(40)},
         {"tables 3 deep, 3 x 3 cells each with a table", true, tablesInEveryCell(3, 3)},
         {"tables 5 deep, 2 x 2 cells each with a table", true, tablesInEveryCell(5, 2)},
         {"a link of 5,000 characters without a break", true,
          "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
-        {"120 KB of mixed scripts and characters no font holds", true, mixedScripts(120u << 10)},
+        {"120 KB of mixed scripts and characters no font holds", true, bench::mixedScriptsPage(120u << 10)},
         warmUp[1],
         {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
         {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},

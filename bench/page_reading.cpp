@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/HostilePages.h"
 #include "bench/RatioReporter.h"
 #include "bench/ShownFrames.h"
 #include "bench/ThreadCpu.h"
@@ -85,7 +86,6 @@ std::string repeated(const std::string& unit, int times) {
 }
 
 std::string wordsPage(std::size_t bytes);
-std::string nestedTablesPage(int depth);
 
 const std::vector<std::pair<const char*, std::string>>& pages() {
     static const std::vector<std::pair<const char*, std::string>> all = {
@@ -106,8 +106,8 @@ const std::vector<std::pair<const char*, std::string>>& pages() {
         {"Words384K", wordsPage(384u << 10)},
         // Tables in a cell of the table around them, two columns each, 5 and 10 deep (3 KB):
         // each table measures its cells twice before it lays them out.
-        {"NestedTables5", nestedTablesPage(5)},
-        {"NestedTables10", nestedTablesPage(10)},
+        {"NestedTables5", bench::nestedTablesPage(5)},
+        {"NestedTables10", bench::nestedTablesPage(10)},
         // A link of 5,000 characters without a place to break.
         {"LongUrl", "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
     };
@@ -121,18 +121,6 @@ std::string wordsPage(std::size_t bytes) {
         for (int j = 0; j < 80; ++j) page += fmt::format("w{} ", (i * 80 + j) % 97);
         page += "</p>";
     }
-    return page + "</body></html>";
-}
-
-std::string nestedTablesPage(int depth) {
-    std::string page = "<html><head><title>课程表</title></head><body><h1>本学期课程安排</h1>";
-    for (int level = 1; level <= depth; ++level)
-        page += fmt::format(
-            "<table border=\"1\" cellpadding=\"3\" width=\"100%\"><tr><th>第 {} 层</th><th>说明</th></tr>"
-            "<tr><td>周一到周五的课程，请家长留意孩子的作息。</td><td>",
-            level);
-    page += "最里面的一格：放学时间下午四点半。";
-    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
     return page + "</body></html>";
 }
 
@@ -192,30 +180,6 @@ std::string galleryPage() {
     return page + "</body></html>";
 }
 
-// Paragraphs that mix scripts, among them ones no font here holds (Thai, Devanagari,
-// cuneiform, private use: drawn as boxes), up to `bytes`.
-std::string mixedScriptsPage(std::size_t bytes) {
-    static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
-                                         "The library opens on Saturday. ",
-                                         "مرحبا بكم في المدرسة ",
-                                         "שלום לכולם ",
-                                         "สวัสดีครับ ผู้ปกครอง ",
-                                         "नमस्ते अभिभावक ",
-                                         "안녕하세요 학부모님 ",
-                                         "こんにちは、保護者の皆様。",
-                                         "😀🎉👍🏽 ",
-                                         "\U00012000\U00012001\U00012002 ",
-                                         "\uE000\uE001\uE002 ",
-                                         "\U00010000\U00010001 "};
-    std::string page = "<html><body>";
-    for (int i = 0; page.size() < bytes; ++i) {
-        page += "<p>";
-        for (int k = 0; k < 12; ++k) page += kParts[(i + k * 5) % 12];
-        page += "</p>";
-    }
-    return page + "</body></html>";
-}
-
 struct FramePage {
     const char* name;
     std::string html;
@@ -227,7 +191,7 @@ const std::vector<FramePage>& framePages() {
         {"Article6K", articlePage(6500), 0},
         {"Article65K", articlePage(65u << 10), 0},
         {"Article150K", articlePage(150u << 10), 0},
-        {"MixedScripts120K", mixedScriptsPage(120u << 10), 0},
+        {"MixedScripts120K", bench::mixedScriptsPage(120u << 10), 0},
         // A picture of 64 x 64 pixels repeated as tiles of 3 x 3 points.
         {"SmallTiles",
          "<html><body style=\"margin:0\"><div style=\"height:2400px;background:url(tile.png) repeat;"

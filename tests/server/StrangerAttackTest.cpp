@@ -55,8 +55,8 @@ class StrangerShareTest : public ServerTest {
   protected:
     static constexpr size_t kCeiling = 400;
     // On a table of kCeiling counters, strangers on many networks fail with every demo account
-    // until the places' share is full to its last counter.
-    void fillThePlacesShare() {
+    // until the places' share refuses them.
+    void guessUntilTheShareRefuses() {
         useCounterCeiling(kCeiling);
         const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
                                 kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
@@ -70,6 +70,11 @@ class StrangerShareTest : public ServerTest {
             }
         }
         ASSERT_GT(refused, 0) << "the share is full";
+    }
+
+    // ...and then to its last counter.
+    void fillThePlacesShare() {
+        ASSERT_NO_FATAL_FAILURE(guessUntilTheShareRefuses());
         // Networks that hold nothing there yet take its last places.
         for (int n = 0; n < 20 && server->limits().kept() < kCeiling / 2; ++n) {
             postFrom("127.0.3." + std::to_string(n), "user/login.do", {{"phone", kExpert}, {"password", "guess12"}});
@@ -149,20 +154,7 @@ TEST_F(StrangerShareTest, SignUpsGuessingClassPhonesShutNobodyOut) {
 // is full: the networks that filled it are refused their next guesses; a network that holds no
 // counter there is not, and the owners with the right answer come in from new networks.
 TEST_F(StrangerShareTest, AFullShareHoldsOnlyTheNetworksThatFilledIt) {
-    constexpr size_t kCeiling = 400;
-    useCounterCeiling(kCeiling);
-    const char* phones[] = {kTeacher, kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor,
-                            kMother,  kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
-    int refused = 0;
-    for (int n = 0; n < 20 && refused == 0; ++n) {
-        for (const char* phone : phones) {
-            json wrong =
-                postFrom("127.0.2." + std::to_string(n), "user/login.do", {{"phone", phone}, {"password", "guess12"}});
-            if (code(wrong) == "10005") ++refused;
-            else ASSERT_EQ(code(wrong), "10003") << wrong.dump();
-        }
-    }
-    ASSERT_GT(refused, 0) << "the share is full";
+    ASSERT_NO_FATAL_FAILURE(guessUntilTheShareRefuses());
     const char* fresh = "13612347702";
     signUp(fresh, 0, "127.0.3.2");
     EXPECT_EQ(code(postFrom("127.0.2.0", "user/login.do", {{"phone", fresh}, {"password", "guess12"}})), "10005")

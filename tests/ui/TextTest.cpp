@@ -1447,18 +1447,27 @@ TEST_F(TextTest, ACutToLayOutLessNeverSplitsACharacter) {
             EXPECT_TRUE(whole(std::string_view(laidPart).substr(at), c.bytes));
         }
         // Where Pango puts its own ellipsis in a line, at its tail, in its middle or at its head,
-        // what it leaves out is whole characters too.
+        // what it leaves out is whole characters too. Pango cuts between the glyphs it shaped:
+        // jamo that no face here joins into one syllable are shaped and shown apart, so its
+        // ellipsis may fall between them as between letters.
+        if (c.name == std::string_view("a Hangul syllable of jamo")) continue;
         const std::string line = repeatedTo(c.bytes, 60 * c.bytes.size(), "x");
         for (LineBreakMode mode :
              {LineBreakMode::TruncateTail, LineBreakMode::TruncateMiddle, LineBreakMode::TruncateHead}) {
             for (double width = 40; width < 200; width += 7) {
                 const auto laid = internal::layoutText(line, nullptr, style(15, 1, mode), {width, 20}, false, true);
                 PangoLayoutLine* first = pango_layout_get_line_readonly(internal::pangoLayout(laid), 0);
+                // The ellipsis run spans what it leaves out; other runs may part a character
+                // where its pieces come from different faces, which cuts nothing.
+                int ellipses = 0;
                 for (const GSList* r = first->runs; r; r = r->next) {
                     const PangoItem* item = static_cast<const PangoLayoutRun*>(r->data)->item;
+                    if ((item->analysis.flags & PANGO_ANALYSIS_FLAG_IS_ELLIPSIS) == 0) continue;
+                    ++ellipses;
                     for (const int edge : {item->offset, item->offset + item->length})
                         EXPECT_TRUE(edge == 0 || (edge - 1) % int(c.bytes.size()) == 0) << "width " << width;
                 }
+                EXPECT_EQ(ellipses, 1) << "width " << width;
             }
         }
     }
