@@ -1,5 +1,6 @@
 #include "me/GGMyViewController.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/FeatureRoutes.h"
@@ -349,7 +350,7 @@ void GGMyViewController::loadUserTopicList(bool) {
             auto self = weak.lock();
             if (!self) return;
             self->hideSpinner();
-            showFailedListLoad(failure, self->tableView_, !self->topics_.empty());
+            self->showTopicsFailure(failure);
         })
         .send(*this, [weak](ReplyEnvelope& reply) {
             if (auto self = weak.lock()) self->handleStatusReply(reply.reply());
@@ -365,12 +366,39 @@ void GGMyViewController::handleStatusReply(const foundation::Value& reply) {
         setupTableHeaderWithTeacher(teacher_, nullptr);
     }
     if (const auto* list = reply["status"].asArray()) {
-        if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
+        hideTopicsFailure();
         if (!list->empty()) topics_.clear();
         for (const auto& element : *list)
             if (auto topic = GGTopicItem::createByParameter(element)) topics_.push_back(topic);
         if (tableView_) tableView_->reloadData();
     }
+}
+
+// The kit lays its failure picture over the table from the header down; here the rows below
+// the header are the page's own ways on, so the picture goes after them as the table's footer,
+// filling what is left of the view: the rows stay shown and keep their taps, and a pull still
+// reaches the words.
+void GGMyViewController::showTopicsFailure(const ScreenRequest::Failure& failure) {
+    if (!tableView_) return;
+    showFailedListLoad(failure, tableView_, !topics_.empty());
+    const auto placeholders = GGLoadingView::allLoadingViewForView(tableView_);
+    if (placeholders.empty()) return;
+    const auto& placeholder = placeholders.back();
+    const ui::EdgeInsets inset = tableView_->contentInset();
+    const double shown = tableView_->bounds().height() - inset.top - inset.bottom;
+    const double rowsBottom = tableView_->rectForSection(0).maxY();
+    // The table gives its footer its width and place; the height stays the one set here.
+    placeholder->setAutoresizingMask(ui::Autoresizing::None);
+    placeholder->setFrame(
+        ui::Rect(0, rowsBottom, tableView_->bounds().width(), std::max(kTopicsFailureHeight, shown - rowsBottom)));
+    tableView_->setTableFooterView(placeholder);
+}
+
+void GGMyViewController::hideTopicsFailure() {
+    if (!tableView_) return;
+    GGLoadingView::hideAllLoadingViews(tableView_);
+    if (std::dynamic_pointer_cast<GGLoadingView>(tableView_->tableFooterView()))
+        tableView_->setTableFooterView(nullptr);
 }
 
 // --- Installing records ---

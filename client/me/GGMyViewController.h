@@ -50,6 +50,8 @@ class GGMyViewController : public FirstBaseViewController,
     static constexpr const char* kKeptUserText = "网络不给力，这是上次保存的内容";
     static constexpr const char* kNoUserText = "服务器君开小差了，暂时没有数据！";
     static constexpr double kNoticeHeight = 40;
+    // The failure picture and its words below the rows take this much height at least.
+    static constexpr double kTopicsFailureHeight = 180;
 
     // The page's title and its setup or back button are on the bar: shown, whichever screen
     // it is uncovered from.
@@ -132,6 +134,9 @@ class GGMyViewController : public FirstBaseViewController,
     // Says on the page that the record could not be had (`failure` from the load), or takes
     // the words away once it came.
     void showUserFailure(const ScreenRequest::Failure* failure);
+    // Says that the topics could not be had below the rows, where they would follow.
+    void showTopicsFailure(const ScreenRequest::Failure& failure);
+    void hideTopicsFailure();
     static void keepCounts(const GGUserItem& record);
     static void keptCounts(GGUserItem& shown);
     void handleChildReply(const foundation::Value& reply, bool withParentId);

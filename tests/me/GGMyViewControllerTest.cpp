@@ -211,6 +211,62 @@ TEST_F(GGMyViewControllerTest, EveryKindOfPageSaysSoWhenItsTopicsCouldNotBeHad) 
     }
 }
 
+// The failure words take the topics' place below the rows, never the rows' own: every row of
+// one's own page stays shown and takes its tap while the page says its topics could not be had.
+TEST_F(GGMyViewControllerTest, TopicsThatCouldNotBeHadLeaveTheRowsUncovered) {
+    struct Kind {
+        const char* name;
+        const char* user;
+        const char* reply;
+        const char* picture;
+    };
+    const std::vector<Kind> kinds{
+        {"a teacher's own page", kMyTeacher, kTeacherReply, "me_teacher_topics_failed"},
+        {"a parent's own page", kParentWithChild,
+         R"({"code":"00000","user":{"uId":"20","student":[{"sId":"300","name":"陈小雨","sex":1,
+            "mother":{"uId":"20","name":"陈静","followed":3}}]},"PMCount":2})",
+         "me_parent_topics_failed"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        server.clearRequests();
+        signIn(kind.user);
+        answer("GET", "/contacts/user/get.do", kind.reply);
+        server.on("GET", "/status/listByCId_SchId.do", StubReply::text(R"({"code":"00000"})", 500, "application/json"));
+        openTab();
+        // Back on the page it loads again, under its spinner.
+        const auto loaded = [&] {
+            ASSERT_TRUE(pump([&] {
+                settle();
+                return net::NetworkActivity::shared().count() == 0 &&
+                       !widgets::ProgressPrompt::promptForView(*page->view()) &&
+                       !GGLoadingView::allLoadingViewForView(page->tableView()).empty();
+            }));
+            advance(1);
+            settle();
+        };
+        loaded();
+        EXPECT_TRUE(ui::test::isTextShown("服务器君开小差了，暂时没有数据！", page->view()))
+            << ::testing::PrintToString(ui::test::shownTexts(page->view()));
+        snapshot(kind.picture);
+        auto table = page->tableView();
+        const auto placeholders = GGLoadingView::allLoadingViewForView(table);
+        ASSERT_EQ(placeholders.size(), 1u);
+        EXPECT_LT(ui::test::centerInRoot(*placeholders[0]->showTip()).y, window->bounds().height())
+            << "the words show without a scroll";
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            if (table->rectForRowAtIndexPath({0, row}).height() == 0) continue;
+            auto cell = table->cellForRowAtIndexPath({0, row});
+            ASSERT_TRUE(cell) << "row " << row;
+            SCOPED_TRACE(std::dynamic_pointer_cast<GGMyProfileCell>(cell)->titleLabel()->text());
+            EXPECT_TRUE(ui::test::tapReaches(cell));
+            EXPECT_FALSE(placeholders[0]->frame().intersects(cell->frame()));
+            if (nav->topViewController() != page) nav->popViewController(false);
+            loaded();
+        }
+    }
+}
+
 TEST_F(GGMyViewControllerTest, AnExpertSeesNoAddressBookRow) {
     signIn(kExpert);
     answer("GET", "/contacts/user/get.do", R"({"code":"00000","user":{"uId":"7","name":"李专家","role":6}})");
