@@ -1,8 +1,11 @@
 // Cells, heads and alerts of every feature given a reply's text of 100 KB: what their labels lay
 // out of it is bounded whatever road the text takes to them (a label's text or attributed
 // text, a measure of the row's height, a prototype), so the row shows the text cut and costs
-// what a short one does. The texts are the hostile ones that cost Pango most a byte.
+// what a short one does. The texts are the hostile ones that cost Pango most a byte. Screens
+// whose text comes in their own reply (or in the record their opener read from one) are opened
+// on it the same way, and what they lay out, and draw, is bounded too.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,18 +18,28 @@
 #include "campus/GGExpertsListCell.h"
 #include "campus/GGQuestionListCell.h"
 #include "campus/GGReply.h"
+#include "campus/GGSchoolDetailViewController.h"
 #include "circles/GGGroup2ListCell.h"
+#include "circles/GGGroup2ListViewController.h"
 #include "circles/GGGroupDetailHeaderView.h"
 #include "circles/GGGroupDetailShortHead.h"
 #include "contacts/GGRecommendCell.h"
 #include "core/GGReplyMsgItem.h"
+#include "core/GGSchoolItem.h"
+#include "core/GGThemesItem.h"
+#include "core/GGTopicItem.h"
 #include "core/GGUserItem.h"
 #include "core/SessionStore.h"
+#include "foundation/Json.h"
+#include "foundation/UserDefaults.h"
 #include "foundation/Value.h"
 #include "kit/QVAlertView.h"
 #include "me/GGProfileView.h"
+#include "meetings/GGMeetingDetailViewController.h"
 #include "meetings/MeetingCommentLayout.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/StubServer.h"
 #include "ui/Rendering.h"
 #include "ui/TableViewCell.h"
 #include "ui/internal/TextEngine.h"
@@ -34,11 +47,35 @@
 namespace {
 
 using foundation::Value;
+using tolvane::test::StubReply;
 
 std::string repeatedTo(const std::string& unit, std::size_t bytes) {
     std::string out;
     while (out.size() < bytes) out += unit;
     return out;
+}
+
+struct Text {
+    const char* name;
+    std::string text;
+};
+
+const std::vector<Text>& hostileTexts() {
+    static const std::vector<Text> texts = {
+        {"a Latin and a Hebrew letter in turn", repeatedTo("a\u05D0", 100u << 10)},
+        {"families", repeatedTo("👨‍👩‍👧", 100u << 10)},
+        {"mixed scripts", repeatedTo("a家\u05D0й 👍🏽", 100u << 10)},
+    };
+    return texts;
+}
+
+// What was laid out between two tallies: each layout a start of the text cut to what a screen
+// affords (and the app's own words), never the whole of it.
+void expectLaidOutLittleOf(const ui::internal::LayoutTally& before, const std::string& text) {
+    const ui::internal::LayoutTally after = ui::internal::layoutTally();
+    ASSERT_GT(after.layouts, before.layouts);
+    EXPECT_LE(after.bytes - before.bytes, (after.layouts - before.layouts) * (4u << 10));
+    EXPECT_LT(after.bytes - before.bytes, text.size());
 }
 
 class OutsideTextInCellsTest : public tolvane::test::AppScreenTest {
@@ -47,15 +84,6 @@ class OutsideTextInCellsTest : public tolvane::test::AppScreenTest {
 };
 
 TEST_F(OutsideTextInCellsTest, EveryCellShowsAHostileTextCutAndLaysOutLittleOfIt) {
-    struct Text {
-        const char* name;
-        std::string text;
-    };
-    const Text texts[] = {
-        {"a Latin and a Hebrew letter in turn", repeatedTo("a\u05D0", 100u << 10)},
-        {"families", repeatedTo("👨‍👩‍👧", 100u << 10)},
-        {"mixed scripts", repeatedTo("a家\u05D0й 👍🏽", 100u << 10)},
-    };
     const auto user = [](const std::string& text) {
         return GGUserItem::createByParamters(Value{{"uId", "u1"},
                                                    {"name", text},
@@ -153,19 +181,145 @@ TEST_F(OutsideTextInCellsTest, EveryCellShowsAHostileTextCutAndLaysOutLittleOfIt
              return std::static_pointer_cast<ui::View>(alert);
          }},
     };
-    for (const Text& t : texts) {
+    for (const Text& t : hostileTexts()) {
         for (const Cell& c : cells) {
             SCOPED_TRACE(std::string(c.name) + ", " + t.name);
             const ui::internal::LayoutTally before = ui::internal::layoutTally();
             auto view = c.build(t.text);
             view->layoutIfNeeded();
             const ui::Image picture = ui::renderView(*view, 1);
-            const ui::internal::LayoutTally after = ui::internal::layoutTally();
-            ASSERT_GT(after.layouts, before.layouts);
-            // Each layout is of a start of the text cut to what a screen affords (and the app's
-            // own words), never the whole of it.
-            EXPECT_LE(after.bytes - before.bytes, (after.layouts - before.layouts) * (4u << 10));
-            EXPECT_LT(after.bytes - before.bytes, t.text.size());
+            expectLaidOutLittleOf(before, t.text);
+        }
+    }
+}
+
+// The replies put the text in every name, title and body the screen shows (the texts hold no
+// quote or backslash, so they go into the JSON as they are).
+std::string meetingReply(const std::string& text, int themes) {
+    std::string list;
+    for (int i = 1; i <= themes; ++i)
+        list += fmt::format(R"({}{{"id":"t{}","title":"{}","content":"{}","amountReply":2,"smallImage":[]}})",
+                            i > 1 ? "," : "", i, text, text);
+    return fmt::format(R"({{"code":"00000","pm":{{"id":"m1","title":"{0}","content":"{0}","curStatus":2,
+        "statusStr":"{0}","canInteracts":"1","isRead":1,"isSignIn":0,
+        "user":{{"uId":"u9","name":"{0}","role":5,"compName":"{0}"}},"signInUsers":[],"themes":[{1}]}}}})",
+                       text, list);
+}
+
+std::string themeReply(const std::string& text) {
+    return fmt::format(R"({{"code":"00000","theme":{{"id":"t1","title":"{0}","content":"{0}","amountReply":0,
+        "canInteracts":1,"replies":[],"questions":[]}}}})",
+                       text);
+}
+
+class OutsideTextOnScreensTest : public tolvane::test::AppScreenTest {
+  protected:
+    OutsideTextOnScreensTest() {
+        tolvane::test::useServerBase(server.baseUrl());
+        SessionStore::setStoredUser(Value{{"uId", "345"}, {"role", 0}, {"name", "张爸爸"}});
+        // The circle's intro panel has been seen: its page opens on its banner.
+        foundation::UserDefaults::standard().setBool("c1345", true);
+    }
+
+    // Pushes `screen` and waits until every request it made was answered and handled.
+    void open(const std::shared_ptr<ui::ViewController>& screen) {
+        const std::size_t before = server.requests().size();
+        push(showInNavigation(ui::make<ui::ViewController>()), screen);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return server.requests().size() > before && net::NetworkActivity::shared().count() == 0;
+        }));
+        advance(1);
+        settle();
+    }
+    std::shared_ptr<GGMeetingDetailViewController> meeting() {
+        auto topic = std::make_shared<GGTopicItem>();
+        topic->topicId = Value("m1");
+        auto screen = ui::make<GGMeetingDetailViewController>();
+        screen->setTopic(topic);
+        return screen;
+    }
+
+    tolvane::test::StubServer server;
+};
+
+TEST_F(OutsideTextOnScreensTest, EveryScreenShowsAHostileTextCutAndLaysOutLittleOfIt) {
+    struct Screen {
+        const char* name;
+        std::function<void(const std::string&)> open;
+    };
+    const std::vector<Screen> screens = {
+        {"the school's profile, from the school page's reply",
+         [this](const std::string& text) {
+             const Value reply = foundation::parseJson(
+                 fmt::format(R"({{"school":{{"id":"sch7","name":"{0}","desc":"{0}","image":[]}}}})", text));
+             auto screen = ui::make<GGSchoolDetailViewController>();
+             screen->setSchoolItem(GGSchoolItem::createByParamters(reply["school"]));
+             push(showInNavigation(ui::make<ui::ViewController>()), screen);
+         }},
+        {"a meeting of one theme",
+         [this](const std::string& text) {
+             server.on("GET", "/pm/get.do", StubReply::json(foundation::parseJson(meetingReply(text, 1))));
+             server.on("GET", "/theme/get.do", StubReply::json(foundation::parseJson(themeReply(text))));
+             auto screen = meeting();
+             open(screen);
+             EXPECT_GE(screen->outlets().topicContentLabel.lock()->text().size(), text.size());
+         }},
+        {"a meeting's list of themes",
+         [this](const std::string& text) {
+             server.on("GET", "/pm/get.do", StubReply::json(foundation::parseJson(meetingReply(text, 2))));
+             auto screen = meeting();
+             open(screen);
+             EXPECT_EQ(screen->themes()->size(), 2u);
+         }},
+        {"a theme's page",
+         [this](const std::string& text) {
+             server.on("GET", "/theme/get.do", StubReply::json(foundation::parseJson(themeReply(text))));
+             // The page shows the theme its opener read from the meeting's reply.
+             auto theme =
+                 GGThemesItem::createByParameter(foundation::parseJson(meetingReply(text, 2))["pm"]["themes"][0]);
+             auto screen = meeting();
+             screen->setParentTopic(screen->topic());
+             screen->setTheme(theme);
+             screen->setIsTopicDetail(true);
+             open(screen);
+             EXPECT_GE(screen->outlets().topicTitleLabel.lock()->text().size(), text.size());
+         }},
+        {"a circle's page, its banner and its description",
+         [this](const std::string& text) {
+             server.on(
+                 "GET", "/circle/postList.do",
+                 StubReply::json(foundation::parseJson(fmt::format(
+                     R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"{0}","type":2,"hasEnter":0,
+                               "postCount":12,"userCount":30}},"postList":[]}})",
+                     text))));
+             server.on("GET", "/circle/circleDetail.do",
+                       StubReply::json(foundation::parseJson(fmt::format(
+                           R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"{0}","hasEnter":0,
+                               "desc":"{0}","owners":[{{"uId":"o1","name":"{0}","signature":"{0}"}}]}}}})",
+                           text))));
+             auto screen = QVViewController::controller<GGGroup2ListViewController>();
+             screen->setCircleId("c1");
+             open(screen);
+             // The circle's details may come after its list.
+             ASSERT_TRUE(pump([&] {
+                 settle();
+                 return screen->circleIntroItem() != nullptr;
+             }));
+             screen->gGGroup2ListViewDidClickTopBanner();
+             advance(0.5);
+             settle();
+             ASSERT_FALSE(screen->circleDescription()->isHidden());
+         }},
+    };
+    for (const Text& t : hostileTexts()) {
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(std::string(s.name) + ", " + t.name);
+            const ui::internal::LayoutTally before = ui::internal::layoutTally();
+            s.open(t.text);
+            window->layoutIfNeeded();
+            const ui::Image picture = ui::renderView(*window, 1);
+            expectLaidOutLittleOf(before, t.text);
         }
     }
 }
