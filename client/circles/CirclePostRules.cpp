@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/GGUtil.h"
+#include "core/OutsideText.h"
 #include "core/ReplyTime.h"
 #include "core/ServerAddress.h"
 #include "foundation/Value.h"
@@ -21,9 +22,14 @@ std::string relativeTime(const foundation::Value& millis) { return reply_time::t
 
 std::string onServer(const foundation::Value& relative) { return fmt::format("{}{}", ServerAddress::base(), relative); }
 
+std::optional<std::string> pictureOnServer(const foundation::Value& relative) {
+    if (!relative.isString() || !outside_text::hasVisible(relative.view())) return std::nullopt;
+    return onServer(relative);
+}
+
 std::optional<std::string> imageUrlAt(const MutableList<GGImageItem>& images, long index) {
     if (!images || index < 0 || index >= static_cast<long>(images->size())) return std::nullopt;
-    return onServer((*images)[index]->imageUrl);
+    return pictureOnServer((*images)[index]->imageUrl);
 }
 
 }  // namespace circle_post

@@ -25,7 +25,11 @@ bool isReported(const foundation::Value& flag);
 std::string relativeTime(const foundation::Value& millis);
 // The server base + the relative address (as "%@%@" joins them).
 std::string onServer(const foundation::Value& relative);
-// The absolute address of picture i; nothing out of range.
+// The absolute address of a picture the reply names by its relative address; none when the
+// reply gave no address (absent, null, a number, a record, blank), which would otherwise ask
+// the server for "(null)" or the like.
+std::optional<std::string> pictureOnServer(const foundation::Value& relative);
+// The absolute address of picture i; nothing out of range or without an address.
 std::optional<std::string> imageUrlAt(const MutableList<GGImageItem>& images, long index);
 
 }  // namespace circle_post

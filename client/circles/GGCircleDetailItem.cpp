@@ -114,10 +114,10 @@ std::string GGCircleDetailItem::getShareTitle() const {
 }
 
 std::string GGCircleDetailItem::getShareImage() const {
-    std::string image = circle_post::onServer(foundation::Value(kDefaultShareImage));
-    if (images && !images->empty()) image = circle_post::onServer(images->front()->imageUrl);
-    if (hasVideo.boolValue() && videoImage) image = circle_post::onServer(videoImage->imageUrl);
-    return image;
+    std::optional<std::string> image;
+    if (hasVideo.boolValue() && videoImage) image = circle_post::pictureOnServer(videoImage->imageUrl);
+    if (!image && images && !images->empty()) image = circle_post::pictureOnServer(images->front()->imageUrl);
+    return image.value_or(circle_post::onServer(foundation::Value(kDefaultShareImage)));
 }
 
 std::string GGCircleDetailItem::getShareUrlString() const {
@@ -132,8 +132,7 @@ foundation::Value GGCircleDetailItem::getAuthorName() const {
 
 std::optional<std::string> GGCircleDetailItem::getAuthorImage() const {
     if (circle_post::isAnonymous(type)) return circle_post::onServer(foundation::Value(circle_post::kAnonymousHead));
-    if (authorHeadImage.isNilOrNull()) return std::nullopt;
-    return circle_post::onServer(authorHeadImage);
+    return circle_post::pictureOnServer(authorHeadImage);
 }
 
 MutableList<GGImageItem> GGCircleDetailItem::getAllImages() const {

@@ -1,7 +1,6 @@
 #include "circles/GGCircleInitItem.h"
 
-#include <fmt/format.h>
-
+#include "circles/CirclePostRules.h"
 #include "circles/GGMyGroupItem.h"
 #include "core/ModelMapping.h"
 #include "core/ServerAddress.h"
@@ -34,7 +33,7 @@ MutableList<GGCircleInitItem> GGCircleInitItem::arrayWithArray(const foundation:
 }
 
 std::string GGCircleInitItem::imageUrl() const {
-    if (image) return fmt::format("{}{}", ServerAddress::base(), image->imageUrl);
+    if (auto url = image ? circle_post::pictureOnServer(image->imageUrl) : std::nullopt) return *url;
     return ServerAddress::base() + GGMyGroupItem::kDefaultCircleImage;
 }
 

@@ -46,7 +46,8 @@ foundation::Value GGCircleListItem::getAuthorName() const {
 
 std::string GGCircleListItem::getAuthorImage() const {
     if (circle_post::isAnonymous(type)) return circle_post::onServer(foundation::Value(circle_post::kAnonymousHead));
-    return circle_post::onServer(authorHeadImage);
+    // No address is no picture: the row keeps its placeholder.
+    return circle_post::pictureOnServer(authorHeadImage).value_or("");
 }
 
 bool GGCircleListItem::hasBit(long bit) const { return !type.isNilOrNull() && (type.integerValue() & bit) != 0; }

@@ -87,8 +87,7 @@ foundation::Value GGCircleResponseItem::getContent() const {
 
 std::optional<std::string> GGCircleResponseItem::getAuthorImages() const {
     if (circle_post::isAnonymous(type)) return circle_post::onServer(foundation::Value(circle_post::kAnonymousHead));
-    if (authorHeadImage.isNilOrNull()) return std::nullopt;
-    return circle_post::onServer(authorHeadImage);
+    return circle_post::pictureOnServer(authorHeadImage);
 }
 
 std::optional<foundation::Value> GGCircleResponseItem::getParentContent() const {

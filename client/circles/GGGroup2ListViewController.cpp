@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "circles/CirclePostRules.h"
 #include "circles/GGGroup2ListCell.h"
 #include "circles/GGGroupDetailViewController.h"
 #include "circles/ZJCircleDescCell.h"
@@ -10,6 +11,7 @@
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "core/NotificationNames.h"
 #include "core/OutsideText.h"
 #include "core/ServerAddress.h"
@@ -267,10 +269,7 @@ void GGGroup2ListViewController::gGGroup2ListViewCellChokeLoadMoreAction(
 bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2ListTopBanner* banner) {
     if (!circleItem_) return false;
     if (banner) {
-        std::optional<std::string> url;
-        if (circleItem_->image && !circleItem_->image->imageUrl.isNilOrNull()) {
-            url = ServerAddress::base() + circleItem_->image->imageUrl.description();
-        }
+        const auto url = circleItem_->image ? circle_post::pictureOnServer(circleItem_->image->imageUrl) : std::nullopt;
         const auto count = [this](const foundation::Value& value) {
             return circleFromDetail_ && value.isNilOrNull() ? std::optional<std::string>("") : countText(value);
         };
@@ -447,7 +446,15 @@ void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& r
     }
     if (reply["postList"].isArray()) {
         if (pageNo_ == 1) circleListArray_.clear();
-        auto rows = GGCircleListItem::createArrayByArray(reply["postList"]);
+        // A post without an id of its own (a bare number, an empty record) is no row: it would
+        // show blank and open nothing. The page's length stays what the server listed.
+        auto rows = makeMutableList<GGCircleListItem>();
+        models::appendEach(rows, reply["postList"],
+                           [](const foundation::Value& entry) -> std::shared_ptr<GGCircleListItem> {
+                               if (!entry.isDictionary()) return nullptr;
+                               auto item = GGCircleListItem::createByParameter(entry);
+                               return outside_text::hasVisible(outside_text::text(item->circlePostId)) ? item : nullptr;
+                           });
         if (rows) circleListArray_.insert(circleListArray_.end(), rows->begin(), rows->end());
         if (reply["postList"].count() < static_cast<std::size_t>(kShortPage)) listNotAnyMore_ = true;
     } else if (pageNo_ > 1) {

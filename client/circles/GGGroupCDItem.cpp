@@ -69,7 +69,7 @@ void GGGroupCDItem::switchJoinedFlagWith(bool joined) { hasEnter = foundation::V
 
 std::optional<std::string> GGGroupCDItem::getImageUrl() const {
     if (!image) return std::nullopt;
-    return circle_post::onServer(image->imageUrl);
+    return circle_post::pictureOnServer(image->imageUrl);
 }
 
 std::optional<std::string> GGGroupCDItem::getSymbol() const {
@@ -98,7 +98,7 @@ std::shared_ptr<GGGroupCDOwner> GGGroupCDItem::ownerAt(long index) const {
 std::optional<std::string> GGGroupCDItem::getOwnerImageUrlAtIndex(long index) const {
     auto owner = ownerAt(index);
     if (!owner) return std::nullopt;
-    return circle_post::onServer(owner->imageUrl);
+    return owner->getImageUrl();
 }
 
 std::optional<foundation::Value> GGGroupCDItem::getOwnerNameAtIndex(long index) const {

@@ -31,7 +31,4 @@ MutableList<O> GGGroupCDOwner::createArrayWithArray(const foundation::Value& arr
 
 bool GGGroupCDOwner::hasImage() const { return imageUrl.isString() && !imageUrl.str().empty(); }
 
-std::optional<std::string> GGGroupCDOwner::getImageUrl() const {
-    if (imageUrl.isNilOrNull()) return std::nullopt;
-    return circle_post::onServer(imageUrl);
-}
+std::optional<std::string> GGGroupCDOwner::getImageUrl() const { return circle_post::pictureOnServer(imageUrl); }

@@ -11,6 +11,7 @@
 #include "common/FeatureRoutes.h"
 #include "common/LaunchServices.h"
 #include "core/GGUserItem.h"
+#include "core/ModelMapping.h"
 #include "core/NotificationNames.h"
 #include "core/OutsideText.h"
 #include "core/SessionStore.h"
@@ -371,7 +372,14 @@ void GGGroupDetailViewController::applyReplyCounts(const foundation::Value& repl
 
 std::vector<std::shared_ptr<GGCircleResponseItem>> GGGroupDetailViewController::repliesOf(
     const foundation::Value& list) {
-    auto built = GGCircleResponseItem::createArrayByArray(list);
+    // A reply without an id of its own (a bare number, an empty record) is no row: it would show
+    // as a blank floor with a button to answer it.
+    auto built = makeMutableList<GGCircleResponseItem>();
+    models::appendEach(built, list, [](const foundation::Value& entry) -> std::shared_ptr<GGCircleResponseItem> {
+        if (!entry.isDictionary()) return nullptr;
+        auto item = GGCircleResponseItem::createByParameter(entry);
+        return outside_text::hasVisible(outside_text::text(item->circlePostId)) ? item : nullptr;
+    });
     return models::elementsOf(built);
 }
 
@@ -447,7 +455,7 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
                     screen->cacheDictionary_.clear();
                     screen->cacheDictionary_[screen->cacheKeyFor(1)] = screen->responseArray_;
                     screen->listNotAnyMore_ =
-                        static_cast<int>(screen->responseArray_.size()) < kPageSize || screen->viewFlag_ != "0";
+                        reply["replyList"].count() < static_cast<std::size_t>(kPageSize) || screen->viewFlag_ != "0";
                 }
             }
             one();
@@ -475,7 +483,7 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
     GGGroupDetailViewDelegate::Completion completion) {
     if (auto cached = cacheDictionary_.find(cacheKeyFor(pageNo_)); cached != cacheDictionary_.end()) {
         const auto page = cached->second;
-        setResponseWithArray(page);
+        setResponseWithArray(page, page.size());
         if (detailView_) detailView_->reloadMenuPages();
         if (completion) completion();
         return;
@@ -498,7 +506,7 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
         if (!screen) return;
         screen->applyReplyCounts(reply.reply());
         if (reply.payload("replyList").isArray()) {
-            screen->setResponseWithArray(repliesOf(reply.payload("replyList")));
+            screen->setResponseWithArray(repliesOf(reply.payload("replyList")), reply.payload("replyList").count());
         } else {
             // A refusal loaded nothing: the next load asks for the same page again.
             screen->pageNo_ = std::max(1, screen->pageNo_ - 1);
@@ -510,13 +518,14 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
 }
 
 void GGGroupDetailViewController::setResponseWithArray(
-    const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies) {
+    const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies, std::size_t listed) {
     if (!replies.empty()) {
         responseArray_.insert(responseArray_.end(), replies.begin(), replies.end());
         cacheDictionary_[cacheKeyFor(pageNo_)] = replies;
     }
-    if (static_cast<int>(replies.size()) < kPageSize) listNotAnyMore_ = true;
-    if (replies.empty()) pageNo_ = std::max(1, pageNo_ - 1);
+    // The page's length is what the server listed, rows or not.
+    if (listed < static_cast<std::size_t>(kPageSize)) listNotAnyMore_ = true;
+    if (listed == 0) pageNo_ = std::max(1, pageNo_ - 1);
 }
 
 bool GGGroupDetailViewController::gGGroupDetailViewNotAnyMoreResponse() {
@@ -564,7 +573,7 @@ void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
             if (!stillChosen) return;
             screen->responseArray_ = std::move(page);
             if (index == -1) {
-                screen->listNotAnyMore_ = static_cast<int>(screen->responseArray_.size()) < kPageSize;
+                screen->listNotAnyMore_ = reply.payload("replyList").count() < static_cast<std::size_t>(kPageSize);
             }
         }
         if (!stillChosen) return;

@@ -122,7 +122,8 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     long gGGroupDetailViewNumberOfTotalReplies() const;
 
     void getReplayDataFromAPIActionWithCompletion(Completion completion);
-    void setResponseWithArray(const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies);
+    // `listed`: how many entries the server's page had, rows or not.
+    void setResponseWithArray(const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies, std::size_t listed);
     // Loads `page` in place of the shown replies; a row of 1 or more scrolls to that floor
     // of the page.
     void loadReplyByPageNo(int page, int index);

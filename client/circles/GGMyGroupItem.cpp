@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "circles/CirclePostRules.h"
 #include "core/GGUtil.h"
 #include "core/ModelMapping.h"
 #include "core/OutsideText.h"
@@ -45,12 +46,13 @@ MutableList<GGMyGroupItem> GGMyGroupItem::createArrayByArray(const foundation::V
 std::vector<std::string> GGMyGroupItem::usersImagesArray() const {
     std::vector<std::string> urls;
     if (!users) return urls;
-    for (const auto& user : *users) urls.push_back(fmt::format("{}{}", ServerAddress::base(), user->imageUrl));
+    // A member without an address keeps a place, shown as the placeholder.
+    for (const auto& user : *users) urls.push_back(circle_post::pictureOnServer(user->imageUrl).value_or(""));
     return urls;
 }
 
 std::string GGMyGroupItem::getGroupImage() const {
-    if (image) return fmt::format("{}{}", ServerAddress::base(), image->imageUrl);
+    if (auto url = image ? circle_post::pictureOnServer(image->imageUrl) : std::nullopt) return *url;
     return ServerAddress::base() + kDefaultCircleImage;
 }
 

@@ -205,6 +205,45 @@ TEST_F(GGGroup2ListViewControllerTest, OnlyAPageShorterThanTenEndsTheList) {
     }
 }
 
+// Entries without an id of their own are no rows (they showed blank and opened nothing); the
+// page is as long as the server listed it, so a full page with junk in it does not end the list.
+TEST_F(GGGroup2ListViewControllerTest, AListedEntryWithoutAnIdIsNoRow) {
+    server.on("GET", kGroup2ListPath, StubReply::json(parseJson(R"({"code":"00000","desc":"",
+      "circle":{"circleId":"c1","circleName":"家庭教育"},"postList":[
+        5,[],{},{"name":[]},{"circlePostId":" \u200b"},{"circlePostId":null},
+        {"circlePostId":"p1","title":"一"},{"circlePostId":"p2","title":"二"},
+        {"circlePostId":"p3","title":"三"},{"circlePostId":7,"title":"四"}]})")));
+    open();
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 4);
+    for (const auto& row : screen->circleListArray()) EXPECT_FALSE(row->circlePostId.description().empty());
+    EXPECT_FALSE(screen->listNotAnyMore());
+}
+
+// A picture the reply gives no address for (a circle without a banner, an owner or author
+// without a picture, an address of the wrong kind) keeps its placeholder and is never asked for.
+TEST_F(GGGroup2ListViewControllerTest, APictureWithoutAnAddressIsNotAskedFor) {
+    for (const char* banner : {"", R"(,"image2":{})", R"(,"image2":{"url":null})", R"(,"image2":{"url":5})",
+                               R"(,"image2":{"url":[]})", R"(,"image2":"banner.png")"}) {
+        SCOPED_TRACE(banner);
+        server.clearRequests();
+        server.on("GET", kGroup2ListPath,
+                  StubReply::json(parseJson(fmt::format(
+                      R"({{"code":"00000","desc":"","circle":{{"circleId":"c1",
+          "circleName":"家庭教育"{}}},"postList":[{{"circlePostId":"p1","title":"一","authorHeadImage":{{}}}},
+          {{"circlePostId":"p2","title":"二"}}]}})",
+                      banner))));
+        open();
+        screen->listView()->reloadTopBanner();
+        settle();
+        advance(1);
+        settle();
+        for (const auto& request : server.requests()) {
+            EXPECT_TRUE(request.path == kGroup2ListPath || request.path == kDetail) << request.path;
+        }
+        EXPECT_TRUE(server.requestsTo("/(null)").empty());
+    }
+}
+
 TEST_F(GGGroup2ListViewControllerTest, ACategoryReloadsOnlyTheListFromItsFirstPage) {
     serve({10, 10});
     open();

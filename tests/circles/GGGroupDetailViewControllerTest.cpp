@@ -220,6 +220,28 @@ TEST_F(GGGroupDetailViewControllerTest, APageThatAnswersLateIsKeptAsItselfAndRep
     EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked);
 }
 
+// Entries without an id of their own are no rows (they showed as blank "0楼" floors with a button
+// to answer them); the page is as long as the server listed it, so a full page with junk in it
+// does not end the list.
+TEST_F(GGGroupDetailViewControllerTest, AListedEntryWithoutAnIdIsNoRow) {
+    server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(25))));
+    server.on("GET", kGroupDetailReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":25,
+      "expertReplayCount":0,"authorReplayCount":0,"replyList":[
+        5,[],{},{"name":[]},{"id":" \u200b"},{"id":null},
+        {"id":"r1","content":"一","authorName":"家长1","index":1},
+        {"id":"r2","content":"二","authorName":"家长2","index":2},
+        {"id":"r3","content":"三","authorName":"家长3","index":3},
+        {"id":4,"content":"四","authorName":"家长4","index":4}]})")));
+    open();
+    ASSERT_EQ(table()->numberOfRowsInSection(0), 4);
+    for (int i = 0; i < 4; ++i) {
+        auto row = ZJCircleDetailViewCell::cell();
+        screen->gGGroupDetailViewCell(*row, i);
+        EXPECT_EQ(row->topIndexLabel()->text(), fmt::format("{}楼", i + 1));
+    }
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse());
+}
+
 TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {
     server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(3))));
     server.on("GET", kGroupDetailReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":3,
