@@ -224,7 +224,7 @@ void GGRecommendViewController::loadUsersList(bool first) {
 
 void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
     if (const foundation::Array* list = array.asArray()) listedRows_ += list->size();
-    for (auto& user : teacher_rows::usersIn(array)) users_.push_back(std::move(user));
+    for (auto& user : GGUserItem::usersIn(array)) users_.push_back(std::move(user));
     auto root = view();
     if (!users_.empty()) {
         GGLoadingView::hideAllLoadingViews(root);

@@ -204,10 +204,15 @@ void GGSetupGroupViewController::handleGroupDetailData(const foundation::Value& 
         exit->setTitle(std::string(creator ? "删除讨论组" : "退出讨论组"), ui::ControlState::Normal);
         exit->setTag(creator ? kDeleteTag : kLeaveTag);
     }
-    if (const auto* teachers = detail["teacher"].asArray())
-        for (const auto& t : *teachers) members_.push_back(GGUserItem::createByParamters(t));
+    // An entry without an id is no member: it shows no row and is not counted.
+    for (auto& t : GGUserItem::usersIn(detail["teacher"])) members_.push_back(std::move(t));
     if (const auto* students = detail["student"].asArray())
-        for (const auto& s : *students) members_.push_back(GGStudentItem::createByParamters(s));
+        for (const auto& s : *students) {
+            if (!s.isDictionary()) continue;
+            auto student = GGStudentItem::createByParamters(s);
+            if (outside_text::hasVisible(outside_text::text(student->studnetId)))
+                members_.push_back(std::move(student));
+        }
     showCount();
     if (auto table = tableView()) table->reloadData();
 }

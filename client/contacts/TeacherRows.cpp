@@ -11,18 +11,6 @@
 
 namespace teacher_rows {
 
-Users usersIn(const foundation::Value& list) {
-    Users users;
-    const foundation::Array* entries = list.asArray();
-    if (!entries) return users;
-    for (const auto& entry : *entries) {
-        if (!entry.isDictionary()) continue;
-        auto user = GGUserItem::createByParamters(entry);
-        if (outside_text::hasVisible(outside_text::text(user->userId))) users.push_back(std::move(user));
-    }
-    return users;
-}
-
 std::shared_ptr<GGRecommendCell> cell(ui::TableView& table, const ui::IndexPath& path, const Users& users,
                                       const std::shared_ptr<GGRecommendCellDelegate>& delegate, bool plain) {
     auto row = std::dynamic_pointer_cast<GGRecommendCell>(
@@ -69,7 +57,7 @@ void searchByName(ui::ViewController& screen, const std::string& name, std::func
         })
         .send(screen, [wanted, found](ReplyEnvelope& reply) {
             if (!*wanted) return;
-            found(usersIn(reply.payload("teachers")));
+            found(GGUserItem::usersIn(reply.payload("teachers")));
         });
 }
 

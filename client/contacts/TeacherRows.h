@@ -24,10 +24,6 @@ using Users = std::vector<std::shared_ptr<GGUserItem>>;
 
 inline constexpr const char* kSearchPath = "teacher/me.do";
 
-// The users of a reply's list, in its order: an entry that is no dictionary, or names no one
-// (no id that shows), is no row.
-Users usersIn(const foundation::Value& list);
-
 // The row of `users` at `path`, from the table's reuse queue or the cell's interface, told
 // its user, place and delegate; a row past the end shows no one. `plain`: a new cell gets
 // no selection look.

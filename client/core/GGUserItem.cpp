@@ -134,6 +134,18 @@ std::shared_ptr<GGUserItem> GGUserItem::build(Source& source) {
     return user;
 }
 
+std::vector<std::shared_ptr<GGUserItem>> GGUserItem::usersIn(const Value& list) {
+    std::vector<std::shared_ptr<GGUserItem>> users;
+    const foundation::Array* entries = list.asArray();
+    if (!entries) return users;
+    for (const auto& entry : *entries) {
+        if (!entry.isDictionary()) continue;
+        auto user = createByParamters(entry);
+        if (outside_text::hasVisible(outside_text::text(user->userId))) users.push_back(std::move(user));
+    }
+    return users;
+}
+
 Value GGUserItem::userName() const { return userName_.isNil() ? Value("") : userName_; }
 
 std::string GGUserItem::sentUserName() const { return outside_text::text(sentUserName_); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/GGClassItem.h"
 #include "core/GGSchoolItem.h"
@@ -74,6 +75,9 @@ class GGUserItem : public foundation::Object {
     // Takes the table's values out of `dictionary` instead of copying them.
     static std::shared_ptr<GGUserItem> createByParamters(foundation::Value&& dictionary);
     static const ModelMapping<GGUserItem>& mappingDict();
+    // The users of a reply's list, in its order: an entry that is no dictionary, or names no
+    // one (no id that shows), is no row.
+    static std::vector<std::shared_ptr<GGUserItem>> usersIn(const foundation::Value& list);
 
     // The avatar's absolute address; none without an avatar (absent or empty imageUrl).
     std::optional<std::string> getImageUrl() const;

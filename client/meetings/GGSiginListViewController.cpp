@@ -274,11 +274,12 @@ void GGSiginListViewController::loadUserListReset(bool) {
         .send(*this, [weak](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
-            const auto* users = reply.payload("user").asArray();
-            if (!users) return;
+            const Value& users = reply.payload("user");
+            if (!users.isArray()) return;
             self->unsignedFailure_.reset();
             self->showUnsignedFailure();
-            for (const Value& u : *users) self->unSinginUsers()->push_back(GGUserItem::createByParamters(u));
+            // An entry without an id is no one to remind: it is neither a row nor counted.
+            for (auto& u : GGUserItem::usersIn(users)) self->unSinginUsers()->push_back(std::move(u));
             if (auto table = self->outlets_.tableView.lock()) table->reloadData();
             self->setupFooterLabel();
             if (self->meetingUserType_ != 0 && !self->unSinginUsers_->empty() && !self->tipsImageView_ &&
@@ -304,9 +305,12 @@ void GGSiginListViewController::didClickTipButtonWith(const std::shared_ptr<GGUs
         GGUtil::showAlert("您不是本班成员，暂时不能互动", "提示");
         return;
     }
+    const std::string userId = user ? outside_text::text(user->userId) : std::string();
+    // A reminder without an id would go to no one.
+    if (!outside_text::hasVisible(userId)) return;
     foundation::Dictionary parameters;
     parameters["statusId"] = Value(outside_text::text(topic_->topicId));
-    parameters["uId"] = Value(user ? outside_text::text(user->userId) : "");
+    parameters["uId"] = Value(userId);
     std::weak_ptr<GGSiginListViewController> weak = selfScreen();
     // A refusal says why the reminder did not go out.
     ScreenRequest::get(kRemindPath, Value(std::move(parameters)))

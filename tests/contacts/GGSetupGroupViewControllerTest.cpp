@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/GGGroupChatItem.h"
+#include "contacts/GGContactViewController.h"
 #include "contacts/GGGroupChatViewController.h"
 #include "contacts/GGGroupListViewController.h"
 #include "contacts/GGSetupGroupCell.h"
@@ -129,6 +131,23 @@ TEST_F(GGSetupGroupViewControllerTest, TheCreatorEditsAndAnyoneElseOnlyLooks) {
     EXPECT_EQ(member->exitGroupButton()->tag(), GGSetupGroupViewController::kLeaveTag);
     EXPECT_FALSE(member->groupNameTextField()->isEnabled());
     EXPECT_TRUE(row(*member, 0, 1)->removeButton.lock()->isHidden());
+}
+
+// Entries that name no one (no dictionary, no id that shows) are no members: no row with a
+// remove button, and the count is of the members shown.
+TEST_F(GGSetupGroupViewControllerTest, EntriesWithoutAnIdAreNoMembersAndNotCounted) {
+    server.on("GET", kGetPath, StubReply::json(parseJson(R"({"code":"00000","groupChat":{"createUId":"t1",
+        "name":"三班家委",
+        "teacher":[5,[],{"name":[]},{},{"uId":"t1","name":"李","role":1},{"uId":"  ","name":"空白号"},
+                   {"uId":"t2","name":"王","role":5},{"name":"无号"},"t3",null,true],
+        "student":[5,[],{"name":[]},{},{"sId":"s1","name":"小明"},{"sId":"\u200b","name":"零宽号"},
+                   {"sId":"s2","name":"小红"},{"name":"无号"},"s3",null,{"sId":[]}]}})")));
+    auto screen = open("t1");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 4);
+    EXPECT_EQ(screen->numLabel()->text(), "4");
+    std::vector<std::string> ids;
+    for (const auto& m : screen->members()) ids.push_back(GGContactViewController::memberId(m.get()));
+    EXPECT_EQ(ids, (std::vector<std::string>{"t1", "t2", "s1", "s2"}));
 }
 
 // A group that could not be had is no group without members: whatever came instead, after the

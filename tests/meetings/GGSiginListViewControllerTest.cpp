@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/GGTopicItem.h"
+#include "core/GGUserItem.h"
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "foundation/UserDefaults.h"
@@ -172,6 +173,28 @@ TEST_F(GGSiginListViewControllerTest, ReminderMarksTheParentAndARefusalSaysWhy) 
     waitFor("/message/remindSignIn.do", 2);
     EXPECT_FALSE(row(1)->tipButton()->isSelected());
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "该家长已签到");
+}
+
+// Entries that name no one (no dictionary, no id that shows) are no parent to remind: no row,
+// not counted, and no reminder goes out with an empty id.
+TEST_F(GGSiginListViewControllerTest, EntriesWithoutAnIdAreNoRowsAndNoReminderGoesOutWithoutOne) {
+    server.on("GET", "/pm/listUnSignInUser.do",
+              StubReply::json(parseJson(R"({"code":"00000","user":[5,[],{"name":[]},{},
+                  {"uId":"p7","name":"黄爸爸","role":0},{"uId":" \u200b","name":"空白号"}]})")));
+    server.on("GET", "/message/remindSignIn.do", StubReply::json(parseJson(R"({"code":"00000"})")));
+    open(1);
+    waitFor("/pm/listUnSignInUser.do", 1);
+    EXPECT_EQ(screen->outlets().tableView.lock()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(row(0)->nameLabel()->text(), "黄爸爸");
+    EXPECT_EQ(screen->outlets().footerLabel.lock()->text(), "共1人未签到");
+
+    screen->didClickTipButtonWith(GGUserItem::createByParamters(parseJson(R"({"name":"无号"})")), {0, 0});
+    settle();
+    EXPECT_EQ(server.requestCount("/message/remindSignIn.do"), 0u);
+
+    ui::test::tap(row(0)->tipButton());
+    waitFor("/message/remindSignIn.do", 1);
+    EXPECT_EQ(server.requests().back().queryValue("uId"), "p7");
 }
 
 TEST_F(GGSiginListViewControllerTest, OutsideTheClassNothingIsSent) {
