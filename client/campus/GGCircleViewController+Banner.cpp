@@ -37,9 +37,12 @@ std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font
 
 }  // namespace
 
-void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem) {
+void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem,
+                                               std::shared_ptr<ui::View> keptReminder) {
     const auto generation = ++meetingGeneration_;
     const std::string classId = classItem ? classItem->classId.description() : std::string();
+    // The reminder a pull took down comes back only for the class it was shown for.
+    if (classId != meetingsClassId_) keptReminder = nullptr;
     // Another class's pages go at once, from the banner too: left there, they would show that
     // class's meetings over this one's feed until an answer came, and with the server out of
     // reach for good. The same class keeps its pages until the new ones came, so a request
@@ -61,18 +64,32 @@ void GGCircleViewController::loadMeetingsReset(bool reset, const std::shared_ptr
         if (!chosen || chosen->classId.description() != classId) return nullptr;
         return self;
     };
+    // A load that brought nothing says nothing of the unread meetings either: the reminder
+    // taken down for it goes back up, unless another prompt took its place meanwhile.
+    auto failed = [current, keptReminder] {
+        auto self = current();
+        if (!self) return;
+        self->setBannerLoadFailed(true);
+        if (keptReminder && !self->tipsView_) {
+            self->tipsView_ = keptReminder;
+            self->meetingReminder_ = keptReminder;
+            if (self->tableView_) self->tableView_->setTableHeaderView(keptReminder);
+        }
+    };
+    // A reply without the current meetings' list is no answer: its past count alone would
+    // put a made-up "0个" over the pages shown.
     ScreenRequest::get(kMeetingListPath, Value{{"classObjId", parameterText(classItem ? classItem->classId : Value())}})
         .quietRefusal()
         .unwaited()
-        .onRefusal([current](const ReplyEnvelope& reply) {
-            auto self = current();
-            if (!self) return;
+        .wantsList("PMStatus")
+        .onRefusal([current, failed](const ReplyEnvelope& reply) {
+            if (!current()) return;
             widgets::ProgressPrompt::showWarning(reply.refusalText());
-            self->setBannerLoadFailed(true);
+            failed();
         })
-        .onFailure([current](const ScreenRequest::Failure& failure) {
+        .onFailure([failed](const ScreenRequest::Failure& failure) {
             if (failure.saysNothing()) return;
-            if (auto self = current()) self->setBannerLoadFailed(true);
+            failed();
         })
         .send(*this, [current, reset](ReplyEnvelope& reply) {
             auto self = current();
@@ -303,6 +320,7 @@ void GGCircleViewController::showHaveUnReadMeetingTipsView() {
         self->openMeetingChooser();
     });
     tipsView_ = bar;
+    meetingReminder_ = bar;
     if (tableView_) tableView_->setTableHeaderView(bar);
 }
 

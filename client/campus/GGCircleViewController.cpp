@@ -384,7 +384,9 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     // inactive class: held until then, neither its megabytes of JPEG are decoded nor its
     // view and button made again at every pull.
     std::shared_ptr<ui::ImageView> invitation;
+    std::shared_ptr<ui::View> reminder;
     if (loadLatest) {
+        if (tipsView_ && tipsView_ == meetingReminder_.lock()) reminder = tipsView_;
         removeTipsView();
         invitation = liuchengImageView_;
         takenDownInvitation_ = invitation;
@@ -415,7 +417,7 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
     GGLoadingView::hideAllLoadingViews(view());
     if (classItem) {
         parameters["classObjId"] = parameterText(classItem->classId);
-        if (classItem->isActive.boolValue() && loadLatest) loadMeetingsReset(true, classItem);
+        if (classItem->isActive.boolValue() && loadLatest) loadMeetingsReset(true, classItem, reminder);
     }
 
     // The feed completion holds the screen until it has run.

@@ -182,7 +182,9 @@ class GGCircleViewController : public FirstBaseViewController,
     static constexpr const char* kMeetingListPath = "pm/list.do";
     static constexpr const char* kMeetingGetPath = "pm/get.do";
     static constexpr double kBannerInterval = 5;
-    void loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem);
+    // `keptReminder`: the unread-meetings reminder a pull took down, put back if the load fails.
+    void loadMeetingsReset(bool reset, const std::shared_ptr<GGClassItem>& classItem,
+                           std::shared_ptr<ui::View> keptReminder = nullptr);
     void handleMeetingData(const foundation::Value& reply);
     void setupDDPageControl();
     void startTimer();
@@ -322,6 +324,8 @@ class GGCircleViewController : public FirstBaseViewController,
     std::string meetingsClassId_;
     // The last banner load brought no pages: with none kept, the band is not drawn empty.
     bool bannerLoadFailed_ = false;
+    // The unread-meetings reminder while it is up (the tips place may hold another prompt).
+    std::weak_ptr<ui::View> meetingReminder_;
     std::shared_ptr<ui::ImageView> arrowImageView_;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;

@@ -259,7 +259,7 @@ TEST_F(GGCircleViewControllerMenuTest, PostButtonGatesInteraction) {
 
     // A teacher with a joined class gets the button, and it opens the menu.
     signIn(R"({"uId":"u1","role":1,"classObj":[{"id":"c1","name":"一班","isActive":1}]})");
-    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":1})")));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":1,"PMStatus":[]})")));
     openTab();
     waitFor(kFeed, 2);
     auto item = screen->navigationItem()->rightBarButtonItem();
@@ -348,7 +348,7 @@ TEST_F(GGCircleViewControllerMenuTest, AClassTheSchoolOpensShowsOpenOnTheNextVis
                   R"({"code":"00000","user":{"uId":"u1","role":1,
                                       "classObj":[{"id":"c4","name":"初一(5)班","isActive":1}]}})")));
     server.on("GET", kFeed, page(topicsJson(1, 2)));
-    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":0})")));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":0,"PMStatus":[]})")));
     nav->pushViewController(ui::make<ui::ViewController>(), false);
     settle();
     nav->popViewController(false);
@@ -519,7 +519,8 @@ TEST_F(GGCircleViewControllerBannerTest, AMeetingsTextsAreIsolatedAndAMalformedR
 // (a refusal's words aside, which the kit's prompt says), the feed starts with its rows; a pull
 // brings the pages and the band, and one that fails after it keeps them.
 TEST_F(GGCircleViewControllerBannerTest, ABannerThatCouldNotBeHadLeavesNoBareBand) {
-    const auto meetings = StubReply::json(parseJson(R"({"code":"00000","amountHisPM":2,"existsUnread":0})"));
+    const auto meetings =
+        StubReply::json(parseJson(R"({"code":"00000","amountHisPM":2,"existsUnread":0,"PMStatus":[]})"));
     const auto band = [&] {
         auto table = screen->tableView();
         return table->headerViewForSection(0) ? table->rectForHeaderInSection(0).height() : 0.0;
@@ -612,15 +613,56 @@ TEST_F(GGCircleViewControllerBannerTest, APullThatFailsKeepsTheRowsAndTheBannerA
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题4", "话题5"}));
 }
 
-TEST_F(GGCircleViewControllerBannerTest, SummaryPagesWithoutTheirCounts) {
+TEST_F(GGCircleViewControllerBannerTest, NoFuturePageWithoutItsList) {
     signIn(kTeacher);
     server.on("GET", kFeed, page(topicsJson(1, 1)));
-    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000"})")));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":2,"PMStatus":[]})")));
     openTab();
     waitFor(kMeetings, 1);
     ASSERT_TRUE(pump([&] { return !screen->parentMeetings().empty(); }));
     ASSERT_EQ(screen->parentMeetings().size(), 1u) << "no future page without willPMStatus";
-    EXPECT_EQ(screen->parentMeetings()[0]->meetingTitle.str(), "0个 点此回顾>");
+    EXPECT_EQ(screen->parentMeetings()[0]->meetingTitle.str(), "2个 点此回顾>");
+}
+
+// A pull whose meetings did not come (no list of current meetings in the reply, or a server
+// error) keeps the pages shown, with their counts, and the unread reminder above the feed.
+TEST_F(GGCircleViewControllerBannerTest, AMeetingsLoadThatBroughtNoListKeepsThePagesAndTheReminder) {
+    signIn(kTeacher);
+    server.on("GET", kFeed, page(topicsJson(1, 1)));
+    server.on("GET", kMeetings, StubReply::json(parseJson(R"({"code":"00000","amountHisPM":3,"existsUnread":1,
+        "PMStatus":[{"id":"m1","title":"期中家长会","curStatus":2,"user":{"name":"王","role":5}}],
+        "willPMStatus":[{"id":"m3","title":"下周"}]})")));
+    const auto reminds = [&] {
+        return screen->tipsView() && ui::test::isTextShown("本周家长会主题提醒", screen->tipsView());
+    };
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& item : screen->parentMeetings()) out.push_back(item->meetingTitle.str());
+        return out;
+    };
+    openTab();
+    waitFor(kMeetings, 1);
+    ASSERT_TRUE(pump([&] { return screen->parentMeetings().size() == 3 && reminds(); }));
+    settle();
+    const std::vector<std::string> shown = titles();
+    const std::pair<const char*, StubReply> cases[] = {
+        {"{}", StubReply::json(parseJson("{}"))},
+        {"no list", StubReply::json(parseJson(R"({"code":"00000","desc":""})"))},
+        {"a 500", StubReply::text("Internal Server Error", 500)},
+    };
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        server.on("GET", kMeetings, reply);
+        const auto asked = server.requestCount(kMeetings);
+        screen->tableView()->launchRefreshing();
+        waitFor(kMeetings, asked + 1);
+        ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+        settle();
+        EXPECT_EQ(titles(), shown);
+        EXPECT_EQ(screen->bannerView()->numberOfItems(), 3);
+        EXPECT_TRUE(reminds()) << "the reminder stays";
+        EXPECT_EQ(screen->tableView()->tableHeaderView(), screen->tipsView());
+    }
 }
 
 TEST_F(GGCircleViewControllerBannerTest, ReminderForStaffWithUnreadMeetings) {

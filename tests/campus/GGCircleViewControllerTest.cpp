@@ -438,7 +438,7 @@ TEST_F(GGCircleViewControllerTest, PublishingOverARecommendedFirstRowRefreshesIn
 TEST_F(GGCircleViewControllerTest, APublishedTopicTakesTheEmptyStatesPlaceAtOnce) {
     signIn(R"({"uId":"u1","name":"李老师","role":1,"isRegist":"1",
         "classObj":[{"id":"c1","name":"初一(1)班","isActive":1,"isJoined":1}]})");
-    server.on("GET", "/pm/list.do", page("[]", "pm"));
+    server.on("GET", "/pm/list.do", page("[]", "PMStatus"));
     server.on("GET", kFeed, page("[]"));
     openTab();
     waitFor(kFeed, 1);
@@ -514,7 +514,7 @@ TEST_F(GGCircleViewControllerTest, AReplyThatIsNotAFeedSaysSoAndAFailedPullKeeps
     // A parent in an open class she has joined: a refusal there is no step of joining.
     signIn(R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
         "classObj":[{"id":"c1","name":"初一(1)班","isActive":1,"isJoined":1}]})");
-    server.on("GET", "/pm/list.do", page("[]", "pm"));
+    server.on("GET", "/pm/list.do", page("[]", "PMStatus"));
     std::size_t asked = 0;
     auto pullFor = [&](const StubReply& reply) {
         server.on("GET", kFeed, reply);

@@ -28,7 +28,7 @@ class KeptFeedPageTest : public FeedTest {
         signIn(R"({"uId":"u1","name":"刘妈妈","role":0,"isRegist":"1",
             "classObj":[{"id":"c1","name":"一班","isActive":1},{"id":"c2","name":"二班","isActive":1},
                         {"id":"c3","name":"三班","isActive":1}]})");
-        server.on("GET", "/pm/list.do", page("[]", "pm"));
+        server.on("GET", "/pm/list.do", page("[]", "PMStatus"));
         // Each class has its own rows: 话题1 and 话题2, or 话题11 and 话题12.
         server.on("GET", kFeed, [](const RecordedRequest& r) {
             return page(topicsJson(q(r, "classObjId") == std::optional<std::string>("c2") ? 11 : 1, 2));
@@ -162,7 +162,7 @@ TEST_F(KeptFeedPageTest, WithTheServerGoneAnotherClassShowsNoneOfThePreviousClas
         return broken;
     });
     server.on("GET", "/pm/list.do", [](const RecordedRequest&) {
-        StubReply broken = page("[]", "pm");
+        StubReply broken = page("[]", "PMStatus");
         broken.truncateAfter = 0;
         return broken;
     });
