@@ -4,7 +4,8 @@
 
 using C = GGCircleItem;
 
-GGCircleItem::GGCircleItem() : todayReplaySendCount(0), replaySendCount(0), userCount(0) {}
+// The member count stays unset when the record has none: the circle header shows it blank, not 0.
+GGCircleItem::GGCircleItem() : todayReplaySendCount(0), replaySendCount(0) {}
 
 const ModelMapping<C>& GGCircleItem::mappingDict() {
     static const ModelMapping<C> table{

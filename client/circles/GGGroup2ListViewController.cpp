@@ -45,9 +45,11 @@ std::optional<std::string> countText(const foundation::Value& value) {
 
 void group2ListReport(const char* event) { services::AnalyticsReporter::shared().event(event); }
 
-// A reply's circle record that is the page's circle (a record, under the page's id).
+// A reply's circle record that is the page's circle (a record, under the page's id; " 1109 "
+// names the circle 1109).
 bool namesCircle(const foundation::Value& circle, const std::string& circleId) {
-    return circle.isDictionary() && !circleId.empty() && outside_text::text(circle["circleId"]) == circleId;
+    return circle.isDictionary() && !circleId.empty() &&
+           outside_text::trimmedId(outside_text::text(circle["circleId"])) == circleId;
 }
 
 }  // namespace
@@ -270,8 +272,9 @@ bool GGGroup2ListViewController::gGGroup2ListViewBehaviorsOfTopBanner(GGGroup2Li
     if (!circleItem_) return false;
     if (banner) {
         const auto url = circleItem_->image ? circle_post::pictureOnServer(circleItem_->image->imageUrl) : std::nullopt;
-        const auto count = [this](const foundation::Value& value) {
-            return circleFromDetail_ && value.isNilOrNull() ? std::optional<std::string>("") : countText(value);
+        // A count the record does not carry is left blank: a 0 there would say it has none.
+        const auto count = [](const foundation::Value& value) {
+            return value.isNilOrNull() ? std::optional<std::string>("") : countText(value);
         };
         banner->setImageWithUrlString(url, textOf(circleItem_->name), count(circleItem_->postCount),
                                       count(circleItem_->replayCount), count(circleItem_->userCount),
@@ -390,7 +393,6 @@ void GGGroup2ListViewController::dataLoadCircleDetails(const foundation::Value& 
     // view above the list's word that its posts could not be had.
     if (!circleItem_ && namesCircle(circle, circleId_)) {
         circleItem_ = GGCircleItem::createByParameter(circle);
-        circleFromDetail_ = true;
         if (listView_) listView_->reloadTopBanner();
     }
     if (circleDescription_) circleDescription_->reloadData();
@@ -441,7 +443,6 @@ void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& r
     // A circle that is not this one (none, an empty record, another's) leaves the header as it was.
     if (namesCircle(reply["circle"], circleId_)) {
         circleItem_ = GGCircleItem::createByParameter(reply["circle"]);
-        circleFromDetail_ = false;
         if (listView_) listView_->reloadTopBanner();
     }
     if (reply["postList"].isArray()) {

@@ -158,9 +158,6 @@ class GGGroup2ListViewController : public QVAFViewController,
     bool listFailed_ = false;
     std::vector<std::shared_ptr<GGCircleListItem>> circleListArray_;
     std::shared_ptr<GGCircleItem> circleItem_;
-    // The header's circle came from the detail, which carries no topic or reply count: those
-    // stay blank until the list brings them, never a zero it did not say.
-    bool circleFromDetail_ = false;
     std::shared_ptr<GGGroupCDItem> circleIntroItem_;
     // Pictures of authors and owners by address, each decoded to the size its view draws.
     // Kept while the screen lives, within kCachedImagesBytes: past it the first kept go (a

@@ -71,7 +71,7 @@ StubReply listPage(const RecordedRequest& request, const std::vector<int>& pages
     }
     return StubReply::json(parseJson(fmt::format(
         R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育","type":2,"hasEnter":{},
-          "postCount":12,"userCount":30}},"postList":[{}]}})",
+          "postCount":12,"replayCount":0,"userCount":30}},"postList":[{}]}})",
         member ? 1 : 0, list)));
 }
 
@@ -395,8 +395,9 @@ TEST_F(GGGroup2ListViewControllerTest, TheHeadersCountsAreNeverMadeUpByALoadThat
     const char* json = "application/json";
     auto cases = tolvane::test::hostileLoadReplies();
     for (const char* circle : {R"({})", R"([])", R"("x")", R"({"circleId":"c9","postCount":0,"userCount":0})"})
-        cases.push_back({circle, StubReply::text(fmt::format(R"({{"code":"00000","circle":{},"postList":[]}})", circle),
-                                                 200, json)});
+        cases.push_back(
+            {circle, StubReply::text(fmt::format(R"({{"code":"00000","desc":"","circle":{},"postList":[]}})", circle),
+                                     200, json)});
     server.on("GET", kDetail,
               StubReply::json(parseJson(
                   R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育","userCount":30}})")));
@@ -436,6 +437,49 @@ TEST_F(GGGroup2ListViewControllerTest, TheHeadersCountsAreNeverMadeUpByALoadThat
         server.on("GET", kGroup2ListPath, reply);
         pull();
         EXPECT_EQ(counts(), (std::vector<std::string>{"家庭教育", "12", "0", "30"})) << "the counts shown stay";
+        nav->popViewController(false);
+        settle();
+    }
+}
+
+// With the circle's detail out of reach, the post list's circle record alone makes the header:
+// its id padded still names this circle, and a count it does not carry is blank, not 0.
+TEST_F(GGGroup2ListViewControllerTest, TheListsOwnCircleRecordMakesTheHeaderAsItCame) {
+    struct Case {
+        const char* name;
+        const char* circle;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"no counts", R"({"circleId":"c1","circleName":"家庭教育"})", {"家庭教育", "", "", ""}},
+        {"a padded id",
+         R"({"circleId":" c1 ","circleName":"家庭教育","postCount":4,"replayCount":7,"userCount":9})",
+         {"家庭教育", "4", "7", "9"}},
+    };
+    server.on("GET", kDetail, StubReply::text("Internal Server Error", 500));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        server.on("GET", kGroup2ListPath,
+                  StubReply::text(fmt::format(R"({{"code":"00000","desc":"","circle":{},"postList":[]}})", k.circle),
+                                  200, "application/json"));
+        root = QVViewController::controller<QVViewController>();
+        nav = showInNavigation(root);
+        screen = QVViewController::controller<GGGroup2ListViewController>();
+        screen->setCircleId("c1");
+        push(nav, screen);
+        ASSERT_TRUE(pump([&] {
+            settle();
+            advance(0.2);
+            return !table()->isInLazyEvent() && server.requestCount(kDetail) > 0 &&
+                   net::NetworkActivity::shared().count() == 0 && table()->tableHeaderView();
+        }));
+        settle();
+        auto banner = screen->listView()->banner();
+        ASSERT_EQ(table()->tableHeaderView(), banner);
+        EXPECT_EQ((std::vector<std::string>{banner->titleLabel()->text(), banner->todayLabel()->text(),
+                                            banner->articleLabel()->text(), banner->memberLabel()->text()}),
+                  k.shown);
+        for (const char* tab : {"全部", "求助", "资料"}) EXPECT_TRUE(ui::test::isTextShown(tab, screen->view())) << tab;
         nav->popViewController(false);
         settle();
     }
