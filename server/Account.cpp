@@ -79,10 +79,12 @@ std::string codeId(const std::string& purpose, const std::string& phone, const s
 }
 
 // A phone has one code of a purpose at a time, and each asker its ask of it (`asks`): when it
-// was last sent to that asker, the place that first asked for it there, and that place's
-// wrong tries. Asked for again while it lives, the same code is sent again: nobody's asking
-// voids a code someone else was sent, and a guess meets one code whoever asked. The code lives
-// while one of its asks does, and each ask is spent by five wrong tries of its own.
+// was last sent to that asker, and the places that asked for it there, each with its own wrong
+// tries. Asked for again while it lives, the same code is sent again: nobody's asking voids a
+// code someone else was sent, and a guess meets one code whoever asked. Each place's share is
+// spent by five wrong tries of its own, and never by another place's: a stranger who asked
+// beside her spends only his. The code lives while one place's share does.
+constexpr size_t kAskPlaces = 2 * kPerPhone;
 std::optional<json> liveCode(Ctx& c, const std::string& id) {
     auto sms = c.db.get("sms", id);
     if (!sms || c.now - sms->value("time", int64_t{0}) > kCodeLife) return std::nullopt;
@@ -102,6 +104,15 @@ void checkAskedLately(Ctx& c, const std::string& id, Asker asker) {
     }
 }
 
+// The share of `places` (an ask's) that the request's place made, or null.
+const json* placeOf(Ctx& c, const json& places) {
+    if (!places.is_array()) return nullptr;
+    for (auto& place : places) {
+        if (askedHere(c, place)) return &place;
+    }
+    return nullptr;
+}
+
 void sendCode(Ctx& c, const std::string& id, const std::string& phone, const std::string& inviter, Asker asker) {
     auto live = liveCode(c, id);
     // A new code only when none lives: asking again sends the one a message already carried.
@@ -111,7 +122,11 @@ void sendCode(Ctx& c, const std::string& id, const std::string& phone, const std
                            {"inviter", inviter},
                            {"asks", json::object()}};
     json& ask = sms["asks"][askerKey(asker)];
-    if (!ask.is_object()) ask = {{"from", askedFrom(c)}, {"tries", 0}};
+    if (!ask.is_object()) ask = {{"places", json::array()}};
+    // The list is bounded by the asks a phone has in an hour, and more: a place past it asked
+    // after the others and has no share of its own.
+    json& places = ask["places"];
+    if (!placeOf(c, places) && places.size() < kAskPlaces) places.push_back({{"from", askedFrom(c)}, {"tries", 0}});
     ask["sent"] = c.now;
     sms["time"] = c.now;
     c.db.put("sms", sms);
@@ -119,13 +134,15 @@ void sendCode(Ctx& c, const std::string& id, const std::string& phone, const std
         std::cout << "tolvane-server: SMS code for " << phone << ": " << str(sms, "code") << std::endl;
 }
 
-// The ask of a code that the request's place made (null: none), for the guard of tries past the
-// phone's day: the owner's ask, or an inviter's.
-const json* askOf(const std::optional<json>& sms, Asker asker) {
+// The share of a code that the request's place made by its asker's ask (null: none), for the
+// guard of tries past the phone's day: the owner's ask, or an inviter's.
+const json* askOf(Ctx& c, const std::optional<json>& sms, Asker asker) {
     if (!sms) return nullptr;
     const json& asks = sms->at("asks");
     auto ask = asks.find(askerKey(asker));
-    return ask != asks.end() && ask->is_object() ? &*ask : nullptr;
+    if (ask == asks.end() || !ask->is_object()) return nullptr;
+    auto places = ask->find("places");
+    return places != ask->end() ? placeOf(c, *places) : nullptr;
 }
 
 // A refusal whose writes are kept: a wrong code counts against it although the request fails.
@@ -142,9 +159,8 @@ bool codeRight(Ctx& c, const std::string& id, const std::string& code) {
 }
 
 // The code's record when `code` is right; otherwise a kept refusal (see keptRefusal). A wrong
-// try spends an ask of the code when it comes from the place that made that ask, or from
-// anywhere when `onlyAskerTries` (an invitation: nobody but its inviter may try it, wherever
-// she is).
+// try spends the share of the place it comes from, or every share when `onlyAskerTries` (an
+// invitation: nobody but its inviter may try it, wherever she is).
 json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyAskerTries = false) {
     auto sms = liveCode(c, id);
     if (!sms) {
@@ -162,25 +178,31 @@ json takeCode(Ctx& c, const std::string& id, const std::string& code, bool onlyA
         codeNotWrong(c, id);
         return *sms;
     }
-    // A stranger's wrong tries from elsewhere count against the phone, not this code: they
-    // cannot spend a code its owner is about to enter. Every ask is looked at, so that the
-    // phone's day is counted even where none is this place's.
+    // A stranger's wrong tries count against the phone and his own share, never against a
+    // share another place asked for: they cannot spend a code its owner is about to enter.
+    // Every share is looked at, so that the phone's day is counted even where none is this
+    // place's.
     bool spent = false, tried = false;
     json& asks = (*sms)["asks"];
     for (auto it = asks.begin(); it != asks.end();) {
-        if (!wrongCode(c, id, &*it) && !onlyAskerTries) {
-            ++it;
-            continue;
+        json& places = (*it)["places"];
+        if (!places.is_array()) places = json::array();
+        for (auto place = places.begin(); place != places.end();) {
+            if (!wrongCode(c, id, &*place) && !onlyAskerTries) {
+                ++place;
+                continue;
+            }
+            tried = true;
+            int tries = place->value("tries", 0) + 1;
+            (*place)["tries"] = tries;
+            if (tries >= kCodeTries) {
+                spent = true;
+                place = places.erase(place);
+            } else {
+                ++place;
+            }
         }
-        tried = true;
-        int tries = it->value("tries", 0) + 1;
-        (*it)["tries"] = tries;
-        if (tries >= kCodeTries) {
-            spent = true;
-            it = asks.erase(it);
-        } else {
-            ++it;
-        }
+        it = places.empty() ? asks.erase(it) : std::next(it);
     }
     if (asks.empty()) c.db.erase("sms", id);
     else if (tried) c.db.put("sms", *sms);
@@ -272,7 +294,7 @@ json resetPassword(Ctx& c) {
     auto sent = liveCode(c, id);
     std::string code = c.text("validCode");
     // Past the phone's day, only the owner's own ask is tried, where it was made.
-    guardCode(c, id, askOf(sent, Asker::own), &*user);
+    guardCode(c, id, askOf(c, sent, Asker::own), &*user);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code);
     if (sms.contains("__code")) return sms;
@@ -312,7 +334,7 @@ json acceptInvite(Ctx& c) {
     auto sent = liveCode(c, id);
     if (!sent) refuse(codes::badParams, "验证码不正确或已过期，请重新获取");
     std::string code = c.text("validCode");
-    guardCode(c, id, askOf(sent, Asker::own), nullptr);
+    guardCode(c, id, askOf(c, sent, Asker::own), nullptr);
     std::string hash = codeRight(c, id, code) ? hashPassword(password, c.settings.hashIterations) : "";
     json sms = takeCode(c, id, code, true);
     if (sms.contains("__code")) return sms;

@@ -524,6 +524,8 @@ json askedFrom(Ctx& c) {
     return from;
 }
 
+bool askedHere(Ctx& c, const json& asked) { return fromAsker(c, &asked); }
+
 bool classPhoneOpens(Ctx& c, const json& cls, const std::string& phone) {
     if (phone.empty() || !confirmedClass(cls)) return false;
     std::string expected = str(cls, "teacherPhone");

@@ -77,19 +77,22 @@ void passwordWasReset(Ctx& c, const std::string& phone);
 // phone, null for a phone without one). Refuses once the pool's wrong codes of the day are
 // spent, except to a place the account signed in from.
 void guardCodeAsked(Ctx& c, const std::string& pool, const json* user);
-// Before the code `sms` (the record of the code sent, or null) is checked. Refuses once the
+// Before the code is checked; `sms` is the share of it the request's place asked for (what
+// askedFrom kept, with its tries), or null. Refuses once the
 // pool's wrong codes of the day are spent, except for a try from the place that asked for the
 // code when the account signed in from there (see guardCodeAsked). The try is counted as a
 // wrong one here, before the code is looked at: tries sent at once cannot pass the pool.
 void guardCode(Ctx& c, const std::string& pool, const json* sms, const json* user);
-// A wrong code; answers whether it counts against the code itself (a try from the place that
-// asked for it does; a stranger's tries from elsewhere cannot spend the owner's code).
+// A wrong code; answers whether it counts against the share `sms` of the code (a try from the
+// place that asked for that share does; a stranger's tries cannot spend another place's).
 bool wrongCode(Ctx& c, const std::string& pool, const json* sms);
 // The try guarded was no wrong code (the code was right, or there was none to try): what
 // guardCode counted goes back.
 void codeNotWrong(Ctx& c, const std::string& pool);
 // What a code's record keeps of the place that asked for it.
 json askedFrom(Ctx& c);
+// Whether the request comes from the place `asked` (what askedFrom kept).
+bool askedHere(Ctx& c, const json& asked);
 
 // Whether `phone` is the head teacher's phone of a confirmed class. A wrong one counts against
 // the account and the class; the account's spent budget refuses the request, and so does the

@@ -311,6 +311,54 @@ TEST_F(ServerTest, StrangersAskingForHisCodesNeitherVoidNorHoldHis) {
     EXPECT_EQ(code(post("user/login.do", {{"phone", kFather}, {"password", "third12"}})), "00000");
 }
 
+// A stranger asks her code first; she asks it from a network her account never used, waits out
+// the minute and is sent the same code. His wrong tries spend his share of it, never hers.
+TEST_F(ServerTest, AStrangersWrongTriesSpendNoCodeSheAskedFromANewPlace) {
+    useTestClock();
+    restartWith([clock = clock](Settings& s) {
+        s.clock = [clock] { return clock->load(); };
+        s.smsCode.clear();
+    });
+    login(kFather);  // from 127.0.0.1: the only place the account knows
+    const std::string stranger = "127.50.0.1", newPlace = "127.60.0.1";
+    auto ask = [&](const std::string& address) {
+        return postFrom(address, "user/sendValidCode.do", {{"phone", kFather}});
+    };
+    auto sent = [&] {
+        auto sms = server->store().get("sms", std::string("reset:") + kFather);
+        return sms ? sms->value("code", "") : "";
+    };
+    auto reset = [&](const std::string& address, const std::string& sms, const char* password) {
+        return postFrom(address, "user/password/reset.do",
+                        {{"phone", kFather}, {"validCode", sms}, {"password", password}});
+    };
+
+    ASSERT_EQ(code(ask(stranger)), "00000");
+    std::string first = sent();
+    ASSERT_EQ(first.size(), 6u);
+    auto early = ask(newPlace);
+    EXPECT_EQ(code(early), "10005");
+    EXPECT_NE(early.value("desc", "").find("验证码已发送"), std::string::npos) << early.dump();
+    advance(62 * kSecond);
+    ASSERT_EQ(code(ask(newPlace)), "00000");
+    std::string hers = sent();
+    ASSERT_EQ(hers, first) << "the same code was sent again";
+
+    std::string wrong = hers;
+    wrong[0] = wrong[0] == '9' ? '0' : static_cast<char>(wrong[0] + 1);
+    for (int i = 0; i < 5; ++i) {
+        auto answer = reset(stranger, wrong, "stolen12");
+        EXPECT_EQ(code(answer), "10001") << i;
+        if (i == 4) {
+            EXPECT_EQ(answer.value("desc", ""), "验证码错误次数过多，请重新获取验证码") << "his share is spent";
+        }
+    }
+    auto taken = reset(newPlace, hers, "mine1234");
+    EXPECT_EQ(code(taken), "00000") << "her code still takes where she asked it: " << taken.dump();
+    auto signedIn = postFrom(newPlace, "user/login.do", {{"phone", kFather}, {"password", "mine1234"}});
+    EXPECT_EQ(code(signedIn), "00000") << signedIn.dump();
+}
+
 // A stranger behind the father's address spends its part of the table with throwaway
 // accounts: the father's phone, which he signed in from, still takes his password there; the
 // same address naming no device, or a device his account never knew, waits.
