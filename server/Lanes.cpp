@@ -467,6 +467,15 @@ bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)>
     return ordinary_.submit(sender, std::move(job));
 }
 
+size_t Lanes::waiting(WorkLane lane) const {
+    switch (lane) {
+        case WorkLane::hashing: return hashing_.waiting();
+        case WorkLane::pictures: return pictures_.waiting();
+        case WorkLane::ordinary: break;
+    }
+    return ordinary_.waiting();
+}
+
 void Lanes::newcomer(const std::string& network, const std::string& account) {
     // Her own sign-in where she signed up is no throwaway's: it owes nothing. A picture sent
     // from there does, as from anywhere: the lane cannot tell her from a crowd of accounts

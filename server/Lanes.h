@@ -115,6 +115,8 @@ class FairLane {
     // True while a job waits with a thread woken for it that has not taken it yet: that
     // thread waits for a processor. Read without the lock.
     bool stalled() const;
+    // Jobs queued and not yet taken by a thread.
+    size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
 
     // Called by a job between two of its pieces (before each picture it decodes): on a lane
     // with spare threads, it waits there while a job that goes before it runs in its place.
@@ -170,6 +172,7 @@ class Lanes {
     // False once stopping.
     bool submit(WorkLane lane, const Sender& sender, std::function<void(int)> job);
     void newcomer(const std::string& network, const std::string& account);
+    size_t waiting(WorkLane lane) const;
 
   private:
     FairLane ordinary_{Turns::Newcomers::atLightest}, hashing_, pictures_;

@@ -14,29 +14,48 @@ namespace {
 // hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
 // that waited for the lane were answered before hers (one refused at once by a lock, "10005",
 // never stood in her way: how many of those come early is up to the clock). Every one of his
-// must be answered too: as taken, or with a refusal when `refused`.
-json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn,
-                     bool refused = false) {
-    std::atomic<int> theirsDone{0};
+// must be answered too: as taken, or with a refusal when `refused`. Each step waits for the
+// lane's own queue, not for time to pass: on a busy machine his requests may take seconds to
+// reach it.
+json herSignInBehind(const Server& server, int count, const std::function<json(int)>& his,
+                     const std::function<json()>& herSignIn, bool refused = false) {
+    std::atomic<int> theirsDone{0}, theirsAnswered{0};
     std::vector<std::future<json>> theirs;
     std::future<json> hers;
+    // Every one of his is held, queued or answered, and `more` besides are queued. Some may
+    // be kept from the lane on purpose (a slowed network's next try waits for its last): once
+    // nothing has moved for a few seconds, the order they took decides as it is.
+    auto lineUp = [&](int more) {
+        const int held = Settings{}.slowWorkers;
+        auto seen = [&] { return static_cast<int>(server.waitingToHash()) + theirsAnswered.load(); };
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto moved = std::chrono::steady_clock::now();
+        for (int last = seen(); last < count - held + more && std::chrono::steady_clock::now() < deadline &&
+                                std::chrono::steady_clock::now() - moved < std::chrono::seconds(5);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (int now = seen(); now != last) last = now, moved = std::chrono::steady_clock::now();
+        }
+    };
     {
         HashWatch held(true);
         for (int i = 0; i < count; ++i) {
             theirs.push_back(std::async(std::launch::async, [&, i] {
                 json answer = his(i);
                 if (code(answer) != "10005") ++theirsDone;
+                ++theirsAnswered;
                 return answer;
             }));
         }
         EXPECT_TRUE(held.waitHeld(Settings{}.slowWorkers));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lineUp(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         hers = std::async(std::launch::async, [&] {
             json answer = herSignIn();
             answer["theirsBefore"] = theirsDone.load();
             return answer;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lineUp(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     json answer = hers.get();
     for (auto& one : theirs) {
@@ -86,7 +105,7 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
     constexpr int kTheirs = 40;
     // His first two hold both threads of the lane while the rest queue behind them.
     json answer = herSignInBehind(
-        kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
+        *server, kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
         [&] { return signIn("127.0.0.9", kMother, "demo1234"); });
     EXPECT_EQ(code(answer), "00000");
     EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
@@ -122,7 +141,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         ASSERT_EQ(code(made), "00000") << made.dump();
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs,
+            *server, kTheirs,
             [&](int i) {
                 return postFrom("127.0.0." + std::to_string(2 + i % 2), "user/login.do",
                                 {{"phone", c.theirs[i % 2]}, {"password", "their12"}, {"imei", "t"}});
@@ -272,7 +291,7 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
             "00000");
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs,
+            *server, kTheirs,
             [&](int i) {
                 return postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
             },
@@ -316,7 +335,8 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
         password = fresh;
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs, [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
+            *server, kTheirs,
+            [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
             [&] { return signIn("127.0.0.9", password, "hers"); }, true);
         EXPECT_EQ(code(answer), "00000") << answer.dump();
         // Her sign-in hashes too: the other thread answers some of his while hers runs. Behind
@@ -343,7 +363,7 @@ TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
     ASSERT_EQ(code(postFrom("127.0.0.9", "user/sendValidCode.do", {{"phone", kMother}})), "00000");
     constexpr int kTheirs = 40;
     json answer = herSignInBehind(
-        kTheirs,
+        *server, kTheirs,
         [&](int i) {
             return postFrom("127.0.5." + std::to_string(1 + i % 20), "user/login.do",
                             {{"phone", kMother}, {"password", "wrong12"}, {"imei", "his"}});
