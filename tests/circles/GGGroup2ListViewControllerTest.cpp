@@ -90,12 +90,18 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
         server.on("GET", kGroup2ListPath,
                   [pages, member](const RecordedRequest& r) { return listPage(r, pages, member); });
     }
-    void open(const std::string& circleId = "c1") {
+    // Pushes the page of circle `id` over a screen of its own, as a person opens it, and
+    // returns at once: what it loads is still on its way.
+    void openCircle(const std::string& id) {
         root = QVViewController::controller<QVViewController>();
         nav = showInNavigation(root);
         screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId(circleId);
+        screen->setCircleId(id);
         push(nav, screen);
+    }
+    // Opens the circle and waits for its list and its details.
+    void open(const std::string& circleId = "c1") {
+        openCircle(circleId);
         waitFor(2);
         waitForCircle();
     }
@@ -305,11 +311,7 @@ TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
         reply.delaySeconds = 0.3;
         return reply;
     });
-    root = QVViewController::controller<QVViewController>();
-    nav = showInNavigation(root);
-    screen = QVViewController::controller<GGGroup2ListViewController>();
-    screen->setCircleId("c1");
-    push(nav, screen);
+    openCircle("c1");
     std::vector<std::string> emptyTexts;
     ASSERT_TRUE(pump([&] {
         settle();
@@ -337,11 +339,7 @@ TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmpty
         widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.on("GET", kGroup2ListPath, reply);
         setNetworkReachable(!offline);
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         auto emptyRowText = [&]() -> std::string {
             if (table()->numberOfRowsInSection(0) != 1) return "";
             auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
@@ -416,11 +414,7 @@ TEST_F(GGGroup2ListViewControllerTest, TheHeadersCountsAreNeverMadeUpByALoadThat
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
         server.on("GET", kGroup2ListPath, reply);
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         ASSERT_TRUE(pump([&] {
             settle();
             advance(0.2);
@@ -462,11 +456,7 @@ TEST_F(GGGroup2ListViewControllerTest, TheListsOwnCircleRecordMakesTheHeaderAsIt
         server.on("GET", kGroup2ListPath,
                   StubReply::text(fmt::format(R"({{"code":"00000","desc":"","circle":{},"postList":[]}})", k.circle),
                                   200, "application/json"));
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         ASSERT_TRUE(pump([&] {
             settle();
             advance(0.2);
@@ -714,11 +704,7 @@ TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAf
         return StubReply::json(parseJson(kCircleDetail));
     });
     server.on("GET", kGroup2ListPath, StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})")));
-    root = QVViewController::controller<QVViewController>();
-    nav = showInNavigation(root);
-    screen = QVViewController::controller<GGGroup2ListViewController>();
-    screen->setCircleId("c1");
-    push(nav, screen);
+    openCircle("c1");
     auto prompt = [&] {
         const auto& promt = screen->promt();
         return promt && promt->hud() && promt->hud()->isVisible() ? promt->hud()->labelText() : std::string();
