@@ -12,12 +12,7 @@ namespace {
 // accent is kept whole or left out, never split into a part of itself.
 std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    // From the start of the code point the cap falls in: asked from inside its bytes, the
-    // boundaries answer the place before the character it starts.
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    end = ByteBoundaries(text).characterBoundaryAtOrBefore(end);
-    text.resize(end);
+    text.resize(ByteBoundaries(text).characterBoundaryAtOrBefore(maxBytes));
     return text;
 }
 

@@ -95,12 +95,12 @@ bool ByteBoundaries::isCharacterBoundary(std::size_t byte) const {
 
 std::size_t ByteBoundaries::characterBoundaryAtOrBefore(std::size_t byte) const {
     if (byte >= size_) return size_;
+    // From inside a code point ICU starts at the code point's own start and answers the
+    // boundary before that: the start of the character before the one holding `byte`.
+    while (byte > 0 && continuationByte(text_, byte)) --byte;
     if (isCharacterBoundary(byte)) return byte;
     icu::BreakIterator* it = byteIterators().characters.get();
-    if (it == nullptr) {
-        while (byte > 0 && continuationByte(text_, byte)) --byte;
-        return byte;
-    }
+    if (it == nullptr) return byte;
     const int32_t before = it->preceding(static_cast<int32_t>(byte));
     return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
 }

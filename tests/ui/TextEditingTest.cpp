@@ -1978,3 +1978,22 @@ TEST(EditableTextPlaces, BackspaceTakesTheCharacterTheWholeTextHasBeforeTheCaret
         }
     }
 }
+
+// Asked from any byte of a character, the boundaries answer that character's own two ends:
+// its start before, its end after (from inside a code point ICU would start one character
+// early). A cut, a piece of a long paragraph or a caret put there lands around the whole of it.
+TEST(ByteBoundariesTest, AnyByteOfACharacterAnswersItsOwnEnds) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string cases[] = {family, "\U0001F1E8\U0001F1F3", "e\u0301", "\u1112\u1161\u11AB", "\u4E2D"};
+    for (const std::string& character : cases) {
+        const std::string text = "a" + character + "b";
+        ui::ByteBoundaries boundaries(text);
+        for (std::size_t byte = 2; byte <= character.size(); ++byte) {
+            SCOPED_TRACE(fmt::format("{} at byte {}", character, byte));
+            EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(byte), 1u);
+            EXPECT_EQ(boundaries.characterBoundaryAtOrAfter(byte), 1 + character.size());
+        }
+        EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(1), 1u);
+        EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(1 + character.size()), 1 + character.size());
+    }
+}
