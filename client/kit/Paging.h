@@ -9,6 +9,9 @@
 //   come twice.
 // PageCursor is for a list that counts the pages it received rather than the rows it holds:
 // a full page moves it on, a short one ends the list.
+// PageTrail is for a list that asks, at every pull, for the page after the last one that came
+// back listing anything, a short one too: the rows a page brought (a server may list more than
+// it was asked, or entries that make no row) never move it.
 
 #include <cstddef>
 
@@ -46,4 +49,19 @@ class PageCursor {
     int pageSize_;
     int next_ = 1;
     bool noMore_ = false;
+};
+
+class PageTrail {
+  public:
+    // The page to ask for: 1 after reset(), else the one after the last that listed anything.
+    int next() const { return last_ + 1; }
+    void reset() { last_ = 0; }
+    // Page `page` came back listing `listed` entries; one that listed none holds no place, so
+    // it is asked for again.
+    void arrived(int page, std::size_t listed) {
+        if (listed > 0) last_ = page;
+    }
+
+  private:
+    int last_ = 0;
 };

@@ -187,6 +187,50 @@ TEST_F(GGExpertListViewControllerTest, AChosenGroupLoadsPageByPageIntoItsOwnRows
     EXPECT_EQ(list->replys().size(), 10u) << "a pull starts again from page 1";
 }
 
+// A pull up asks for the page after the last full one, whatever rows the pages made: a page
+// that lists more than it was asked for is one page, and entries that make no row count as
+// listed. A short page is asked for again.
+TEST_F(GGExpertListViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne) {
+    struct Page {
+        int rows;  // questions or answers that make rows
+        int junk;  // entries that make none
+    };
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;  // the first page, then a pull up each
+        std::vector<int> asked;   // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen on a page of ten", {{15, 0}}, {1, 2}},
+        {"fifteen twice", {{15, 0}, {15, 0}}, {1, 2, 3}},
+        {"a full page with entries that make no row", {{7, 3}}, {1, 2}},
+        {"a short page", {{10, 0}, {4, 0}}, {1, 2, 2}},
+    };
+    for (const bool teacher : {false, true}) {
+        signIn(teacher ? kTeacher : kParent);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(teacher ? "questions, " : "answers, ") + c.name);
+            const std::size_t before = server.requestsTo(kPaging).size();
+            int from = 1;
+            for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+                const Page page = i < c.pages.size() ? c.pages[i] : Page{0, 0};
+                std::string rows = teacher ? asks(from, page.rows) : answers(from, page.rows);
+                for (int j = 0; j < page.junk; ++j) rows.insert(1, j || page.rows ? R"("junk",)" : R"("junk")");
+                server.on("POST", kPaging, questions(rows));
+                from += page.rows;
+                if (i == 0) open(teacher);
+                else list->pullingTableViewDidStartLoading(*list->tableView());
+                waitForList(before + i + 1);
+            }
+            std::vector<int> asked;
+            const auto sent = server.requestsTo(kPaging);
+            for (std::size_t i = before; i < sent.size(); ++i)
+                asked.push_back(static_cast<int>(sent[i].json["page"].integerValue()));
+            EXPECT_EQ(asked, c.asked);
+        }
+    }
+}
+
 TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefreshButtonReloads) {
     signIn(kParent);
     server.on("POST", kPaging, questions("[]"));

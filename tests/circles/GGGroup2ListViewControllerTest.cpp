@@ -173,6 +173,20 @@ TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircl
     snapshot("GGGroup2ListViewController_loaded");
 }
 
+// The circle's details are a success without the envelope's `desc`, which only a refusal needs:
+// the circle and its experts are read.
+TEST_F(GGGroup2ListViewControllerTest, CircleDetailsWithoutDescAreRead) {
+    std::string reply = kCircleDetail;
+    const std::string envelopeDesc = R"("desc":"",)";
+    reply.erase(reply.find(envelopeDesc), envelopeDesc.size());
+    ASSERT_TRUE(parseJson(reply)["desc"].isNil());
+    server.on("GET", kDetail, StubReply::text(reply, 200, "application/json"));
+    serve({3});
+    open();
+    EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
+    EXPECT_FALSE(ui::test::isTextShown("不可用的返回数据格式，请联系开发人员!"));
+}
+
 // An expert's picture opens the expert's page with its bar, so with its back button; back
 // on the circle the page's own header shows again, from the top of the screen.
 TEST_F(GGGroup2ListViewControllerTest, AnExpertsPictureOpensTheirPageWithAWayBack) {

@@ -167,6 +167,25 @@ TEST_F(GGContactViewControllerTest, TicksSurviveTheServersListAndEachPersonIsDel
     EXPECT_EQ(chosen->students, (std::vector<std::string>{"Q"}));
 }
 
+// A pupil's id padded in the class list (white space, a no-break space, a zero-width space)
+// is the pupil chosen before: she starts ticked and is delivered by her id alone.
+TEST_F(GGContactViewControllerTest, APaddedPupilIdIsThePupilChosenBefore) {
+    server.on("GET", kListPath,
+              StubReply::text(R"({"code":"00000","group":[{"id":"c1","name":"一年级(1)班",
+        "teacher":[{"uId":"T","name":"Zhang San","role":1}],
+        "student":[{"sId":" 1201 ","name":"甲"},{"sId":"1202\u200b","name":"乙"},{"sId":"\u00a01203","name":"丙"},
+                   {"sId":"1204","name":"丁"}]}]})",
+                              200, "application/json"));
+    auto screen = open(GGContactViewController::kChooseMembers, {"1201", "1202", "1203"});
+    waitForList(1);
+    ASSERT_EQ(screen->groups().size(), 1u);
+    EXPECT_EQ(memberIds(*screen->groups()[0]), (std::vector<std::string>{"T", "1201", "1202", "1203", "1204"}));
+    EXPECT_EQ(rightTitle(*screen), "开始(3)");
+    tapRight(*screen);
+    settle();
+    EXPECT_EQ(chosen->students, (std::vector<std::string>{"1201", "1202", "1203"}));
+}
+
 TEST_F(GGContactViewControllerTest, TheRightButtonRunsOnlyWithTicksOrEarlierInvitees) {
     struct Case {
         int type;

@@ -155,6 +155,35 @@ TEST_F(QVAFViewControllerTest, ASuccessEnvelopeReachesTheBlockAndHidesTheSpinner
     EXPECT_EQ(sent.queryValue("userId"), "7");
 }
 
+// `desc` is the words of a refusal: a success is one with an empty, a null or no `desc`, and
+// its data is read (a circle's details came without one).
+TEST_F(QVAFViewControllerTest, ASuccessWithoutDescIsASuccess) {
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"no desc", R"({"code":"00000","circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+        {"null desc", R"({"code":"00000","desc":null,"circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+        {"empty desc", R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/circle/circleDetail.do", StubReply::text(c.reply, 200, "application/json"));
+        screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
+        AFOutcome outcome;
+        screen->get("circle/circleDetail.do", Value{{"circleId", "c1"}}, outcome.success(), outcome.failure());
+        ASSERT_TRUE(pump([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.successes, 1);
+        EXPECT_EQ(outcome.failures, 0);
+        EXPECT_EQ(outcome.reply["circle"]["circleName"].str(), "家庭教育");
+        ASSERT_TRUE(hud());
+        EXPECT_EQ(hud()->state(), ProgressPrompt::State::Hiding) << "the spinner goes, nothing is said";
+        advance(kFade);
+        EXPECT_FALSE(hud());
+    }
+}
+
 TEST_F(QVAFViewControllerTest, APromptTheSuccessBlockShowsStaysUp) {
     server.on("GET", "/x.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
@@ -237,7 +266,7 @@ TEST_F(QVAFViewControllerTest, ARepliesThatIsNoEnvelopePromptsAndGoesToTheFailur
         StubReply reply;
     };
     const std::vector<Case> cases = {
-        {"no desc", StubReply::json(Value{{"code", "00000"}, {"user", Value{{"id", 1}}}})},
+        {"a refusal without desc", StubReply::json(Value{{"code", "10001"}, {"user", Value{{"id", 1}}}})},
         {"no code", StubReply::json(Value{{"desc", "x"}})},
         // A code that names nothing has nothing to tell after "服务器错误代码:".
         {"null code", StubReply::json(Value{{"code", Value::null()}, {"desc", ""}})},
