@@ -1624,8 +1624,8 @@ TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
 }
 
 // A key in a long paragraph where every character is a place to break (Chinese without a stop, a
-// row of flags) moves every line after it: the key lays out only the lines about it, and the
-// rest of the paragraph waits. Whatever is asked of what waits lays it out first, so every line
+// row of flags, of families) moves every line after it: the key lays out only the lines about
+// it, and the rest of the paragraph waits. Whatever is asked of what waits lays it out first, so every line
 // still starts where one layout of the whole edited text has it; the run loop lays out what waits
 // a piece a turn, until the view's content is as tall as that layout.
 TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLinesAboutIt) {
@@ -1634,19 +1634,30 @@ TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLin
     // old one did.
     const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
     const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
-    std::string chinese, row;
+    // Families and dressed emoji, the pieces of whose paragraph hold a few lines each.
+    const std::vector<std::string> families = {"👨‍👩‍👧‍👦",
+                                               "👩‍👩‍👦",
+                                               "👨‍👨‍👧‍👧",
+                                               "👍🏽",
+                                               "1️⃣",
+                                               "❤️",
+                                               "👩🏻‍💻"};
+    std::string chinese, row, people;
     std::uint32_t seed = 7;
     for (int i = 0; i < 9000; ++i) {
         seed = seed * 1664525u + 1013904223u;
         chinese += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
         if (i < 3000) row += flags[(seed >> 8) % flags.size()];
+        if (i < 1500) people += families[(seed >> 8) % families.size()];
     }
     struct Case {
         const char* what;
         std::string text;
         const char* typed;
     };
-    const std::vector<Case> cases = {{"Chinese without a stop", chinese, "字"}, {"a row of flags", row, "🇨🇳"}};
+    const std::vector<Case> cases = {{"Chinese without a stop", chinese, "字"},
+                                     {"a row of flags", row, "🇨🇳"},
+                                     {"a row of families and dressed emoji", people, "👨‍👩‍👧"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = addTextView(c.text, {10, 40, 300, 200});
