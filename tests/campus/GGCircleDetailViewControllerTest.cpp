@@ -21,6 +21,7 @@
 #include "sharing/ShareEditViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
@@ -82,12 +83,17 @@ class GGCircleDetailViewControllerTest : public FeedTest {
 
 TEST_F(GGCircleDetailViewControllerTest, ShowsTheTopicAndItsRepliesAndOffersTheReplyBar) {
     signIn(kParent);
-    StubReply slow = StubReply::json(parseJson(topicJson(false, 2)));
-    slow.delaySeconds = 0.5;
-    server.on("GET", kGet, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kGet, [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(topicJson(false, 2)));
+    });
     openDetail(R"({"id":"t1","content":"加载中..."})");
+    ASSERT_TRUE(pump([&] { return server.requestCount(kGet) == 1; }));
     EXPECT_EQ(detail->contentLabel()->text(), "加载中...");
     EXPECT_TRUE(detail->containerView()->isHidden()) << "a placeholder without canInteracts";
+    gate->release();
     ASSERT_TRUE(pump([&] { return detail->contentLabel()->text() != "加载中..."; }));
     settle();
     auto request = server.requestsTo(kGet)[0];

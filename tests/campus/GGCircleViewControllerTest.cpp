@@ -32,6 +32,7 @@
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
@@ -127,13 +128,17 @@ TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
 // in the cache after the logout, under their id or the next user's.
 TEST_F(GGCircleViewControllerTest, ACacheWriteOfAnEndedSessionIsDropped) {
     signIn(kParent);
-    StubReply slow = page(topicsJson(1, 3));
-    slow.delaySeconds = 0.3;
-    server.on("GET", kFeed, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [gate](const RecordedRequest&) {
+        gate->wait();
+        return page(topicsJson(1, 3));
+    });
     openTab();
     ASSERT_TRUE(server.waitForRequests(1));
     SessionStore::logout();
     signIn(R"({"uId":"u2","name":"王爸爸","role":0,"isRegist":"1","classObj":[{"id":"c1","name":"初一(1)班"}]})");
+    gate->release();
     ASSERT_TRUE(pump([&] { return net::NetworkActivity::shared().count() == 0; }));
     foundation::BackgroundQueue::runPending();
     drain();
@@ -210,12 +215,16 @@ TEST_F(GGCircleViewControllerTest, ARefusedReplyLeavesTheKeptPageAsItWas) {
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
     signIn(kParent);
     ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), topicsJson(50, 2)));
-    StubReply slow = page(topicsJson(1, 1));
-    slow.delaySeconds = 0.5;
-    server.on("GET", kFeed, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [gate](const RecordedRequest&) {
+        gate->wait();
+        return page(topicsJson(1, 1));
+    });
     openTab();
     ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题50", "话题51"})) << "the cached page first";
+    gate->release();
     waitFor(kFeed, 1);
     ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 1; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1"}));
@@ -291,12 +300,13 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     signIn(kParent);
     // Counted where the server answers: a request is recorded before its answer is made.
     std::atomic<int> pulls = 0;
-    server.on("GET", kFeed, [&](const RecordedRequest&) {
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [&pulls, gate](const RecordedRequest&) {
         const int pull = ++pulls;
-        StubReply reply = page(topicsJson(pull * 10, 2));
         // The second pull's reply comes last.
-        if (pull == 2) reply.delaySeconds = 0.6;
-        return reply;
+        if (pull == 2) gate->wait();
+        return page(topicsJson(pull * 10, 2));
     });
     openTab();
     waitFor(kFeed, 1);
@@ -310,6 +320,8 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     ASSERT_TRUE(pump([&] { return pulls >= 2; }));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题30", "话题31"}; }));
+    gate->release();
     ASSERT_TRUE(answered(3));
     foundation::BackgroundQueue::runPending();
     drain();

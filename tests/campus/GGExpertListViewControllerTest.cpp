@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -56,10 +58,8 @@ std::string answers(int from, int count) {
     return out + "]";
 }
 
-StubReply questions(const std::string& rows, double delay = 0) {
-    auto reply = StubReply::json(parseJson(fmt::format(R"({{"code":"00000","questions":{}}})", rows)));
-    reply.delaySeconds = delay;
-    return reply;
+StubReply questions(const std::string& rows) {
+    return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","questions":{}}})", rows)));
 }
 
 class GGExpertListViewControllerTest : public FeedTest {
@@ -315,9 +315,16 @@ TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsIsSaidAndTheRo
 TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNothing) {
     signIn(kParent);
     // The starting group's answers come late; the questions at once.
-    server.on("POST", kPaging, [](const RecordedRequest& r) {
-        switch (r.json["groupType"].integerValue()) {
-            case 1: return questions(answers(1, 3), 0.6);
+    auto firstAnswers = std::make_shared<tolvane::test::ReplyGate>();
+    auto laterAnswers = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener openFirst{firstAnswers};
+    tolvane::test::ReplyGate::Opener openLater{laterAnswers};
+    auto answersAsked = std::make_shared<std::atomic<int>>(0);
+    server.on("POST", kPaging, [=](const RecordedRequest& r) {
+        const auto group = r.json["groupType"].integerValue();
+        if (group == 1) (++*answersAsked == 1 ? firstAnswers : laterAnswers)->wait();
+        switch (group) {
+            case 1: return questions(answers(1, 3));
             case 2: return questions(asks(1, 2));
             default: return questions("[]");
         }
@@ -325,6 +332,7 @@ TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNoth
     open(false);
     list->didSelectMenuItem(Value("最新提问"));
     ASSERT_TRUE(pumpWithBackground([&] { return list->asks().size() == 2; }));
+    firstAnswers->release();
     ASSERT_TRUE(pumpWithBackground([&] { return list->replys().size() == 3; }))
         << "the answers went to the answers' list";
     EXPECT_EQ(list->currentGroupType(), 2);
@@ -335,8 +343,9 @@ TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNoth
     list->didSelectMenuItem(Value("最新答疑"));
     list->didSelectMenuItem(Value("我的提问"));
     list->didSelectMenuItem(Value("我的答疑"));
-    waitForList(5);
-    pump([] { return false; }, 1.0);
+    ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kPaging).size() >= 5; }));
+    laterAnswers->release();
+    ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
     settle();
     EXPECT_EQ(list->currentGroupType(), 4);
     EXPECT_TRUE(list->replys().empty());

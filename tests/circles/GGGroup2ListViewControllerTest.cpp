@@ -31,6 +31,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
 #include "ui/GraphicsContext.h"
@@ -320,17 +321,28 @@ TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory
 // Until the first page has ended, the circle says nothing of having no posts: no frame from
 // the push to its 35 rows shows the empty row's words.
 TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
-    server.on("GET", kGroup2ListPath, [](const RecordedRequest& r) {
-        auto reply = listPage(r, {35}, true);
-        reply.delaySeconds = 0.3;
-        return reply;
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kGroup2ListPath, [gate](const RecordedRequest& r) {
+        gate->wait();
+        return listPage(r, {35}, true);
     });
     openCircle("c1");
     std::vector<std::string> emptyTexts;
-    ASSERT_TRUE(pump([&] {
+    auto look = [&] {
         settle();
         for (const char* text : {"你发现了一个新圈子，发表一下感想呗", "暂无话题"})
             if (ui::test::isTextShown(text, screen->view())) emptyTexts.push_back(text);
+    };
+    // Frames while the page is held, then up to its rows.
+    ASSERT_TRUE(pump([&] {
+        look();
+        return server.requestCount(kGroup2ListPath) >= 1;
+    }));
+    look();
+    gate->release();
+    ASSERT_TRUE(pump([&] {
+        look();
         return screen->gGGroup2ListViewNumberOfArticles() == 35;
     }));
     EXPECT_EQ(emptyTexts, std::vector<std::string>{});

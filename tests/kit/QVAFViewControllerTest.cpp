@@ -22,6 +22,7 @@
 #include "shell/ZJLaunchProgress.h"
 #include "tests/sharing/ShareFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/Image.h"
 #include "widgets/ProgressPrompt.h"
@@ -413,10 +414,6 @@ TEST_F(QVAFViewControllerTest, MultipartPostSendsFieldsThenPartsAndReportsUpload
 }
 
 TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeCheck) {
-    StubReply slow = StubReply::json(Value{{"code", "00000"}, {"desc", ""}});
-    slow.delaySeconds = 0.3;
-    server.on("GET", "/group/detail.do", slow);
-
     struct Case {
         long limit;
         std::size_t operations;
@@ -425,6 +422,13 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
     for (const Case c : {Case{3, 5, 3}, Case{3, 2, 2}, Case{0, 3, 1}}) {
         SCOPED_TRACE(c.operations);
         server.clearRequests();
+        // The replies are held until as many requests as may run at once are under way.
+        auto gate = std::make_shared<tolvane::test::ReplyGate>();
+        tolvane::test::ReplyGate::Opener opener{gate};
+        server.on("GET", "/group/detail.do", [gate](const RecordedRequest&) {
+            gate->wait();
+            return StubReply::json(Value{{"code", "00000"}, {"desc", ""}});
+        });
         screen->limit = c.limit;
         int successes = 0;
         std::vector<std::shared_ptr<net::HttpOperation>> operations;
@@ -443,7 +447,10 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
             operations, [&](std::size_t finished, std::size_t) { progress.push_back(finished); },
             [&](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) { completed = ops.size(); });
         EXPECT_TRUE(screen->isRequesting());
-        ASSERT_TRUE(pump([&] { return completed > 0; }));
+        ASSERT_TRUE(pump([&] {
+            if (server.requestCount() >= static_cast<std::size_t>(c.expectedPeak)) gate->release();
+            return completed > 0;
+        }));
 
         EXPECT_EQ(completed, c.operations);
         EXPECT_EQ(successes, static_cast<int>(c.operations));
