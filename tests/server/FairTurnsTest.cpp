@@ -113,20 +113,47 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
 
 // She signs up from her phone, and her first sign-in (which hashes) comes while two other
 // people's sign-ins, from a network each, hold both threads of the hashing lane and queue
-// behind them. From the phone and network she signed up from, it owes nothing for her sign-up
-// and goes before their queue; her account named from a network it never signed in from owes
-// the sign-up as a throwaway account's would, and waits behind their queue.
+// behind them. From the phone and network she signed up from, it owes nothing for her sign-up,
+// nor for the accounts others signed up there just before her (a family's, a school's), and
+// goes before their queue; her account named from a network it never signed in from owes the
+// sign-up as a throwaway account's would, and waits behind their queue.
 TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
+    // An hour passes on the guards' clock after the others sign up, so that her address has
+    // a sign-up of its hour left for her; the lanes' debts fade by the steady clock alone.
+    useTestClock();
     struct Case {
         const char* what;
         std::vector<const char*> theirs;  // demo accounts: no sign-up of their own to owe for
+        const char* signsUpFrom;
+        int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
         bool beforeTheirs;
     } cases[] = {
-        {"from where she signed up", {kFather, kChenMum}, "13612348801", "127.0.7.1", true},
-        {"from a network her account never signed in from", {kHuangDad, kChildless}, "13612348802", "127.0.8.1", false},
+        {"from where she signed up", {kFather, kChenMum}, "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
+        {"from a network her account never signed in from",
+         {kHuangDad, kChildless},
+         "127.0.7.1",
+         0,
+         "13612348802",
+         "127.0.8.1",
+         false},
+        {"from where she signed up after 2 others did",
+         {kMother, kTeacher},
+         "127.0.9.1",
+         2,
+         "13612348803",
+         "127.0.9.1",
+         true},
+        {"from where she signed up after 20 others did",
+         {kPrincipal, kGradeHead},
+         "127.0.10.1",
+         20,
+         "13612348804",
+         "127.0.10.1",
+         true},
     };
+    int others = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Passwords of their own, never checked right: each of their sign-ins hashes.
@@ -135,8 +162,10 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
                                 login(phone))),
                       "00000");
         }
+        for (int i = 0; i < c.othersBefore; ++i) signUp("136123487" + std::to_string(10 + others++), 0, c.signsUpFrom);
+        advance(kHour);
         json made = postFrom(
-            "127.0.7.1", "user/password/set.do",
+            c.signsUpFrom, "user/password/set.do",
             {{"phone", c.phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}});
         ASSERT_EQ(code(made), "00000") << made.dump();
         constexpr int kTheirs = 40;
