@@ -372,6 +372,46 @@ TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
     EXPECT_EQ(screen->topics().size(), 15u);
 }
 
+// A pull up asks for the page after the last one that listed anything, whatever rows the
+// pages made: a page that lists more than it was asked for is one page, a short one is not
+// asked again, and an empty or failed one is.
+TEST_F(GGCircleViewControllerTest, ABulletinPullUpAsksForThePageAfterTheLastThatListedAnything) {
+    const StubReply failed = StubReply::text(R"({"code":"00000"})", 500, "application/json");
+    const auto topics = [](int from, int count) { return page(topicsJson(from, count), "topics"); };
+    struct Case {
+        const char* name;
+        std::vector<StubReply> pages;  // the first page, then a pull up each
+        std::vector<int> asked;        // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen on one page", {topics(1, 15)}, {1, 2}},
+        {"fifteen twice", {topics(1, 15), topics(16, 15)}, {1, 2, 3}},
+        {"full then short", {topics(1, 10), topics(11, 4)}, {1, 2, 3}},
+        {"empty", {topics(1, 0)}, {1, 1}},
+        {"full then empty", {topics(1, 10), topics(11, 0)}, {1, 2, 2}},
+        {"full then failed", {topics(1, 10), failed}, {1, 2, 2}},
+        {"full then not a list", {topics(1, 10), page("{}", "topics")}, {1, 2, 2}},
+        {"padded with entries that are no topics",
+         {page(R"(["junk",7,[],)" + topicsJson(1, 7).substr(1), "topics")},
+         {1, 2}},
+    };
+    signIn(kParent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+            server.on("GET", kBulletin, i < c.pages.size() ? c.pages[i] : topics(900, 0));
+            if (i == 0) openPushed([](GGCircleViewController& s) { s.setHeadmasterId("100000000000"); });
+            else screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitFor(kBulletin, i + 1);
+        }
+        std::vector<int> asked;
+        for (const auto& request : server.requestsTo(kBulletin))
+            asked.push_back(std::stoi(q(request, "page").value_or("0")));
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 TEST_F(GGCircleViewControllerTest, OtherModesAskTheirFeedAndShowTheirEmptyStates) {
     signIn(kParent);
     server.on("GET", kBy, page("[]"));
