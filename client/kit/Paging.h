@@ -1,12 +1,6 @@
 #pragma once
 // How a list that the server hands out by page number (1 first) asks for its next page.
 //
-// Two rules, named, and each list says which it takes:
-// - NextPage::refillingShortPage: a short last page is asked for again (held / size + 1), so
-//   what was added to it since comes along.
-// - NextPage::skippingShortPage: the page after every page a held row sits on
-//   (ceil(held / size) + 1), so a short last page is never asked for again and its rows never
-//   come twice.
 // PageCursor is for a list that counts the pages it received rather than the rows it holds:
 // a full page moves it on, a short one ends the list.
 // PageTrail is for a list that asks, at every pull, for the page after the last one that came
@@ -14,18 +8,6 @@
 // it was asked, or entries that make no row) never move it.
 
 #include <cstddef>
-
-struct NextPage {
-    static int refillingShortPage(std::size_t held, int pageSize) {
-        return static_cast<int>(held / size(pageSize)) + 1;
-    }
-    static int skippingShortPage(std::size_t held, int pageSize) {
-        return static_cast<int>((held + size(pageSize) - 1) / size(pageSize)) + 1;
-    }
-
-  private:
-    static std::size_t size(int pageSize) { return static_cast<std::size_t>(pageSize > 0 ? pageSize : 1); }
-};
 
 class PageCursor {
   public:
