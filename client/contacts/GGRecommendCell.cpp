@@ -119,6 +119,13 @@ std::string GGRecommendCell::secondLine(const GGUserItem& u) {
     return shownText(u.cityName) + title.value_or("");
 }
 
+GGRecommendCell::ShownName GGRecommendCell::shownName(const foundation::Value& name,
+                                                      const foundation::Value& nickName) {
+    const auto shows = [](const foundation::Value& v) { return v.isString() && outside_text::hasVisible(v.view()); };
+    if (shows(name)) return ShownName::Name;
+    return shows(nickName) ? ShownName::NickName : ShownName::None;
+}
+
 void GGRecommendCell::setHighlighted(bool highlighted, bool animated) {
     ui::TableViewCell::setHighlighted(highlighted, animated);
     setBackgroundColor(highlighted ? ui::Color::rgb255(231, 231, 231) : ui::Color::white());
@@ -168,9 +175,12 @@ void GGRecommendCell::layoutCellSubviews() {
             foundation::Value(user->role.boolValue() ? "placeholder_header_teacher" : "placeholder_header_student"));
     auto name = nameLabel.lock();
     if (name) {
-        std::string text = shownText(user->userName());
-        if (text.empty()) text = shownText(user->nickName);
-        name->setText(text);
+        const foundation::Value userName = user->userName();
+        switch (shownName(userName, user->nickName)) {
+            case ShownName::Name: name->setText(shownText(userName)); break;
+            case ShownName::NickName: name->setText(shownText(user->nickName)); break;
+            case ShownName::None: name->setText(std::string()); break;
+        }
     }
     setupFollowStatButtonisFollowed(user->isFollowed1.boolValue());
     auto mark = markLabel.lock();

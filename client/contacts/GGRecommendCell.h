@@ -32,6 +32,11 @@ class GGRecommendCell : public ui::TableViewCell {
     static double widestName(long long role);
     // The second line: the school, else the city and the first grade's title.
     static std::string secondLine(const GGUserItem& user);
+    // Which of a person's two names a row shows: the name when it is a text with something
+    // visible, else the nickname when it is, else none. A list keeps only those this names, so
+    // what let a row in is what it shows.
+    enum class ShownName { None, Name, NickName };
+    static ShownName shownName(const foundation::Value& name, const foundation::Value& nickName);
 
     void layoutCellSubviews();
     void setupFollowStatButtonisFollowed(bool followed);

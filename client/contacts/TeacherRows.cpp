@@ -11,25 +11,23 @@
 
 namespace teacher_rows {
 
-namespace {
-
-bool givesName(const foundation::Value& entry) {
-    for (const char* key : {"name", "nickName"}) {
-        const foundation::Value& name = entry[key];
-        if (name.isString() && outside_text::hasVisible(name.view())) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 Users namedUsersIn(const foundation::Value& list) {
     Users named;
     const foundation::Array* entries = list.asArray();
     if (!entries) return named;
     for (const auto& entry : *entries) {
-        if (!givesName(entry)) continue;
-        auto user = GGUserItem::createByParamters(entry);
+        const auto shown = GGRecommendCell::shownName(entry["name"], entry["nickName"]);
+        if (shown == GGRecommendCell::ShownName::None) continue;
+        // A name that does not show is dropped, so that the row shows the nickname that let it
+        // in rather than the blank, the number or the bare role word the name would make.
+        std::shared_ptr<GGUserItem> user;
+        if (shown == GGRecommendCell::ShownName::Name) {
+            user = GGUserItem::createByParamters(entry);
+        } else {
+            foundation::Value nicknamed = entry;
+            nicknamed.remove("name");
+            user = GGUserItem::createByParamters(nicknamed);
+        }
         if (outside_text::hasVisible(outside_text::text(user->userId))) named.push_back(std::move(user));
     }
     return named;

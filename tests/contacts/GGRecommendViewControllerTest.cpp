@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -296,6 +297,41 @@ TEST_F(GGRecommendViewControllerTest, EntriesThatNameNoOneAreNoRows) {
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 3);
     EXPECT_EQ(lastQuery("page"), "3") << "two pages were listed";
+}
+
+// A row shows the name that let it in: a name that does not show gives way to the nickname,
+// whatever blank, number or bare role word it would have made.
+TEST_F(GGRecommendViewControllerTest, ARowShowsTheNameThatLetItIn) {
+    struct Case {
+        const char* entry;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {R"({"uId":"45","name":" ","nickName":"小八","role":0})", "小八"},
+        {R"({"uId":"31","name":"","nickName":"小王","role":1})", "小王"},
+        {R"({"uId":"32","name":"  ","nickName":"小李","role":1})", "小李"},
+        {R"({"uId":"44","name":7,"nickName":"小七","role":0})", "小七"},
+        {R"({"uId":"46","name":{},"nickName":"小九","role":2})", "小九"},
+        {R"({"uId":"47","name":"\u200b","nickName":"小十","role":0})", "小十"},
+        {R"({"uId":"48","name":true,"nickName":"小六","role":1})", "小六"},
+        {R"({"uId":"49","name":"王芳","nickName":"小芳","role":1})", "王芳老师"},
+        {R"({"uId":"50","name":"刘","nickName":"  ","role":0})", "刘"},
+    };
+    std::string reply = R"({"code":"00000","user":[)";
+    for (const Case& k : cases) reply += std::string(k.entry) + (&k == std::end(cases) - 1 ? "" : ",");
+    reply += "]}";
+    server.on("GET", "/friendship/fans/list.do", StubReply::text(reply, 200, "application/json"));
+    auto screen = open(GGRecommendViewController::kFans);
+    waitIdle(*screen, 1);
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const Case& k = cases[row];
+        SCOPED_TRACE(k.entry);
+        auto cell = std::dynamic_pointer_cast<GGRecommendCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->nameLabel.lock()->text(), k.shown);
+    }
+    snapshot("contacts_fans_nicknamed_rows");
 }
 
 // The signed-in person among the fans, her id padded in the reply, is still herself: her row
