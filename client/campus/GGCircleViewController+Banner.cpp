@@ -4,8 +4,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
@@ -40,15 +44,30 @@ std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font
     return label;
 }
 
-// The count of past meetings as the reply said it: a number, or a text of digits alone (" 3 ").
-// Anything else (none, "", a list, a record, "x") says no count at all, which is not 0.
+// The count of past meetings as the reply said it: a whole number from 0 up, or a text of
+// digits alone (" 3 ", or padded with blanks drawn as nothing), read from those digits.
+// Anything else (none, "", a list, a record, "x", -2, 2.9, a count no int holds) says no count
+// at all, which is not 0: a clamped or misread number would be a wrong one.
 std::optional<int> saidCount(const Value& value) {
-    if (value.isInteger() || value.isDouble()) return value.intValue();
+    constexpr int kMost = std::numeric_limits<int>::max();
+    if (value.isInteger()) {
+        const long long n = value.integerValue();
+        if (n < 0 || n > kMost) return std::nullopt;
+        return static_cast<int>(n);
+    }
+    if (value.isDouble()) {
+        const double n = value.doubleValue();
+        if (!(n >= 0 && n <= kMost) || std::floor(n) != n) return std::nullopt;
+        return static_cast<int>(n);
+    }
     if (!value.isString()) return std::nullopt;
     const std::string_view digits = outside_text::trimmedId(value.view());
     if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    return value.intValue();
+    int n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return n;
 }
 
 }  // namespace

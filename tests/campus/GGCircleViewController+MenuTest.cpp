@@ -839,6 +839,17 @@ TEST_F(GGCircleViewControllerLinksTest, APastCountTheReplyDoesNotSayShowsNoNumbe
         {"digits and a word", R"("amountHisPM":"3x",)", "点此回顾>"},
         {"a zero said", R"("amountHisPM":0,)", "0个 点此回顾>"},
         {"digits", R"("amountHisPM":" 4 ",)", "4个 点此回顾>"},
+        {"digits after a zero-width space", R"("amountHisPM":"\u200b3",)", "3个 点此回顾>"},
+        {"digits after a no-break space", R"("amountHisPM":"\u00a05",)", "5个 点此回顾>"},
+        {"digits in ideographic spaces", R"("amountHisPM":"\u30007\u3000",)", "7个 点此回顾>"},
+        {"digits after a byte-order mark", R"("amountHisPM":"\ufeff8",)", "8个 点此回顾>"},
+        {"a whole double", R"("amountHisPM":6.0,)", "6个 点此回顾>"},
+        {"a negative number", R"("amountHisPM":-2,)", "点此回顾>"},
+        {"a fraction", R"("amountHisPM":2.9,)", "点此回顾>"},
+        {"a huge double", R"("amountHisPM":1e300,)", "点此回顾>"},
+        {"more than an int", R"("amountHisPM":4294967296,)", "点此回顾>"},
+        {"digits no int holds", R"("amountHisPM":"99999999999999999999",)", "点此回顾>"},
+        {"true", R"("amountHisPM":true,)", "点此回顾>"},
     };
     auto swipe = screen->bannerView();
     int round = 0;
