@@ -1116,6 +1116,46 @@ TEST_F(PageDocumentTest, TablesWithinTablesShowWholeWithRoomForTheirWords) {
     }
 }
 
+// Tables each of two cells and a third holding the next, `depth` deep, the cells' words
+// "A<level>" and "B<level>".
+std::string tablesOfTwoWords(int depth) {
+    std::string page;
+    for (int level = 1; level <= depth; ++level)
+        page += "<table border=\"1\"><tr><td>A" + std::to_string(level) + "</td><td>B" + std::to_string(level) +
+                "</td><td>";
+    page += "end";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
+    return page;
+}
+
+// Past the reader's depth the tags go and the text stays: the words of neighbouring cells ran
+// together ("A12B12A13B13end"), twelve tables deep and more. What blocks held stays apart, the
+// renderer given each cell's words as words of their own.
+TEST_F(PageDocumentTest, CellsTooDeepForTheirTagsKeepTheirWordsApart) {
+    for (int depth : {12, 20, 40}) {
+        SCOPED_TRACE(depth);
+        const std::string html = ui::internal::boundedHtml(tablesOfTwoWords(depth));
+        std::string text;
+        bool inTag = false;
+        for (char c : html) {
+            if (c == '<') inTag = true;
+            text += inTag ? ' ' : c;
+            if (c == '>') inTag = false;
+        }
+        std::vector<std::string> words;
+        ui::internal::splitPageText(
+            text, [&](const std::string& word) { words.push_back(word); }, [](const std::string&) {});
+        std::vector<std::string> expected;
+        for (int level = 1; level <= depth; ++level)
+            expected.insert(expected.end(), {"A" + std::to_string(level), "B" + std::to_string(level)});
+        expected.push_back("end");
+        EXPECT_EQ(words, expected);
+        auto document = laidOut(tablesOfTwoWords(depth));
+        EXPECT_FALSE(document->refused());
+        EXPECT_EQ(document->size().width, 320);
+    }
+}
+
 // Tables draw the borders their page asks for: the border attribute draws the table's and its
 // cells' in grey (none where it is 0), a style sheet's in its colour, in either border model.
 TEST_F(PageDocumentTest, TablesDrawTheBordersThePageAsksFor) {
