@@ -13,8 +13,9 @@
 //   ideographs of four bytes (from U+20000, which no font here holds); tables each in a cell
 //   of the one around it (two columns to a table, 5, 8 and 10 deep; rows of three cells, 40
 //   deep), tables 3 deep of 3 x 3 cells and 5 deep of 2 x 2 cells with a table in every cell, a
-//   link of 5,000 characters without a place to break, and 120 KB of paragraphs mixing scripts,
-//   among them characters no font here holds;
+//   link of 5,000 characters without a place to break, 120 KB and 402 KB of paragraphs mixing
+//   scripts, among them characters no font here holds, and 30 pages of tables 40 deep one
+//   after another;
 // - the group chat screen opening on its newest page of ten messages: each of 2,000 families
 //   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
 //   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
@@ -452,6 +453,8 @@ int main(int argc, char** argv) {
         {"a link of 5,000 characters without a break", true,
          "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
         {"120 KB of mixed scripts and characters no font holds", true, bench::mixedScriptsPage(120u << 10)},
+        {"402 KB of mixed scripts", true, bench::mixedScriptsPage(402u << 10)},
+        {"30 tables 40 deep side by side", true, repeated(bench::nestedTablesPage(40), 30)},
         warmUp[1],
         {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
         {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/RunLoopAccess.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
@@ -388,8 +391,6 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         {"a row of as many cells as the bound allows", table(1, int(HtmlBounds::kMaxElements) - 6), false,
          "<td>1993</td>"},
     };
-    // Built and laid out in the app's way; the time a sanitised build takes is not the point.
-    ui::internal::PageDocument::setBudget({.seconds = 60});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string html = ui::internal::boundedHtml("<html><body>" + c.page + "</body></html>");
@@ -411,7 +412,6 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         EXPECT_FALSE(document.refused());
         EXPECT_GT(size.height, 0);
     }
-    ui::internal::PageDocument::setBudget({});
 }
 
 // A span is read as HTML reads it and held to what HTML allows: a page cannot make the renderer
@@ -530,14 +530,14 @@ TEST_F(PageDocumentTest, APageBeyondItsBudgetShowsItsStartOrSaysItCouldNotBeShow
     // The 56-byte page of a hundred million columns: one row of a thousand.
     EXPECT_FALSE(laidOut("<table><tr><td colspan=\"100000000\">x</td></tr></table>")->refused());
 
-    ui::internal::PageDocument::setBudget({.layoutSteps = 4, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 4});
     auto refused = laidOut(paragraphs);
     EXPECT_TRUE(refused->refused());
     EXPECT_EQ(refused->title(), "长页");
     EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
     auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
     refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
-    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8});
     EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
     EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
 }
@@ -1153,6 +1153,76 @@ TEST_F(PageDocumentTest, CellsTooDeepForTheirTagsKeepTheirWordsApart) {
         auto document = laidOut(tablesOfTwoWords(depth));
         EXPECT_FALSE(document->refused());
         EXPECT_EQ(document->size().width, 320);
+    }
+}
+
+// Pictures of the page as it shows, a screen at a time from the top: what it shows, and
+// where.
+std::vector<ui::Image::Bytes> screensOf(ui::internal::PageDocument& document) {
+    std::vector<ui::Image::Bytes> screens;
+    for (double top = 0; top < document.size().height; top += 480) {
+        auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
+        ctx->translate(0, -top);
+        document.draw(*ctx, ui::Rect{0, top, 320, 480});
+        screens.push_back(ctx->image().pngData());
+    }
+    return screens;
+}
+
+// What a page shows is counted in work, never timed: under load a deadline on the clock cut a
+// page of 402 KB of mixed scripts to its first paragraph and 30 tables 40 deep side by side to
+// the first. Each is read while the loop's clock stands still
+// (as fast as can be) and again on the real clock with every processor kept busy: the same
+// shows, screen for screen.
+TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
+    const auto mixedScripts = [](std::size_t bytes) {
+        static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
+                                             "The library opens on Saturday. ",
+                                             "مرحبا بكم في المدرسة ",
+                                             "สวัสดีครับ ผู้ปกครอง ",
+                                             "नमस्ते अभिभावक ",
+                                             "안녕하세요 학부모님 ",
+                                             "😀🎉👍🏽 ",
+                                             "\U00012000\U00012001 "};
+        std::string page = "<html><body>";
+        for (int i = 0; page.size() < bytes; ++i) {
+            page += "<p>" + std::to_string(i) + " ";
+            for (int k = 0; k < 8; ++k) page += kParts[(i + k * 3) % 8];
+            page += "</p>";
+        }
+        return page + "</body></html>";
+    };
+    std::string siblings;
+    for (int i = 0; i < 30; ++i) siblings += tablesOfTwoWords(40);
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"402 KB of mixed scripts", mixedScripts(402u << 10)},
+        {"30 tables 40 deep side by side", siblings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quiet = laidOut(c.page);
+        EXPECT_FALSE(quiet->refused());
+
+        foundation::test::RunLoopAccess::reset();  // the real clock
+        std::atomic<bool> done{false};
+        std::vector<std::thread> busy;
+        for (unsigned k = 0; k < std::max(2u, std::thread::hardware_concurrency()); ++k)
+            busy.emplace_back([&done] {
+                while (!done.load(std::memory_order_relaxed)) {
+                }
+            });
+        auto loaded = laidOut(c.page);
+        done = true;
+        for (std::thread& t : busy) t.join();
+        foundation::RunLoop::main().useManualClock();
+
+        EXPECT_EQ(loaded->refused(), quiet->refused());
+        ASSERT_EQ(loaded->size().height, quiet->size().height);
+        EXPECT_TRUE(screensOf(*loaded) == screensOf(*quiet));
     }
 }
 
