@@ -67,6 +67,14 @@
 // 70 ms for a reading): 6, 6 and 7 ms, all shown whole; 40 deep 42 ms, 3 deep of 3 x 3 cells
 // 79 ms and 5 deep of 2 x 2 cells 94 ms (both cut to what fits); the link 7 ms, whole; the mixed
 // scripts 21 ms.
+// A budget of work counted instead of a deadline on the clock (release build, main-thread CPU,
+// medians of 3 rounds). Before (70 ms a first reading, an eighth of it each reading again; load
+// 27 on 8 cores): the article 36 ms, the 1,000 x 1,000 table 72 ms, the row 86 ms, the words
+// 55 ms, tables 40 deep 44 ms, 3 deep of 3 x 3 cells 85 ms, 5 deep of 2 x 2 cells 89 ms, the
+// mixed scripts 23 ms; under load a deadline cut 402 KB of mixed scripts to its first
+// paragraph. After (60 ms of work counted, half of it a first reading; load 18-36): 38, 74,
+// 110, 52, 43, 95 and 96 ms, the mixed scripts 32 ms; 402 KB of mixed scripts 40 ms, shown as
+// far as the reader's 12,000 words and spaces on any machine; 30 tables 40 deep 77 ms.
 
 #include <fmt/format.h>
 #include <time.h>
