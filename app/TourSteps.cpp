@@ -379,10 +379,14 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
                      [] { ui::test::tap(need(ui::test::findByText("登 录"), "login button \"登 录\"")); },
                      circlesListed});
     // The circles tab's web banner opens its page; back from it the tab must look as it did
-    // before (the picture is held against the one taken before the tap).
+    // before (the picture is held against the one taken before the tap). The banner's timer
+    // is stopped for these steps: on a busy machine it turned the page between the picture and
+    // the tap, or while the web page was open, and the tap or the picture met another page.
+    // The banner is given its timer again once the tour leaves the tab.
     steps.push_back({"circles-web-banner",
                      [] {
                          auto banner = circlesBanner();
+                         banner->preparedClean();
                          banner->swipe()->scrollToItemAtIndex(banner->swipe()->numberOfItems() - 1, 0);
                      },
                      circlesListed});
@@ -402,7 +406,13 @@ std::vector<TourStep> clientTour(const std::string& phone, const std::string& pa
         [] { return visible<widgets::WebViewScreen>() == nullptr; }, circlesListed);
     backFromPage.sameAs = "circles-web-banner";
     steps.push_back(std::move(backFromPage));
-    steps.push_back({"tab-campus", [] { ui::test::tapTab(0); }, [] { return tabShown(0); }});
+    steps.push_back({"tab-campus",
+                     [] {
+                         // Made paused, as the tab leaves it; its next appearance starts it.
+                         circlesBanner()->initTimer();
+                         ui::test::tapTab(0);
+                     },
+                     [] { return tabShown(0); }});
     // The demo teacher has a class whose check failed: the feed says so first, and its
     // "重新验证" opens the profile editor; back on the feed the alert is closed.
     steps.push_back(linkStep(

@@ -15,6 +15,10 @@
 //   at load 20-28 on 8 cores): 23.6-31.0 s, the turn that measured the rows' heights; after
 //   (laid out within kMostShownCost, a start as far as the shown lines reach for attributed
 //   text too, the row's title measured on two lines and cut before it is isolated): 85-93 ms.
+//   The titles were still read whole for each height the list measured (twice a reload: their
+//   length, then the length again and a UTF-16 copy to find where to cut), half the turn; read
+//   only as far as the cut (a machine at load 28 on 8 cores, 3 runs of the whole benchmark):
+//   121-145 ms before, 41-50 ms after.
 // The anchor: an empty white window of the same size drawn the same way, in the same rounds.
 // Each figure is the main thread's CPU per frame against the anchor's, the ratio taken within
 // a round, the median of interleaved rounds (least and greatest beside it): the machine's

@@ -27,7 +27,8 @@
 //  - signed up: 14 people change their passwords (each change hashes) on 8 connections each
 //    from networks of their own, at the default hashing strength; her first sign-in from the
 //    phone and network she signed up from, five minutes and one minute after signing up (two
-//    accounts of hers; medians, target <= 1 s);
+//    accounts of hers), and a minute after signing up just after 2 (then 20) other accounts
+//    were signed up from her address (medians, target <= 1 s);
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -56,8 +57,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,12 +194,14 @@ std::string login(int port, const std::string& from, const std::string& phone) {
     return reply.body.is_object() ? reply.body.value("accessToken", "") : "";
 }
 
-std::unique_ptr<Server> startServer(const std::string& name, int hashIterations = 1000) {
+std::unique_ptr<Server> startServer(const std::string& name, int hashIterations = 1000,
+                                    std::function<int64_t()> clock = {}) {
     Settings settings;
     settings.dataDir = bench::benchDir() / name;
     settings.seed = "demo";
     settings.quiet = true;
     settings.hashIterations = hashIterations;
+    settings.clock = std::move(clock);
     auto server = std::make_unique<Server>(settings);
     if (server->start() == 0) std::abort();
     return server;
@@ -490,54 +495,113 @@ Guessed guessesAtHer(int round) {
     return guessed;
 }
 
+// 14 people who change their passwords (each change hashes) on 8 connections each, from
+// networks of their own, from 3 s after it starts until it ends.
+class PasswordChanges {
+  public:
+    explicit PasswordChanges(int port) {
+        const char* people[] = {"13800000001", "13800000002", "13800000003", "13800000004", "13800000005",
+                                "13800000006", "13800000007", "13900000001", "13900000002", "13900000003",
+                                "13900000004", "13900000005", "13900000006", "13700000001"};
+        for (size_t i = 0; i < std::size(people); ++i) {
+            tokens_.push_back(login(port, "127.0.70." + std::to_string(1 + i), people[i]));
+        }
+        port_ = port;
+    }
+    void start() {
+        for (size_t i = 0; i < 8 * tokens_.size(); ++i) {
+            others_.emplace_back([this, i] {
+                const json change = {{"password", "demo1234"}, {"newPassword", "demo1234"}};
+                const size_t who = i % tokens_.size();
+                const std::string from = "127.0.70." + std::to_string(1 + who);
+                while (!stop_) request(port_, from, "user/password/update.do", tokens_[who], &change, nullptr);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    ~PasswordChanges() {
+        stop_ = true;
+        for (auto& other : others_) other.join();
+    }
+    PasswordChanges(const PasswordChanges&) = delete;
+    PasswordChanges& operator=(const PasswordChanges&) = delete;
+
+  private:
+    int port_ = 0;
+    std::vector<std::string> tokens_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> others_;
+};
+
+void signUpFrom(int port, const std::string& from, const std::string& phone) {
+    json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}};
+    request(port, from, "user/password/set.do", "", &body, nullptr);
+}
+
+// Her sign-in from her phone: the seconds it took.
+double herSignIn(int port, const std::string& from, const std::string& phone) {
+    json body = {{"phone", phone}, {"password", "abc123"}, {"imei", "hers"}, {"source", 1}};
+    auto start = Clock::now();
+    Reply reply = request(port, from, "user/login.do", "", &body, nullptr);
+    if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
+        std::fprintf(stderr, "server_strangers: her sign-in was refused: %s\n", reply.body.dump().c_str());
+    }
+    return secondsSince(start);
+}
+
 // Her first sign-ins from where she signed up, about five minutes and one minute after, while
 // 14 people's password changes keep the hashing lane busy: the seconds each took.
 std::pair<double, double> signedUpLately(int round) {
     const std::string name = "signed-up-" + std::to_string(round);
     auto server = startServer(name, Settings{}.hashIterations);
     const int port = server->port();
-    const char* people[] = {"13800000001", "13800000002", "13800000003", "13800000004", "13800000005",
-                            "13800000006", "13800000007", "13900000001", "13900000002", "13900000003",
-                            "13900000004", "13900000005", "13900000006", "13700000001"};
-    std::vector<std::string> tokens;
-    for (size_t i = 0; i < std::size(people); ++i) {
-        tokens.push_back(login(port, "127.0.70." + std::to_string(1 + i), people[i]));
-    }
-    auto signUpFrom = [&](const std::string& from, const std::string& phone) {
-        json body = {{"phone", phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}};
-        request(port, from, "user/password/set.do", "", &body, nullptr);
-    };
-    signUpFrom("127.0.71.1", "13612347001");
+    std::optional<PasswordChanges> others(std::in_place, port);
+    signUpFrom(port, "127.0.71.1", "13612347001");
     std::this_thread::sleep_for(std::chrono::seconds(240));
-    signUpFrom("127.0.71.2", "13612347002");
+    signUpFrom(port, "127.0.71.2", "13612347002");
     std::this_thread::sleep_for(std::chrono::seconds(57));
-    const json change = {{"password", "demo1234"}, {"newPassword", "demo1234"}};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> others;
-    for (size_t i = 0; i < 8 * tokens.size(); ++i) {
-        others.emplace_back([&, i] {
-            const size_t who = i % tokens.size();
-            const std::string from = "127.0.70." + std::to_string(1 + who);
-            while (!stop) request(port, from, "user/password/update.do", tokens[who], &change, nullptr);
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    auto signIn = [&](const std::string& from, const std::string& phone) {
-        json body = {{"phone", phone}, {"password", "abc123"}, {"imei", "hers"}, {"source", 1}};
-        auto start = Clock::now();
-        Reply reply = request(port, from, "user/login.do", "", &body, nullptr);
-        if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
-            std::fprintf(stderr, "server_strangers: her sign-in was refused: %s\n", reply.body.dump().c_str());
-        }
-        return secondsSince(start);
-    };
-    double fiveMinutes = signIn("127.0.71.1", "13612347001");
-    double oneMinute = signIn("127.0.71.2", "13612347002");
-    stop = true;
-    for (auto& other : others) other.join();
+    others->start();
+    double fiveMinutes = herSignIn(port, "127.0.71.1", "13612347001");
+    double oneMinute = herSignIn(port, "127.0.71.2", "13612347002");
+    others.reset();
     server.reset();
     std::filesystem::remove_all(bench::benchDir() / name);
     return {fiveMinutes, oneMinute};
+}
+
+// Her first sign-ins from where she signed up, about a minute after, when 2 (then 20) other
+// accounts were signed up from her address just before hers, while 14 people's password
+// changes keep the hashing lane busy: the seconds each took. The guards' clock moves an hour
+// on after the others' sign-ups, so that her address has one of its hour left for her; the
+// lanes go by the steady clock.
+std::pair<double, double> signedUpAfterOthers(int round) {
+    const std::string name = "signed-up-after-" + std::to_string(round);
+    auto ahead = std::make_shared<std::atomic<int64_t>>(0);
+    auto server = startServer(name, Settings{}.hashIterations, [ahead] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count() +
+               ahead->load();
+    });
+    const int port = server->port();
+    std::optional<PasswordChanges> others(std::in_place, port);
+    const int counts[] = {2, 20};
+    const std::string from[] = {"127.0.72.1", "127.0.73.1"};
+    int made = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < counts[i]; ++j) signUpFrom(port, from[i], "136123480" + std::to_string(10 + made++));
+    }
+    ahead->store(60 * 60 * 1000);
+    signUpFrom(port, from[0], "13612347101");
+    signUpFrom(port, from[1], "13612347102");
+    std::this_thread::sleep_for(std::chrono::seconds(57));
+    others->start();
+    double two = herSignIn(port, from[0], "13612347101");
+    double twenty = herSignIn(port, from[1], "13612347102");
+    others.reset();
+    server.reset();
+    std::filesystem::remove_all(bench::benchDir() / name);
+    return {two, twenty};
 }
 
 // 32 addresses with no account send an 8 MiB JSON body each to an ordinary route at once: the
@@ -836,8 +900,19 @@ int main(int argc, char** argv) {
             "signed up: her first sign-in from where she signed up, beside 14 people's password changes on 112 "
             "connections: 5 minutes after signing up %s s, 1 minute after %s s\n",
             spread(fiveMinutes).c_str(), spread(oneMinute).c_str());
+        std::vector<double> afterTwo, afterTwenty;
+        for (int round = 0; round < std::max(rounds, 1); ++round) {
+            auto [two, twenty] = signedUpAfterOthers(round);
+            afterTwo.push_back(two);
+            afterTwenty.push_back(twenty);
+        }
+        std::printf(
+            "signed up: her first sign-in from where she signed up a minute before, just after others signed up "
+            "there, beside the same: after 2 others %s s, after 20 others %s s\n",
+            spread(afterTwo).c_str(), spread(afterTwenty).c_str());
         std::printf("target met: %s (<= 1 s, medians)\n",
-                    verdict(bench::median(fiveMinutes) <= 1 && bench::median(oneMinute) <= 1));
+                    verdict(bench::median(fiveMinutes) <= 1 && bench::median(oneMinute) <= 1 &&
+                            bench::median(afterTwo) <= 1 && bench::median(afterTwenty) <= 1));
     }
 
     if (runs("large")) {

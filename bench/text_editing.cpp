@@ -97,6 +97,12 @@
 // Ctrl+End and Ctrl+Z after it at most 31.5 ms, a turn after them at most 17.2 ms. Emoji and
 // families stay near the lines on a loaded machine (Ctrl+Z of the paste once all is laid out
 // 23-35 ms, as before; a turn after it up to 22.7 ms).
+// Before a piece of a paragraph counted an emoji as its bytes (2 KB of emoji a piece, some
+// eighteen lines), a key at 256 KB among mixed emoji took 11.5 ms (the worst median of 3 rounds,
+// a machine at load 20-55 on 8 cores) and among families 11.1 ms, the slowest 26-39 ms; counted
+// dearer (a handful of lines a piece), 6.1 ms and 5.4-8.1 ms; the slowest, 29-31 ms, is the
+// letter at 5 % typed at once after the paste (it lays out the pasted text up to it), and one
+// round at load 40 had a single key of 91 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>

@@ -201,19 +201,15 @@ std::string lateRegion(Ctx& c, const std::string& phone) {
     return "pwlateregion:" + phone + "@" + blockOf(c.clientAddress, 16, 32);
 }
 
-std::string lateRegionCrowd(const std::string& phone) { return "pwlateregion:" + phone + "@~crowd"; }
-
 // A reset's network, and its tries after it (see kTriesAfterReset).
 std::string resetFrom(Ctx& c, const std::string& phone) { return "pwreset:" + phone + "@" + networkOf(c); }
 std::string triedAfterReset(Ctx& c, const std::string& phone) { return "pwresettry:" + phone + "@" + networkOf(c); }
 
 // A network's slowing across accounts (see kSpreadSlowing), and where it is counted when the
-// table has no room for the network's own counters: its /24 or /48 beside the table, or, once
-// those are many, one key that every such network shares.
+// table has no room for the network's own counters: its /24 or /48 beside the table.
 std::string spreadOf(const std::string& network) { return "pwspread@" + network; }
 std::string slowOf(const std::string& network) { return "pwslow@" + network; }
 std::string coarseOf(Ctx& c) { return "~" + blockOf(c.clientAddress, 24, 48); }
-const std::string kCrowd = "~crowd";
 
 // Who pays for the counters a wrong password of this try would make: its network, or the
 // account when its network's part is spent and the try names a device the account signed in
@@ -252,21 +248,20 @@ void guardLateTry(Ctx& c, const std::string& phone) {
         for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
     };
     // Where the table had no room for a network's mark, its /24 or /48 is marked beside it (see
-    // Limits::overflowKey): one late try for the block, rather than none for anyone.
-    const std::string block = lateTries(phone) + coarseOf(c), crowd = lateTries(phone) + kCrowd;
+    // Limits::keepBeside): one late try for the block, rather than none for anyone.
+    const std::string block = lateTries(phone) + coarseOf(c);
     auto used = [&](const std::string& key) { return limits.spent(key, kGuardDay, c.now) > 0; };
-    if (used(mine) || (!limits.has(mine) && (used(block) || used(crowd))) || !reserveLate(c, phone)) spent();
+    if (used(mine) || (!limits.has(mine) && used(block)) || !reserveLate(c, phone)) spent();
     // A region's count is a place's: in the table, paid by the network, so that strangers
     // spread over many regions fill their own share of it, not the memory; where the table has
-    // no room for it, beside it as a network's counts are (see Limits::overflowKey).
-    std::string regionCount = region;
+    // no room for it, beside it as a network's counts are (see Limits::keepBeside).
     if (limits.spent(region, kGuardDay, c.now) >= kLateTriesPerRegion) {
         giveBackLate();
         spent();
     }
     if (!limits.reserve(region, kLateTriesPerRegion, kGuardDay, c.now, payerOf(c), false)) {
-        regionCount = limits.overflowKey(region, lateRegionCrowd(phone), c.now);
-        if (!limits.reserveOwned(regionCount, kLateTriesPerRegion, kGuardDay, c.now)) {
+        limits.keepBeside(region, c.now);
+        if (!limits.reserveOwned(region, kLateTriesPerRegion, kGuardDay, c.now)) {
             giveBackLate();
             spent();
         }
@@ -274,17 +269,18 @@ void guardLateTry(Ctx& c, const std::string& phone) {
     std::string mark = mine;
     limits.spend(mine, c.now, payerOf(c), false);
     if (!limits.has(mine)) {
-        mark = limits.overflowKey(block, crowd, c.now);
+        mark = block;
+        limits.keepBeside(mark, c.now);
         limits.spendOwned(mark, c.now);
     }
     // Two of the network's tries at once: neither goes on.
     if (limits.spent(mark, kGuardDay, c.now) != 1) {
         giveBackLate();
-        limits.giveBack(regionCount, c.now);
+        limits.giveBack(region, c.now);
         refuseBusy();
     }
     markCounted(c, mine);
-    markCounted(c, regionCount);
+    markCounted(c, region);
 }
 
 // A reset's network may try past the day's budgets a few times within the hour (see
@@ -402,11 +398,8 @@ void guardPassword(Ctx& c, const std::string& phone, const json* user) {
         const std::string network = networkOf(c), spread = spreadOf(network);
         holdSlowing(c, slowOf(network), &spread, kSpreadSlowing, user != nullptr);
         // Where the network's guesses were counted when the table had no room for them.
-        for (const std::string& coarse : {coarseOf(c), kCrowd}) {
-            if (!limits.has(slowOf(coarse))) continue;
-            const std::string counted = spreadOf(coarse);
-            holdSlowing(c, slowOf(coarse), &counted, kSpreadSlowing, user != nullptr);
-        }
+        const std::string coarse = coarseOf(c), counted = spreadOf(coarse);
+        if (limits.has(slowOf(coarse))) holdSlowing(c, slowOf(coarse), &counted, kSpreadSlowing, user != nullptr);
     }
     // A number that is no account counts nothing.
     if (user && passwordPayer(c, phone, user).empty()) refuseBusy();
@@ -441,9 +434,9 @@ void wrongPassword(Ctx& c, const std::string& phone, const json* user) {
         // The table had no room for this place: its network's guesses are counted by its /24
         // or /48 beside it, each wrong one (which account it was is not known), and slowed
         // there as the network would be.
-        std::string spread = limits.overflowKey(spreadOf(coarseOf(c)), spreadOf(kCrowd), c.now);
-        std::string block = spread.substr(spreadOf("").size());
-        std::string slow = limits.overflowKey(slowOf(block), slowOf(kCrowd), c.now);
+        const std::string spread = spreadOf(coarseOf(c)), slow = slowOf(coarseOf(c));
+        limits.keepBeside(spread, c.now);
+        limits.keepBeside(slow, c.now);
         limits.spendOwned(spread, c.now);
         if (limits.spent(spread, kGuardHour, c.now) > kAccountsPerAddress) {
             limits.failed(slow, kSpreadSlowing, c.now);
@@ -463,7 +456,6 @@ void rightPassword(Ctx& c, const std::string& phone, const json* user) {
     giveBackReserved(c, "pwfail:" + phone);
     for (int i = 0; i < kLateCounters; ++i) giveBackReserved(c, lateCount(phone, i));
     giveBackReserved(c, lateRegion(c, phone));
-    giveBackReserved(c, lateRegionCrowd(phone));
     giveBackReserved(c, triedAfterReset(c, phone));
 }
 

@@ -898,6 +898,8 @@ size_t HttpServer::bodyBytesOnDisk() const {
     return impl_->diskUsed;
 }
 
+size_t HttpServer::waitingFor(WorkLane lane) const { return impl_->lanes.waiting(lane); }
+
 int HttpServer::start() {
     auto& s = *impl_;
     if (!s.resolve()) return 0;

@@ -189,6 +189,8 @@ class HttpServer {
     int sweeperWakes() const;
     // Bytes of request bodies waiting in files now, of every connection.
     size_t bodyBytesOnDisk() const;
+    // Requests queued for a lane and not yet taken by one of its threads.
+    size_t waitingFor(WorkLane lane) const;
 
   private:
     struct Impl;

@@ -42,6 +42,9 @@ struct Turns::State {
         // (the place that signed it up, see owe), as of `at`.
         double spared = 0;
         std::string madeOn;
+        // An account's: its own first request from `madeOn` has not been taken yet (see
+        // sparedOf).
+        bool fresh = false;
         Clock::time_point at;
         int waiting = 0, running = 0;
         // Where it stands in the indexes, while it is in one.
@@ -156,19 +159,37 @@ struct Turns::State {
         if (std::abs(a.lighter - b.lighter) > 1e-6) return a.lighter < b.lighter;
         return a.ticket < b.ticket;
     }
-    // What the job's sender does not owe of its shares' debts: an account's own request from
-    // the network that signed it up owes nothing for that sign-up, on either share.
-    static double sparedOf(const Job& job, Clock::time_point now) {
-        if (job.shares.size() != 2) return 0;
-        const Share& account = *job.shares[1];
-        if (account.spared <= 0 || !account.name->starts_with("a ") || account.madeOn != *job.shares[0]->name) return 0;
-        return faded(account.spared, account, now);
+    // The account of a job that is its own request from the network that signed it up; null
+    // for any other job.
+    static Share* madeHere(const Job& job) {
+        if (job.shares.size() != 2) return nullptr;
+        Share& account = *job.shares[1];
+        if (!account.name->starts_with("a ") || account.madeOn.empty() || account.madeOn != *job.shares[0]->name) {
+            return nullptr;
+        }
+        return &account;
+    }
+    // An account's own request from the network that signed it up owes nothing for that
+    // sign-up, on either share. Its first there (her first sign-in) owes nothing either of what
+    // the network owes for the other accounts it signed up: a family's or a school's sign-ups
+    // from one address do not hold each other's. From the second on it owes them again, so a
+    // network that signs up many accounts and keeps sending from them pays for every one.
+    struct Spared {
+        double account = 0;     // taken off each share's level
+        bool ownFirst = false;  // the network's share counts its use alone
+    };
+    static Spared sparedOf(const Job& job, Clock::time_point now) {
+        const Share* account = madeHere(job);
+        if (!account) return {};
+        return {faded(account->spared, *account, now), account->fresh};
     }
     static Weighed weigh(const Job& job, Clock::time_point now) {
         Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), job.ticket};
-        double spared = sparedOf(job, now);
+        Spared spared = sparedOf(job, now);
         for (Share* share : job.shares) {
-            double level = std::max(levelOf(*share, now) - spared, 0.0);
+            double level = spared.ownFirst && share == job.shares[0]
+                               ? faded(share->spent, *share, now)
+                               : std::max(levelOf(*share, now) - spared.account, 0.0);
             weighed.running = std::max(weighed.running, std::min(share->running, 1));
             weighed.level = std::max(weighed.level, level);
             weighed.lighter = std::min(weighed.lighter, level);
@@ -245,6 +266,7 @@ std::optional<uint64_t> Turns::next(Clock::time_point now) {
     queue->second.pop_front();
     if (queue->second.empty()) s.queues.erase(queue);
     --s.waiting;
+    if (State::Share* account = State::madeHere(job)) account->fresh = false;
     for (State::Share* share : job.shares) {
         s.unplace(*share);
         --share->waiting;
@@ -312,6 +334,7 @@ void Turns::owe(const Sender& sender, double seconds, Clock::time_point now, boo
             if (share.madeOn != keys[0]) share.spared = 0;
             share.spared += seconds;
             share.madeOn = keys[0];
+            share.fresh = true;
         }
         s.place(share);
     }
@@ -467,8 +490,18 @@ bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)>
     return ordinary_.submit(sender, std::move(job));
 }
 
+size_t Lanes::waiting(WorkLane lane) const {
+    switch (lane) {
+        case WorkLane::hashing: return hashing_.waiting();
+        case WorkLane::pictures: return pictures_.waiting();
+        case WorkLane::ordinary: break;
+    }
+    return ordinary_.waiting();
+}
+
 void Lanes::newcomer(const std::string& network, const std::string& account) {
-    // Her own sign-in where she signed up is no throwaway's: it owes nothing. A picture sent
+    // Her own sign-in where she signed up is no throwaway's: it owes nothing, whoever else
+    // signed up from her address before her. A picture sent
     // from there does, as from anywhere: the lane cannot tell her from a crowd of accounts
     // each posting from the network that made it, and their pictures would hold hers for
     // minutes.

@@ -83,8 +83,9 @@ class Turns {
     // names one: wherever the account is used from, its own places or elsewhere), as though
     // each had used them: it fades like use, but lifts no newcomer's start. With
     // `sparesItsPlace`, the account's own requests from that network (`ownPlace`) do not owe
-    // it, on either share: what the network owes for its other accounts, and the account
-    // elsewhere, still count.
+    // it, on either share, and the first of them owes nothing of what the network owes for its
+    // other accounts either: from the second on those count again, as the account's debt does
+    // wherever else it is used from.
     void owe(const Sender& sender, double seconds, Clock::time_point now, bool sparesItsPlace = false);
 
     size_t waiting() const;
@@ -115,6 +116,8 @@ class FairLane {
     // True while a job waits with a thread woken for it that has not taken it yet: that
     // thread waits for a processor. Read without the lock.
     bool stalled() const;
+    // Jobs queued and not yet taken by a thread.
+    size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
 
     // Called by a job between two of its pieces (before each picture it decodes): on a lane
     // with spare threads, it waits there while a job that goes before it runs in its place.
@@ -159,7 +162,8 @@ class Lanes {
     // throwaway accounts go behind the people already using the lanes, from the network they
     // were made on and from any other alike, a fresh one with no history included. On the
     // hashing lane the account's own place there (her device on the network that signed her
-    // up) owes nothing for her sign-up: her sign-in right after it waits for no stranger.
+    // up) owes nothing for her sign-up, and her first request from there nothing for the
+    // others signed up there: her sign-in right after it waits for no stranger.
     static constexpr std::chrono::seconds kNewcomerDebt{30};
 
     // Workers are numbered from 0: the ordinary lane's, then the hashing lane's, then the
@@ -170,6 +174,7 @@ class Lanes {
     // False once stopping.
     bool submit(WorkLane lane, const Sender& sender, std::function<void(int)> job);
     void newcomer(const std::string& network, const std::string& account);
+    size_t waiting(WorkLane lane) const;
 
   private:
     FairLane ordinary_{Turns::Newcomers::atLightest}, hashing_, pictures_;

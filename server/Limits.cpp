@@ -23,7 +23,6 @@ void Limits::setCeiling(size_t ceiling) {
 
 void Limits::drop(Table::iterator it) {
     agesOf(it->second).erase(it->second.age);
-    if (it->second.overflow) --overflowHeld_;
     if (!it->second.payer.empty()) {
         auto paid = paid_.find(it->second.payer);
         if (paid != paid_.end() && --paid->second == 0) paid_.erase(paid);
@@ -48,6 +47,9 @@ size_t Limits::dropSpent(int64_t now) {
     }
     // Beside the table: they take no room in it, and go when they no longer count.
     while (!owned_.empty() && now - owned_.front()->second.lastWrite >= kLongestWindow) drop(owned_.front());
+    while (!overflow_.empty() && now - overflow_.front()->second.lastWrite >= kLongestWindow) {
+        drop(overflow_.front());
+    }
     return dropped;
 }
 
@@ -207,18 +209,15 @@ void Limits::letGo(const std::string& key) {
     if (auto held = trying_.find(key); held != trying_.end() && --held->second <= 0) trying_.erase(held);
 }
 
-std::string Limits::overflowKey(const std::string& key, const std::string& shared, int64_t now) {
+void Limits::keepBeside(const std::string& key, int64_t now) {
     std::lock_guard lock(mutex_);
-    if (table_.contains(key)) return key;
-    const std::string& target = overflowHeld_ < kOverflowKeys ? key : shared;
-    if (!table_.contains(target)) {
-        auto it = table_.emplace(target, Counter{}).first;
-        it->second.kept = it->second.owned = it->second.overflow = true;
-        it->second.age = owned_.insert(owned_.end(), it);
-        it->second.lastWrite = now;
-        ++overflowHeld_;
-    }
-    return target;
+    if (table_.contains(key)) return;
+    dropSpent(now);
+    if (overflow_.size() >= kOverflowKeys) drop(overflow_.front());
+    auto it = table_.emplace(key, Counter{}).first;
+    it->second.kept = it->second.owned = it->second.overflow = true;
+    it->second.age = overflow_.insert(overflow_.end(), it);
+    it->second.lastWrite = now;
 }
 
 void Limits::succeeded(const std::string& key) {

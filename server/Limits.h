@@ -36,7 +36,9 @@ namespace tolvane_server {
 //    as there are such things, which their own budgets and sign-ups bound, and nothing a
 //    stranger makes up adds one.
 // A wrong answer's counter is never pushed out while it may still count, that is until
-// kLongestWindow after its last write, so no stream of requests gives a spent budget back.
+// kLongestWindow after its last write, so no stream of requests gives a spent budget back;
+// only the coarse ones kept beside the table for networks it had no room for make room for
+// each other (see keepBeside).
 // Each counter keeps at most kMostTimes times, so the table's memory has a fixed bound whatever
 // stream of requests comes (bench/guard_memory.cpp measures it).
 class Limits {
@@ -88,10 +90,15 @@ class Limits {
     void letGo(const std::string& key);
 
     // A network's wrong answers that found no room in the table (its share full) are counted
-    // beside it under a coarser `key` (its /24, its /48), kOverflowKeys of them at most, and
-    // past those under `shared`: a full table is no free pass. Answers the key it counts under.
+    // beside it under a coarser `key` (its /24, its /48): a full table is no free pass. At most
+    // kOverflowKeys such counters are kept (some 3 MB at their most times); past those the one
+    // written longest ago makes room. No count is shared by blocks that have nothing else in
+    // common, so that no stranger's failures hold every network new to the table; one who holds
+    // more blocks than that gets back what his coldest one spent, as though he held that many
+    // networks' shares of the table, and the budgets kept with what he guesses at hold him
+    // still. Makes the counter under `key` when there is none.
     static constexpr size_t kOverflowKeys = 4096;
-    std::string overflowKey(const std::string& key, const std::string& shared, int64_t now);
+    void keepBeside(const std::string& key, int64_t now);
 
     // A budget: how many were recorded under `key` within `window` milliseconds before `now`
     // (at most a day), and recording one more. A new counter of a place is made only within
@@ -152,7 +159,7 @@ class Limits {
         // What was asked for that refuses until then; never pushed out before it.
         int64_t heldUntil = 0;
         std::string payer;   // a wrong answer's: the network whose try made it
-        Ages::iterator age;  // its place in `asked_`, `held_`, `kept_` or `owned_`
+        Ages::iterator age;  // its place in `asked_`, `held_`, `kept_`, `owned_` or `overflow_`
     };
     // The counter under `key` (made when there is room, of the kind `kept`), marked as written
     // now; null when the table is full of counters that may not go.
@@ -162,7 +169,7 @@ class Limits {
     Counter* failure(const std::string& key, bool owned, bool ownPlace, int64_t now, const std::string& payer);
     size_t placeShare(bool ownPlace) const;
     // Counters in the table, those kept beside it left out.
-    size_t inTable() const { return table_.size() - owned_.size(); }
+    size_t inTable() const { return table_.size() - owned_.size() - overflow_.size(); }
     // Drops wrong answers' counters that can no longer count; answers how many went.
     size_t dropSpent(int64_t now);
     // Room for `count` new counters, pushing out what may go; false when there is none.
@@ -176,15 +183,15 @@ class Limits {
     Table table_;
     // Each kind's counters from the one written longest ago to the latest; what was asked for
     // and refuses waits in `held_` until it lets a request through.
-    Ages asked_, held_, kept_, owned_;
+    Ages asked_, held_, kept_, owned_, overflow_;
     // Wrong answers' counters each payer made that are still held.
     std::map<std::string, size_t, std::less<>> paid_;
     // Tries held under each key (see hold): as many as requests run at once.
     std::map<std::string, int, std::less<>> trying_;
-    size_t overflowHeld_ = 0;
     int64_t holdTry(const std::string& key, const Policy& policy, int room, int failures, int64_t now);
     int failuresOf(const Counter& counter, const Policy& policy, int64_t now) const;
     Ages& agesOf(const Counter& counter) {
+        if (counter.overflow) return overflow_;
         return counter.owned ? owned_ : counter.kept ? kept_ : counter.heldUntil ? held_ : asked_;
     }
     // Moves counters whose refusal has ended back among those that may be pushed out.

@@ -582,4 +582,6 @@ const Settings& Server::settings() const { return impl_->settings; }
 
 size_t Server::bodyBytesOnDisk() const { return impl_->http ? impl_->http->bodyBytesOnDisk() : 0; }
 
+size_t Server::waitingToHash() const { return impl_->http ? impl_->http->waitingFor(WorkLane::hashing) : 0; }
+
 }  // namespace tolvane_server

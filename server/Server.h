@@ -51,6 +51,8 @@ class Server {
     const Settings& settings() const;
     // Bytes of request bodies waiting in files now (for tests that wait for them to go).
     size_t bodyBytesOnDisk() const;
+    // Requests waiting for the hashing lane's threads now (for tests that line requests up).
+    size_t waitingToHash() const;
 
   private:
     struct Impl;

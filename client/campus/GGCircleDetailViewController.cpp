@@ -277,7 +277,16 @@ void GGCircleDetailViewController::loadTopicDetail(bool reset, const Value& topi
             auto self = weak.lock();
             const Value& status = reply.payload("status");
             if (!self) return;
-            if (status.count() > 0 && reset) self->comments_.clear();
+            if (status.count() > 0 && reset) {
+                self->comments_.clear();
+                self->commentPages_.reset();
+            }
+            // The topic brings the first page of its replies; brought again to keep the pages
+            // loaded by "more", it does not take the list back to its first page.
+            if (self->commentPages_.next() == 1) {
+                const auto* firstPage = status["replyMsg"].asArray();
+                self->commentPages_.arrived(1, firstPage ? firstPage->size() : 0);
+            }
             auto topic = GGTopicItem::createByParameter(status);
             // A load that keeps the list (after a praise) brings only the first page:
             // the pages loaded by "more" stay below it.
@@ -298,7 +307,7 @@ void GGCircleDetailViewController::showPartialTopic() {
 }
 
 void GGCircleDetailViewController::loadMoreComment() {
-    const int page = NextPage::skippingShortPage(comments_.size(), kPageSize);
+    const int page = commentPages_.next();
     std::weak_ptr<GGCircleDetailViewController> weak = selfScreen();
     ScreenRequest::get(
         kRepliesPath,
@@ -306,10 +315,11 @@ void GGCircleDetailViewController::loadMoreComment() {
         .onEnd([weak] {
             if (auto self = weak.lock()) self->endLoading();
         })
-        .send(*this, [weak](ReplyEnvelope& reply) {
+        .send(*this, [weak, page](ReplyEnvelope& reply) {
             auto self = weak.lock();
             const auto* rows = reply.payload("replyMsg").asArray();
             if (!self || !rows) return;
+            self->commentPages_.arrived(page, rows->size());
             for (const auto& row : *rows) {
                 auto item = GGReplyMsgItem::createByparameter(row);
                 if (!item) continue;

@@ -17,6 +17,7 @@
 #include "core/GGReplyMsgItem.h"
 #include "core/GGTopicItem.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
@@ -220,6 +221,9 @@ class GGCircleDetailViewController : public SubBaseViewController,
 
     std::shared_ptr<GGTopicItem> topic_;
     std::vector<std::shared_ptr<GGReplyMsgItem>> comments_;
+    // The pages behind `comments_`, the topic's own first page among them: a reply sent from
+    // here, one already listed or one deleted moves no page.
+    PageTrail commentPages_;
     int sendType_ = 0;
     foundation::Value commentId_;
     std::shared_ptr<GGReplyMsgItem> parentReply_;

@@ -3,11 +3,16 @@
 // reminder for staff; and a meeting row refreshed in place when its detail reports.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
 #include "campus/GGCircleViewController.h"
 #include "campus/GGPostMenuView.h"
 #include "campus/ParameterText.h"
 #include "common/FeatureRoutes.h"
 #include "core/GGUserItem.h"
+#include "core/OutsideText.h"
 #include "core/ReplyEnvelope.h"
 #include "core/SessionStore.h"
 #include "core/UserRole.h"
@@ -33,6 +38,17 @@ std::shared_ptr<ui::Label> pageLabel(const ui::Rect& frame, const ui::Font& font
     label->setTextAlignment(alignment);
     label->setTag(tag);
     return label;
+}
+
+// The count of past meetings as the reply said it: a number, or a text of digits alone (" 3 ").
+// Anything else (none, "", a list, a record, "x") says no count at all, which is not 0.
+std::optional<int> saidCount(const Value& value) {
+    if (value.isInteger() || value.isDouble()) return value.intValue();
+    if (!value.isString()) return std::nullopt;
+    const std::string_view digits = outside_text::trimmedId(value.view());
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return value.intValue();
 }
 
 }  // namespace
@@ -119,7 +135,9 @@ void GGCircleViewController::handleMeetingData(const Value& reply) {
     past->amountHisPM = reply["amountHisPM"];
     past->meetingType = GGMeetingItem::kHistoryEntry;
     past->typeString = Value("往期回顾");
-    past->meetingTitle = Value(fmt::format("{}个 点此回顾>", reply["amountHisPM"].intValue()));
+    // Without a count the page still leads to the past meetings; it only says no number.
+    const auto pastCount = saidCount(reply["amountHisPM"]);
+    past->meetingTitle = Value(pastCount ? fmt::format("{}个 点此回顾>", *pastCount) : std::string("点此回顾>"));
     parentMeetings_.push_back(past);
 
     if (const auto* current = reply["PMStatus"].asArray()) {

@@ -528,8 +528,9 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
     if (!hasClass && !hasSchool && !bulletin) return;
 
     foundation::Dictionary parameters;
+    const int page = reset ? 1 : bulletinPages_.next();
     if (bulletin) {
-        parameters["page"] = Value(reset ? 1 : NextPage::skippingShortPage(topics_.size(), kPageSize));
+        parameters["page"] = Value(page);
     } else {
         if (hasClass) {
             parameters["classObjId"] = parameterText(classId);
@@ -565,11 +566,15 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
             if (self && !failure.saysNothing() && self->topics_.empty())
                 GGLoadingView::showLoadingEmptyData1To(self->view(), self);
         })
-        .send(*this, [weak, reset, rowsKey, showIfEmpty](ReplyEnvelope& reply) {
+        .send(*this, [weak, reset, bulletin, page, rowsKey, showIfEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
             if (const auto* rows = reply.payload(rowsKey).asArray()) {
                 if (!self->topics_.empty() && reset) self->topics_.clear();
+                if (bulletin) {
+                    if (reset) self->bulletinPages_.reset();
+                    self->bulletinPages_.arrived(page, rows->size());
+                }
                 for (const auto& entry : *rows)
                     if (auto topic = GGTopicItem::createByParameter(entry)) self->topics_.push_back(topic);
                 if (self->tableView_) self->tableView_->reloadData();

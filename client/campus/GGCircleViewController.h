@@ -36,6 +36,7 @@
 #include "foundation/ValueDecl.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
@@ -334,6 +335,8 @@ class GGCircleViewController : public FirstBaseViewController,
 
     std::vector<std::shared_ptr<GGStatusType>> menuArray_;
     std::vector<std::shared_ptr<GGTopicItem>> topics_;
+    // Bulletin mode: the pages behind `topics_`; the other feeds go on from their last row.
+    PageTrail bulletinPages_;
     std::shared_ptr<GGStatusType> statusType_;
     std::shared_ptr<TbTopic> tbTopic_;
     std::shared_ptr<ui::View> tipsView_;

@@ -179,6 +179,7 @@ bool GGExpertListViewController::didSelectMenuItem(const foundation::Value& item
             // Another group's rows never show under this one's title, not even while it loads.
             asks_.clear();
             replys_.clear();
+            for (auto& pages : pages_) pages.reset();
             if (tableView_) tableView_->reloadData();
         }
         currentGroupType_ = g.type;
@@ -196,9 +197,7 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
     // cannot be had.
     if (reset) ++resetsOf(groupType);
     int page = 0;
-    if (groupType >= kLatestAnswers && groupType <= kMyAnswers)
-        page =
-            reset ? 1 : NextPage::refillingShortPage(isAskGroup(groupType) ? asks_.size() : replys_.size(), kPageSize);
+    if (groupType >= kLatestAnswers && groupType <= kMyAnswers) page = reset ? 1 : pagesOf(groupType).next();
     GGLoadingView::hideAllLoadingViews(view());
     GGLoadingView::hideAllLoadingViews(tableView_);
     const std::uint64_t resets = resetsOf(groupType);
@@ -230,7 +229,11 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
             if (!self) return;
             if (reset && isAskGroup(groupType)) self->asks_.clear();
             else if (reset) self->replys_.clear();
-            self->handleReply(reply.payload("questions"), groupType);
+            const foundation::Value& questions = reply.payload("questions");
+            PageCursor& pages = self->pagesOf(groupType);
+            if (reset) pages.reset();
+            if (const auto* rows = questions.asArray()) pages.arrived(rows->size());
+            self->handleReply(questions, groupType);
         });
 }
 

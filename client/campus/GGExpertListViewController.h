@@ -20,6 +20,7 @@
 #include "common/GGMenuViewDelegate.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/GGLoadingViewDelegate.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/SubBaseViewController.h"
@@ -95,6 +96,7 @@ class GGExpertListViewController : public SubBaseViewController,
     void setupMenuView();
     static bool isAskGroup(int groupType) { return groupType == kLatestQuestions || groupType == kMyQuestions; }
     std::uint64_t& resetsOf(int groupType) { return resets_[isAskGroup(groupType) ? 0 : 1]; }
+    PageCursor& pagesOf(int groupType) { return pages_[isAskGroup(groupType) ? 0 : 1]; }
     // Appends a page of `questions` (nil after a refusal) and lays the empty placeholder.
     void handleReply(const foundation::Value& questions, int groupType);
 
@@ -109,5 +111,8 @@ class GGExpertListViewController : public SubBaseViewController,
     std::vector<std::shared_ptr<GGReply>> replys_;
     // Resets made so far of the question groups [0] and of the answer groups [1].
     std::array<std::uint64_t, 2> resets_{};
+    // The pages behind `asks_` [0] and `replys_` [1], counted in the entries each listed, those
+    // that make no row too.
+    std::array<PageCursor, 2> pages_{PageCursor(kPageSize), PageCursor(kPageSize)};
     foundation::ObserverToken refreshAskToken_;
 };

@@ -171,7 +171,7 @@ void GGExpertsViewController::loadReplys(bool reset, bool) {
     std::weak_ptr<GGExpertsViewController> weak = selfScreen();
     // The answers shown stay until a page comes: one that could not be had says so below the
     // question when there are none, and a pull asks again.
-    const int page = reset ? 1 : NextPage::refillingShortPage(replys_.size(), kPageSize);
+    const int page = reset ? 1 : pages_.next();
     ScreenRequest::post(kRepliesPath, Value{{"page", page}, {"size", kPageSize}, {"id", questionID_}})
         .wantsList("replys")
         .onEnd([weak] {
@@ -187,10 +187,14 @@ void GGExpertsViewController::loadReplys(bool reset, bool) {
             auto self = weak.lock();
             if (!self) return;
             GGLoadingView::hideAllLoadingViews(self->tableView_);
-            if (reset) self->replys_.clear();
+            if (reset) {
+                self->replys_.clear();
+                self->pages_.reset();
+            }
             std::size_t count = 0;
             if (const auto* rows = reply.payload("replys").asArray()) {
                 count = rows->size();
+                self->pages_.arrived(count);
                 for (const auto& row : *rows) {
                     if (auto item = GGReply::createByParameter(row)) self->replys_.push_back(item);
                 }

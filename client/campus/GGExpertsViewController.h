@@ -12,6 +12,7 @@
 #include "campus/GGExpertsCellDelegate.h"
 #include "campus/GGReply.h"
 #include "foundation/NotificationCenter.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
@@ -83,6 +84,8 @@ class GGExpertsViewController : public SubBaseViewController,
     std::string questionID_;
     std::string questionContent_;
     std::vector<std::shared_ptr<GGReply>> replys_;
+    // The pages behind `replys_`, counted in the entries each listed, those that make no row too.
+    PageCursor pages_{kPageSize};
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> tableContentView_;
     std::shared_ptr<ui::View> headerContentView_;

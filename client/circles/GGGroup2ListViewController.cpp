@@ -35,7 +35,10 @@ std::string textOf(const foundation::Value& value) { return outside_text::shown(
 // cut before it is isolated, so that a list of such rows does not copy and read each whole for
 // every height it measures.
 std::string rowTitleOf(const foundation::Value& value) {
-    return outside_text::isolated(outside_text::bounded(outside_text::text(value), outside_text::kMostShownUnits));
+    const std::string title = value.isString()
+                                  ? outside_text::bounded(value.view(), outside_text::kMostShownUnits)
+                                  : outside_text::bounded(outside_text::text(value), outside_text::kMostShownUnits);
+    return outside_text::isolated(title);
 }
 
 std::optional<std::string> countText(const foundation::Value& value) {

@@ -453,7 +453,8 @@ void GGGroupDetailViewController::gGGroupDetailViewChokeRefreshAction(
                 if (reply["replyList"].isArray()) {
                     screen->responseArray_ = repliesOf(reply["replyList"]);
                     screen->cacheDictionary_.clear();
-                    screen->cacheDictionary_[screen->cacheKeyFor(1)] = screen->responseArray_;
+                    screen->cacheDictionary_[screen->cacheKeyFor(1)] = {screen->responseArray_,
+                                                                        reply["replyList"].count()};
                     screen->listNotAnyMore_ =
                         reply["replyList"].count() < static_cast<std::size_t>(kPageSize) || screen->viewFlag_ != "0";
                 }
@@ -483,7 +484,7 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
     GGGroupDetailViewDelegate::Completion completion) {
     if (auto cached = cacheDictionary_.find(cacheKeyFor(pageNo_)); cached != cacheDictionary_.end()) {
         const auto page = cached->second;
-        setResponseWithArray(page, page.size());
+        setResponseWithArray(page.rows, page.listed);
         if (detailView_) detailView_->reloadMenuPages();
         if (completion) completion();
         return;
@@ -521,7 +522,7 @@ void GGGroupDetailViewController::setResponseWithArray(
     const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies, std::size_t listed) {
     if (!replies.empty()) {
         responseArray_.insert(responseArray_.end(), replies.begin(), replies.end());
-        cacheDictionary_[cacheKeyFor(pageNo_)] = replies;
+        cacheDictionary_[cacheKeyFor(pageNo_)] = {replies, listed};
     }
     // The page's length is what the server listed, rows or not.
     if (listed < static_cast<std::size_t>(kPageSize)) listNotAnyMore_ = true;
@@ -545,8 +546,8 @@ void GGGroupDetailViewController::gGGroupDetailViewAskLoadPage(int index) {
     if (page == pageNo_) return;
     pageNo_ = page;
     if (auto cached = cacheDictionary_.find(cacheKeyFor(page)); cached != cacheDictionary_.end()) {
-        if (!cached->second.empty()) responseArray_ = cached->second;
-        listNotAnyMore_ = static_cast<int>(cached->second.size()) < kPageSize;
+        if (!cached->second.rows.empty()) responseArray_ = cached->second.rows;
+        listNotAnyMore_ = cached->second.listed < static_cast<std::size_t>(kPageSize);
         if (detailView_) detailView_->reloadData();
         return;
     }
@@ -569,7 +570,7 @@ void GGGroupDetailViewController::loadReplyByPageNo(int page, int index) {
         const bool stillChosen = screen->cacheKeyFor(screen->pageNo_) == key;
         if (reply.payload("replyList").isArray()) {
             auto page = repliesOf(reply.payload("replyList"));
-            screen->cacheDictionary_[key] = page;
+            screen->cacheDictionary_[key] = {page, reply.payload("replyList").count()};
             if (!stillChosen) return;
             screen->responseArray_ = std::move(page);
             if (index == -1) {

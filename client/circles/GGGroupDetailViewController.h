@@ -190,7 +190,13 @@ class GGGroupDetailViewController : public QVPhotoAlbumViewController,
     bool loadFailed_ = false;
     std::shared_ptr<GGCircleDetailItem> detailItem_;
     std::vector<std::shared_ptr<GGCircleResponseItem>> responseArray_;
-    std::map<std::string, std::vector<std::shared_ptr<GGCircleResponseItem>>> cacheDictionary_;
+    // A page as it came: its rows, and how many entries the server listed on it (rows or not),
+    // which alone says whether the list goes on after it.
+    struct CachedPage {
+        std::vector<std::shared_ptr<GGCircleResponseItem>> rows;
+        std::size_t listed = 0;
+    };
+    std::map<std::string, CachedPage> cacheDictionary_;
     std::map<std::string, ui::Image> cacheImages_;
     int reportIndex_ = 0;
     bool hadReportAnOffence_ = false;

@@ -142,7 +142,7 @@ void GGRecommendVViewController::viewDidDisappear(bool animated) {
 // --- The list --------------------------------------------------------------------------
 
 void GGRecommendVViewController::loadRecommendList(const std::optional<std::string>& subject, bool reset) {
-    const int page = reset ? 1 : NextPage::refillingShortPage(listedRows_, kPageSize);
+    const int page = reset ? 1 : pages_.next();
     foundation::Value parameters{{"page", page}, {"size", kPageSize}};
     if (subject && !subject->empty()) parameters.set("id", *subject);
     GGLoadingView::hideAllLoadingViews(tableView_);
@@ -185,11 +185,11 @@ void GGRecommendVViewController::loadRecommendList(const std::optional<std::stri
             if (!self) return;
             if (reset) {
                 self->recommends_.clear();
-                self->listedRows_ = 0;
+                self->pages_.reset();
             }
             const foundation::Value& list = reply.payload("recommends");
             const std::size_t count = list.asArray() ? list.asArray()->size() : 0;
-            self->listedRows_ += count;
+            self->pages_.arrived(count);
             for (auto& user : GGUserItem::usersIn(list)) self->recommends_.push_back(std::move(user));
             self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
             self->tableView_->reloadData();

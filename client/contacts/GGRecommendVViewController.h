@@ -17,6 +17,7 @@
 #include "contacts/GGRecommendCellDelegate.h"
 #include "contacts/TeacherRows.h"
 #include "kit/GGLoadingViewDelegate.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
@@ -114,9 +115,9 @@ class GGRecommendVViewController : public SubBaseViewController,
 
     std::optional<std::string> subjectID_ = std::string();
     std::vector<std::shared_ptr<GGUserItem>> recommends_;
-    // The entries the pages behind `recommends_` listed, those that name no one too: the pages
-    // are counted in them.
-    std::size_t listedRows_ = 0;
+    // The pages behind `recommends_`: a pull up asks for the one after the last full page,
+    // counted in the entries each page listed, those that name no one too.
+    PageCursor pages_{kPageSize};
     std::vector<std::shared_ptr<GGUserItem>> filteredTeachersArray_;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::View> headerView_;

@@ -33,8 +33,6 @@ std::shared_ptr<GGRecommendViewController> GGRecommendViewController::selfScreen
     return std::static_pointer_cast<GGRecommendViewController>(shared_from_this());
 }
 
-int GGRecommendViewController::nextPageFor(std::size_t held) { return NextPage::skippingShortPage(held, kPageSize); }
-
 const char* GGRecommendViewController::pageName() const {
     switch (listCellType_) {
         case kFollows: return "user_me_parentfollow";
@@ -185,7 +183,7 @@ ScreenRequest GGRecommendViewController::spinnerRequest(ScreenRequest request,
 }
 
 void GGRecommendViewController::loadUsersList(bool first) {
-    const int page = first ? 1 : nextPageFor(listedRows_);
+    const int page = first ? 1 : pages_.next();
     foundation::Value parameters{{"uId", uid_}, {"page", page}, {"size", kPageSize}};
     GGLoadingView::hideAllLoadingViews(view());
     if (tableView_) GGLoadingView::hideAllLoadingViews(tableView_);
@@ -208,15 +206,16 @@ void GGRecommendViewController::loadUsersList(bool first) {
             showFailedListLoad(failure, self->tableView_, !self->users_.empty(),
                                std::static_pointer_cast<GGLoadingViewDelegate>(self));
         })
-        .send(*this, [weak, first, showEmpty](ReplyEnvelope& reply) {
+        .send(*this, [weak, first, page, showEmpty](ReplyEnvelope& reply) {
             auto self = weak.lock();
             if (!self) return;
             const foundation::Value& rows = reply.payload("user");
             const foundation::Array* list = rows.asArray();
             if (first && list && !list->empty()) {
                 self->users_.clear();
-                self->listedRows_ = 0;
+                self->pages_.reset();
             }
+            self->pages_.arrived(page, list ? list->size() : 0);
             self->handleUsersWithUserArray(rows);
             showEmpty();
         });
@@ -224,7 +223,7 @@ void GGRecommendViewController::loadUsersList(bool first) {
 
 void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
     if (const foundation::Array* list = array.asArray()) listedRows_ += list->size();
-    for (auto& user : GGUserItem::usersIn(array)) users_.push_back(std::move(user));
+    for (auto& user : teacher_rows::namedUsersIn(array)) users_.push_back(std::move(user));
     auto root = view();
     if (!users_.empty()) {
         GGLoadingView::hideAllLoadingViews(root);
@@ -240,9 +239,10 @@ void GGRecommendViewController::refreshData() { loadUsersList(true); }
 // --- Recommended teachers --------------------------------------------------------------
 
 void GGRecommendViewController::loadRecomendUsersList(bool replace) {
-    // Batches replace each other: after a full batch the next one, after a short one the
-    // first again.
-    recommendPage_ = listedRows_ % kPageSize == 0 ? recommendPage_ + 1 : 1;
+    // Batches replace each other: after a full batch (or none yet) the next one, after a short
+    // one the first again. A batch listing more than it was asked is full all the same.
+    const bool shortBatch = listedRows_ > 0 && listedRows_ < static_cast<std::size_t>(kPageSize);
+    recommendPage_ = shortBatch ? 1 : recommendPage_ + 1;
     foundation::Value parameters{{"page", recommendPage_}, {"size", kPageSize}};
     std::weak_ptr<GGRecommendViewController> weak = selfScreen();
     spinnerRequest(ScreenRequest::post(kRecommendPath, parameters))

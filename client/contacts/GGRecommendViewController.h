@@ -16,6 +16,7 @@
 #include "contacts/GGRecommendCellDelegate.h"
 #include "kit/FirstBaseViewController.h"
 #include "kit/GGLoadingViewDelegate.h"
+#include "kit/Paging.h"
 #include "kit/PullingRefreshTableView.h"
 #include "kit/PullingRefreshTableViewDelegate.h"
 #include "kit/ScreenDresses.h"
@@ -63,10 +64,9 @@ class GGRecommendViewController : public FirstBaseViewController,
     void loadUsersList(bool first);
     // Mode 2: a batch that replaces the list when `replace`.
     void loadRecomendUsersList(bool replace);
-    // Appends the users of a reply's list (an entry that names no one is no row).
+    // Appends the users of a reply's list: an entry that names no one by an id, or gives no
+    // name to show, is no row.
     void handleUsersWithUserArray(const foundation::Value& array);
-    // The page a pull-up asks for with `held` rows listed: a short last page is not asked again.
-    static int nextPageFor(std::size_t held);
 
     void refreshData() override;
     void nextPageButtonAction();
@@ -112,8 +112,10 @@ class GGRecommendViewController : public FirstBaseViewController,
     int recommendPage_ = 0;
     int pending_ = 0;
     std::vector<std::shared_ptr<GGUserItem>> users_;
-    // The entries the replies behind `users_` listed, those that name no one too: the pages
-    // are counted in them.
+    // Modes 0 and 1: the pages behind `users_`; a pull up asks for the one after the last.
+    PageTrail pages_;
+    // Mode 2: the entries the batch behind `users_` listed, those that make no row too; a
+    // batch that listed a page's worth is full.
     std::size_t listedRows_ = 0;
     std::shared_ptr<PullingRefreshTableView> tableView_;
     std::shared_ptr<ui::TableView> tableView1_;

@@ -11,6 +11,30 @@
 
 namespace teacher_rows {
 
+namespace {
+
+bool givesName(const foundation::Value& entry) {
+    for (const char* key : {"name", "nickName"}) {
+        const foundation::Value& name = entry[key];
+        if (name.isString() && outside_text::hasVisible(name.view())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Users namedUsersIn(const foundation::Value& list) {
+    Users named;
+    const foundation::Array* entries = list.asArray();
+    if (!entries) return named;
+    for (const auto& entry : *entries) {
+        if (!givesName(entry)) continue;
+        auto user = GGUserItem::createByParamters(entry);
+        if (outside_text::hasVisible(outside_text::text(user->userId))) named.push_back(std::move(user));
+    }
+    return named;
+}
+
 std::shared_ptr<GGRecommendCell> cell(ui::TableView& table, const ui::IndexPath& path, const Users& users,
                                       const std::shared_ptr<GGRecommendCellDelegate>& delegate, bool plain) {
     auto row = std::dynamic_pointer_cast<GGRecommendCell>(

@@ -24,6 +24,11 @@ using Users = std::vector<std::shared_ptr<GGUserItem>>;
 
 inline constexpr const char* kSearchPath = "teacher/me.do";
 
+// The users of a reply's list that a row can show, in its order: an entry that names no one by
+// an id, or gives no name to show (its "name", else its "nickName", a text with something
+// visible), is no row: a blank row offering to follow tells no one who that is.
+Users namedUsersIn(const foundation::Value& list);
+
 // The row of `users` at `path`, from the table's reuse queue or the cell's interface, told
 // its user, place and delegate; a row past the end shows no one. `plain`: a new cell gets
 // no selection look.

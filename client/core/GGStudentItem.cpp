@@ -1,6 +1,7 @@
 #include "core/GGStudentItem.h"
 
 #include "core/ModelMapping.h"
+#include "core/OutsideText.h"
 
 const ModelMapping<GGStudentItem>& GGStudentItem::mappingDict() {
     static const ModelMapping<GGStudentItem> table{
@@ -29,5 +30,7 @@ std::shared_ptr<GGStudentItem> GGStudentItem::createByParamters(const foundation
         item->motherItem = GGParentsItem::createByParamters(mother);
     }
     mappingDict().apply(*item, dictionary);
+    // The child is the one a selection or a page names whatever surrounds the id.
+    item->studnetId = outside_text::keptId(item->studnetId);
     return item;
 }

@@ -44,6 +44,12 @@ bool endsParagraph(char32_t c) {
     return c == '\n' || c == '\r' || (c >= 0x1C && c <= 0x1E) || c == 0x85 || c == 0x2029;
 }
 
+// Whether `text` is at most `units` UTF-16 units long, read only as far as that many: a text
+// from outside of 100 KB is asked so for every row it titles.
+bool withinUnits(std::string_view text, std::size_t units) {
+    return text.size() <= units || foundation::utf16ToByteOffset(text, units) >= text.size();
+}
+
 }  // namespace
 
 bool isText(const foundation::Value& value) { return value.isString() || value.isInteger() || value.isDouble(); }
@@ -172,7 +178,7 @@ foundation::Value keptId(const foundation::Value& id) {
 }
 
 std::string bounded(std::string_view text, std::size_t units) {
-    if (foundation::utf16Length(text) <= units) return std::string(text);
+    if (withinUnits(text, units)) return std::string(text);
     constexpr std::string_view kEllipsis = "\u2026";
     return cut(text, units > 0 ? units - 1 : 0) + std::string(kEllipsis);
 }
@@ -181,12 +187,12 @@ std::string shown(const foundation::Value& value) { return isolated(text(value))
 
 std::string shownWithin(std::string_view shown, std::size_t units) {
     // Most texts are far shorter: their bytes bound their units.
-    if (shown.size() <= units || foundation::utf16Length(shown) <= units) return std::string(shown);
+    if (withinUnits(shown, units)) return std::string(shown);
     return cut(shown, units) + "…";
 }
 
 std::string shownEnds(std::string_view text, std::size_t units) {
-    if (text.size() <= 2 * units || foundation::utf16Length(text) <= 2 * units) return isolated(text);
+    if (withinUnits(text, 2 * units)) return isolated(text);
     // The last `units` units, from the character boundary at or after where they start.
     std::size_t from = text.size(), counted = 0;
     while (from > 0 && counted < units) {

@@ -1,28 +1,13 @@
 #pragma once
 // How a list that the server hands out by page number (1 first) asks for its next page.
 //
-// Two rules, named, and each list says which it takes:
-// - NextPage::refillingShortPage: a short last page is asked for again (held / size + 1), so
-//   what was added to it since comes along.
-// - NextPage::skippingShortPage: the page after every page a held row sits on
-//   (ceil(held / size) + 1), so a short last page is never asked for again and its rows never
-//   come twice.
 // PageCursor is for a list that counts the pages it received rather than the rows it holds:
 // a full page moves it on, a short one ends the list.
+// PageTrail is for a list that asks, at every pull, for the page after the last one that came
+// back listing anything, a short one too: the rows a page brought (a server may list more than
+// it was asked, or entries that make no row) never move it.
 
 #include <cstddef>
-
-struct NextPage {
-    static int refillingShortPage(std::size_t held, int pageSize) {
-        return static_cast<int>(held / size(pageSize)) + 1;
-    }
-    static int skippingShortPage(std::size_t held, int pageSize) {
-        return static_cast<int>((held + size(pageSize) - 1) / size(pageSize)) + 1;
-    }
-
-  private:
-    static std::size_t size(int pageSize) { return static_cast<std::size_t>(pageSize > 0 ? pageSize : 1); }
-};
 
 class PageCursor {
   public:
@@ -46,4 +31,19 @@ class PageCursor {
     int pageSize_;
     int next_ = 1;
     bool noMore_ = false;
+};
+
+class PageTrail {
+  public:
+    // The page to ask for: 1 after reset(), else the one after the last that listed anything.
+    int next() const { return last_ + 1; }
+    void reset() { last_ = 0; }
+    // Page `page` came back listing `listed` entries; one that listed none holds no place, so
+    // it is asked for again.
+    void arrived(int page, std::size_t listed) {
+        if (listed > 0) last_ = page;
+    }
+
+  private:
+    int last_ = 0;
 };

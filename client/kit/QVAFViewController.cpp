@@ -205,7 +205,10 @@ void QVAFViewController::analysisResponseObject(const Value& reply, const Succes
     if (const auto* bytes = reply.asBytes()) {
         envelope = foundation::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     }
-    if (const ReplyEnvelope checked(envelope); checked.isEnvelope() && !envelope["desc"].isNil()) {
+    // `desc` is the words of a refusal: a success needs none, a refusal without the key is no
+    // envelope.
+    if (const ReplyEnvelope checked(envelope);
+        checked.isEnvelope() && (checked.isSuccess() || !envelope["desc"].isNil())) {
         if (checked.isSuccess()) {
             // Hidden before the block runs, so a prompt the block shows stays up.
             if (auto screenPromt = promt()) screenPromt->hideSpinnerShownBy(sentAtShow);

@@ -6,9 +6,10 @@
 //
 //   offline                      "网络不给力" for 2 s; nothing sent, no block called
 //   transport failure, non-2xx   "请求出错，请重试!" for 2 s; the failure block
-//   envelope with code "00000"   the screen's spinner is hidden; the success block
+//   envelope with code "00000"   the screen's spinner is hidden; the success block, with
+//                                or without a `desc`
 //   envelope with another code   its `desc` (or "服务器错误代码:<code>") for 2 s; the
-//                                success block all the same: it must not assume a payload
+//   and a `desc` key             success block all the same: it must not assume a payload
 //   anything else                "不可用的返回数据格式，请联系开发人员!" for 2 s; the failure
 //                                block with an error of kEnvelopeErrorDomain
 //

@@ -2,17 +2,17 @@
 
 #include "foundation/RunLoop.h"
 #include "foundation/Strings.h"
+#include "ui/TextBoundaries.h"
 
 namespace ui {
 
 namespace {
 
-// A cut that never splits a UTF-8 sequence.
+// A cut between two characters as a person sees them: a family, a flag or a letter with its
+// accent is kept whole or left out, never split into a part of itself.
 std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
     if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
+    text.resize(ByteBoundaries(text).characterBoundaryAtOrBefore(maxBytes));
     return text;
 }
 

@@ -70,6 +70,26 @@ ByteIterators& byteIterators() {
     return iterators;
 }
 
+// A character iterator over a UTF-8 text in place for the functions above that cut a text,
+// apart from ByteBoundaries' (a caller may hold one of those while it cuts).
+struct InPlaceCharacters {
+    std::unique_ptr<icu::BreakIterator> characters;
+    UText* text = nullptr;
+    InPlaceCharacters() {
+        UErrorCode status = U_ZERO_ERROR;
+        characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) characters.reset();
+    }
+    ~InPlaceCharacters() {
+        if (text != nullptr) utext_close(text);
+    }
+};
+
+InPlaceCharacters& inPlaceCharacters() {
+    thread_local InPlaceCharacters iterators;
+    return iterators;
+}
+
 bool continuationByte(std::string_view text, std::size_t byte) {
     return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
 }
@@ -95,12 +115,12 @@ bool ByteBoundaries::isCharacterBoundary(std::size_t byte) const {
 
 std::size_t ByteBoundaries::characterBoundaryAtOrBefore(std::size_t byte) const {
     if (byte >= size_) return size_;
+    // From inside a code point ICU starts at the code point's own start and answers the
+    // boundary before that: the start of the character before the one holding `byte`.
+    while (byte > 0 && continuationByte(text_, byte)) --byte;
     if (isCharacterBoundary(byte)) return byte;
     icu::BreakIterator* it = byteIterators().characters.get();
-    if (it == nullptr) {
-        while (byte > 0 && continuationByte(text_, byte)) --byte;
-        return byte;
-    }
+    if (it == nullptr) return byte;
     const int32_t before = it->preceding(static_cast<int32_t>(byte));
     return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
 }
@@ -164,17 +184,24 @@ std::size_t previousCharacterBoundary(std::string_view text, std::size_t index) 
 }
 
 std::string characterPrefix(std::string_view text, std::size_t units) {
-    if (foundation::utf16Length(text) <= units) return std::string(text);
-    // Whole code points first (ICU would take a place inside a pair for the pair's start, and
-    // look for the boundary before that).
-    std::string points = foundation::utf16Prefix(text, units);
-    std::size_t cut = foundation::utf16Length(points);
-    std::size_t length = 0;
-    icu::BreakIterator* it = iteratorOver(BreakKind::Character, text, length);
-    if (it == nullptr || cut >= length || it->isBoundary(static_cast<int32_t>(cut))) return points;
-    const int32_t before = it->preceding(static_cast<int32_t>(cut));
-    cut = before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
-    return foundation::utf16Prefix(text, cut);
+    // Whole code points first, counted only as far as the limit: a title of 100 KB cut to a
+    // few thousand units is not read (nor copied to UTF-16) past the cut.
+    const std::size_t points = foundation::utf16ToByteOffset(text, units);
+    if (points >= text.size()) return std::string(text);
+    // The character the cut falls in is found where the text lies: ICU looks back from the
+    // cut only as far as its rules need (a run of flags, to its start).
+    InPlaceCharacters& in = inPlaceCharacters();
+    UErrorCode status = U_ZERO_ERROR;
+    in.text = utext_openUTF8(in.text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status) || !in.characters) return std::string(text.substr(0, points));
+    in.characters->setText(in.text, status);
+    if (U_FAILURE(status)) return std::string(text.substr(0, points));
+    std::size_t cut = points;
+    if (cut > 0 && !in.characters->isBoundary(static_cast<int32_t>(cut))) {
+        const int32_t before = in.characters->preceding(static_cast<int32_t>(cut));
+        cut = before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+    }
+    return std::string(text.substr(0, cut));
 }
 
 std::size_t previousWordStart(std::string_view text, std::size_t index) {

@@ -86,6 +86,33 @@ constexpr std::size_t kShownBytes = kBlockBytes;
 // A paragraph no longer than this costs no more than a piece, however it breaks.
 const std::size_t kShortestCut = runBytesFor(kPieceCost);
 
+// What Pango does for a picture beyond its bytes: an emoji, or what joins or dresses one (a
+// joiner, the emoji form, a keycap), is looked up and shaped in the emoji face, at many times
+// what a Chinese character of three bytes costs (see kMostShownCost). Counted by its bytes
+// alone, a piece of emoji was 2 KB of them, and a key among families or mixed emoji took 10 ms
+// to lay its lines out again where one among Chinese takes a few; counted so, a piece of emoji
+// holds a handful of lines.
+constexpr double kPictureExtra = 8;
+
+// The cost a run's pictures add to its bytes' (see runCost).
+double picturesCost(std::string_view run) {
+    std::size_t pictures = 0;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(run[i]);
+        if (lead >= 0xF0) {
+            ++pictures;  // outside the first plane: the emoji themselves
+        } else if (i + 2 < run.size() && (lead == 0xE2 || lead == 0xEF)) {
+            const auto second = static_cast<unsigned char>(run[i + 1]);
+            const auto third = static_cast<unsigned char>(run[i + 2]);
+            const bool joiner = lead == 0xE2 && second == 0x80 && third == 0x8D;                 // U+200D
+            const bool keycap = lead == 0xE2 && second == 0x83 && third == 0xA3;                 // U+20E3
+            const bool form = lead == 0xEF && second == 0xB8 && third >= 0x80 && third <= 0x8F;  // U+FE00-FE0F
+            if (joiner || keycap || form) ++pictures;
+        }
+    }
+    return static_cast<double>(pictures) * kPictureExtra;
+}
+
 // What a piece takes of a run too long for one: a byte of a run costs more the longer the
 // layout's part of it (each line shapes the rest again), and a layout costs something of its
 // own whatever its length. Measured on a key typed into a 256 KB run and its frame: pieces of
@@ -147,7 +174,7 @@ bool startsParagraph(const std::string& text, std::size_t byte) {
 // Where the first piece of the paragraph [from, to) ends, cut to a bounded cost at a place a
 // line may break or, in a run too long for one piece, between two characters: a character (a
 // grapheme cluster) is never cut, however long. `to` when the paragraph is one piece.
-std::size_t firstPieceEnd(const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
+std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
     double cost = 0;
     std::size_t lastBreak = from;
     for (std::size_t at = from; at < to;) {
@@ -155,7 +182,7 @@ std::size_t firstPieceEnd(const ByteBoundaries& breaks, std::size_t from, std::s
         // past it.
         const std::size_t room = runBytesFor(kPieceCost - cost) + 1;
         const std::size_t next = breaks.nextLineBreak(at, std::min(to, at + room));
-        const double run = runCost(next - at);
+        const double run = runCost(next - at) + picturesCost(text.substr(at, next - at));
         // The room's end is no break (it may fall inside a character), even where the run up to
         // it costs just what is left.
         if (cost + run > kPieceCost || (next == at + room && next < to)) {
@@ -204,7 +231,7 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
             seen = {paragraph, nextSeparator(text, paragraph, to)};
         const Span separator = seen.found;
         if (pieces && separator.from - paragraph > kShortestCut) {
-            const std::size_t cut = firstPieceEnd(breaks, paragraph, separator.from);
+            const std::size_t cut = firstPieceEnd(text, breaks, paragraph, separator.from);
             if (cut < separator.from) {
                 next = cut;
                 return {start, cut};

@@ -21,6 +21,7 @@
 #include "sharing/ShareEditViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
 #include "ui/NavigationItem.h"
@@ -82,12 +83,17 @@ class GGCircleDetailViewControllerTest : public FeedTest {
 
 TEST_F(GGCircleDetailViewControllerTest, ShowsTheTopicAndItsRepliesAndOffersTheReplyBar) {
     signIn(kParent);
-    StubReply slow = StubReply::json(parseJson(topicJson(false, 2)));
-    slow.delaySeconds = 0.5;
-    server.on("GET", kGet, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kGet, [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(topicJson(false, 2)));
+    });
     openDetail(R"({"id":"t1","content":"加载中..."})");
+    ASSERT_TRUE(pump([&] { return server.requestCount(kGet) == 1; }));
     EXPECT_EQ(detail->contentLabel()->text(), "加载中...");
     EXPECT_TRUE(detail->containerView()->isHidden()) << "a placeholder without canInteracts";
+    gate->release();
     ASSERT_TRUE(pump([&] { return detail->contentLabel()->text() != "加载中..."; }));
     settle();
     auto request = server.requestsTo(kGet)[0];
@@ -299,6 +305,70 @@ TEST_F(GGCircleDetailViewControllerTest, AnsweringAReplySendsItsIdAndAPageOfRepl
     EXPECT_EQ(q(server.requestsTo(kReplies)[0], "page"), "2");
     EXPECT_EQ(detail->comments().size(), 17u) << "r14 and r15 were listed already";
     EXPECT_EQ(detail->commentCountLabel()->text(), "全部17条回复");
+}
+
+// "More" asks for the page after the last one that listed anything, the topic's own first page
+// among them, whatever rows the pages made: a page that lists more than it was asked for is
+// one page, replies listed already make no row but fill their page, a short page is not asked
+// again, and an empty or failed one is.
+TEST_F(GGCircleDetailViewControllerTest, MoreAsksForThePageAfterTheLastThatListedAnything) {
+    const StubReply failed = StubReply::text(R"({"code":"00000"})", 500, "application/json");
+    const auto replies = [](const std::string& rows) {
+        return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replyMsg":{}}})", rows)));
+    };
+    struct Case {
+        const char* name;
+        int onTopic;                   // the replies the topic brings
+        std::vector<StubReply> pages;  // a pull up each
+        std::vector<int> asked;        // the pages asked by "more", the last by one more pull up
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"twenty on the topic's page", 20, {replies(repliesJson(21, 15))}, {2, 3}, 35},
+        {"fifteen then twenty", 15, {replies(repliesJson(16, 20))}, {2, 3}, 35},
+        {"full then short", 15, {replies(repliesJson(16, 4))}, {2, 3}, 19},
+        {"none on the topic", 0, {replies("[]")}, {1, 1}, 0},
+        {"full then empty", 15, {replies("[]")}, {2, 2}, 15},
+        {"full then failed", 15, {failed}, {2, 2}, 15},
+        {"full then not a list", 15, {replies("{}")}, {2, 2}, 15},
+        {"a full page listed already", 15, {replies(repliesJson(1, 15))}, {2, 3}, 15},
+    };
+    signIn(kParent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, c.onTopic))));
+        openDetail();
+        waitForDetail(kGet, 1);
+        for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+            server.on("GET", kReplies, i < c.pages.size() ? c.pages[i] : replies("[]"));
+            detail->pullingTableViewDidStartLoading(*detail->tableView());
+            waitForDetail(kReplies, i + 1);
+        }
+        std::vector<int> asked;
+        for (const auto& request : server.requestsTo(kReplies))
+            asked.push_back(std::stoi(q(request, "page").value_or("0")));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(detail->comments().size(), c.rows);
+    }
+}
+
+// Praise brings the topic's first page again; "more" still goes on after the pages it loaded.
+TEST_F(GGCircleDetailViewControllerTest, PraisingKeepsThePageMoreAsksForNext) {
+    signIn(kParent);
+    server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 15))));
+    server.on("GET", kReplies,
+              StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replyMsg":{}}})", repliesJson(16, 15)))));
+    server.on("GET", kPraise, StubReply::json(parseJson(R"({"code":"00000"})")));
+    openDetail();
+    waitForDetail(kGet, 1);
+    detail->pullingTableViewDidStartLoading(*detail->tableView());
+    waitForDetail(kReplies, 1);
+    ui::test::tap(detail->praiseButton());
+    waitForDetail(kGet, 2);
+    detail->pullingTableViewDidStartLoading(*detail->tableView());
+    waitForDetail(kReplies, 2);
+    EXPECT_EQ(q(server.requestsTo(kReplies)[1], "page"), "3");
 }
 
 TEST_F(GGCircleDetailViewControllerTest, PraiseTogglesAndReloadsButNotForOutsiders) {

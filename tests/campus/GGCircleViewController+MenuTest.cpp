@@ -819,6 +819,59 @@ TEST_F(GGCircleViewControllerLinksTest, TheBannersSummaryPagesOpenTheMeetingList
     }
 }
 
+// A past count the reply does not say is no number on the past page, never a "0个" nobody
+// said; the page still leads to the past meetings. A count it says, as a number or as digits,
+// shows as before.
+TEST_F(GGCircleViewControllerLinksTest, APastCountTheReplyDoesNotSayShowsNoNumberAndThePageStillOpens) {
+    openStaffFeed();
+    struct Case {
+        const char* name;
+        const char* count;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"missing", "", "点此回顾>"},
+        {"empty text", R"("amountHisPM":"",)", "点此回顾>"},
+        {"a list", R"("amountHisPM":[],)", "点此回顾>"},
+        {"a record", R"("amountHisPM":{},)", "点此回顾>"},
+        {"a word", R"("amountHisPM":"x",)", "点此回顾>"},
+        {"null", R"("amountHisPM":null,)", "点此回顾>"},
+        {"digits and a word", R"("amountHisPM":"3x",)", "点此回顾>"},
+        {"a zero said", R"("amountHisPM":0,)", "0个 点此回顾>"},
+        {"digits", R"("amountHisPM":" 4 ",)", "4个 点此回顾>"},
+    };
+    auto swipe = screen->bannerView();
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // Each reply's meeting tells its pages from the last case's.
+        const std::string meeting = fmt::format("家长会{}", ++round);
+        server.on("GET", kMeetings,
+                  StubReply::json(parseJson(fmt::format(
+                      R"({{"code":"00000",{}"existsUnread":0,"PMStatus":[{{"id":"m1","title":"{}","curStatus":2,
+                      "user":{{"name":"王","role":5}}}}]}})",
+                      k.count, meeting))));
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        ASSERT_TRUE(pumpWithBackground([&] {
+            const auto& pages = screen->parentMeetings();
+            return pages.size() == 2 && pages[1]->meetingTitle.str() == meeting;
+        }));
+        settle();
+        EXPECT_EQ(screen->parentMeetings()[0]->meetingTitle.str(), k.title);
+        const auto texts = ui::test::shownTexts(screen->viewForItemAtIndex(*swipe, 0, nullptr));
+        EXPECT_EQ(texts, (std::vector<std::string>{"往期回顾", k.title}));
+
+        swipe->setCurrentItemIndex(0);
+        settle();
+        ui::test::tap(swipe);
+        auto list = pushedOnTop<GGMeetingListViewController>();
+        ASSERT_TRUE(list) << "the past page opens the past meetings";
+        EXPECT_EQ(list->meetingType(), 1);
+        nav->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(GGCircleViewControllerLinksTest, TheMeetingReminderOpensTheChooser) {
     openStaffFeed();
     screen->handleMeetingData(parseJson(R"({"code":"00000","existsUnread":1})"));

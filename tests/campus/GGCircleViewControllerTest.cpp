@@ -32,6 +32,7 @@
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
@@ -127,13 +128,17 @@ TEST_F(GGCircleViewControllerTest, TheCachedPageReadsBackAsTheRowsShown) {
 // in the cache after the logout, under their id or the next user's.
 TEST_F(GGCircleViewControllerTest, ACacheWriteOfAnEndedSessionIsDropped) {
     signIn(kParent);
-    StubReply slow = page(topicsJson(1, 3));
-    slow.delaySeconds = 0.3;
-    server.on("GET", kFeed, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [gate](const RecordedRequest&) {
+        gate->wait();
+        return page(topicsJson(1, 3));
+    });
     openTab();
     ASSERT_TRUE(server.waitForRequests(1));
     SessionStore::logout();
     signIn(R"({"uId":"u2","name":"王爸爸","role":0,"isRegist":"1","classObj":[{"id":"c1","name":"初一(1)班"}]})");
+    gate->release();
     ASSERT_TRUE(pump([&] { return net::NetworkActivity::shared().count() == 0; }));
     foundation::BackgroundQueue::runPending();
     drain();
@@ -210,12 +215,16 @@ TEST_F(GGCircleViewControllerTest, ARefusedReplyLeavesTheKeptPageAsItWas) {
 TEST_F(GGCircleViewControllerTest, CachedRowsShowBeforeTheReplyAndNeverReplaceIt) {
     signIn(kParent);
     ASSERT_TRUE(TbTopic::storeLatestTopicWithUserId(Value("u1"), Value(0), Value("c1"), topicsJson(50, 2)));
-    StubReply slow = page(topicsJson(1, 1));
-    slow.delaySeconds = 0.5;
-    server.on("GET", kFeed, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [gate](const RecordedRequest&) {
+        gate->wait();
+        return page(topicsJson(1, 1));
+    });
     openTab();
     ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 2; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题50", "话题51"})) << "the cached page first";
+    gate->release();
     waitFor(kFeed, 1);
     ASSERT_TRUE(pumpWithBackground([&] { return screen->topics().size() == 1; }));
     EXPECT_EQ(rowTitles(), (std::vector<std::string>{"话题1"}));
@@ -291,12 +300,13 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     signIn(kParent);
     // Counted where the server answers: a request is recorded before its answer is made.
     std::atomic<int> pulls = 0;
-    server.on("GET", kFeed, [&](const RecordedRequest&) {
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kFeed, [&pulls, gate](const RecordedRequest&) {
         const int pull = ++pulls;
-        StubReply reply = page(topicsJson(pull * 10, 2));
         // The second pull's reply comes last.
-        if (pull == 2) reply.delaySeconds = 0.6;
-        return reply;
+        if (pull == 2) gate->wait();
+        return page(topicsJson(pull * 10, 2));
     });
     openTab();
     waitFor(kFeed, 1);
@@ -310,6 +320,8 @@ TEST_F(GGCircleViewControllerTest, ASupersededPullsPageIsNeverShown) {
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     ASSERT_TRUE(pump([&] { return pulls >= 2; }));
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+    ASSERT_TRUE(pumpWithBackground([&] { return rowTitles() == std::vector<std::string>{"话题30", "话题31"}; }));
+    gate->release();
     ASSERT_TRUE(answered(3));
     foundation::BackgroundQueue::runPending();
     drain();
@@ -358,6 +370,46 @@ TEST_F(GGCircleViewControllerTest, BulletinPagesByNumber) {
     EXPECT_EQ(q(requests[1], "page"), "2") << "after 10 rows";
     EXPECT_EQ(q(requests[2], "page"), "3") << "after 15 rows";
     EXPECT_EQ(screen->topics().size(), 15u);
+}
+
+// A pull up asks for the page after the last one that listed anything, whatever rows the
+// pages made: a page that lists more than it was asked for is one page, a short one is not
+// asked again, and an empty or failed one is.
+TEST_F(GGCircleViewControllerTest, ABulletinPullUpAsksForThePageAfterTheLastThatListedAnything) {
+    const StubReply failed = StubReply::text(R"({"code":"00000"})", 500, "application/json");
+    const auto topics = [](int from, int count) { return page(topicsJson(from, count), "topics"); };
+    struct Case {
+        const char* name;
+        std::vector<StubReply> pages;  // the first page, then a pull up each
+        std::vector<int> asked;        // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen on one page", {topics(1, 15)}, {1, 2}},
+        {"fifteen twice", {topics(1, 15), topics(16, 15)}, {1, 2, 3}},
+        {"full then short", {topics(1, 10), topics(11, 4)}, {1, 2, 3}},
+        {"empty", {topics(1, 0)}, {1, 1}},
+        {"full then empty", {topics(1, 10), topics(11, 0)}, {1, 2, 2}},
+        {"full then failed", {topics(1, 10), failed}, {1, 2, 2}},
+        {"full then not a list", {topics(1, 10), page("{}", "topics")}, {1, 2, 2}},
+        {"padded with entries that are no topics",
+         {page(R"(["junk",7,[],)" + topicsJson(1, 7).substr(1), "topics")},
+         {1, 2}},
+    };
+    signIn(kParent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+            server.on("GET", kBulletin, i < c.pages.size() ? c.pages[i] : topics(900, 0));
+            if (i == 0) openPushed([](GGCircleViewController& s) { s.setHeadmasterId("100000000000"); });
+            else screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitFor(kBulletin, i + 1);
+        }
+        std::vector<int> asked;
+        for (const auto& request : server.requestsTo(kBulletin))
+            asked.push_back(std::stoi(q(request, "page").value_or("0")));
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 TEST_F(GGCircleViewControllerTest, OtherModesAskTheirFeedAndShowTheirEmptyStates) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -56,10 +58,8 @@ std::string answers(int from, int count) {
     return out + "]";
 }
 
-StubReply questions(const std::string& rows, double delay = 0) {
-    auto reply = StubReply::json(parseJson(fmt::format(R"({{"code":"00000","questions":{}}})", rows)));
-    reply.delaySeconds = delay;
-    return reply;
+StubReply questions(const std::string& rows) {
+    return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","questions":{}}})", rows)));
 }
 
 class GGExpertListViewControllerTest : public FeedTest {
@@ -187,6 +187,50 @@ TEST_F(GGExpertListViewControllerTest, AChosenGroupLoadsPageByPageIntoItsOwnRows
     EXPECT_EQ(list->replys().size(), 10u) << "a pull starts again from page 1";
 }
 
+// A pull up asks for the page after the last full one, whatever rows the pages made: a page
+// that lists more than it was asked for is one page, and entries that make no row count as
+// listed. A short page is asked for again.
+TEST_F(GGExpertListViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne) {
+    struct Page {
+        int rows;  // questions or answers that make rows
+        int junk;  // entries that make none
+    };
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;  // the first page, then a pull up each
+        std::vector<int> asked;   // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen on a page of ten", {{15, 0}}, {1, 2}},
+        {"fifteen twice", {{15, 0}, {15, 0}}, {1, 2, 3}},
+        {"a full page with entries that make no row", {{7, 3}}, {1, 2}},
+        {"a short page", {{10, 0}, {4, 0}}, {1, 2, 2}},
+    };
+    for (const bool teacher : {false, true}) {
+        signIn(teacher ? kTeacher : kParent);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(teacher ? "questions, " : "answers, ") + c.name);
+            const std::size_t before = server.requestsTo(kPaging).size();
+            int from = 1;
+            for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+                const Page page = i < c.pages.size() ? c.pages[i] : Page{0, 0};
+                std::string rows = teacher ? asks(from, page.rows) : answers(from, page.rows);
+                for (int j = 0; j < page.junk; ++j) rows.insert(1, j || page.rows ? R"("junk",)" : R"("junk")");
+                server.on("POST", kPaging, questions(rows));
+                from += page.rows;
+                if (i == 0) open(teacher);
+                else list->pullingTableViewDidStartLoading(*list->tableView());
+                waitForList(before + i + 1);
+            }
+            std::vector<int> asked;
+            const auto sent = server.requestsTo(kPaging);
+            for (std::size_t i = before; i < sent.size(); ++i)
+                asked.push_back(static_cast<int>(sent[i].json["page"].integerValue()));
+            EXPECT_EQ(asked, c.asked);
+        }
+    }
+}
+
 TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefreshButtonReloads) {
     signIn(kParent);
     server.on("POST", kPaging, questions("[]"));
@@ -271,9 +315,16 @@ TEST_F(GGExpertListViewControllerTest, AReplyThatIsNotTheQuestionsIsSaidAndTheRo
 TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNothing) {
     signIn(kParent);
     // The starting group's answers come late; the questions at once.
-    server.on("POST", kPaging, [](const RecordedRequest& r) {
-        switch (r.json["groupType"].integerValue()) {
-            case 1: return questions(answers(1, 3), 0.6);
+    auto firstAnswers = std::make_shared<tolvane::test::ReplyGate>();
+    auto laterAnswers = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener openFirst{firstAnswers};
+    tolvane::test::ReplyGate::Opener openLater{laterAnswers};
+    auto answersAsked = std::make_shared<std::atomic<int>>(0);
+    server.on("POST", kPaging, [=](const RecordedRequest& r) {
+        const auto group = r.json["groupType"].integerValue();
+        if (group == 1) (++*answersAsked == 1 ? firstAnswers : laterAnswers)->wait();
+        switch (group) {
+            case 1: return questions(answers(1, 3));
             case 2: return questions(asks(1, 2));
             default: return questions("[]");
         }
@@ -281,6 +332,7 @@ TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNoth
     open(false);
     list->didSelectMenuItem(Value("最新提问"));
     ASSERT_TRUE(pumpWithBackground([&] { return list->asks().size() == 2; }));
+    firstAnswers->release();
     ASSERT_TRUE(pumpWithBackground([&] { return list->replys().size() == 3; }))
         << "the answers went to the answers' list";
     EXPECT_EQ(list->currentGroupType(), 2);
@@ -291,8 +343,9 @@ TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNoth
     list->didSelectMenuItem(Value("最新答疑"));
     list->didSelectMenuItem(Value("我的提问"));
     list->didSelectMenuItem(Value("我的答疑"));
-    waitForList(5);
-    pump([] { return false; }, 1.0);
+    ASSERT_TRUE(pumpWithBackground([&] { return server.requestsTo(kPaging).size() >= 5; }));
+    laterAnswers->release();
+    ASSERT_TRUE(pumpWithBackground([] { return net::NetworkActivity::shared().count() == 0; }));
     settle();
     EXPECT_EQ(list->currentGroupType(), 4);
     EXPECT_TRUE(list->replys().empty());

@@ -96,6 +96,40 @@ TEST_F(GGExpertsViewControllerTest, AnswersComeInPagesOfTenAndTheLastRowHasNoLin
     ASSERT_TRUE(page);
 }
 
+// A pull up asks for the page after the last full one, whatever rows the pages made: a page
+// that lists more than it was asked for is one page, and entries that make no row count as
+// listed.
+TEST_F(GGExpertsViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages;  // the first page, then a pull up each
+        std::vector<int> asked;          // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen twice", {expertsAnswers(1, 15), expertsAnswers(16, 15)}, {1, 2, 3}},
+        {"a full page with entries that make no row", {R"(["junk",7,[],)" + expertsAnswers(1, 7).substr(1)}, {1, 2}},
+        {"a short page", {expertsAnswers(1, 10), expertsAnswers(11, 4)}, {1, 2, 2}},
+    };
+    signIn(kExpertsTeacher);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requestsTo(kExpertsReplies).size();
+        for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+            const std::string rows = i < c.pages.size() ? c.pages[i] : "[]";
+            server.on("POST", kExpertsReplies,
+                      StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", rows))));
+            if (i == 0) openQuestion();
+            else detail->pullingTableViewDidStartLoading(*detail->tableView());
+            waitForReply(kExpertsReplies, before + i + 1);
+        }
+        std::vector<int> asked;
+        const auto sent = server.requestsTo(kExpertsReplies);
+        for (std::size_t i = before; i < sent.size(); ++i)
+            asked.push_back(static_cast<int>(sent[i].json["page"].integerValue()));
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 // Whatever comes instead of the answers, they could not be had: below the question the screen
 // says so (never a question without answers), a pull brings them, and a pull answered so
 // keeps the answers shown.

@@ -31,6 +31,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
 #include "ui/GraphicsContext.h"
@@ -90,12 +91,18 @@ class GGGroup2ListViewControllerTest : public tolvane::test::AppScreenTest {
         server.on("GET", kGroup2ListPath,
                   [pages, member](const RecordedRequest& r) { return listPage(r, pages, member); });
     }
-    void open(const std::string& circleId = "c1") {
+    // Pushes the page of circle `id` over a screen of its own, as a person opens it, and
+    // returns at once: what it loads is still on its way.
+    void openCircle(const std::string& id) {
         root = QVViewController::controller<QVViewController>();
         nav = showInNavigation(root);
         screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId(circleId);
+        screen->setCircleId(id);
         push(nav, screen);
+    }
+    // Opens the circle and waits for its list and its details.
+    void open(const std::string& circleId = "c1") {
+        openCircle(circleId);
         waitFor(2);
         waitForCircle();
     }
@@ -165,6 +172,20 @@ TEST_F(GGGroup2ListViewControllerTest, TheFirstAppearanceLoadsTheListAndTheCircl
     EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
     EXPECT_TRUE(screen->listNotAnyMore());
     snapshot("GGGroup2ListViewController_loaded");
+}
+
+// The circle's details are a success without the envelope's `desc`, which only a refusal needs:
+// the circle and its experts are read.
+TEST_F(GGGroup2ListViewControllerTest, CircleDetailsWithoutDescAreRead) {
+    std::string reply = kCircleDetail;
+    const std::string envelopeDesc = R"("desc":"",)";
+    reply.erase(reply.find(envelopeDesc), envelopeDesc.size());
+    ASSERT_TRUE(parseJson(reply)["desc"].isNil());
+    server.on("GET", kDetail, StubReply::text(reply, 200, "application/json"));
+    serve({3});
+    open();
+    EXPECT_EQ(screen->listView()->header()->rcontentView()->messLabel()->text(), "本圈特邀专家(2)");
+    EXPECT_FALSE(ui::test::isTextShown("不可用的返回数据格式，请联系开发人员!"));
 }
 
 // An expert's picture opens the expert's page with its bar, so with its back button; back
@@ -300,21 +321,28 @@ TEST_F(GGGroup2ListViewControllerTest, TheEmptyTextFollowsTheOrderAndTheCategory
 // Until the first page has ended, the circle says nothing of having no posts: no frame from
 // the push to its 35 rows shows the empty row's words.
 TEST_F(GGGroup2ListViewControllerTest, NoEmptyTextShowsBeforeTheFirstPageCame) {
-    server.on("GET", kGroup2ListPath, [](const RecordedRequest& r) {
-        auto reply = listPage(r, {35}, true);
-        reply.delaySeconds = 0.3;
-        return reply;
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kGroup2ListPath, [gate](const RecordedRequest& r) {
+        gate->wait();
+        return listPage(r, {35}, true);
     });
-    root = QVViewController::controller<QVViewController>();
-    nav = showInNavigation(root);
-    screen = QVViewController::controller<GGGroup2ListViewController>();
-    screen->setCircleId("c1");
-    push(nav, screen);
+    openCircle("c1");
     std::vector<std::string> emptyTexts;
-    ASSERT_TRUE(pump([&] {
+    auto look = [&] {
         settle();
         for (const char* text : {"你发现了一个新圈子，发表一下感想呗", "暂无话题"})
             if (ui::test::isTextShown(text, screen->view())) emptyTexts.push_back(text);
+    };
+    // Frames while the page is held, then up to its rows.
+    ASSERT_TRUE(pump([&] {
+        look();
+        return server.requestCount(kGroup2ListPath) >= 1;
+    }));
+    look();
+    gate->release();
+    ASSERT_TRUE(pump([&] {
+        look();
         return screen->gGGroup2ListViewNumberOfArticles() == 35;
     }));
     EXPECT_EQ(emptyTexts, std::vector<std::string>{});
@@ -337,11 +365,7 @@ TEST_F(GGGroup2ListViewControllerTest, AListThatCouldNotBeHadIsNotShownAsAnEmpty
         widgets::test::ProgressPromptAccess::resetAppPrompts();
         server.on("GET", kGroup2ListPath, reply);
         setNetworkReachable(!offline);
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         auto emptyRowText = [&]() -> std::string {
             if (table()->numberOfRowsInSection(0) != 1) return "";
             auto none = std::dynamic_pointer_cast<GGGroupDetailViewNoneCell>(table()->cellForRowAtIndexPath({0, 0}));
@@ -416,11 +440,7 @@ TEST_F(GGGroup2ListViewControllerTest, TheHeadersCountsAreNeverMadeUpByALoadThat
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
         server.on("GET", kGroup2ListPath, reply);
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         ASSERT_TRUE(pump([&] {
             settle();
             advance(0.2);
@@ -462,11 +482,7 @@ TEST_F(GGGroup2ListViewControllerTest, TheListsOwnCircleRecordMakesTheHeaderAsIt
         server.on("GET", kGroup2ListPath,
                   StubReply::text(fmt::format(R"({{"code":"00000","desc":"","circle":{},"postList":[]}})", k.circle),
                                   200, "application/json"));
-        root = QVViewController::controller<QVViewController>();
-        nav = showInNavigation(root);
-        screen = QVViewController::controller<GGGroup2ListViewController>();
-        screen->setCircleId("c1");
-        push(nav, screen);
+        openCircle("c1");
         ASSERT_TRUE(pump([&] {
             settle();
             advance(0.2);
@@ -714,11 +730,7 @@ TEST_F(GGGroup2ListViewControllerTest, ARefusedListStaysSaidWhenTheCircleLandsAf
         return StubReply::json(parseJson(kCircleDetail));
     });
     server.on("GET", kGroup2ListPath, StubReply::json(parseJson(R"({"code":"10001","desc":"圈子正在整理"})")));
-    root = QVViewController::controller<QVViewController>();
-    nav = showInNavigation(root);
-    screen = QVViewController::controller<GGGroup2ListViewController>();
-    screen->setCircleId("c1");
-    push(nav, screen);
+    openCircle("c1");
     auto prompt = [&] {
         const auto& promt = screen->promt();
         return promt && promt->hud() && promt->hud()->isVisible() ? promt->hud()->labelText() : std::string();

@@ -242,6 +242,59 @@ TEST_F(GGGroupDetailViewControllerTest, AListedEntryWithoutAnIdIsNoRow) {
     EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse());
 }
 
+// A page read back from the cache ends the list as it did when it came: by the entries the
+// server listed, not by the rows kept of them. Both roads to a cached page are taken: the page
+// menu, and loading more onto a page shown again.
+TEST_F(GGGroupDetailViewControllerTest, APageReadFromTheCacheEndsTheListByTheEntriesListed) {
+    server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(25))));
+    // Pages 1 and 2 list ten entries, three of them junk; page 3 lists the last five.
+    server.on("GET", kGroupDetailReplies, [](const tolvane::test::RecordedRequest& r) {
+        const int page = std::stoi(r.queryValue("pageNo").value_or("1"));
+        std::string list = page < 3 ? R"(5,{},{"id":null})" : "";
+        for (int i = 0; i < (page < 3 ? 7 : 5); ++i) {
+            const int floor = (page - 1) * 10 + i + 1;
+            list +=
+                fmt::format(R"({}{{"id":"r{}","content":"回复","index":{}}})", list.empty() ? "" : ",", floor, floor);
+        }
+        return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","desc":"","replayCount":25,
+          "expertReplayCount":0,"authorReplayCount":0,"replyList":[{}]}})",
+                                                     list)));
+    });
+    open();
+    ASSERT_EQ(screen->responseArray().size(), 7u);
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse());
+
+    screen->gGGroupDetailViewAskLoadPage(1);
+    ASSERT_TRUE(pump([&] {
+        settle();
+        return screen->responseArray().size() == 7 && screen->responseArray()[0]->circlePostId.str() == "r11";
+    }));
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse());
+    const auto asked = server.requestCount(kGroupDetailReplies);
+    screen->gGGroupDetailViewAskLoadPage(0);
+    settle();
+    ASSERT_EQ(server.requestCount(kGroupDetailReplies), asked) << "page 1 comes from the cache";
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse()) << "page 1 listed a full page";
+
+    auto loadMore = [&] {
+        bool done = false;
+        screen->gGGroupDetailViewChokeLoadMoreAction([&done] { done = true; });
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return done;
+        }));
+        settle();
+    };
+    loadMore();
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked) << "page 2 comes from the cache";
+    EXPECT_EQ(screen->responseArray().size(), 14u);
+    EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse()) << "page 2 listed a full page";
+    loadMore();
+    EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked + 1);
+    EXPECT_EQ(screen->responseArray().size(), 19u);
+    EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse()) << "page 3 listed a short page";
+}
+
 TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {
     server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(3))));
     server.on("GET", kGroupDetailReplies, StubReply::json(parseJson(R"({"code":"00000","desc":"","replayCount":3,

@@ -11,7 +11,9 @@
 
 #include "circles/GGGroupMainViewCell.h"
 #include "circles/GGGroupMainViewController.h"
+#include "circles/GGMyGroupItem.h"
 #include "core/NotificationNames.h"
+#include "core/ViewImageLoader.h"
 #include "foundation/Json.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/GGLoadingView.h"
@@ -100,6 +102,38 @@ TEST_F(GGGroupMainViewControllerTest, TheFirstAppearanceLoadsTheCirclesAndBanner
     EXPECT_EQ(row(1)->shortArticleTitleLabel()->text(), "");
 
     snapshot("GGGroupMainViewController_loaded");
+}
+
+// A joined circle or a member the reply gives no picture address for (none, null, a number, a
+// list, a record, a bare text, blank) keeps the default circle picture or the placeholder and
+// never asks for "(null)" or the like; the pictures that have an address are asked for.
+TEST_F(GGGroupMainViewControllerTest, APictureWithoutAnAddressIsNotAskedFor) {
+    for (const char* image : {"", R"("image":{},)", R"("image":{"url":null},)", R"("image":{"url":5},)",
+                              R"("image":{"url":[]},)", R"("image":{"url":" "},)", R"("image":"c.png",)"}) {
+        SCOPED_TRACE(image);
+        server.clearRequests();
+        server.on("GET", kGroupMainPath,
+                  StubReply::json(parseJson(fmt::format(R"({{"code":"00000","desc":"",
+          "hasMore":0,"myCircleList":[
+            {{"circleId":"c1","circleName":"家庭教育",{}"userCount":5,"users":[{{"uId":"u1"}},
+              {{"uId":"u2","imageUrl":null}},{{"uId":"u3","imageUrl":5}},{{"uId":"u4","imageUrl":{{}}}},
+              {{"uId":"u5","imageUrl":"m.png"}}]}},
+            {{"circleId":"c2","circleName":"初中数学教研","image":{{"url":"c2.png"}}}}]}})",
+                                                        image))));
+        open();
+        waitForLoad(1);
+        ASSERT_TRUE(pumpWithBackground([&] {
+            settle();
+            return server.requestCount("/c2.png") > 0 && server.requestCount("/m.png") > 0 &&
+                   !ViewImageLoader::hasLoadsUnderWay();
+        }));
+        for (const auto& request : server.requests()) {
+            EXPECT_TRUE(request.path == kGroupMainPath || request.path == "/c2.png" || request.path == "/m.png" ||
+                        request.path == std::string("/") + GGMyGroupItem::kDefaultCircleImage)
+                << request.path;
+        }
+        EXPECT_TRUE(server.requestsTo("/(null)").empty());
+    }
 }
 
 // A card's latest reply and its age share two lines: the age is never broken across them.

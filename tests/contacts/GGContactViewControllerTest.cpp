@@ -96,11 +96,12 @@ TEST_F(GGContactViewControllerTest, TheCachedListShowsAtOnceAndTheServersReplace
     EXPECT_TRUE(parseJson(row->latestContact().description()).isArray());
 
     // The next opening shows the kept list before any reply; the new reply updates the row.
-    server.on("GET", kListPath, [](const RecordedRequest&) {
-        StubReply r = StubReply::json(parseJson(R"({"code":"00000","group":[
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kListPath, [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(R"({"code":"00000","group":[
             {"id":"c9","name":"三年级(1)班","teacher":[{"uId":"T","name":"Zhang San"}]}]})"));
-        r.delaySeconds = 0.3;
-        return r;
     });
     server.clearRequests();
     nav->dismissViewController(false);
@@ -108,9 +109,9 @@ TEST_F(GGContactViewControllerTest, TheCachedListShowsAtOnceAndTheServersReplace
     auto second = open(GGContactViewController::kAddressBook);
     ASSERT_EQ(second->groups().size(), 2u);
     EXPECT_EQ(second->groups()[0]->contactGroupName.str(), "一年级(1)班");
-    // The reply comes 0.3 s late: wait for it rather than for a fixed number of turns.
+    gate->release();
     ASSERT_TRUE(server.waitForRequests(1));
-    ASSERT_TRUE(pump([&] { return second->groups().size() == 1u; }, 5));
+    ASSERT_TRUE(pump([&] { return second->groups().size() == 1u; }));
     settle();
     EXPECT_EQ(second->groups()[0]->contactGroupId.str(), "c9");
     row = TbContact::getLatestContactWithUserId(Value("U"));
@@ -144,10 +145,11 @@ TEST_F(GGContactViewControllerTest, TicksSurviveTheServersListAndEachPersonIsDel
     nav->dismissViewController(false);
     settle();
     server.clearRequests();
-    server.on("GET", kListPath, [](const RecordedRequest&) {
-        StubReply r = StubReply::json(parseJson(kTwoClasses));
-        r.delaySeconds = 0.3;
-        return r;
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kListPath, [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(kTwoClasses));
     });
     auto screen = open(GGContactViewController::kChooseInvitees);
     ASSERT_EQ(screen->groups().size(), 2u) << "the kept list";
@@ -156,6 +158,7 @@ TEST_F(GGContactViewControllerTest, TicksSurviveTheServersListAndEachPersonIsDel
     screen->didSelectedContactGroup(screen->groups()[1], {2, 0});
     screen->didSelectMember(screen->allContactMembers()[0], {1, 1});
     EXPECT_EQ(rightTitle(*screen), "选择(3)");
+    gate->release();
     waitForList(1);
     EXPECT_EQ(rightTitle(*screen), "选择(3)") << "the ticks outlived the list they were made on";
     EXPECT_TRUE(screen->isGroupTicked(*screen->groups()[1]));
@@ -165,6 +168,25 @@ TEST_F(GGContactViewControllerTest, TicksSurviveTheServersListAndEachPersonIsDel
     EXPECT_EQ(chosen->calls, 2);
     EXPECT_EQ(chosen->teachers, (std::vector<std::string>{"T"}));
     EXPECT_EQ(chosen->students, (std::vector<std::string>{"Q"}));
+}
+
+// A pupil's id padded in the class list (white space, a no-break space, a zero-width space)
+// is the pupil chosen before: she starts ticked and is delivered by her id alone.
+TEST_F(GGContactViewControllerTest, APaddedPupilIdIsThePupilChosenBefore) {
+    server.on("GET", kListPath,
+              StubReply::text(R"({"code":"00000","group":[{"id":"c1","name":"一年级(1)班",
+        "teacher":[{"uId":"T","name":"Zhang San","role":1}],
+        "student":[{"sId":" 1201 ","name":"甲"},{"sId":"1202\u200b","name":"乙"},{"sId":"\u00a01203","name":"丙"},
+                   {"sId":"1204","name":"丁"}]}]})",
+                              200, "application/json"));
+    auto screen = open(GGContactViewController::kChooseMembers, {"1201", "1202", "1203"});
+    waitForList(1);
+    ASSERT_EQ(screen->groups().size(), 1u);
+    EXPECT_EQ(memberIds(*screen->groups()[0]), (std::vector<std::string>{"T", "1201", "1202", "1203", "1204"}));
+    EXPECT_EQ(rightTitle(*screen), "开始(3)");
+    tapRight(*screen);
+    settle();
+    EXPECT_EQ(chosen->students, (std::vector<std::string>{"1201", "1202", "1203"}));
 }
 
 TEST_F(GGContactViewControllerTest, TheRightButtonRunsOnlyWithTicksOrEarlierInvitees) {

@@ -109,10 +109,11 @@ TEST_F(GGContactsViewControllerTest, ChosenReadersGoInClassOrderEachPersonOnce) 
 TEST_F(GGContactsViewControllerTest, TheClassBoxTicksAllOrNoneAndTicksOutliveAFreshList) {
     auto me = SessionStore::currentUser();
     TbContact::saveLatestContactWithUserId(me->userId, Value(*foundation::toJson(parseJson(kClasses)["group"])));
-    server.on("GET", kListPath, [](const tolvane::test::RecordedRequest&) {
-        auto reply = StubReply::json(parseJson(kClasses));
-        reply.delaySeconds = 0.3;
-        return reply;
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kListPath, [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(kClasses));
     });
     auto screen = pushChooser();
     ASSERT_EQ(screen->groups().size(), 2u) << "the cached classes show at once";
@@ -122,6 +123,7 @@ TEST_F(GGContactsViewControllerTest, TheClassBoxTicksAllOrNoneAndTicksOutliveAFr
     screen->didSelectedContactGroup(nullptr, {0, 0});
     EXPECT_EQ(screen->getSelectedCount(), 0) << "a fully ticked class unticks all";
     screen->didSelectMember(nullptr, {0, 2});
+    gate->release();
     waitIdle(*screen, 1);
     EXPECT_EQ(screen->getSelectedCount(), 1) << "ticks survive the fresh list";
     EXPECT_TRUE(screen->isChecked(0, screen->groups()[0]->contactMembers()->at(1)));

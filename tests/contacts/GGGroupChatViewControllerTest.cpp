@@ -22,6 +22,7 @@
 #include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/ShownAgain.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/WrongKindValues.h"
@@ -376,16 +377,20 @@ TEST_F(GGGroupChatViewControllerTest, ASendThatFailsSaysSoAndCanBeSentAgain) {
 }
 
 TEST_F(GGGroupChatViewControllerTest, AReplyOfAFormerSessionIsDropped) {
-    // Answered late, so that showing the screen cannot take the reply in before the logout.
-    StubReply late = StubReply::json(page(30, 10));
-    late.delaySeconds = 0.3;
-    server.on("GET", kGroupPath, late);
+    // Held until the logout, so that showing the screen cannot take the reply in before it.
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kGroupPath, [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(page(30, 10));
+    });
     auto screen = ui::make<GGGroupChatViewController>();
     screen->setGroup(GGGroupChatItem::createByParamters(parseJson(R"({"id":"g1","name":"x"})")));
     screen->setDelegate(counter);
     nav = showInNavigation(screen);
     ASSERT_TRUE(server.waitForRequests(1));
     SessionStore::logout();
+    gate->release();
     ASSERT_TRUE(pump([&] { return !screen->isLoadingHistory(); }));
     drainReplies();
     EXPECT_TRUE(ids(*screen).empty());

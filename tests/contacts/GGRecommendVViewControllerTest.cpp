@@ -81,7 +81,7 @@ TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
     server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 21, 4)));
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 3);
-    EXPECT_EQ(lastBody()["page"].integerValue(), 3) << "20 rows held";
+    EXPECT_EQ(lastBody()["page"].integerValue(), 3) << "two full pages";
     EXPECT_EQ(screen->recommends().size(), 24u);
     EXPECT_TRUE(screen->tableView()->reachedTheEnd()) << "a short page ends the list";
 
@@ -105,6 +105,45 @@ TEST_F(GGRecommendVViewControllerTest, PagesSubjectsAndTheEndOfTheList) {
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 6);
     EXPECT_TRUE(lastBody()["id"].isNil()) << "later pulls send no subject either";
+}
+
+// A pull up asks for the page after the last full one, whatever rows the pages made: a page
+// that lists more than it was asked for is one page, and entries that name no one count as
+// listed.
+TEST_F(GGRecommendVViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne) {
+    const auto withJunk = [](int first, int count) {
+        Value reply = teachers("recommends", first, count);
+        foundation::Array rows = *reply["recommends"].asArray();
+        for (Value junk : {Value("junk"), Value(7), Value(foundation::Array{}), Value{{"name", "没有号"}}})
+            rows.push_back(std::move(junk));
+        reply.set("recommends", Value(std::move(rows)));
+        return reply;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Value> pages;  // the first page, then a pull up each
+        std::vector<int> asked;    // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"fifteen twice", {teachers("recommends", 1, 15), teachers("recommends", 16, 15)}, {1, 2, 3}},
+        {"a full page with entries that name no one", {withJunk(1, 6)}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        std::shared_ptr<GGRecommendVViewController> screen;
+        for (std::size_t i = 0; i <= c.pages.size(); ++i) {
+            server.on("POST", kRecommendVListPath,
+                      StubReply::json(i < c.pages.size() ? c.pages[i] : teachers("recommends", 0, 0)));
+            if (i == 0) screen = open();
+            else screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitIdle(*screen, i + 1);
+        }
+        std::vector<int> asked;
+        for (const auto& request : server.requests())
+            asked.push_back(static_cast<int>(request.json["page"].integerValue()));
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 TEST_F(GGRecommendVViewControllerTest, ARefreshKeepsTheListUntilAGoodReplyAndAnEmptyListIsPlacedByScreen) {

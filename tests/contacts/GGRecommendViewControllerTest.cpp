@@ -91,16 +91,7 @@ class GGRecommendViewControllerTest : public tolvane::test::AppScreenTest {
     std::shared_ptr<QVNavigationController> nav;
 };
 
-TEST_F(GGRecommendViewControllerTest, APullUpAsksForThePagesHeldPlusOne) {
-    struct Case {
-        std::size_t held;
-        int page;
-    };
-    for (const Case& c : {Case{0, 1}, Case{7, 2}, Case{10, 2}, Case{15, 3}, Case{20, 3}}) {
-        SCOPED_TRACE(c.held);
-        EXPECT_EQ(GGRecommendViewController::nextPageFor(c.held), c.page);
-    }
-
+TEST_F(GGRecommendViewControllerTest, APullDownAsksForTheFirstPageAndAPullUpForTheNext) {
     server.on("GET", "/friendship/list.do", StubReply::json(users("user", 1, 10)));
     auto screen = open(GGRecommendViewController::kFollows);
     waitIdle(*screen, 1);
@@ -125,6 +116,54 @@ TEST_F(GGRecommendViewControllerTest, APullUpAsksForThePagesHeldPlusOne) {
     waitIdle(*screen, 4);
     EXPECT_EQ(lastQuery("page"), "1");
     EXPECT_EQ(screen->users().size(), 15u) << "a refresh without users keeps the rows shown";
+    screen->pullingTableViewDidStartLoading(*screen->tableView());
+    waitIdle(*screen, 5);
+    EXPECT_EQ(lastQuery("page"), "3") << "the rows kept are still two pages";
+}
+
+// A pull up asks for the page after the last one that listed anything, a short one too: how
+// many entries a page brought (more than were asked for) never moves it, and a page that
+// listed none, or could not be had, is asked for again.
+TEST_F(GGRecommendViewControllerTest, APullUpAsksForThePageAfterTheLastOneThatListedAnything) {
+    struct Case {
+        const char* name;
+        std::vector<int> listed;         // what each reply lists: the first page, then a pull up each
+        std::vector<std::string> asked;  // the pages asked, the last by one more pull up
+    };
+    const Case cases[] = {
+        {"a full page", {10}, {"1", "2"}},
+        {"a short page", {7}, {"1", "2"}},
+        {"fifteen on a page of ten", {15}, {"1", "2"}},
+        {"fifteen twice", {15, 15}, {"1", "2", "3"}},
+        {"a full page and a short one", {10, 5}, {"1", "2", "3"}},
+        {"two full pages", {10, 10}, {"1", "2", "3"}},
+        {"a page that listed none", {10, 0}, {"1", "2", "2"}},
+        {"a failed page", {10, -1}, {"1", "2", "2"}},
+        {"an empty first page", {0}, {"1", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        int first = 1;
+        for (std::size_t i = 0; i <= c.listed.size(); ++i) {
+            const int count = i < c.listed.size() ? c.listed[i] : 0;
+            server.on("GET", "/friendship/fans/list.do",
+                      count < 0 ? StubReply::text("down", 500) : StubReply::json(users("user", first, count)));
+            first += std::max(count, 0);
+            if (i == 0) {
+                auto screen = open(GGRecommendViewController::kFans);
+                waitIdle(*screen, 1);
+                continue;
+            }
+            auto screen = std::dynamic_pointer_cast<GGRecommendViewController>(nav->topViewController());
+            ASSERT_TRUE(screen);
+            screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitIdle(*screen, i + 1);
+        }
+        std::vector<std::string> asked;
+        for (const auto& request : server.requests()) asked.push_back(request.queryValue("page").value_or(""));
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 TEST_F(GGRecommendViewControllerTest, EmptyListsAndFailuresShowTheirPlaceholders) {
@@ -210,53 +249,53 @@ TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListIsSaidAndTheRowsShow
     }
 }
 
-// Entries that name no one (no dictionary, no id that shows) are no rows; a value of the wrong
-// kind in a row is missing, never "[]" or "{}"; and the pages are counted in what the server
-// listed, so a pull up after two pages asks for the third.
+// Entries that name no one (no dictionary, no id that shows) or give no name to show are no
+// rows: a blank row offering "+关注" tells no one who that is. A value of the wrong kind in a row
+// is missing, never "[]" or "{}". The pages are counted in what the server listed, so a page of
+// nothing but such entries is a page all the same.
 TEST_F(GGRecommendViewControllerTest, EntriesThatNameNoOneAreNoRows) {
-    // Ten entries, of which the last three name someone: `first`, `first` + 1 (a number), and
-    // `first` + 2, the only one without values of the wrong kind.
-    const auto page = [](int first) {
-        Value reply = parseJson(R"({"code":"00000","user":["junk",7,[],{},{"name":"没有号","role":1},
-            {"uId":[],"name":"列表号"},{"uId":"  \u200b","name":"空白号"}]})");
-        Value odd = parseJson(R"({"name":[],"nickName":{},"imageUrl":[],"compName":{},"signature":[],"role":1})");
-        odd.set("uId", std::to_string(first));
-        Value parent = parseJson(R"({"name":{},"imageUrl":{},"cityName":[],"grades":{},"role":0})");
-        parent.set("uId", first + 1);
-        Value plain{{"uId", std::to_string(first + 2)}, {"name", "王芳"}, {"role", 1}, {"isFollowed", "0"}};
-        foundation::Array rows = *reply["user"].asArray();
-        for (Value* row : {&odd, &parent, &plain}) rows.push_back(std::move(*row));
-        reply.set("user", Value(std::move(rows)));
-        return StubReply::json(reply);
-    };
-    server.on("GET", "/friendship/fans/list.do", page(21));
+    const char* kNoOne = R"({"code":"00000","user":["junk",7,[],{},{"name":"没有号","role":1},
+        {"uId":[],"name":"列表号"},{"uId":"  \u200b","name":"空白号"},
+        {"uId":"90","role":1},{"uId":"91","name":"","role":1},{"uId":"92","name":" \u3000\u200b","role":0},
+        {"uId":"93","name":[],"role":1},{"uId":"94","name":{},"nickName":{},"role":0},
+        {"uId":"95","name":7,"role":1},{"uId":"96","name":null,"nickName":"  ","role":1}]})";
+    // The entries that name no one, then three that do: a teacher whose other values are of the
+    // wrong kind, a parent known only by her nickname, and a plain teacher.
+    Value reply = parseJson(kNoOne);
+    foundation::Array rows = *reply["user"].asArray();
+    rows.push_back(parseJson(R"({"uId":"21","name":"李明","nickName":{},"imageUrl":[],"compName":{},
+        "signature":[],"role":1})"));
+    rows.push_back(parseJson(R"({"uId":22,"nickName":"小明妈妈","imageUrl":{},"cityName":[],"grades":{},"role":0})"));
+    rows.push_back(Value{{"uId", "23"}, {"name", "王芳"}, {"role", 1}, {"isFollowed", "0"}});
+    reply.set("user", Value(std::move(rows)));
+
+    server.on("GET", "/friendship/fans/list.do", StubReply::json(reply));
     auto screen = open(GGRecommendViewController::kFans);
     waitIdle(*screen, 1);
-    server.on("GET", "/friendship/fans/list.do", page(31));
+    server.on("GET", "/friendship/fans/list.do", StubReply::text(kNoOne, 200, "application/json"));
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 2);
     std::vector<std::string> ids;
     for (const auto& u : screen->users()) ids.push_back(shownText(u->userId));
-    EXPECT_EQ(ids, (std::vector<std::string>{"21", "22", "23", "31", "32", "33"}));
-    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 6);
-    for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(ids, (std::vector<std::string>{"21", "22", "23"}));
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
+    const std::vector<std::string> names = {"李明老师", "小明妈妈", "王芳老师"};
+    for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         auto cell = std::dynamic_pointer_cast<GGRecommendCell>(screen->tableView()->cellForRowAtIndexPath({0, row}));
         ASSERT_TRUE(cell);
-        for (const auto& label : {cell->nameLabel.lock(), cell->subLabel.lock(), cell->detailLabel.lock()}) {
+        EXPECT_EQ(cell->nameLabel.lock()->text(), names[static_cast<std::size_t>(row)]);
+        for (const auto& label : {cell->subLabel.lock(), cell->detailLabel.lock()}) {
             EXPECT_EQ(label->text().find_first_of("[]{}"), std::string::npos) << label->text();
         }
-        if (row % 3 != 2) {
-            EXPECT_EQ(cell->nameLabel.lock()->text(), "") << "a name of the wrong kind is none";
-        }
         EXPECT_EQ(cell->headerImageView.lock()->image(),
-                  ui::Image::named(row % 3 == 1 ? "placeholder_header_student" : "placeholder_header_teacher"));
+                  ui::Image::named(row == 1 ? "placeholder_header_student" : "placeholder_header_teacher"));
     }
     snapshot("contacts_fans_junk_rows");
 
     screen->pullingTableViewDidStartLoading(*screen->tableView());
     waitIdle(*screen, 3);
-    EXPECT_EQ(lastQuery("page"), "3") << "two full pages were listed";
+    EXPECT_EQ(lastQuery("page"), "3") << "two pages were listed";
 }
 
 // The signed-in person among the fans, her id padded in the reply, is still herself: her row
@@ -334,6 +373,43 @@ TEST_F(GGRecommendViewControllerTest, RecommendedBatchesReplaceEachOtherAndFollo
 
     screen->didChangeFollowState(false, "12");
     EXPECT_EQ(screen->users()[1]->isFollowed1.str(), "0");
+}
+
+// The next-batch button asks for the page after a full batch, one that listed more than it was
+// asked for too, and for the first again after a short one; an empty batch keeps the one shown
+// and moves on from it.
+TEST_F(GGRecommendViewControllerTest, TheNextBatchFollowsAFullBatchAndStartsOverAfterAShortOne) {
+    struct Case {
+        const char* name;
+        std::vector<int> listed;  // what each batch lists: the first, then a tap each
+        std::vector<int> asked;   // the pages asked, the last by one more tap
+    };
+    const Case cases[] = {
+        {"a full batch", {10}, {1, 2}},
+        {"fifteen in a batch of ten", {15}, {1, 2}},
+        {"a short batch", {7}, {1, 1}},
+        {"a full batch, then an empty one", {10, 0}, {1, 2, 3}},
+        {"a full batch, then a short one", {10, 3}, {1, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        std::shared_ptr<GGRecommendViewController> screen;
+        for (std::size_t i = 0; i <= c.listed.size(); ++i) {
+            const int count = i < c.listed.size() ? c.listed[i] : 0;
+            server.on("POST", "/recommend/paging.do", StubReply::json(users("recommends", 1, count)));
+            if (i == 0) {
+                screen = open(GGRecommendViewController::kRecommended);
+            } else {
+                ui::test::tap(screen->nextPageButton());
+            }
+            waitIdle(*screen, i + 1);
+        }
+        std::vector<int> asked;
+        for (const auto& request : server.requests())
+            asked.push_back(static_cast<int>(request.json["page"].integerValue()));
+        EXPECT_EQ(asked, c.asked);
+    }
 }
 
 // A batch that could not be had keeps the batch shown; with none shown the screen says so

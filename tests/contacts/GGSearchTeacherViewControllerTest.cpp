@@ -13,7 +13,9 @@
 #include "foundation/Json.h"
 #include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
+#include "net/NetworkActivity.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -28,14 +30,13 @@ using tolvane::test::StubReply;
 
 constexpr const char* kSearchTeacherPath = "/teacher/me.do";
 
-StubReply teachersNamed(const std::string& name, double delay = 0) {
+StubReply teachersNamed(const std::string& name) {
     auto reply = StubReply::json(Value{
         {"code", "00000"},
         {"teachers", Value(foundation::Array{
                          Value{{"uId", "t-" + name}, {"name", name + "老师"}, {"role", 1}, {"compName", "实验小学"}},
                          Value{{"uId", "p-" + name}, {"name", name + "家长"}, {"role", 0}, {"compName", "实验小学"}},
                      })}});
-    reply.delaySeconds = delay;
     return reply;
 }
 
@@ -44,10 +45,11 @@ class GGSearchTeacherViewControllerTest : public tolvane::test::AppScreenTest {
     GGSearchTeacherViewControllerTest() {
         tolvane::test::useServerBase(server.baseUrl());
         SessionStore::setStoredUser(Value{{"uId", "me"}, {"role", 1}});
-        server.on("POST", kSearchTeacherPath, [](const RecordedRequest& r) {
+        server.on("POST", kSearchTeacherPath, [gate = olderSearch](const RecordedRequest& r) {
             const std::string name = r.json["name"].str();
             // The first search answers late, after the second.
-            return teachersNamed(name, name == "王" ? 0.4 : 0);
+            if (name == "王") gate->wait();
+            return teachersNamed(name);
         });
         screen = ui::make<GGSearchTeacherViewController>();
         nav = showInNavigation(screen);
@@ -59,6 +61,9 @@ class GGSearchTeacherViewControllerTest : public tolvane::test::AppScreenTest {
     }
 
     tolvane::test::StubServer server;
+    // Let go before the server stops.
+    std::shared_ptr<tolvane::test::ReplyGate> olderSearch = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{olderSearch};
     std::shared_ptr<GGSearchTeacherViewController> screen;
     std::shared_ptr<QVNavigationController> nav;
 };
@@ -68,7 +73,12 @@ TEST_F(GGSearchTeacherViewControllerTest, OnlyTheLatestSearchFillsTheListAndAnEm
     ui::test::typeText(*screen->searchTextField(), "王");
     ui::test::tap(screen->searchButton());
     screen->searchTeacher("李");
-    waitIdle(2);
+    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(pump([&] { return screen->recommends().size() == 2; }));
+    EXPECT_EQ(screen->recommends()[0]->userId.str(), "t-李");
+    olderSearch->release();
+    ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; }));
+    settle();
     ASSERT_EQ(screen->recommends().size(), 2u);
     EXPECT_EQ(screen->recommends()[0]->userId.str(), "t-李") << "the late reply of the older search is dropped";
     const auto sent = server.requests();

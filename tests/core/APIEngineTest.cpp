@@ -17,6 +17,7 @@
 #include "net/HttpErrors.h"
 #include "net/NetworkActivity.h"
 #include "tests/core/ServerTest.h"
+#include "tests/support/ReplyGate.h"
 #include "widgets/ProgressPrompt.h"
 
 namespace {
@@ -239,10 +240,9 @@ TEST_F(APIEngineTest, TheProgressFractionIsTakenInSinglePrecision) {
 class APIEngineQueueTest : public APIEngineTest {
   protected:
     APIEngineQueueTest() {
-        server.on("GET", "/slow.do", [](const RecordedRequest& r) {
-            StubReply reply = StubReply::json(Value{{"n", r.queryValue("n").value_or("")}});
-            reply.delaySeconds = 0.15;
-            return reply;
+        server.on("GET", "/slow.do", [gate = gate](const RecordedRequest& r) {
+            gate->wait();
+            return StubReply::json(Value{{"n", r.queryValue("n").value_or("")}});
         });
     }
 
@@ -252,7 +252,9 @@ class APIEngineQueueTest : public APIEngineTest {
         int completions = 0;
     };
 
-    void runBatch(std::size_t count, Batch& batch) {
+    // The replies are held until `heldUntil` requests are under way, however long a busy
+    // machine takes to send them.
+    void runBatch(std::size_t count, Batch& batch, std::size_t heldUntil) {
         std::vector<std::shared_ptr<net::HttpOperation>> ops;
         for (std::size_t i = 0; i < count; ++i) {
             auto op = APIEngine::operationWithUrl(
@@ -266,14 +268,20 @@ class APIEngineQueueTest : public APIEngineTest {
         APIEngine::QUEUE(
             ops, nullptr, [&batch](std::size_t done, std::size_t total) { batch.progress.emplace_back(done, total); },
             [&batch] { ++batch.completions; });
-        EXPECT_TRUE(pump([&] { return batch.completions > 0; }));
+        EXPECT_TRUE(pump([&] {
+            if (server.requestCount() >= heldUntil) gate->release();
+            return batch.completions > 0;
+        }));
         EXPECT_EQ(net::NetworkActivity::shared().count(), 0);
     }
+
+    std::shared_ptr<tolvane::test::ReplyGate> gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
 };
 
 TEST_F(APIEngineQueueTest, FiveOperationsRunAtMostThreeAtOnce) {
     Batch batch;
-    runBatch(5, batch);
+    runBatch(5, batch, 3);
     EXPECT_EQ(batch.completions, 1);
     EXPECT_EQ(batch.replies.size(), 5u);
     ASSERT_EQ(batch.progress.size(), 5u);
@@ -283,14 +291,14 @@ TEST_F(APIEngineQueueTest, FiveOperationsRunAtMostThreeAtOnce) {
 
 TEST_F(APIEngineQueueTest, TwoOperationsRunAtMostTwoAtOnce) {
     Batch batch;
-    runBatch(2, batch);
+    runBatch(2, batch, 2);
     EXPECT_EQ(batch.replies.size(), 2u);
     EXPECT_LE(server.peakInFlight(), 2);
 }
 
 TEST_F(APIEngineQueueTest, AnEmptyBatchCompletesAtOnce) {
     Batch batch;
-    runBatch(0, batch);
+    runBatch(0, batch, 0);
     EXPECT_EQ(batch.completions, 1);
     EXPECT_TRUE(batch.progress.empty());
 }

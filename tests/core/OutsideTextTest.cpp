@@ -135,6 +135,29 @@ TEST(OutsideTextTest, ALongTextGoesToALabelAsTheEndsItShows) {
     EXPECT_EQ(ends, FSI RLO "a" PDF PDI "…gh");
 }
 
+// A text within its limit stays whole; past it, it is cut to whole characters and ended with
+// "…" within the limit.
+TEST(OutsideTextTest, ABoundedTextIsWholeToItsLimitAndEndedWithAnEllipsisPastIt) {
+    struct Case {
+        std::string text;
+        std::size_t units;
+        std::string bounded;
+    };
+    const Case cases[] = {
+        {"王老师", 3, "王老师"},
+        {"王老师好", 3, "王老…"},
+        {"ab😀", 4, "ab😀"},
+        {"ab😀", 3, "ab…"},
+        {std::string("a\xFF") + "b", 3, std::string("a\xFF") + "b"},
+        {std::string(6000, 'x') + "王", 6001, std::string(6000, 'x') + "王"},
+        {std::string(6000, 'x') + "王", 6000, std::string(5999, 'x') + "…"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 16));
+        EXPECT_EQ(outside_text::bounded(c.text, c.units), c.bounded);
+    }
+}
+
 // Hostile depths close as deep as they opened, and no more than twice the text.
 TEST(OutsideTextTest, DeepControlsCloseInLinearSize) {
     std::string deep;

@@ -7,6 +7,7 @@
 
 #include "core/GGParentsItem.h"
 #include "core/GGReplyMsgItem.h"
+#include "core/GGStudentItem.h"
 #include "core/GGUserItem.h"
 #include "core/ModelMapping.h"
 #include "core/UserRole.h"
@@ -193,8 +194,8 @@ TEST(GGUserItemTest, ChildrenWithSchoolClassAndParents) {
 }
 
 // A person's id names her whatever surrounds it in the reply: white space and invisible
-// characters at either end go, so the signed-in person is known in every list, and what is inside
-// or a number stays as it came.
+// characters at either end go, so the signed-in person is known in every list and a chosen
+// child is the one ticked, and what is inside or a number stays as it came.
 TEST(GGUserItemTest, AnIdIsKeptWithoutWhatSurroundsIt) {
     struct Case {
         const char* uId;
@@ -204,6 +205,9 @@ TEST(GGUserItemTest, AnIdIsKeptWithoutWhatSurroundsIt) {
         {R"(" 1009")", Value("1009")},
         {R"("1009\r\n")", Value("1009")},
         {R"("\t\u200b1009\u3000\u2066")", Value("1009")},
+        {R"(" 1009 ")", Value("1009")},
+        {R"("1009\u200b")", Value("1009")},
+        {R"("\u00a01009")", Value("1009")},
         {R"("10 09")", Value("10 09")},
         {R"("  ")", Value("")},
         {"1009", Value(1009)},
@@ -211,8 +215,10 @@ TEST(GGUserItemTest, AnIdIsKeptWithoutWhatSurroundsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uId);
-        const std::string record = std::string(R"({"uId":)") + c.uId + R"(,"name":"某人","role":1})";
+        const std::string record =
+            std::string(R"({"uId":)") + c.uId + R"(,"sId":)" + c.uId + R"(,"name":"某人","role":1})";
         EXPECT_EQ(userModelsUser(record)->userId, c.kept);
+        EXPECT_EQ(GGStudentItem::createByParamters(userModelsJson(record))->studnetId, c.kept);
         EXPECT_EQ(GGParentsItem::createByParamters(userModelsJson(record))->parentId, c.kept);
         EXPECT_EQ(GGReplyMsgItem::createByparameter(userModelsJson(record))->userId, c.kept);
     }

@@ -4,7 +4,7 @@
 // what it holds and taken back, each drawn as a frame.
 // Whatever the clipboard holds (up to its most: a page of one long line, or of 131,072 short
 // ones), nothing crashes, the field keeps one line, every step takes bounded time and a length
-// limit cuts it between characters.
+// limit cuts it between characters, as the pasteboard cuts what is past its most.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A field holds one line: no line break stays in what was pasted into it.
     if (field->text().find_first_of("\r\n") != std::string::npos) std::abort();
+    // Past the pasteboard's most, a valid text is cut between characters: a start of it whose end
+    // splits no emoji, flag or accented letter.
+    if (clipboard().size() > ui::Pasteboard::kMaxDesktopTextBytes &&
+        foundation::sanitizeUtf8(clipboard()) == clipboard()) {
+        const auto pasted = ui::Pasteboard::general().string();
+        if (!pasted || pasted->size() > ui::Pasteboard::kMaxDesktopTextBytes ||
+            clipboard().compare(0, pasted->size(), *pasted) != 0 ||
+            !ui::ByteBoundaries(clipboard()).isCharacterBoundary(pasted->size()))
+            std::abort();
+    }
     // A length limit cuts what is pasted between characters: a start of it, within the limit.
     for (std::size_t units : {1, 2, 3, 7, 64}) {
         const std::string kept = ui::characterPrefix(clipboard(), units);

@@ -98,7 +98,7 @@ void buildModels(const Value& v) {
     if (auto topic = GGTopicItem::createByParameter(v)) (void)topic->signInUsers();
     (void)GGClassItem::createByParamters(v);
     (void)GGSchoolItem::createByParamters(v);
-    (void)GGStudentItem::createByParamters(v);
+    checkKeptId(GGStudentItem::createByParamters(v)->studnetId);
     checkKeptId(GGParentsItem::createByParamters(v)->parentId);
     checkKeptId(GGReplyMsgItem::createByparameter(v)->userId);
     (void)GGImageItem::createByParameter(v);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reply itself and the payloads the requests name.
     showEverything(reply);
     buildModels(reply);
-    for (const char* key : {"user", "topic", "status", "group", "pm", "replies", "classes", "school"}) {
+    for (const char* key : {"user", "topic", "status", "group", "pm", "replies", "classes", "school", "student"}) {
         const Value& payload = envelope.payload(key);
         buildModels(payload);
         if (const foundation::Array* items = payload.asArray()) {

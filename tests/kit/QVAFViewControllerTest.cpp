@@ -22,6 +22,7 @@
 #include "shell/ZJLaunchProgress.h"
 #include "tests/sharing/ShareFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/Image.h"
 #include "widgets/ProgressPrompt.h"
@@ -155,6 +156,35 @@ TEST_F(QVAFViewControllerTest, ASuccessEnvelopeReachesTheBlockAndHidesTheSpinner
     EXPECT_EQ(sent.queryValue("userId"), "7");
 }
 
+// `desc` is the words of a refusal: a success is one with an empty, a null or no `desc`, and
+// its data is read (a circle's details came without one).
+TEST_F(QVAFViewControllerTest, ASuccessWithoutDescIsASuccess) {
+    struct Case {
+        const char* name;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"no desc", R"({"code":"00000","circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+        {"null desc", R"({"code":"00000","desc":null,"circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+        {"empty desc", R"({"code":"00000","desc":"","circle":{"circleId":"c1","circleName":"家庭教育"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("GET", "/circle/circleDetail.do", StubReply::text(c.reply, 200, "application/json"));
+        screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
+        AFOutcome outcome;
+        screen->get("circle/circleDetail.do", Value{{"circleId", "c1"}}, outcome.success(), outcome.failure());
+        ASSERT_TRUE(pump([&] { return outcome.done(); }));
+        EXPECT_EQ(outcome.successes, 1);
+        EXPECT_EQ(outcome.failures, 0);
+        EXPECT_EQ(outcome.reply["circle"]["circleName"].str(), "家庭教育");
+        ASSERT_TRUE(hud());
+        EXPECT_EQ(hud()->state(), ProgressPrompt::State::Hiding) << "the spinner goes, nothing is said";
+        advance(kFade);
+        EXPECT_FALSE(hud());
+    }
+}
+
 TEST_F(QVAFViewControllerTest, APromptTheSuccessBlockShowsStaysUp) {
     server.on("GET", "/x.do", StubReply::json(Value{{"code", "00000"}, {"desc", ""}}));
     screen->showPromtWithIndeterminateTitle("加载中", std::nullopt, false);
@@ -237,7 +267,7 @@ TEST_F(QVAFViewControllerTest, ARepliesThatIsNoEnvelopePromptsAndGoesToTheFailur
         StubReply reply;
     };
     const std::vector<Case> cases = {
-        {"no desc", StubReply::json(Value{{"code", "00000"}, {"user", Value{{"id", 1}}}})},
+        {"a refusal without desc", StubReply::json(Value{{"code", "10001"}, {"user", Value{{"id", 1}}}})},
         {"no code", StubReply::json(Value{{"desc", "x"}})},
         // A code that names nothing has nothing to tell after "服务器错误代码:".
         {"null code", StubReply::json(Value{{"code", Value::null()}, {"desc", ""}})},
@@ -384,10 +414,6 @@ TEST_F(QVAFViewControllerTest, MultipartPostSendsFieldsThenPartsAndReportsUpload
 }
 
 TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeCheck) {
-    StubReply slow = StubReply::json(Value{{"code", "00000"}, {"desc", ""}});
-    slow.delaySeconds = 0.3;
-    server.on("GET", "/group/detail.do", slow);
-
     struct Case {
         long limit;
         std::size_t operations;
@@ -396,6 +422,13 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
     for (const Case c : {Case{3, 5, 3}, Case{3, 2, 2}, Case{0, 3, 1}}) {
         SCOPED_TRACE(c.operations);
         server.clearRequests();
+        // The replies are held until as many requests as may run at once are under way.
+        auto gate = std::make_shared<tolvane::test::ReplyGate>();
+        tolvane::test::ReplyGate::Opener opener{gate};
+        server.on("GET", "/group/detail.do", [gate](const RecordedRequest&) {
+            gate->wait();
+            return StubReply::json(Value{{"code", "00000"}, {"desc", ""}});
+        });
         screen->limit = c.limit;
         int successes = 0;
         std::vector<std::shared_ptr<net::HttpOperation>> operations;
@@ -414,7 +447,10 @@ TEST_F(QVAFViewControllerTest, ABatchRunsAtMostItsLimitAtOnceThroughTheEnvelopeC
             operations, [&](std::size_t finished, std::size_t) { progress.push_back(finished); },
             [&](const std::vector<std::shared_ptr<net::HttpOperation>>& ops) { completed = ops.size(); });
         EXPECT_TRUE(screen->isRequesting());
-        ASSERT_TRUE(pump([&] { return completed > 0; }));
+        ASSERT_TRUE(pump([&] {
+            if (server.requestCount() >= static_cast<std::size_t>(c.expectedPeak)) gate->release();
+            return completed > 0;
+        }));
 
         EXPECT_EQ(completed, c.operations);
         EXPECT_EQ(successes, static_cast<int>(c.operations));

@@ -419,16 +419,4 @@ TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {
     EXPECT_FALSE(cursor.noMore());
 }
 
-TEST(NextPageTest, AShortLastPageIsAskedAgainOrSkippedByTheRuleNamed) {
-    const struct {
-        std::size_t held;
-        int refilling;
-        int skipping;
-    } cases[] = {{0, 1, 1}, {1, 1, 2}, {19, 1, 2}, {20, 2, 2}, {21, 2, 3}, {41, 3, 4}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(NextPage::refillingShortPage(c.held, 20), c.refilling) << c.held;
-        EXPECT_EQ(NextPage::skippingShortPage(c.held, 20), c.skipping) << c.held;
-    }
-}
-
 }  // namespace

@@ -23,6 +23,7 @@
 #include "meetings/GGMeetingDetailViewController.h"
 #include "tests/me/MeFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -394,13 +395,18 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
         long floor;
     };
     // A circle post opens at the floor of the reply; without one, at floor 0. The post's own
-    // requests are answered late: once they are, the floor is used up.
-    auto late = StubReply::json(parseJson(R"({"code":"50000"})"));
-    late.delaySeconds = 1.0;
-    for (const char* method : {"GET", "POST"})
-        for (const char* path : {"/circle/postDetail.do", "/circle/replyList.do"}) server.on(method, path, late);
+    // requests are held until the floor has been looked at: once they are answered, the floor
+    // is used up.
     for (const PostCase& c : {PostCase{5, "a9", 5}, PostCase{6, "a10", 0}}) {
         SCOPED_TRACE(c.articleId);
+        auto gate = std::make_shared<tolvane::test::ReplyGate>();
+        tolvane::test::ReplyGate::Opener opener{gate};
+        for (const char* method : {"GET", "POST"})
+            for (const char* path : {"/circle/postDetail.do", "/circle/replyList.do"})
+                server.on(method, path, [gate](const tolvane::test::RecordedRequest&) {
+                    gate->wait();
+                    return StubReply::json(parseJson(R"({"code":"50000"})"));
+                });
         const std::size_t before = server.requestCount();
         auto post = std::dynamic_pointer_cast<GGGroupDetailViewController>(openRow(c.row));
         ASSERT_TRUE(post);
@@ -410,6 +416,7 @@ TEST_F(GGMessageViewControllerTest, ANoticeOpensTheScreenItPointsTo) {
         EXPECT_FALSE(post->needDissmiss());
         // The post loads its detail and first replies; they land (using up the floor) before
         // the next row opens.
+        gate->release();
         awaitRequests(before + 2, nullptr);
         EXPECT_TRUE(pump([&] { return post->jumpFloorIndex() == -1; }));
     }

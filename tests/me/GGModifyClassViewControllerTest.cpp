@@ -14,6 +14,7 @@
 #include "me/GGModifyClassViewController.h"
 #include "net/NetworkActivity.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
 #include "ui/test/InputDriver.h"
@@ -216,13 +217,17 @@ TEST_F(GGModifyClassViewControllerTest, TheReloadStoresTheUserAndTellsTheRestOfT
 
 TEST_F(GGModifyClassViewControllerTest, AReloadAfterLogoutStoresNothing) {
     answer("POST", kValid, R"({"code":"00000","flag":1})");
-    auto slow = tolvane::test::StubReply::json(parseJson(kReloaded));
-    slow.delaySeconds = 0.3;
-    server.on("GET", kMyInfo, slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kMyInfo, [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return tolvane::test::StubReply::json(parseJson(kReloaded));
+    });
     openForTeacher(R"({"id":"c4","name":"初二(4)班","grade":8,"index":4,"teacherPhone":"13800000000"})");
     submit();
     ASSERT_TRUE(pump([&] { return server.requestCount(kMyInfo) == 1; }));
     SessionStore::logout();
+    gate->release();
     ASSERT_TRUE(pump([] { return net::NetworkActivity::shared().count() == 0; })) << "the reload's reply was handled";
     EXPECT_FALSE(SessionStore::storedUser().isDictionary());
 }

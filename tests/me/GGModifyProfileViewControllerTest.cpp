@@ -20,6 +20,7 @@
 #include "services/Camera.h"
 #include "shell/GGChooseSchoolViewController.h"
 #include "tests/me/MeFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationItem.h"
@@ -149,11 +150,14 @@ TEST_F(GGModifyProfileViewControllerTest, OnlyTeachersAreAskedForAClassOfTheirOw
 TEST_F(GGModifyProfileViewControllerTest, AClassAddedInTheEditorShowsOnceTheReloadComesBack) {
     open(R"({"uId":"7","name":"王芳","role":1,"isRegist":1,"school":{"id":"9","name":"实验中学","type":"23"}})");
     answer("POST", "/user/class/valid.do", R"({"code":"00000","flag":0,"classObjId":"c8"})");
-    auto slow = tolvane::test::StubReply::json(parseJson(
-        R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,
-            "school":{"id":"9","name":"实验中学","type":"23"},"classNew":[{"id":"c8","name":"初一(1)班"}]}})"));
-    slow.delaySeconds = 0.3;
-    server.on("GET", "/user/myInfo.do", slow);
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", "/user/myInfo.do", [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return tolvane::test::StubReply::json(parseJson(
+            R"({"code":"00000","user":{"uId":"7","name":"王芳","role":1,"isRegist":1,
+                "school":{"id":"9","name":"实验中学","type":"23"},"classNew":[{"id":"c8","name":"初一(1)班"}]}})"));
+    });
     ui::test::tap(screen->outlets().addClassButton.lock());
     settle();
     auto editor = std::dynamic_pointer_cast<GGModifyClassViewController>(nav->topViewController());
@@ -168,6 +172,7 @@ TEST_F(GGModifyProfileViewControllerTest, AClassAddedInTheEditorShowsOnceTheRelo
     editor->onClickRight();
     // The editor closes before the user is reloaded; the form then follows the reload.
     ASSERT_TRUE(pump([&] { return nav->topViewController() == screen; }));
+    gate->release();
     awaitRequests(2, nullptr);
     ASSERT_TRUE(pump([&] { return screen->tableView()->numberOfRowsInSection(0) == 1; }));
     auto row = std::dynamic_pointer_cast<GGTeacherClassTableViewCell>(cellAt(0));

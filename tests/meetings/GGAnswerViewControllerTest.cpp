@@ -16,6 +16,7 @@
 #include "net/NetworkActivity.h"
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/test/Driver.h"
 #include "ui/test/InputDriver.h"
@@ -155,9 +156,13 @@ TEST_F(GGAnswerViewControllerTest, TheOutcomeOfAnAnswerShowsAlsoAfterTheComposer
     std::size_t sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
-        auto reply = StubReply::json(parseJson(c.reply));
-        reply.delaySeconds = 0.3;
-        server.on("POST", "/theme/answer.do", reply);
+        // Held until the composer is gone.
+        auto gate = std::make_shared<tolvane::test::ReplyGate>();
+        tolvane::test::ReplyGate::Opener opener{gate};
+        server.on("POST", "/theme/answer.do", [gate, reply = c.reply](const tolvane::test::RecordedRequest&) {
+            gate->wait();
+            return StubReply::json(parseJson(reply));
+        });
         open("好");
         composer->onClickRight();
         ASSERT_TRUE(pump([&] { return server.requestCount() == sent + 1; }));
@@ -167,6 +172,7 @@ TEST_F(GGAnswerViewControllerTest, TheOutcomeOfAnAnswerShowsAlsoAfterTheComposer
         composer.reset();
         settle();
         ASSERT_TRUE(closed.expired());
+        gate->release();
         ASSERT_TRUE(pump([&] {
             const auto* last = widgets::ProgressPrompt::lastAppPrompt();
             return last && last->text == c.prompt;

@@ -34,6 +34,7 @@
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -114,13 +115,20 @@ class GGMeetingDetailViewControllerTest : public meeting_test::MeetingScreenTest
 };
 
 TEST_F(GGMeetingDetailViewControllerTest, BareRecordShowsLoadingUntilTheMeetingArrives) {
-    server.on("GET", "/pm/get.do", StubReply{.body = meetingJson(2), .delaySeconds = 0.5});
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", "/pm/get.do", [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply{.body = meetingJson(2)};
+    });
     open();
+    ASSERT_TRUE(pump([&] { return server.requestCount("/pm/get.do") == 1; }));
     EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "加载中...");
     ASSERT_EQ(screen->tableView()->numberOfSections(), 2);
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);  // the footer row
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), 1);  // "暂无发言"
     EXPECT_TRUE(ui::test::isTextShown("暂无发言"));
+    gate->release();
     waitFor("/pm/get.do", 1);
     pump([&] { return screen->meetingDetailType() == GGMeetingDetailViewController::kThemeList; });
     EXPECT_EQ(screen->outlets().contentLabel.lock()->text(), "欢迎各位家长");

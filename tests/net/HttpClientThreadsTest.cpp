@@ -51,6 +51,25 @@ long wakeUpsOfThread(const std::string& name) {
     return total;
 }
 
+// True when every thread named `name` is asleep (and at least one has that name).
+bool threadsAsleep(const std::string& name) {
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        if (threadName != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The state follows the name in brackets, which may itself hold blanks.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S') return false;
+        any = true;
+    }
+    return any;
+}
+
 TEST_F(HttpClientThreads, TransfersOfEveryOutcomeAtOnceEachEndOnceOnTheMainLoop) {
     const std::string padding(64 * 1024, 'p');
     server.on("GET", "/big", StubReply::json(Value{{"code", "00000"}, {"padding", padding}}));
@@ -218,9 +237,16 @@ TEST_F(HttpClientThreads, RepliesUnderWayAtOnceOnTwoClientsEachArriveWholeAndThe
 TEST_F(HttpClientThreads, AnIdleTransferThreadSleepsUntilTheNextRequestWakesIt) {
     server.on("GET", "/ping", StubReply::json(Value{{"code", "00000"}}));
     ASSERT_TRUE(send({.url = "ping"})->response.has_value());
-    // The thread goes back to its wait once it has handed the reply over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const long before = wakeUpsOfThread("tolvane-http");
+    // The thread goes back to its wait once it has handed the reply over, however long a
+    // busy machine takes to let it: asleep, and not woken again between two looks.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPatience));
+    long before = -1;
+    for (long last = -2; before != last || !threadsAsleep("tolvane-http");) {
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the transfer thread never went to sleep";
+        last = before;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        before = wakeUpsOfThread("tolvane-http");
+    }
     ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_EQ(wakeUpsOfThread("tolvane-http"), before);

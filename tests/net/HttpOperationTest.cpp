@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ReplyGate.h"
 
 namespace tolvane::test {
 namespace {
@@ -88,13 +89,20 @@ TEST_F(HttpOperationTest, BatchRunsAtMostThreeAtOnceAndCompletesLast) {
 }
 
 TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperations) {
+    // Held until the queue has all it may run under way.
+    auto gate = std::make_shared<ReplyGate>();
+    ReplyGate::Opener opener{gate};
+    server.on("GET", "/held", [gate](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(Value{{"code", "00000"}});
+    });
     std::vector<std::shared_ptr<HttpOperation>> ops;
     int failures = 0;
     net::HttpCallbacks counting;
     counting.failure = [&](const foundation::Error&) { ++failures; };
-    for (int i = 0; i < 4; ++i) ops.push_back(client->prepare({.url = "slow"}, counting).value());
+    for (int i = 0; i < 4; ++i) ops.push_back(client->prepare({.url = "held"}, counting).value());
     ops.push_back(client->prepare({.url = "broken"}, counting).value());
-    auto skipped = client->prepare({.url = "slow", .parameters = Value{{"skipped", 1}}}, counting).value();
+    auto skipped = client->prepare({.url = "held", .parameters = Value{{"skipped", 1}}}, counting).value();
     ops.push_back(skipped);
     skipped->cancel();  // before it starts: fails at once and is never sent
     EXPECT_EQ(failures, 1);
@@ -106,7 +114,10 @@ TEST_F(HttpOperationTest, BatchOnTheCallersQueueCountsFailuresAndCancelledOperat
     HttpClient::runBatch(
         ops, [&](std::size_t finished, std::size_t) { lastProgress = finished; }, [&](const auto&) { complete = true; },
         queue);
-    ASSERT_TRUE(pump([&] { return complete; }));
+    ASSERT_TRUE(pump([&] {
+        if (server.requestCount() >= 3) gate->release();
+        return complete;
+    }));
     EXPECT_EQ(queue->peakConcurrency(), 3);
     EXPECT_EQ(lastProgress, 6u);
     EXPECT_EQ(failures, 2);

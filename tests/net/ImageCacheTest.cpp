@@ -13,6 +13,7 @@
 #include "foundation/test/SharedInstances.h"
 #include "net/ImageCache.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/ReplyGate.h"
 
 namespace tolvane::test {
 namespace {
@@ -34,14 +35,19 @@ class ImageCacheTest : public NetTest {
 };
 
 TEST_F(ImageCacheTest, ConcurrentAsksShareOneTransfer) {
-    StubReply slow = StubReply::text(png, 200, "image/png");
-    slow.delaySeconds = 0.2;
-    server.on("GET", "/a.png", slow);
+    // Held until every ask is made.
+    auto gate = std::make_shared<ReplyGate>();
+    ReplyGate::Opener opener{gate};
+    server.on("GET", "/a.png", [gate, body = png](const RecordedRequest&) {
+        gate->wait();
+        return StubReply::text(body, 200, "image/png");
+    });
     ImageCache cache(tempDir() / "images");
     std::vector<std::string> got;
     for (int i = 0; i < 3; ++i) {
         cache.fetch(server.url("a.png"), [&](const ImageCache::Result& r) { got.push_back(bytesOf(r)); });
     }
+    gate->release();
     ASSERT_TRUE(pump([&] { return got.size() == 3; }));
     EXPECT_EQ(got, std::vector<std::string>(3, png));
     EXPECT_EQ(server.requestCount(), 1u);

@@ -14,29 +14,48 @@ namespace {
 // hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
 // that waited for the lane were answered before hers (one refused at once by a lock, "10005",
 // never stood in her way: how many of those come early is up to the clock). Every one of his
-// must be answered too: as taken, or with a refusal when `refused`.
-json herSignInBehind(int count, const std::function<json(int)>& his, const std::function<json()>& herSignIn,
-                     bool refused = false) {
-    std::atomic<int> theirsDone{0};
+// must be answered too: as taken, or with a refusal when `refused`. Each step waits for the
+// lane's own queue, not for time to pass: on a busy machine his requests may take seconds to
+// reach it.
+json herSignInBehind(const Server& server, int count, const std::function<json(int)>& his,
+                     const std::function<json()>& herSignIn, bool refused = false) {
+    std::atomic<int> theirsDone{0}, theirsAnswered{0};
     std::vector<std::future<json>> theirs;
     std::future<json> hers;
+    // Every one of his is held, queued or answered, and `more` besides are queued. Some may
+    // be kept from the lane on purpose (a slowed network's next try waits for its last): once
+    // nothing has moved for a few seconds, the order they took decides as it is.
+    auto lineUp = [&](int more) {
+        const int held = Settings{}.slowWorkers;
+        auto seen = [&] { return static_cast<int>(server.waitingToHash()) + theirsAnswered.load(); };
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto moved = std::chrono::steady_clock::now();
+        for (int last = seen(); last < count - held + more && std::chrono::steady_clock::now() < deadline &&
+                                std::chrono::steady_clock::now() - moved < std::chrono::seconds(5);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (int now = seen(); now != last) last = now, moved = std::chrono::steady_clock::now();
+        }
+    };
     {
         HashWatch held(true);
         for (int i = 0; i < count; ++i) {
             theirs.push_back(std::async(std::launch::async, [&, i] {
                 json answer = his(i);
                 if (code(answer) != "10005") ++theirsDone;
+                ++theirsAnswered;
                 return answer;
             }));
         }
         EXPECT_TRUE(held.waitHeld(Settings{}.slowWorkers));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lineUp(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         hers = std::async(std::launch::async, [&] {
             json answer = herSignIn();
             answer["theirsBefore"] = theirsDone.load();
             return answer;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        lineUp(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     json answer = hers.get();
     for (auto& one : theirs) {
@@ -86,7 +105,7 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
     constexpr int kTheirs = 40;
     // His first two hold both threads of the lane while the rest queue behind them.
     json answer = herSignInBehind(
-        kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
+        *server, kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
         [&] { return signIn("127.0.0.9", kMother, "demo1234"); });
     EXPECT_EQ(code(answer), "00000");
     EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
@@ -94,20 +113,47 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
 
 // She signs up from her phone, and her first sign-in (which hashes) comes while two other
 // people's sign-ins, from a network each, hold both threads of the hashing lane and queue
-// behind them. From the phone and network she signed up from, it owes nothing for her sign-up
-// and goes before their queue; her account named from a network it never signed in from owes
-// the sign-up as a throwaway account's would, and waits behind their queue.
+// behind them. From the phone and network she signed up from, it owes nothing for her sign-up,
+// nor for the accounts others signed up there just before her (a family's, a school's), and
+// goes before their queue; her account named from a network it never signed in from owes the
+// sign-up as a throwaway account's would, and waits behind their queue.
 TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
+    // An hour passes on the guards' clock after the others sign up, so that her address has
+    // a sign-up of its hour left for her; the lanes' debts fade by the steady clock alone.
+    useTestClock();
     struct Case {
         const char* what;
         std::vector<const char*> theirs;  // demo accounts: no sign-up of their own to owe for
+        const char* signsUpFrom;
+        int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
         bool beforeTheirs;
     } cases[] = {
-        {"from where she signed up", {kFather, kChenMum}, "13612348801", "127.0.7.1", true},
-        {"from a network her account never signed in from", {kHuangDad, kChildless}, "13612348802", "127.0.8.1", false},
+        {"from where she signed up", {kFather, kChenMum}, "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
+        {"from a network her account never signed in from",
+         {kHuangDad, kChildless},
+         "127.0.7.1",
+         0,
+         "13612348802",
+         "127.0.8.1",
+         false},
+        {"from where she signed up after 2 others did",
+         {kMother, kTeacher},
+         "127.0.9.1",
+         2,
+         "13612348803",
+         "127.0.9.1",
+         true},
+        {"from where she signed up after 20 others did",
+         {kPrincipal, kGradeHead},
+         "127.0.10.1",
+         20,
+         "13612348804",
+         "127.0.10.1",
+         true},
     };
+    int others = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Passwords of their own, never checked right: each of their sign-ins hashes.
@@ -116,13 +162,15 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
                                 login(phone))),
                       "00000");
         }
+        for (int i = 0; i < c.othersBefore; ++i) signUp("136123487" + std::to_string(10 + others++), 0, c.signsUpFrom);
+        advance(kHour);
         json made = postFrom(
-            "127.0.7.1", "user/password/set.do",
+            c.signsUpFrom, "user/password/set.do",
             {{"phone", c.phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}});
         ASSERT_EQ(code(made), "00000") << made.dump();
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs,
+            *server, kTheirs,
             [&](int i) {
                 return postFrom("127.0.0." + std::to_string(2 + i % 2), "user/login.do",
                                 {{"phone", c.theirs[i % 2]}, {"password", "their12"}, {"imei", "t"}});
@@ -272,7 +320,7 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
             "00000");
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs,
+            *server, kTheirs,
             [&](int i) {
                 return postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
             },
@@ -316,7 +364,8 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
         password = fresh;
         constexpr int kTheirs = 40;
         json answer = herSignInBehind(
-            kTheirs, [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
+            *server, kTheirs,
+            [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
             [&] { return signIn("127.0.0.9", password, "hers"); }, true);
         EXPECT_EQ(code(answer), "00000") << answer.dump();
         // Her sign-in hashes too: the other thread answers some of his while hers runs. Behind
@@ -343,7 +392,7 @@ TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
     ASSERT_EQ(code(postFrom("127.0.0.9", "user/sendValidCode.do", {{"phone", kMother}})), "00000");
     constexpr int kTheirs = 40;
     json answer = herSignInBehind(
-        kTheirs,
+        *server, kTheirs,
         [&](int i) {
             return postFrom("127.0.5." + std::to_string(1 + i % 20), "user/login.do",
                             {{"phone", kMother}, {"password", "wrong12"}, {"imei", "his"}});

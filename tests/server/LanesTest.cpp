@@ -271,39 +271,52 @@ TEST(LanesTest, ANewAccountOwesItsDebtOnEveryNetwork) {
 }
 
 // On the hashing lane a sign-up spares its own place: her sign-in from the device and network
-// that signed her up owes nothing for it, while what the debt is for still pays. Each row: the
-// sign-ups made at 10 s (their network, whether the lane spares the place), the job sent at
-// 70 s beside a person's who used the lane lightly before, and whether it goes before hers.
+// that signed her up owes nothing for it, and the first owes nothing for the network's other
+// sign-ups either, while what the debt is for still pays. Each row: the sign-ups made at 10 s
+// (their network, whether the lane spares the place), the jobs taken alone at 20 s, and the
+// job sent at 70 s beside a person's who used the lane before (less than a
+// sign-up owes, more than a job costs): whether it goes before hers.
 TEST(LanesTest, HerSignInWhereSheSignedUpOwesNothingForIt) {
     const Sender person{"10.9.0.1", "person"};
     const Sender hers{"10.6.0.1", "new"};
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 19; ++i) twenty.push_back("other" + std::to_string(i));
+    twenty.push_back("new");
     struct Case {
         const char* what;
-        std::vector<std::string> signedUp;  // accounts signed up on 10.6.0.1
+        std::vector<std::string> signedUp;  // accounts signed up on 10.6.0.1, in order
         bool spares;
+        std::vector<Sender> earlier;
         Sender sends;
         bool first;
     } cases[] = {
-        {"her own sign-in where she signed up", {"new"}, true, hers, true},
-        {"the same, on a lane that spares no place", {"new"}, false, hers, false},
-        {"her account from a fresh network", {"new"}, true, {"10.16.0.1", "new"}, false},
-        {"a stranger on her network naming her account", {"new"}, true, {"10.6.0.1", "new", false}, false},
-        {"another account from the network that signed her up", {"new"}, true, {"10.6.0.1", "old"}, false},
-        {"one of twenty accounts the network signed up, from there", {}, true, hers, false},
+        {"her own sign-in where she signed up", {"new"}, true, {}, hers, true},
+        {"the same, on a lane that spares no place", {"new"}, false, {}, hers, false},
+        {"her first there after two others signed up there", {"other1", "other2", "new"}, true, {}, hers, true},
+        {"her first there, one of twenty accounts the network signed up", twenty, true, {}, hers, true},
+        {"her second there, one of twenty accounts the network signed up", twenty, true, {hers}, hers, false},
+        {"her second there, the network's only sign-up", {"new"}, true, {hers}, hers, true},
+        {"her first there after one from a fresh network, one of twenty",
+         twenty,
+         true,
+         {{"10.16.0.1", "new"}},
+         hers,
+         true},
+        {"her account from a fresh network", {"new"}, true, {}, {"10.16.0.1", "new"}, false},
+        {"a stranger on her network naming her account", {"new"}, true, {}, {"10.6.0.1", "new", false}, false},
+        {"another account from the network that signed her up", {"new"}, true, {}, {"10.6.0.1", "old"}, false},
     };
     for (auto& c : cases) {
-        if (c.signedUp.empty()) {
-            for (int i = 0; i < 19; ++i) c.signedUp.push_back("other" + std::to_string(i));
-            c.signedUp.push_back("new");
-        }
+        SCOPED_TRACE(c.what);
         Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-        turns(lane, {{"", person, 0, 0.2}});
+        turns(lane, {{"", person, 0, 2}});
         for (auto& account : c.signedUp) {
             lane.owe({"10.6.0.1", account}, std::chrono::duration<double>(Lanes::kNewcomerDebt).count(),
                      Clock::time_point{} + std::chrono::seconds(10), c.spares);
         }
+        for (auto& sender : c.earlier) turns(lane, {{"", sender, 0, 0.1}}, 1, 20);
         auto order = turns(lane, {{"sent", c.sends, 0, 0.1}, {"person", person, 0, 0.1}}, 1, 70);
-        EXPECT_EQ(order.front() == "sent", c.first) << c.what << ": " << joined(order);
+        EXPECT_EQ(order.front() == "sent", c.first) << joined(order);
     }
 }
 

@@ -37,6 +37,31 @@ TEST(Limits, HoldAtMostTheirCeilingAndOnlyWhatWasAskedForIsPushedOut) {
     EXPECT_EQ(limits.spent("busy", kDay, later + 1000), static_cast<int>(Limits::kMostTimes));
 }
 
+// The coarse counts kept beside the table, for networks it has no room for, are as many as
+// kOverflowKeys at most: past those the one written longest ago makes room, each new block
+// starts on its own (nothing shared with another), and none takes the table's room.
+TEST(Limits, CountsBesideTheTableMakeRoomColdestFirst) {
+    Limits limits(10);
+    for (size_t i = 0; i < Limits::kOverflowKeys; ++i) {
+        limits.keepBeside("block " + std::to_string(i), 0);
+        limits.spendOwned("block " + std::to_string(i), 0);
+    }
+    limits.spendOwned("block 0", 1);  // written again: no longer the coldest
+    for (const char* fresh : {"fresh 1", "fresh 2"}) {
+        limits.keepBeside(fresh, 2);
+        EXPECT_EQ(limits.spent(fresh, kDay, 2), 0) << fresh << " starts with nothing";
+        limits.spendOwned(fresh, 2);
+    }
+    EXPECT_EQ(limits.spent("block 0", kDay, 2), 2) << "written lately: kept";
+    EXPECT_FALSE(limits.has("block 1")) << "the coldest made room";
+    EXPECT_FALSE(limits.has("block 2"));
+    EXPECT_EQ(limits.spent("block 3", kDay, 2), 1);
+    EXPECT_EQ(limits.spent("fresh 1", kDay, 2), 1);
+    EXPECT_EQ(limits.size(), 0u);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(limits.allow({{"asked" + std::to_string(i), 5}}, kHour, 3));
+    EXPECT_TRUE(limits.has("block 3")) << "what is asked for pushes none of them out";
+}
+
 // New wrong answers' counters take at most half the table from places an account never signed
 // in from and three quarters from its own: what is asked for keeps the rest. A counter that
 // exists can always count more.

@@ -223,6 +223,48 @@ TEST_F(StrangerShareTest, AFullShareLeavesHerNewPlaceItsLateTry) {
     EXPECT_EQ(code(signIn("127.1.1.2", "another-phone")), "10005") << "the /24 whose late try was spent";
 }
 
+// With the places' share full, strangers spend the day's wrong passwords of her account from
+// a few fresh /24s, and then as many blocks are counted beside the table as it keeps. A
+// stranger on another fresh /24 fails with every other account until he is slowed, and spends
+// his block's late try at hers: what he did holds his block alone. Other fresh /24s are counted
+// apart from his: a guess from there is answered, and her right password from a new phone there
+// gets in with its late try, and from the next fresh one after too.
+TEST_F(StrangerShareTest, BlocksPastTheBoundShareNoStrangersFate) {
+    ASSERT_NO_FATAL_FAILURE(fillThePlacesShare());
+    for (int i = 0; i < 50; ++i) {
+        std::string address = "127.0." + std::to_string(10 + i / 10) + "." + std::to_string(1 + i % 10);
+        json tried = postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "guess12"}});
+        ASSERT_TRUE(code(tried) == "10003" || code(tried) == "10005") << tried.dump();
+    }
+    ASSERT_GE(server->limits().spent("pwfail:" + std::string(kTeacher), kDay, clock->load()), 50);
+    for (size_t i = 0; i < Limits::kOverflowKeys; ++i) {
+        server->limits().keepBeside("held block " + std::to_string(i), clock->load());
+    }
+    const char* phones[] = {kHeadTeacher, kPrincipal, kGradeHead, kClass2Head, kOtherTeacher, kCounsellor, kMother,
+                            kFather,      kChenMum,   kHuangDad,  kChildless,  kNewcomer,     kExpert};
+    json answer = json::object();
+    int wrong = 0;
+    for (int i = 0; i < 42 && code(answer) != "10005"; ++i) {
+        answer = postFrom("127.0.4.1", "user/login.do",
+                          {{"phone", phones[i % 13]}, {"password", "guess" + std::to_string(i)}});
+        if (code(answer) == "10003") ++wrong;
+    }
+    EXPECT_EQ(wrong, 21) << "his block counted";
+    EXPECT_NE(answer.value("desc", "").find("秒后再试"), std::string::npos) << answer.dump();
+    advance(kMinute);
+    EXPECT_EQ(code(postFrom("127.0.4.1", "user/login.do", {{"phone", kTeacher}, {"password", "guess13"}})), "10003")
+        << "his block's late try";
+    EXPECT_EQ(code(postFrom("127.0.4.2", "user/login.do", {{"phone", kTeacher}, {"password", "guess14"}})), "10005")
+        << "and no second from his block";
+    json other = postFrom("127.0.5.1", "user/login.do", {{"phone", kMother}, {"password", "guess15"}});
+    EXPECT_EQ(code(other), "10003") << "a guess from another fresh block: " << other.dump();
+    for (const char* address : {"127.0.6.1", "127.0.7.1"}) {
+        json hers =
+            postFrom(address, "user/login.do", {{"phone", kTeacher}, {"password", "demo1234"}, {"imei", "new"}});
+        EXPECT_EQ(code(hers), "00000") << address << ": " << hers.dump();
+    }
+}
+
 // A throwaway parent invites a number he does not hold and guesses its code from networks
 // other than the one that asked for it: nobody but him may try his invitation, so each wrong
 // try spends it wherever it comes from, and the right code after five is refused.

@@ -15,6 +15,7 @@
 #include "shell/GGChooseClassViewController.h"
 #include "shell/GGClassCell.h"
 #include "tests/support/AppScreenFixture.h"
+#include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -111,13 +112,18 @@ TEST_F(GGChooseClassViewControllerTest, AsksForTheSchoolAndGradeWithEmptyTextsFo
 }
 
 TEST_F(GGChooseClassViewControllerTest, ListsTheClassesInReplyOrderUnderItsTitle) {
-    // The reply is held back a moment: on a busy machine an immediate one can arrive while
-    // the screen is still being shown, before the spinner is looked at.
-    auto reply = StubReply::json(parseJson(kThreeClasses));
-    reply.delaySeconds = 1.0;
-    server.on("GET", kChooseClassPath, reply);
+    // The reply is held until the spinner has been looked at: on a busy machine an immediate
+    // one can arrive while the screen is still being shown.
+    auto gate = std::make_shared<tolvane::test::ReplyGate>();
+    tolvane::test::ReplyGate::Opener opener{gate};
+    server.on("GET", kChooseClassPath, [gate](const tolvane::test::RecordedRequest&) {
+        gate->wait();
+        return StubReply::json(parseJson(kThreeClasses));
+    });
     auto screen = open(school(R"({"id":1207})"));
+    ASSERT_TRUE(pump([&] { return server.requestCount() == 1; }));
     EXPECT_TRUE(promptShows()) << "a spinner while the list loads";
+    gate->release();
     waitForReply();
     EXPECT_EQ(screen->navigationItem()->title(), "选择班级");
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{"初一(1)班", "初一(2)班", "初二(51)班"}));

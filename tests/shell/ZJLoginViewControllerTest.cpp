@@ -231,10 +231,12 @@ TEST_F(ZJLoginViewControllerTest, FailuresShowTheKitsPromptsAndLeaveTheScreenAsI
     const Case cases[] = {
         {"offline", std::nullopt, "网络不给力", false},
         {"server error", StubReply::text("oops", 500), "请求出错，请重试!", true},
-        {"no envelope", StubReply::json(Value{{"code", "00000"}}), "不可用的返回数据格式，请联系开发人员!", true},
-        // A success that names no user signs nobody in.
+        {"no envelope", StubReply::json(Value{{"desc", ""}, {"accessToken", "t"}}),
+         "不可用的返回数据格式，请联系开发人员!", true},
+        // A success that names no user signs nobody in, with a `desc` or without.
         {"success without a user", StubReply::json(Value{{"code", "00000"}, {"desc", ""}, {"accessToken", "t"}}),
          "请求出错，请重试!", true},
+        {"success without a user or desc", StubReply::json(Value{{"code", "00000"}}), "请求出错，请重试!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

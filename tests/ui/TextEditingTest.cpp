@@ -1624,8 +1624,8 @@ TEST_F(TextEditingTest, ATapInAFieldNeverPutsTheCaretInsideALongCharacter) {
 }
 
 // A key in a long paragraph where every character is a place to break (Chinese without a stop, a
-// row of flags) moves every line after it: the key lays out only the lines about it, and the
-// rest of the paragraph waits. Whatever is asked of what waits lays it out first, so every line
+// row of flags, of families) moves every line after it: the key lays out only the lines about
+// it, and the rest of the paragraph waits. Whatever is asked of what waits lays it out first, so every line
 // still starts where one layout of the whole edited text has it; the run loop lays out what waits
 // a piece a turn, until the view's content is as tall as that layout.
 TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLinesAboutIt) {
@@ -1634,19 +1634,30 @@ TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLin
     // old one did.
     const std::string han = "孩子最近总是说不想上学早起床很困难我们试过多办法周末带去哪儿明天午请家长签字";
     const std::vector<std::string> flags = {"🇨🇳", "🇭🇰", "🇯🇵", "🇰🇷", "🇸🇬", "🇫🇷", "🇩🇪"};
-    std::string chinese, row;
+    // Families and dressed emoji, the pieces of whose paragraph hold a few lines each.
+    const std::vector<std::string> families = {"👨‍👩‍👧‍👦",
+                                               "👩‍👩‍👦",
+                                               "👨‍👨‍👧‍👧",
+                                               "👍🏽",
+                                               "1️⃣",
+                                               "❤️",
+                                               "👩🏻‍💻"};
+    std::string chinese, row, people;
     std::uint32_t seed = 7;
     for (int i = 0; i < 9000; ++i) {
         seed = seed * 1664525u + 1013904223u;
         chinese += han.substr((seed >> 8) % (han.size() / 3) * 3, 3);
         if (i < 3000) row += flags[(seed >> 8) % flags.size()];
+        if (i < 1500) people += families[(seed >> 8) % families.size()];
     }
     struct Case {
         const char* what;
         std::string text;
         const char* typed;
     };
-    const std::vector<Case> cases = {{"Chinese without a stop", chinese, "字"}, {"a row of flags", row, "🇨🇳"}};
+    const std::vector<Case> cases = {{"Chinese without a stop", chinese, "字"},
+                                     {"a row of flags", row, "🇨🇳"},
+                                     {"a row of families and dressed emoji", people, "👨‍👩‍👧"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = addTextView(c.text, {10, 40, 300, 200});
@@ -1976,5 +1987,24 @@ TEST(EditableTextPlaces, BackspaceTakesTheCharacterTheWholeTextHasBeforeTheCaret
             const std::size_t from = ui::previousCharacterBoundary(c.text, caret);
             EXPECT_EQ(editing.deletionRange(), Range(from, caret - from)) << "at " << caret;
         }
+    }
+}
+
+// Asked from any byte of a character, the boundaries answer that character's own two ends:
+// its start before, its end after (from inside a code point ICU would start one character
+// early). A cut, a piece of a long paragraph or a caret put there lands around the whole of it.
+TEST(ByteBoundariesTest, AnyByteOfACharacterAnswersItsOwnEnds) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string cases[] = {family, "\U0001F1E8\U0001F1F3", "e\u0301", "\u1112\u1161\u11AB", "\u4E2D"};
+    for (const std::string& character : cases) {
+        const std::string text = "a" + character + "b";
+        ui::ByteBoundaries boundaries(text);
+        for (std::size_t byte = 2; byte <= character.size(); ++byte) {
+            SCOPED_TRACE(fmt::format("{} at byte {}", character, byte));
+            EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(byte), 1u);
+            EXPECT_EQ(boundaries.characterBoundaryAtOrAfter(byte), 1 + character.size());
+        }
+        EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(1), 1u);
+        EXPECT_EQ(boundaries.characterBoundaryAtOrBefore(1 + character.size()), 1 + character.size());
     }
 }

@@ -309,6 +309,10 @@ TEST(CharacterPrefix, ALimitCutsBetweenCharacters) {
     const std::string thumb = "\U0001F44D\U0001F3FD";                         // 4 units
     const std::string accented = "e\u0301";                                   // 2 units
     const std::string hangul = "\u1112\u1161\u11AB";                          // 3 units
+    // A lone regional letter and then flags: the pairs are counted from the lone one, so the
+    // letters pair up otherwise than the flags were written.
+    std::string oddFlags = "\U0001F1E8";
+    for (int i = 0; i < 20; ++i) oddFlags += flag;
     const std::vector<Case> cases{
         {"a flag is not left a lone letter box", "ab" + flag, 5, "ab"},
         {"a family is not cut to its first person", "a" + family, 7, "a"},
@@ -320,6 +324,8 @@ TEST(CharacterPrefix, ALimitCutsBetweenCharacters) {
         {"plain text cuts where it is asked", "一二三四", 2, "一二"},
         {"past the end, the whole text", "abc", 10, "abc"},
         {"nothing", "abc", 0, ""},
+        {"letters pair into flags from the run's start, however far the cut", oddFlags, 58, oddFlags.substr(0, 4 * 28)},
+        {"a broken byte is one character", std::string("ab\xFF") + "cd", 3, "ab\xFF"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui::characterPrefix(c.text, c.units), c.kept) << c.what;
