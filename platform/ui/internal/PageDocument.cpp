@@ -422,6 +422,17 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (++pieces > limits.textPieces) over = true;
         return spend(kPiece);
     }
+    // The least the first layout will take of the cells read so far: a table lays each of its
+    // cells out twice at the least (it measures them before it places them). A reading that
+    // leaves too little for that is over at once: laying out what will not fit only wastes
+    // the time the shorter reading needs.
+    std::size_t layoutFloor = 0;
+    void cellRead(std::size_t depth) { layoutFloor += 2 * (kStep * (1 + depth) + kCellStep); }
+    // After a reading: false, and the budget spent, if its first layout could not fit.
+    bool roomToLayOut() {
+        if (!over && work + layoutFloor > allowed) over = true;
+        return !over;
+    }
     bool addCells(std::size_t n) {
         if (over || n > limits.tableCells - std::min(cells, limits.tableCells)) over = true;
         else cells += n;
@@ -431,7 +442,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
     // all), and it starts by the reading's own work.
     void startReading(std::size_t bytes) {
         over = false;
-        steps = cells = pieces = work = 0;
+        steps = cells = pieces = work = layoutFloor = 0;
         allowed = left / 2;
         left -= allowed;
         spend(bytes * kReadKilobyte / 1024);
@@ -782,6 +793,7 @@ class Guarded final : public Tag, public GuardedElement {
         Tag::parse_styles(is_reparse);
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
+        if (!is_reparse && isCell(*this) && shown()) page_->cellRead(depth());
         // The parts below have their styles (the renderer reads them from the top down, each
         // element's before its children's): those of tables in this, the deepest cell kept,
         // give up their table layout, once for all of them.
@@ -840,6 +852,14 @@ class Guarded final : public Tag, public GuardedElement {
         return std::size_t(depth_);
     }
 
+    // Whether it is laid out at all: neither it nor an element around it is hidden.
+    bool shown() const {
+        if (this->m_display == litehtml::display_none) return false;
+        for (auto parent = this->parent(); parent; parent = parent->parent())
+            if (parent->get_display() == litehtml::display_none) return false;
+        return true;
+    }
+
     PageDocument::Impl* page_;
     int depth_ = -1;
     std::size_t counted_ = 0;
@@ -893,6 +913,7 @@ bool PageDocument::Impl::readShorter() {
     startReading(read.size());
     const std::string html = boundedHtml(read, share);
     document = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    roomToLayOut();
     return true;
 }
 
@@ -906,6 +927,7 @@ PageDocument::PageDocument(std::string_view page, const std::string& baseURL, Im
     impl_->startReading(impl_->read.size());
     impl_->document =
         impl_->over ? nullptr : litehtml::document::createFromUTF8(impl_->read.c_str(), impl_.get(), &sharedContext());
+    impl_->roomToLayOut();
     while (impl_->over && impl_->readShorter()) {
     }
     if (impl_->over) impl_->refuse();
