@@ -483,6 +483,29 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
     }
 };
 
+// A line break ends its line where it stands, within whatever holds it: the words after it
+// start the next line.
+TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
+    const auto height = [](const std::string& body) {
+        return laidOut("<html><body>" + body + "</body></html>")->size().height;
+    };
+    struct Case {
+        const char* page;
+        const char* lines;  // the same words, a line each
+    };
+    const Case cases[] = {
+        {"<div>A<br>B</div>", "<div>A</div><div>B</div>"},
+        {"<p>A<br>B</p>", "<p>A<span style=\"display:block\">B</span></p>"},
+        {"<div><b>A<br>B</b></div>", "<div>A</div><div>B</div>"},
+        {"<div>A<br>B<br>C</div>", "<div>A</div><div>B</div><div>C</div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(height(c.page), height(c.lines));
+    }
+    EXPECT_GT(height("<div>A<br>B</div>"), height("<div>A B</div>"));
+}
+
 // A scroll draws the same words frame after frame: each is shaped when it first shows and kept,
 // and drawn from what was kept the page looks the same.
 TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
