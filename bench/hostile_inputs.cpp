@@ -13,8 +13,9 @@
 //   ideographs of four bytes (from U+20000, which no font here holds); tables each in a cell
 //   of the one around it (two columns to a table, 5, 8 and 10 deep; rows of three cells, 40
 //   deep), tables 3 deep of 3 x 3 cells and 5 deep of 2 x 2 cells with a table in every cell, a
-//   link of 5,000 characters without a place to break, and 120 KB of paragraphs mixing scripts,
-//   among them characters no font here holds;
+//   link of 5,000 characters without a place to break, 120 KB and 402 KB of paragraphs mixing
+//   scripts, among them characters no font here holds, and 30 pages of tables 40 deep one
+//   after another;
 // - the group chat screen opening on its newest page of ten messages: each of 2,000 families
 //   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
 //   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
@@ -66,6 +67,14 @@
 // 70 ms for a reading): 6, 6 and 7 ms, all shown whole; 40 deep 42 ms, 3 deep of 3 x 3 cells
 // 79 ms and 5 deep of 2 x 2 cells 94 ms (both cut to what fits); the link 7 ms, whole; the mixed
 // scripts 21 ms.
+// A budget of work counted instead of a deadline on the clock (release build, main-thread CPU,
+// medians of 3 rounds). Before (70 ms a first reading, an eighth of it each reading again; load
+// 27 on 8 cores): the article 36 ms, the 1,000 x 1,000 table 72 ms, the row 86 ms, the words
+// 55 ms, tables 40 deep 44 ms, 3 deep of 3 x 3 cells 85 ms, 5 deep of 2 x 2 cells 89 ms, the
+// mixed scripts 23 ms; under load a deadline cut 402 KB of mixed scripts to its first
+// paragraph. After (60 ms of work counted, half of it a first reading; load 18-36): 38, 74,
+// 110, 52, 43, 95 and 96 ms, the mixed scripts 32 ms; 402 KB of mixed scripts 40 ms, shown as
+// far as the reader's 12,000 words and spaces on any machine; 30 tables 40 deep 77 ms.
 
 #include <fmt/format.h>
 #include <time.h>
@@ -452,6 +461,8 @@ int main(int argc, char** argv) {
         {"a link of 5,000 characters without a break", true,
          "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
         {"120 KB of mixed scripts and characters no font holds", true, bench::mixedScriptsPage(120u << 10)},
+        {"402 KB of mixed scripts", true, bench::mixedScriptsPage(402u << 10)},
+        {"30 tables 40 deep side by side", true, repeated(bench::nestedTablesPage(40), 30)},
         warmUp[1],
         {"ten messages of 2,000 families", false, historyPage(repeated(family, 2000), "王老师")},
         {"ten messages of 10,000 emoji", false, historyPage(mixedEmoji(10000), "王老师")},

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Queues.h"
 #include "foundation/RunLoop.h"
+#include "foundation/test/RunLoopAccess.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/StubServer.h"
 #include "tests/support/TestFixture.h"
@@ -388,8 +391,6 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         {"a row of as many cells as the bound allows", table(1, int(HtmlBounds::kMaxElements) - 6), false,
          "<td>1993</td>"},
     };
-    // Built and laid out in the app's way; the time a sanitised build takes is not the point.
-    ui::internal::PageDocument::setBudget({.seconds = 60});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string html = ui::internal::boundedHtml("<html><body>" + c.page + "</body></html>");
@@ -411,7 +412,6 @@ TEST(HtmlReaderTest, APageCutShortEndsWithWordsThatSaySoAndOneWithinTheBoundsSho
         EXPECT_FALSE(document.refused());
         EXPECT_GT(size.height, 0);
     }
-    ui::internal::PageDocument::setBudget({});
 }
 
 // A span is read as HTML reads it and held to what HTML allows: a page cannot make the renderer
@@ -483,6 +483,29 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
     }
 };
 
+// A line break ends its line where it stands, within whatever holds it: the words after it
+// start the next line.
+TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
+    const auto height = [](const std::string& body) {
+        return laidOut("<html><body>" + body + "</body></html>")->size().height;
+    };
+    struct Case {
+        const char* page;
+        const char* lines;  // the same words, a line each
+    };
+    const Case cases[] = {
+        {"<div>A<br>B</div>", "<div>A</div><div>B</div>"},
+        {"<p>A<br>B</p>", "<p>A<span style=\"display:block\">B</span></p>"},
+        {"<div><b>A<br>B</b></div>", "<div>A</div><div>B</div>"},
+        {"<div>A<br>B<br>C</div>", "<div>A</div><div>B</div><div>C</div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(height(c.page), height(c.lines));
+    }
+    EXPECT_GT(height("<div>A<br>B</div>"), height("<div>A B</div>"));
+}
+
 // A scroll draws the same words frame after frame: each is shaped when it first shows and kept,
 // and drawn from what was kept the page looks the same.
 TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {
@@ -530,14 +553,14 @@ TEST_F(PageDocumentTest, APageBeyondItsBudgetShowsItsStartOrSaysItCouldNotBeShow
     // The 56-byte page of a hundred million columns: one row of a thousand.
     EXPECT_FALSE(laidOut("<table><tr><td colspan=\"100000000\">x</td></tr></table>")->refused());
 
-    ui::internal::PageDocument::setBudget({.layoutSteps = 4, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 4});
     auto refused = laidOut(paragraphs);
     EXPECT_TRUE(refused->refused());
     EXPECT_EQ(refused->title(), "长页");
     EXPECT_LT(refused->size().height, 200) << "the notice, not the page";
     auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
     refused->draw(*ctx, ui::Rect{0, 0, 320, 480});
-    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8, .seconds = 0.5});
+    ui::internal::PageDocument::setBudget({.layoutSteps = 50, .tableCells = 8});
     EXPECT_TRUE(laidOut("<table><tr><td>1<td>2<td>3</tr><tr><td>4<td>5<td>6</tr><tr><td>7</tr></table>")->refused());
     EXPECT_FALSE(laidOut("<table><tr><td>1<td>2</tr><tr><td>3<td>4</tr></table>")->refused());
 }
@@ -1113,6 +1136,116 @@ TEST_F(PageDocumentTest, TablesWithinTablesShowWholeWithRoomForTheirWords) {
         // 17 characters, a few to a line, not one.
         EXPECT_GE(innermost.width(), 56);
         EXPECT_LE(innermost.height(), 150);
+    }
+}
+
+// Tables each of two cells and a third holding the next, `depth` deep, the cells' words
+// "A<level>" and "B<level>".
+std::string tablesOfTwoWords(int depth) {
+    std::string page;
+    for (int level = 1; level <= depth; ++level)
+        page += "<table border=\"1\"><tr><td>A" + std::to_string(level) + "</td><td>B" + std::to_string(level) +
+                "</td><td>";
+    page += "end";
+    for (int level = 1; level <= depth; ++level) page += "</td></tr></table>";
+    return page;
+}
+
+// Past the reader's depth the tags go and the text stays: the words of neighbouring cells ran
+// together ("A12B12A13B13end"), twelve tables deep and more. What blocks held stays apart, the
+// renderer given each cell's words as words of their own.
+TEST_F(PageDocumentTest, CellsTooDeepForTheirTagsKeepTheirWordsApart) {
+    for (int depth : {12, 20, 40}) {
+        SCOPED_TRACE(depth);
+        const std::string html = ui::internal::boundedHtml(tablesOfTwoWords(depth));
+        std::string text;
+        bool inTag = false;
+        for (char c : html) {
+            if (c == '<') inTag = true;
+            text += inTag ? ' ' : c;
+            if (c == '>') inTag = false;
+        }
+        std::vector<std::string> words;
+        ui::internal::splitPageText(
+            text, [&](const std::string& word) { words.push_back(word); }, [](const std::string&) {});
+        std::vector<std::string> expected;
+        for (int level = 1; level <= depth; ++level)
+            expected.insert(expected.end(), {"A" + std::to_string(level), "B" + std::to_string(level)});
+        expected.push_back("end");
+        EXPECT_EQ(words, expected);
+        auto document = laidOut(tablesOfTwoWords(depth));
+        EXPECT_FALSE(document->refused());
+        EXPECT_EQ(document->size().width, 320);
+    }
+}
+
+// Pictures of the page as it shows, a screen at a time from the top: what it shows, and
+// where.
+std::vector<ui::Image::Bytes> screensOf(ui::internal::PageDocument& document) {
+    std::vector<ui::Image::Bytes> screens;
+    for (double top = 0; top < document.size().height; top += 480) {
+        auto ctx = ui::GraphicsContext::bitmap({320, 480}, 1);
+        ctx->translate(0, -top);
+        document.draw(*ctx, ui::Rect{0, top, 320, 480});
+        screens.push_back(ctx->image().pngData());
+    }
+    return screens;
+}
+
+// What a page shows is counted in work, never timed: under load a deadline on the clock cut a
+// page of 402 KB of mixed scripts to its first paragraph and 30 tables 40 deep side by side to
+// the first. Each is read while the loop's clock stands still
+// (as fast as can be) and again on the real clock with every processor kept busy: the same
+// shows, screen for screen.
+TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
+    const auto mixedScripts = [](std::size_t bytes) {
+        static const char* const kParts[] = {"家长您好，本周五下午三点召开家长会。",
+                                             "The library opens on Saturday. ",
+                                             "مرحبا بكم في المدرسة ",
+                                             "สวัสดีครับ ผู้ปกครอง ",
+                                             "नमस्ते अभिभावक ",
+                                             "안녕하세요 학부모님 ",
+                                             "😀🎉👍🏽 ",
+                                             "\U00012000\U00012001 "};
+        std::string page = "<html><body>";
+        for (int i = 0; page.size() < bytes; ++i) {
+            page += "<p>" + std::to_string(i) + " ";
+            for (int k = 0; k < 8; ++k) page += kParts[(i + k * 3) % 8];
+            page += "</p>";
+        }
+        return page + "</body></html>";
+    };
+    std::string siblings;
+    for (int i = 0; i < 30; ++i) siblings += tablesOfTwoWords(40);
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"402 KB of mixed scripts", mixedScripts(402u << 10)},
+        {"30 tables 40 deep side by side", siblings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quiet = laidOut(c.page);
+        EXPECT_FALSE(quiet->refused());
+
+        foundation::test::RunLoopAccess::reset();  // the real clock
+        std::atomic<bool> done{false};
+        std::vector<std::thread> busy;
+        for (unsigned k = 0; k < std::max(2u, std::thread::hardware_concurrency()); ++k)
+            busy.emplace_back([&done] {
+                while (!done.load(std::memory_order_relaxed)) {
+                }
+            });
+        auto loaded = laidOut(c.page);
+        done = true;
+        for (std::thread& t : busy) t.join();
+        foundation::RunLoop::main().useManualClock();
+
+        EXPECT_EQ(loaded->refused(), quiet->refused());
+        ASSERT_EQ(loaded->size().height, quiet->size().height);
+        EXPECT_TRUE(screensOf(*loaded) == screensOf(*quiet));
     }
 }
 

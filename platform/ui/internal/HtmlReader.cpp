@@ -247,9 +247,10 @@ class Writer {
             unsigned next;
             std::string_view closing;  // empty: no end tag to write
             bool counted;              // counts toward the depth
+            bool apart;                // a block too deep for its tag: its text stays apart
         };
         std::vector<Frame> stack;
-        stack.push_back({root, 0, {}, false});
+        stack.push_back({root, 0, {}, false, false});
         while (!stack.empty() && !full()) {
             Frame& top = stack.back();
             const GumboVector* children = childrenOf(top.node);
@@ -258,6 +259,7 @@ class Writer {
                 if (!top.closing.empty()) (out_ += "</").append(top.closing) += '>';
                 if (top.counted) --depth_;
                 if (!inlineElement(top.node)) endWord();
+                if (top.apart) blockEnds_ = true;
                 stack.pop_back();
                 continue;
             }
@@ -271,7 +273,15 @@ class Writer {
                     if (leftOut(child)) break;
                     if (!inlineElement(child)) endWord();
                     std::string_view name = nameFor(child->v.element.tag);
-                    if (depth_ >= HtmlBounds::kMaxDepth) name = {};
+                    // Past the depth the tags go and the text stays; what blocks (the cells of
+                    // tables, paragraphs) held stays apart, or the words of neighbouring cells
+                    // would run together.
+                    bool apart = false;
+                    if (depth_ >= HtmlBounds::kMaxDepth && !name.empty()) {
+                        name = {};
+                        apart = !inlineElement(child);
+                        if (apart) blockEnds_ = true;
+                    }
                     if (!name.empty()) {
                         if (++elements_ > maxElements_) {
                             stopped_ = true;
@@ -281,7 +291,7 @@ class Writer {
                         if (isVoid(child->v.element.tag)) break;
                         ++depth_;
                     }
-                    stack.push_back({child, 0, name, !name.empty()});
+                    stack.push_back({child, 0, name, !name.empty(), apart});
                     break;
                 }
                 default: break;  // comments, the doctype
@@ -352,6 +362,12 @@ class Writer {
             t = t.substr(0, cut);
         }
         t = t.substr(0, withinPieces(t));
+        if (t.find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
+            // White space between the text of two blocks written without their tags.
+            if (blockEnds_ && textSinceBlock_) out_ += '\n';
+            blockEnds_ = false;
+            textSinceBlock_ = true;
+        }
         text_ += t.size();
         appendEscaped(out_, t, false);
         if (t.size() < (raw ? std::string_view(raw).size() : 0)) text_ = maxText_ + 1;
@@ -446,6 +462,8 @@ class Writer {
     bool stopped_ = false;
     bool cut_ = false;
     bool noted_ = false;
+    bool blockEnds_ = false;       // a block past the depth began or ended since the last text
+    bool textSinceBlock_ = false;  // text written before: white space goes only between two
     std::vector<StyleText> styles_;
 };
 

@@ -4,9 +4,9 @@
 // then written back out with what the renderer never shows left out (scripts, frames,
 // embedded objects, SVG and MathML, comments, stylesheets it would have to fetch) and
 // within fixed bounds: elements nested deeper than kMaxDepth keep their text but lose
-// their tags, and the page ends after kMaxElements elements, kMaxTextBytes of text,
-// kMaxTextPieces of its words and spaces (a long word counted in its pieces) or a character
-// under more than kMaxMarks marks.
+// their tags (the text of the blocks among them, table cells too, kept apart), and the page
+// ends after kMaxElements elements, kMaxTextBytes of text, kMaxTextPieces of its words and
+// spaces (a long word counted in its pieces) or a character under more than kMaxMarks marks.
 // Pages longer than kMaxInputBytes are read up to that length, and a page whose tags would
 // make the parser nest far deeper than any page people read is read up to that point; so is a
 // page of many times more tags than kMaxElements, before the parser builds them all (a table of

@@ -49,9 +49,12 @@ namespace ui::internal {
 namespace {
 
 // What every page starts from: the usual look of HTML elements, in the app's font and
-// colours (links in the app's teal).
+// colours (links in the app's teal). The renderer ends a line at a line break only when the
+// break is placed as a box of its own: inline, it has nothing to place and the words after
+// it ran on along the same line.
 constexpr const char* kMasterStyleSheet = R"css(
 html { display: block; }
+br { display: block; }
 head, style, script, title, base, template, noscript[hidden], [hidden] { display: none; }
 body { display: block; margin: 8px; color: #333333; background-color: #ffffff; line-height: 1.4; }
 address, article, aside, blockquote, center, dd, details, dialog, dir, div, dl, dt, fieldset,
@@ -366,45 +369,86 @@ std::size_t pixelBytes(int width, int height) { return std::size_t(width) * std:
 struct PageDocument::Impl final : public litehtml::document_container {
     // --- The budget ---
     Budget limits = currentBudget();
-    std::size_t steps = 0;   // elements laid out in this layout
-    std::size_t cells = 0;   // of the page's tables
-    std::size_t pieces = 0;  // of the page's text, read
-    double deadline = 0;     // on the main loop's clock
-    bool over = false;       // the budget ran out: the notice replaces the page
+    std::size_t steps = 0;    // elements laid out in this layout
+    std::size_t cells = 0;    // of the page's tables
+    std::size_t pieces = 0;   // of the page's text, read
+    std::size_t work = 0;     // of this reading and its first layout (see Budget::work)
+    std::size_t allowed = 0;  // the work this reading may take
+    std::size_t left = 0;     // the work the readings after this one may take
+    bool over = false;        // the budget ran out: the notice replaces the page
     bool refused = false;
 
-    // One element laid out; false once the budget is spent.
-    // An element laid out with `children` of its own: the words and spaces among them each
-    // cost a part of a step (a cell of words, laid out again by each table around it, costs
-    // by its words).
-    bool step(std::size_t children) {
+    // What each kind of work costs, in Budget::work's units (a tenth of a microsecond or
+    // so): fitted to the time an optimised build took over the pages that cost most for their
+    // size (tables in every cell of tables, tables 40 deep side by side, wide tables, 2,000
+    // paragraphs, mixed scripts, short words). Laying an element out costs by the elements
+    // around it, as the renderer looks up through them for the room each line has: tables 40
+    // deep cost several times as much a step as tables 5 deep.
+    static constexpr std::size_t kReadKilobyte = 100;  // of the page as the reader writes it
+    static constexpr std::size_t kStyled = 70;         // an element made, its styles read
+    static constexpr std::size_t kStyleDepth = 1;      // and for each element around it
+    static constexpr std::size_t kPiece = 16;          // a word or a space made an element
+    static constexpr std::size_t kShapedCharacter = 30;
+    static constexpr std::size_t kStep = 2;       // an element laid out once, and for each element around it
+    static constexpr std::size_t kCellStep = 50;  // a table's cell laid out once, more
+
+    bool building = false;  // reading or laying out: the work counts
+    bool laidOutOnce = false;
+    bool spend(std::size_t units) {
+        if (!building) return true;
         if (over) return false;
-        const std::size_t before = steps;
-        steps += 1 + children / kChildrenAStep;
-        if (steps > limits.layoutSteps || (steps / 32 != before / 32 && foundation::RunLoop::main().now() > deadline))
-            over = true;
+        work += units;
+        if (work > allowed) over = true;
         return !over;
+    }
+    // One element laid out with `children` of its own, `depth` elements around it: the words
+    // and spaces among them each cost a part of a step (a cell of words, laid out again by
+    // each table around it, costs by its words); false once the budget is spent.
+    bool step(std::size_t children, std::size_t depth, bool cell) {
+        if (over) return false;
+        const std::size_t more = 1 + children / kChildrenAStep;
+        steps += more;
+        if (steps > limits.layoutSteps) over = true;
+        return spend(more * kStep * (1 + depth) + (cell ? kCellStep : 0));
     }
     static constexpr std::size_t kChildrenAStep = 4;
-    // One element's styles read; false once the budget is spent.
-    bool styled() {
-        if (over) return false;
-        if (++styles % 32 == 0 && foundation::RunLoop::main().now() > deadline) over = true;
-        return !over;
+    // One element's styles read, with `depth` elements around it and `children` of its own
+    // (its words and spaces read theirs through it): an inherited style is looked for up
+    // through the elements around; false once the budget is spent.
+    bool styled(std::size_t depth, std::size_t children) {
+        return spend(kStyled + (1 + children) * depth * kStyleDepth);
     }
-    std::size_t styles = 0;
     // One word or space of the text read; false once the budget is spent. Reading makes an
     // element of each, which costs more than laying it out.
     bool addPiece() {
         if (over) return false;
-        if (++pieces > limits.textPieces || (pieces % 256 == 0 && foundation::RunLoop::main().now() > deadline))
-            over = true;
+        if (++pieces > limits.textPieces) over = true;
+        return spend(kPiece);
+    }
+    // The least the first layout will take of the cells read so far: a table lays each of its
+    // cells out twice at the least (it measures them before it places them). A reading that
+    // leaves too little for that is over at once: laying out what will not fit only wastes
+    // the time the shorter reading needs.
+    std::size_t layoutFloor = 0;
+    void cellRead(std::size_t depth) { layoutFloor += 2 * (kStep * (1 + depth) + kCellStep); }
+    // After a reading: false, and the budget spent, if its first layout could not fit.
+    bool roomToLayOut() {
+        if (!over && work + layoutFloor > allowed) over = true;
         return !over;
     }
     bool addCells(std::size_t n) {
         if (over || n > limits.tableCells - std::min(cells, limits.tableCells)) over = true;
         else cells += n;
         return !over;
+    }
+    // A reading of `bytes`: the budget it has is half of what is left (the first, half of
+    // all), and it starts by the reading's own work.
+    void startReading(std::size_t bytes) {
+        over = false;
+        steps = cells = pieces = work = layoutFloor = 0;
+        allowed = left / 2;
+        left -= allowed;
+        spend(bytes * kReadKilobyte / 1024);
     }
     std::size_t drawn = 0;  // pieces painted in the last frame
     // The page gives way to the notice.
@@ -461,6 +505,8 @@ struct PageDocument::Impl final : public litehtml::document_container {
         std::string key = f.font.description();
         (key += '\n') += text;
         if (auto it = widths.find(key); it != widths.end()) return it->second;
+        // Shaping a word costs by its characters.
+        spend(std::size_t(g_utf8_strlen(text, -1)) * kShapedCharacter);
         auto desc = fontDescription(f.font);
         pango_layout_set_font_description(measurer.get(), desc.get());
         pango_layout_set_text(measurer.get(), text, -1);
@@ -739,17 +785,18 @@ class Guarded final : public Tag, public GuardedElement {
     Guarded(const std::shared_ptr<litehtml::document>& doc, PageDocument::Impl* page) : Tag(doc), page_(page) {}
 
     int render(int x, int y, int max_width, bool second_pass) override {
-        if (!page_->step(this->m_children.size())) return 0;
+        if (!page_->step(this->m_children.size(), depth(), isCell(*this))) return 0;
         return Tag::render(x, y, max_width, second_pass);
     }
 
     void parse_styles(bool is_reparse) override {
         // A page past its budget is read again or given up: its styles are not worth their
         // time (each looks through the element's ancestors, a long way in a deep page).
-        if (!page_->styled()) return;
+        if (!page_->styled(depth(), this->m_children.size())) return;
         Tag::parse_styles(is_reparse);
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
+        if (!is_reparse && isCell(*this) && shown()) page_->cellRead(depth());
         // The parts below have their styles (the renderer reads them from the top down, each
         // element's before its children's): those of tables in this, the deepest cell kept,
         // give up their table layout, once for all of them.
@@ -799,7 +846,25 @@ class Guarded final : public Tag, public GuardedElement {
     }
 
   private:
+    // The elements around it (known once its styles are read, as they are read from the top).
+    std::size_t depth() {
+        if (depth_ < 0) {
+            depth_ = 0;
+            for (auto parent = this->parent(); parent; parent = parent->parent()) ++depth_;
+        }
+        return std::size_t(depth_);
+    }
+
+    // Whether it is laid out at all: neither it nor an element around it is hidden.
+    bool shown() const {
+        if (this->m_display == litehtml::display_none) return false;
+        for (auto parent = this->parent(); parent; parent = parent->parent())
+            if (parent->get_display() == litehtml::display_none) return false;
+        return true;
+    }
+
     PageDocument::Impl* page_;
+    int depth_ = -1;
     std::size_t counted_ = 0;
     bool flat_ = false;
 };
@@ -848,29 +913,28 @@ bool PageDocument::Impl::readShorter() {
     shapedWords.clear();
     paints.clear();
     document.reset();
-    over = false;
-    steps = cells = pieces = 0;
-    // Each reading again has an eighth of the time: the few of them stay within the frame a
-    // person waits for.
-    deadline = foundation::RunLoop::main().now() + limits.seconds / 8;
+    startReading(read.size());
     const std::string html = boundedHtml(read, share);
     document = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    roomToLayOut();
     return true;
 }
 
 PageDocument::PageDocument(std::string_view page, const std::string& baseURL, ImageRequest imageRequest)
     : impl_(std::make_unique<Impl>()) {
-    const double start = foundation::RunLoop::main().now();
     impl_->baseURL = baseURL;
     impl_->imageRequest = std::move(imageRequest);
+    impl_->building = true;
+    impl_->left = impl_->limits.work;
     impl_->read = boundedHtml(page);
-    impl_->deadline = start + impl_->limits.seconds;
-    impl_->document = litehtml::document::createFromUTF8(impl_->read.c_str(), impl_.get(), &sharedContext());
+    impl_->startReading(impl_->read.size());
+    impl_->document =
+        impl_->over ? nullptr : litehtml::document::createFromUTF8(impl_->read.c_str(), impl_.get(), &sharedContext());
+    impl_->roomToLayOut();
     while (impl_->over && impl_->readShorter()) {
     }
     if (impl_->over) impl_->refuse();
-    // What reading took comes off the first layout's time.
-    impl_->deadline = foundation::RunLoop::main().now() - start;
+    impl_->building = false;
 }
 
 PageDocument::~PageDocument() {
@@ -883,8 +947,13 @@ Size PageDocument::layout(Size viewport) {
     if (!impl_->document) return impl_->laidOut = viewport;
     const int width = std::max(1, int(viewport.width));
     if (!impl_->refused) {
-        // Until the first layout the deadline holds the time reading took.
-        impl_->deadline = foundation::RunLoop::main().now() + impl_->limits.seconds - impl_->deadline;
+        impl_->building = true;
+        // A later layout (another width, a picture come) has what the reading had, afresh.
+        if (impl_->laidOutOnce) {
+            impl_->work = 0;
+            impl_->over = false;
+        }
+        impl_->laidOutOnce = true;
         impl_->steps = 0;
         impl_->document->render(width);
         // Past its budget the page shows its start, cut with its note, as much as fits.
@@ -897,7 +966,7 @@ Size PageDocument::layout(Size viewport) {
             impl_->refuse();
             impl_->document->render(width);
         }
-        impl_->deadline = 0;
+        impl_->building = false;
     } else {
         impl_->document->render(width);
     }

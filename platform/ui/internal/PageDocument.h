@@ -4,11 +4,12 @@
 // drawing and text (Cairo, Pango, the app's font). No script runs. The page asks for its
 // pictures by absolute URL and gets them when they arrive; a tap answers the link under it.
 //
-// Building a page holds the main loop, so it has a budget: the words of its text, the elements
-// laid out (each time one is), the cells of its tables and the time from the start of reading
-// to the end of its first layout (and of each later one). A page that would take more stops
-// there and is read again with a quarter of the reader's bounds, and so on a few times: it shows
-// its start, cut with the reader's note. One that still takes more (its few elements laid out
+// Building a page holds the main loop, so it has a budget of work, counted as it is done (not
+// timed, so that what a page shows never depends on how busy the machine is): the words of
+// its text, the characters shaped, the elements made, styled and laid out (each time one is)
+// and the cells of its tables. A page that would take more stops there and is read again with
+// a quarter of the reader's bounds, and so on a few times: it shows its start, cut with the
+// reader's note. One that still takes more (its few elements laid out
 // many times over) shows a short notice in its place, that it could not be shown. Tables
 // within the cells of tables two deep are laid out as blocks (a table lays each cell out three
 // times), so that pages of tables within tables show whole, their cells wide enough to read.
@@ -48,16 +49,21 @@ class PageDocument {
 
     struct Budget {
         // A page within the reader's 2,000 elements that lays them out many times over (cells
-        // within cells) stops here, well within a tenth of a second of an optimised build. An
-        // element counts a step, and a part of one for each of its words and spaces.
+        // within cells) stops here. An element counts a step, and a part of one for each of its
+        // words and spaces.
         std::size_t layoutSteps = 30000;
         std::size_t tableCells = 100000;
         // The words and the spaces between them, each an element of its own.
         std::size_t textPieces = 50000;
-        // From the start of reading to the end of the first layout; each reading again with
-        // less has an eighth of it more, so that the few of them together stay within a tenth
-        // of a second: half a second a reading held the main loop for a second.
-        double seconds = 0.07;
+        // All the work of building a page, from reading it to the end of its first layout, in
+        // units of about a tenth of a microsecond of an optimised build on a quiet machine:
+        // the page read, the elements made and their styles read, the words and spaces, the
+        // characters shaped, the elements laid out (each time one is). Counted, not timed, so
+        // that a page shows the same on a busy machine as on a quiet one. The first reading has
+        // half of it; a page past that is read again with a quarter of the reader's bounds
+        // and half of what is left, and so on, so that the readings together stay within it:
+        // with the reader's own work and the first frame, well within a tenth of a second.
+        std::size_t work = 600000;
         // What one frame may paint (words, fills, border sides, pictures, markers, each
         // one), and the area they may cover, in times the rectangle it redraws (what a later
         // opaque piece hides costs nothing): a page of more in view shows what fits.
