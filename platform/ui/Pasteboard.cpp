@@ -8,12 +8,19 @@ namespace ui {
 
 namespace {
 
-// A cut between two characters as a person sees them: a family, a flag or a letter with its
-// accent is kept whole or left out, never split into a part of itself.
-std::string cutAtCharacter(std::string text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    text.resize(ByteBoundaries(text).characterBoundaryAtOrBefore(maxBytes));
-    return text;
+// Made valid first, then cut between two characters as a person sees them: each broken byte
+// becomes a replacement character of its own, so the cut neither grows the text past the cap
+// nor backs over stray bytes as if they were one character and takes a valid one with them. A
+// family, a flag or a letter with its accent is kept whole or left out, never split.
+std::string validCutAtCharacter(std::string_view text, std::size_t maxBytes) {
+    // A sequence is at most 4 bytes: a few past the cap decide how the bytes before it read and
+    // hold the code point after the cut, which tells whether the cut splits a character. What
+    // lies further out is never read, however long the desktop's text.
+    constexpr std::size_t kLookahead = 8;
+    std::string valid = foundation::sanitizeUtf8(text.substr(0, maxBytes + kLookahead));
+    // Never shorter than the bytes it was made from: one within the cap is the whole text.
+    if (valid.size() > maxBytes) valid.resize(ByteBoundaries(valid).characterBoundaryAtOrBefore(maxBytes));
+    return valid;
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ void Pasteboard::takeDesktopText() const {
     if (text == desktopSeen_) return;
     desktopSeen_ = text;
     if (text.empty()) return;
-    strings_ = {foundation::sanitizeUtf8(cutAtCharacter(std::move(text), kMaxDesktopTextBytes))};
+    strings_ = {validCutAtCharacter(text, kMaxDesktopTextBytes)};
     image_ = Image{};
     ++changeCount_;
 }

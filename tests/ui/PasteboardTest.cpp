@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/support/TestFixture.h"
@@ -52,6 +53,41 @@ TEST_F(PasteboardTest, TextPastTheCapIsCutBeforeTheCharacterOnIt) {
             EXPECT_EQ(pasted->substr(kCap - kEnd), kept.substr(kCap - kEnd));
             EXPECT_EQ(pasted->compare(0, before.size(), before), 0);
         }
+    }
+}
+
+// Broken bytes are made valid before the cut: each one becomes a replacement character of
+// its own, three bytes, so what comes out stays within the cap, and a run of stray bytes is
+// no single character the cut backs over, taking the valid text before it along.
+TEST_F(PasteboardTest, BrokenBytesAreMadeValidBeforeTheCut) {
+    constexpr std::size_t kCap = ui::Pasteboard::kMaxDesktopTextBytes;
+    const std::string replacement = "\uFFFD";
+    auto replacements = [&](std::size_t bytes) {
+        std::string r;
+        for (std::size_t i = 0; i + replacement.size() <= bytes; i += replacement.size()) r += replacement;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::string copied;
+        std::string pasted;
+    };
+    const Case cases[] = {
+        {"300 KB of 0xFF", std::string(300 * 1024, '\xFF'), replacements(kCap)},
+        {"one past the cap of 0xC3", std::string(kCap + 1, '\xC3'), replacements(kCap)},
+        {"hello and stray continuation bytes", "hello" + std::string(kCap, '\x80'), "hello" + replacements(kCap - 5)},
+        {"a byte short of the cap of letters, then stray bytes", std::string(kCap - 1, 'a') + std::string(64, '\x80'),
+         std::string(kCap - 1, 'a')},
+        {"broken bytes within the cap", std::string("a\xFF\xC3") + "b", "a" + replacement + replacement + "b"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        desktop = k.copied;
+        const auto pasted = ui::Pasteboard::general().string();
+        ASSERT_TRUE(pasted);
+        constexpr std::size_t kEnd = 32;
+        ASSERT_EQ(pasted->size(), k.pasted.size()) << pasted->substr(pasted->size() - std::min(kEnd, pasted->size()));
+        EXPECT_TRUE(*pasted == k.pasted) << pasted->substr(0, kEnd);
     }
 }
 
