@@ -223,22 +223,18 @@ void GGCircleDetailViewController::initializedDataWithTopic(const std::shared_pt
     fillHeader(*topic);
 
     if (topic->replys && !topic->replys->empty()) {
-        comments_.assign(topic->replys->begin(), topic->replys->end());
+        comments_.clear();
+        appendUnshown(comments_, *topic->replys, &GGReplyMsgItem::replyId);
         tableView_->reloadData();
     }
 }
 
 bool GGCircleDetailViewController::keepRowsBeyond(const std::vector<std::shared_ptr<GGReplyMsgItem>>& rows) {
-    bool added = false;
-    for (const auto& row : rows) {
-        const std::string id = outside_text::text(row->replyId);
-        const bool listed = std::any_of(comments_.begin(), comments_.end(), [&](const auto& c) {
-            return c == row || (!id.empty() && outside_text::text(c->replyId) == id);
-        });
-        if (listed) continue;
-        comments_.push_back(row);
-        added = true;
-    }
+    // A first page that did not come keeps the rows themselves, those without an id among them.
+    std::vector<std::shared_ptr<GGReplyMsgItem>> beyond;
+    for (const auto& row : rows)
+        if (std::find(comments_.begin(), comments_.end(), row) == comments_.end()) beyond.push_back(row);
+    const bool added = appendUnshown(comments_, std::move(beyond), &GGReplyMsgItem::replyId) > 0;
     if (added) setCountText("全部{}条回复", comments_.size());
     return added;
 }
@@ -320,16 +316,12 @@ void GGCircleDetailViewController::loadMoreComment() {
             const auto* rows = reply.payload("replyMsg").asArray();
             if (!self || !rows) return;
             self->commentPages_.arrived(page, rows->size());
-            for (const auto& row : *rows) {
-                auto item = GGReplyMsgItem::createByparameter(row);
-                if (!item) continue;
-                // A reply sent from here may come again on a later page.
-                const std::string id = outside_text::text(item->replyId);
-                const bool listed =
-                    !id.empty() && std::any_of(self->comments_.begin(), self->comments_.end(),
-                                               [&](const auto& c) { return outside_text::text(c->replyId) == id; });
-                if (!listed) self->comments_.push_back(item);
-            }
+            // A reply sent from here may come again on a later page, as may one the page before
+            // ended with.
+            std::vector<std::shared_ptr<GGReplyMsgItem>> more;
+            for (const auto& row : *rows)
+                if (auto item = GGReplyMsgItem::createByparameter(row)) more.push_back(std::move(item));
+            appendUnshown(self->comments_, std::move(more), &GGReplyMsgItem::replyId);
             self->setCountText("全部{}条回复", self->comments_.size());
             self->tableView_->reloadData();
         });

@@ -509,11 +509,8 @@ void GGCircleViewController::loadStatusListWithype(int type, bool loadLatest, bo
 void GGCircleViewController::showTopics(std::vector<std::shared_ptr<GGTopicItem>> topics, bool loadLatest,
                                         bool reload) {
     std::vector<std::shared_ptr<GGTopicItem>> replaced;
-    if (loadLatest) {
-        replaced = std::exchange(topics_, std::move(topics));
-    } else {
-        topics_.insert(topics_.end(), std::make_move_iterator(topics.begin()), std::make_move_iterator(topics.end()));
-    }
+    if (loadLatest) replaced = std::exchange(topics_, {});
+    appendUnshown(topics_, std::move(topics), &GGTopicItem::topicId);
     // The page shown before is let go on the background queue, where taking it apart does
     // not hold up the new page's first frame.
     if (!replaced.empty()) foundation::dispatchAsyncGlobal([old = std::move(replaced)]() mutable { old.clear(); });
@@ -575,8 +572,10 @@ void GGCircleViewController::loadTopicWithClassId(const Value& classId, const Va
                     if (reset) self->bulletinPages_.reset();
                     self->bulletinPages_.arrived(page, rows->size());
                 }
+                std::vector<std::shared_ptr<GGTopicItem>> page;
                 for (const auto& entry : *rows)
-                    if (auto topic = GGTopicItem::createByParameter(entry)) self->topics_.push_back(topic);
+                    if (auto topic = GGTopicItem::createByParameter(entry)) page.push_back(topic);
+                appendUnshown(self->topics_, std::move(page), &GGTopicItem::topicId);
                 if (self->tableView_) self->tableView_->reloadData();
             }
             showIfEmpty();

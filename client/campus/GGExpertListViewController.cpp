@@ -240,14 +240,18 @@ void GGExpertListViewController::loadQuestionAndAnswerList(int groupType, bool r
 void GGExpertListViewController::handleReply(const foundation::Value& questions, int groupType) {
     const bool asks = isAskGroup(groupType);
     if (const auto* rows = questions.asArray()) {
+        std::vector<std::shared_ptr<GGAsk>> askPage;
+        std::vector<std::shared_ptr<GGReply>> answerPage;
         for (const auto& row : *rows) {
             if (!row.isDictionary()) continue;
             if (asks) {
-                asks_.push_back(GGAsk::createByParameter(row));
+                askPage.push_back(GGAsk::createByParameter(row));
             } else if (auto answer = GGReply::createByParameter(row)) {
-                replys_.push_back(answer);
+                answerPage.push_back(answer);
             }
         }
+        appendUnshown(asks_, std::move(askPage), &GGAsk::askId);
+        appendUnshown(replys_, std::move(answerPage), &GGReply::replyId);
         tableView_->setReachedTheEnd(rows->size() < static_cast<std::size_t>(kPageSize));
         tableView_->reloadData();
     }

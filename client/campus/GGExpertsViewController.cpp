@@ -195,9 +195,11 @@ void GGExpertsViewController::loadReplys(bool reset, bool) {
             if (const auto* rows = reply.payload("replys").asArray()) {
                 count = rows->size();
                 self->pages_.arrived(count);
+                std::vector<std::shared_ptr<GGReply>> page;
                 for (const auto& row : *rows) {
-                    if (auto item = GGReply::createByParameter(row)) self->replys_.push_back(item);
+                    if (auto item = GGReply::createByParameter(row)) page.push_back(item);
                 }
+                appendUnshown(self->replys_, std::move(page), &GGReply::replyId);
             }
             self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
             self->tableView_->reloadData();

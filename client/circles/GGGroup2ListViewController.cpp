@@ -19,6 +19,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
 #include "sharing/ZJImageScanViewController.h"
@@ -459,7 +460,7 @@ void GGGroup2ListViewController::dataLoadCompleteWith(const foundation::Value& r
                                auto item = GGCircleListItem::createByParameter(entry);
                                return outside_text::hasVisible(outside_text::text(item->circlePostId)) ? item : nullptr;
                            });
-        if (rows) circleListArray_.insert(circleListArray_.end(), rows->begin(), rows->end());
+        if (rows) appendUnshown(circleListArray_, *rows, &GGCircleListItem::circlePostId);
         if (reply["postList"].count() < static_cast<std::size_t>(kShortPage)) listNotAnyMore_ = true;
     } else if (pageNo_ > 1) {
         // A refusal loaded no page: the next load-more asks for it again.

@@ -17,6 +17,7 @@
 #include "core/SessionStore.h"
 #include "foundation/NotificationCenter.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/Paging.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "services/AnalyticsReporter.h"
@@ -521,7 +522,7 @@ void GGGroupDetailViewController::getReplayDataFromAPIActionWithCompletion(
 void GGGroupDetailViewController::setResponseWithArray(
     const std::vector<std::shared_ptr<GGCircleResponseItem>>& replies, std::size_t listed) {
     if (!replies.empty()) {
-        responseArray_.insert(responseArray_.end(), replies.begin(), replies.end());
+        appendUnshown(responseArray_, replies, &GGCircleResponseItem::circlePostId);
         cacheDictionary_[cacheKeyFor(pageNo_)] = {replies, listed};
     }
     // The page's length is what the server listed, rows or not.

@@ -219,11 +219,7 @@ std::shared_ptr<GGGroupChatListItem> GGGroupChatViewController::keptMessage(cons
     return record;
 }
 
-bool GGGroupChatViewController::remember(const GGGroupChatListItem& message) {
-    const std::string id = message.chatId.description();
-    if (id.empty()) return true;  // nothing to tell it apart by
-    return chatIds_.insert(id).second;
-}
+bool GGGroupChatViewController::remember(const GGGroupChatListItem& message) { return chatIds_.admit(message.chatId); }
 
 void GGGroupChatViewController::getGroupChatMessage(bool reload, bool loadBefore) {
     if (!messages_) messages_ = makeMutableList<GGGroupChatListItem>();

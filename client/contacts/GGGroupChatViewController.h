@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -124,7 +123,7 @@ class GGGroupChatViewController : public SubBaseViewController,
     void scrollToLastRow(ui::TableViewScrollPosition position, bool animated);
     // A message of a history page as the screen holds it.
     std::shared_ptr<GGGroupChatListItem> keptMessage(const foundation::Value& element);
-    // Records the id; false when a message of that id is held already.
+    // Whether the message is to be shown: false when a message of its id is held already.
     bool remember(const GGGroupChatListItem& message);
     // Opens the group's settings.
     void openGroupSettings();
@@ -141,7 +140,9 @@ class GGGroupChatViewController : public SubBaseViewController,
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::ImageView> inputImageView_;
     MutableList<GGGroupChatListItem> messages_;
-    std::set<std::string> chatIds_;
+    // The ids of `messages_`, kept beside them so that a page costs the same however long the
+    // chat has grown.
+    ShownIds chatIds_;
     // The row height of each held message, in the same order, with the table width it was
     // measured at.
     struct RowHeight {

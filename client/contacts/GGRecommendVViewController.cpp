@@ -190,7 +190,7 @@ void GGRecommendVViewController::loadRecommendList(const std::optional<std::stri
             const foundation::Value& list = reply.payload("recommends");
             const std::size_t count = list.asArray() ? list.asArray()->size() : 0;
             self->pages_.arrived(count);
-            for (auto& user : GGUserItem::usersIn(list)) self->recommends_.push_back(std::move(user));
+            appendUnshown(self->recommends_, GGUserItem::usersIn(list), &GGUserItem::userId);
             self->tableView_->setReachedTheEnd(count < static_cast<std::size_t>(kPageSize));
             self->tableView_->reloadData();
             showEmpty();

@@ -223,7 +223,7 @@ void GGRecommendViewController::loadUsersList(bool first) {
 
 void GGRecommendViewController::handleUsersWithUserArray(const foundation::Value& array) {
     if (const foundation::Array* list = array.asArray()) listedRows_ += list->size();
-    for (auto& user : teacher_rows::namedUsersIn(array)) users_.push_back(std::move(user));
+    appendUnshown(users_, teacher_rows::namedUsersIn(array), &GGUserItem::userId);
     auto root = view();
     if (!users_.empty()) {
         GGLoadingView::hideAllLoadingViews(root);

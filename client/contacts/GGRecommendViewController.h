@@ -65,7 +65,7 @@ class GGRecommendViewController : public FirstBaseViewController,
     // Mode 2: a batch that replaces the list when `replace`.
     void loadRecomendUsersList(bool replace);
     // Appends the users of a reply's list: an entry that names no one by an id, or gives no
-    // name to show, is no row.
+    // name to show, is no row, and one already shown is not shown again.
     void handleUsersWithUserArray(const foundation::Value& array);
 
     void refreshData() override;

@@ -135,11 +135,13 @@ void GGMessageViewController::handleReply(const foundation::Value& reply, bool r
     }
     pages_.arrived(list->size());
     bool system = false;
+    std::vector<std::shared_ptr<GGMessageNew>> page;
     for (const auto& element : *list) {
         const long long type = element["type"].integerValue();
         if (type == 6 || type == 7 || type == 12) system = true;
-        if (auto message = GGMessageNew::createByParameter(element)) messages_.push_back(message);
+        if (auto message = GGMessageNew::createByParameter(element)) page.push_back(message);
     }
+    appendUnshown(messages_, std::move(page), &GGMessageNew::messageId);
     if (system) {
         GGAPIUtil::updateUserInformation();
         foundation::NotificationCenter::defaultCenter().post(NOTI_RELOAD_TOPIC_LIST, reply["messages"]);

@@ -6,6 +6,7 @@
 #include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "me/GGMyShareCell.h"
@@ -56,8 +57,10 @@ void GGMyShareViewController::loadShareReset(bool reset) {
             if (!list) return;
             if (self->shareListTableView_) GGLoadingView::hideAllLoadingViews(self->shareListTableView_);
             if (reset && !list->empty()) self->teacherShare_.clear();
+            std::vector<std::shared_ptr<GGTopicItem>> page;
             for (const auto& element : *list)
-                if (auto topic = GGTopicItem::createByParameter(element)) self->teacherShare_.push_back(topic);
+                if (auto topic = GGTopicItem::createByParameter(element)) page.push_back(topic);
+            appendUnshown(self->teacherShare_, std::move(page), &GGTopicItem::topicId);
             if (self->shareListTableView_) self->shareListTableView_->reloadData();
         });
 }

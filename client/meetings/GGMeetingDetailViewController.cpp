@@ -15,6 +15,7 @@
 #include "foundation/Strings.h"
 #include "foundation/Value.h"
 #include "kit/FreshRowTimes.h"
+#include "kit/Paging.h"
 #include "kit/QVNavigationController.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
@@ -687,14 +688,15 @@ void GGMeetingDetailViewController::handleThemeDetailWithTheme(const std::shared
     }
     if (refreshComments) comments()->clear();
     comments()->clear();
-    if (theme->replys) comments_->assign(theme->replys->begin(), theme->replys->end());
+    const std::size_t listed = theme->replys ? theme->replys->size() : 0;
+    if (theme->replys) appendUnshown(*comments_, *theme->replys, &GGReplyMsgItem::replyId);
     // The discussion count and the paging state follow the fresh theme.
     if (theme_) {
         theme_->amountReply = theme->amountReply;
         theme_->canInteracts = theme->canInteracts;
     }
     if (tableView_) {
-        tableView_->setReachedTheEnd(comments_->size() < static_cast<std::size_t>(kRepliesPageSize));
+        tableView_->setReachedTheEnd(listed < static_cast<std::size_t>(kRepliesPageSize));
         tableView_->reloadData();
     }
 }
@@ -1038,7 +1040,9 @@ void GGMeetingDetailViewController::loadMoreComment() {
             if (!self) return;
             const auto* page = reply.payload("replies").asArray();
             if (!page) return;
-            for (const Value& element : *page) self->comments()->push_back(GGReplyMsgItem::createByparameter(element));
+            std::vector<std::shared_ptr<GGReplyMsgItem>> more;
+            for (const Value& element : *page) more.push_back(GGReplyMsgItem::createByparameter(element));
+            appendUnshown(*self->comments(), std::move(more), &GGReplyMsgItem::replyId);
             if (self->tableView_) {
                 // A short page is the last one: pulling up stops asking for the same cursor.
                 self->tableView_->setReachedTheEnd(page->size() < static_cast<std::size_t>(kRepliesPageSize));

@@ -8,6 +8,7 @@
 #include "kit/FailedListLoad.h"
 #include "kit/FreshRowTimes.h"
 #include "kit/GGLoadingView.h"
+#include "kit/Paging.h"
 #include "kit/ScreenRequest.h"
 #include "kit/ShownText.h"
 #include "kit/UIView+QVView.h"
@@ -187,7 +188,9 @@ std::size_t GGMyMeetingViewController::take(const Value& items, MutableList<GGTo
     if (!array) return 0;
     // A fresh start stands for the whole list: an empty one leaves nothing behind.
     if (reset) list->clear();
-    for (const Value& item : *array) list->push_back(GGTopicItem::createByParameter(item));
+    std::vector<std::shared_ptr<GGTopicItem>> page;
+    for (const Value& item : *array) page.push_back(GGTopicItem::createByParameter(item));
+    appendUnshown(*list, std::move(page), &GGTopicItem::topicId);
     return array->size();
 }
 

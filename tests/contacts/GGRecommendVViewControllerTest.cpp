@@ -15,8 +15,10 @@
 #include "core/SessionStore.h"
 #include "foundation/Json.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/StubServer.h"
 #include "ui/Device.h"
 #include "ui/test/Driver.h"
@@ -143,6 +145,34 @@ TEST_F(GGRecommendVViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne)
         for (const auto& request : server.requests())
             asked.push_back(static_cast<int>(request.json["page"].integerValue()));
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// A next page that lists teachers already shown (the list moved meanwhile) shows each once, and
+// still counts as a page listed.
+TEST_F(GGRecommendVViewControllerTest, ATeacherListedAgainOnALaterPageShowsOnce) {
+    const auto page = [](const std::vector<int>& numbers) {
+        foundation::Array rows;
+        for (int n : numbers) rows.push_back((*teachers("recommends", n, 1)["recommends"].asArray())[0]);
+        return Value{{"code", "00000"}, {"recommends", Value(std::move(rows))}};
+    };
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("POST", kRecommendVListPath, StubReply::json(teachers("recommends", 1, 10)));
+        auto screen = open();
+        waitIdle(*screen, 1);
+        server.on("POST", kRecommendVListPath, StubReply::json(page(c.listed)));
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitIdle(*screen, 2);
+        std::vector<std::string> ids;
+        for (const auto& teacher : screen->recommends()) ids.push_back(shownText(teacher->userId));
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "t"));
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitIdle(*screen, 3);
+        EXPECT_EQ(lastBody()["page"].integerValue(), c.listed.size() < 10 ? 2 : 3)
+            << "a full page moves on, repeats or not";
     }
 }
 

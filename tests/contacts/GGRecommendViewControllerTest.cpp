@@ -2,9 +2,11 @@
 // reply with no rows keeps, the empty texts, who opens a page, the batches of mode 2 and
 // following the whole batch.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "me/GGMyViewController.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -247,6 +250,74 @@ TEST_F(GGRecommendViewControllerTest, AReplyThatIsNotTheListIsSaidAndTheRowsShow
             EXPECT_EQ(screen->users().size(), 3u) << "a pull brings the list";
             EXPECT_EQ(tolvane::test::wordlessOrTransportPrompts(), std::vector<std::string>{});
         }
+    }
+}
+
+// The fans list moves while she reads it: new fans come in above, so the next page begins with
+// fans already shown, or a page lists one fan twice. Each fan shows once, as the page that
+// listed them first showed them, and a page of nothing but repeats still counts as listed, so
+// the next pull asks for the page after it.
+TEST_F(GGRecommendViewControllerTest, AFanListedAgainOnALaterPageShowsOnce) {
+    const auto corpus = [](const char* name) {
+        std::ifstream in(tolvane::test::sourceRoot() / "tests/fuzz/corpus/reply" / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto range = [](int first, int last) {
+        std::vector<std::string> ids;
+        for (int i = first; i <= last; ++i) ids.push_back(std::to_string(i));
+        return ids;
+    };
+    Value twice = users("user", 11, 3);
+    foundation::Array twiceRows = *twice["user"].asArray();
+    twiceRows.insert(twiceRows.begin() + 2, twiceRows[0]);
+    twice.set("user", Value(std::move(twiceRows)));
+    struct Case {
+        const char* name;
+        StubReply secondPage;
+        std::vector<std::string> shown;  // the ids shown after the second page
+    };
+    const Case cases[] = {
+        {"a second page that begins with the last three of the first",
+         StubReply::text(corpus("fans-page-repeating-fans-shown.json"), 200, "application/json"), range(1, 17)},
+        {"a page of nothing but fans shown", StubReply::json(users("user", 4, 7)), range(1, 10)},
+        {"one fan twice inside a page", StubReply::json(twice), range(1, 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", "/friendship/fans/list.do", StubReply::json(users("user", 1, 10)));
+        auto screen = open(GGRecommendViewController::kFans);
+        waitIdle(*screen, 1);
+        server.on("GET", "/friendship/fans/list.do", c.secondPage);
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitIdle(*screen, 2);
+
+        std::vector<std::string> ids;
+        for (const auto& u : screen->users()) ids.push_back(shownText(u->userId));
+        EXPECT_EQ(ids, c.shown);
+        ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+        for (int row = 7; row < 10; ++row) {
+            auto cell = std::dynamic_pointer_cast<GGRecommendCell>(
+                screen->cellForRowAtIndexPath(*screen->tableView(), {0, row}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->nameLabel.lock()->text(), fmt::format("用户{}{}", row + 1, row % 2 == 0 ? "老师" : ""))
+                << "the row shown first stays as it was";
+        }
+        if (c.shown.size() == 17) {
+            screen->tableView()->scrollToRowAtIndexPath({0, 5}, ui::TableViewScrollPosition::Top, false);
+            snapshot("contacts_fans_page_repeating_fans_shown");
+        }
+
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitIdle(*screen, 3);
+        EXPECT_EQ(lastQuery("page"), "3") << "the second page listed fans, repeats or not";
+        server.on("GET", "/friendship/fans/list.do", StubReply::json(users("user", 1, 10)));
+        screen->pullingTableViewDidStartRefreshing(*screen->tableView());
+        waitIdle(*screen, 4);
+        EXPECT_EQ(lastQuery("page"), "1");
+        ids.clear();
+        for (const auto& u : screen->users()) ids.push_back(shownText(u->userId));
+        EXPECT_EQ(ids, range(1, 10)) << "a refresh replaces the list with its first page";
     }
 }
 

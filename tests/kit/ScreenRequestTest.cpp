@@ -419,4 +419,68 @@ TEST(PageCursorTest, FullPagesMoveOnAndAShortPageEndsTheList) {
     EXPECT_FALSE(cursor.noMore());
 }
 
+// An entry of a paged list: what tells it apart, and which entry it is.
+struct ListedEntry {
+    Value id;
+    std::string name;
+};
+
+// A page that repeats what is shown shows it once: the entry shown first stays, in its place
+// and as it came, and an entry without an id to tell it apart by is shown whatever came before.
+TEST(ShownIdsTest, AnAppendedEntryWhoseIdIsShownAlreadyIsNotShownAgain) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Value, std::string>> shown, page;
+        std::vector<std::string> after;  // the names shown after the page
+    };
+    const Value none;
+    const Case cases[] = {
+        {"a page that begins with the last three of the one before",
+         {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}},
+         {{"2", "b2"}, {"3", "c2"}, {"4", "d2"}, {"5", "e"}, {"6", "f"}},
+         {"a", "b", "c", "d", "e", "f"}},
+        {"a page of nothing but repeats", {{"1", "a"}, {"2", "b"}}, {{"2", "b2"}, {"1", "a2"}}, {"a", "b"}},
+        {"one id twice inside a page", {{"1", "a"}}, {{"2", "b"}, {"3", "c"}, {"2", "b2"}}, {"a", "b", "c"}},
+        {"a number and its text are one id",
+         {{Value(7), "a"}},
+         {{"7", "a2"}, {Value(8), "b"}, {"8", "b2"}},
+         {"a", "b"}},
+        {"entries without an id",
+         {{none, "a"}, {Value(""), "b"}},
+         {{none, "c"},
+          {Value(""), "d"},
+          {Value(" \u200b"), "e"},
+          {Value(foundation::Dictionary{}), "f"},
+          {Value(true), "g"},
+          {Value::null(), "h"}},
+         {"a", "b", "c", "d", "e", "f", "g", "h"}},
+        {"a first page", {}, {{"1", "a"}, {"1", "a2"}, {"2", "b"}}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<ListedEntry>> shown, page;
+        for (const auto& [id, name] : c.shown) shown.push_back(std::make_shared<ListedEntry>(ListedEntry{id, name}));
+        for (const auto& [id, name] : c.page) page.push_back(std::make_shared<ListedEntry>(ListedEntry{id, name}));
+        const auto before = shown;
+        const std::size_t added = appendUnshown(shown, page, &ListedEntry::id);
+        std::vector<std::string> names;
+        for (const auto& entry : shown) names.push_back(entry->name);
+        EXPECT_EQ(names, c.after);
+        EXPECT_EQ(added, shown.size() - before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(shown[i], before[i]) << "a shown entry stays as it was";
+    }
+}
+
+// A list that keeps its ids beside its entries (the chat, which grows long) asks the same rule.
+TEST(ShownIdsTest, HeldIdsAdmitEachIdOnceUntilCleared) {
+    ShownIds ids;
+    EXPECT_TRUE(ids.admit(Value("m1")));
+    EXPECT_FALSE(ids.admit(Value("m1")));
+    EXPECT_TRUE(ids.admit(Value()));
+    EXPECT_TRUE(ids.admit(Value()));
+    ids.clear();
+    EXPECT_TRUE(ids.admit(Value("m1")));
+}
+
 }  // namespace
