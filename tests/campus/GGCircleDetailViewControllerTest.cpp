@@ -21,6 +21,7 @@
 #include "sharing/ShareEditViewController.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/AlertView.h"
 #include "ui/Keyboard.h"
@@ -350,6 +351,31 @@ TEST_F(GGCircleDetailViewControllerTest, MoreAsksForThePageAfterTheLastThatListe
             asked.push_back(std::stoi(q(request, "page").value_or("0")));
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(detail->comments().size(), c.rows);
+    }
+}
+
+// A page of replies that lists replies already shown (replies came in meanwhile) shows each once,
+// as the page that listed it first made it, and still counts as listed.
+TEST_F(GGCircleDetailViewControllerTest, AReplyListedAgainOnALaterPageShowsOnce) {
+    signIn(kParent);
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", kGet, StubReply::json(parseJson(topicJson(false, 10))));
+        openDetail();
+        waitForDetail(kGet, 1);
+        const std::string rows = tolvane::test::jsonRows(c.listed, [](int n) { return repliesJson(n, 1); });
+        server.on("GET", kReplies,
+                  StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replyMsg":{}}})", rows))));
+        detail->pullingTableViewDidStartLoading(*detail->tableView());
+        waitForDetail(kReplies, 1);
+        std::vector<std::string> ids;
+        for (const auto& reply : detail->comments()) ids.push_back(reply->replyId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "r"));
+        EXPECT_EQ(detail->commentCountLabel()->text(), fmt::format("全部{}条回复", c.shown.size()));
+        detail->pullingTableViewDidStartLoading(*detail->tableView());
+        waitForDetail(kReplies, 2);
+        EXPECT_EQ(q(server.requestsTo(kReplies).back(), "page"), "3");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationBar.h"
@@ -409,6 +411,55 @@ TEST_F(GGCircleViewControllerTest, ABulletinPullUpAsksForThePageAfterTheLastThat
         for (const auto& request : server.requestsTo(kBulletin))
             asked.push_back(std::stoi(q(request, "page").value_or("0")));
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// A next page that lists topics already shown (topics came in above meanwhile) shows each once,
+// as the page that listed it first made it. The bulletin still counts such a page as listed;
+// the feeds ask on from the last topic shown.
+TEST_F(GGCircleViewControllerTest, ATopicListedAgainOnALaterPageShowsOnce) {
+    struct List {
+        const char* name;
+        const char* path;
+        const char* key;
+        std::function<void()> open;
+    };
+    const List lists[] = {
+        {"the feed", kFeed, "status", [this] { openTab(); }},
+        {"a class's topics", kBy, "status",
+         [this] {
+             openPushed([](GGCircleViewController& s) {
+                 s.setSeletedClassItem(GGClassItem::createByParamters(parseJson(R"({"id":"c9","name":"初二(3)班"})")));
+             });
+         }},
+        {"the bulletin", kBulletin, "topics",
+         [this] { openPushed([](GGCircleViewController& s) { s.setHeadmasterId("100000000000"); }); }},
+    };
+    signIn(kParent);
+    for (const List& list : lists) {
+        for (const auto& c : tolvane::test::repeatingPages()) {
+            SCOPED_TRACE(std::string(list.name) + ", " + c.name);
+            server.clearRequests();
+            server.on("GET", list.path, page(topicsJson(1, 10), list.key));
+            list.open();
+            waitFor(list.path, 1);
+            std::string rows = tolvane::test::jsonRows(c.listed, [](int n) { return topicsJson(n, 1); });
+            server.on("GET", list.path, page(rows, list.key));
+            screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitFor(list.path, 2);
+            std::vector<std::string> ids;
+            for (const auto& topic : screen->topics()) ids.push_back(topic->topicId.description());
+            EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "t"));
+            std::vector<std::string> expected;
+            for (int n : c.shown) expected.push_back("话题" + std::to_string(n));
+            EXPECT_EQ(rowTitles(), expected);
+
+            screen->pullingTableViewDidStartLoading(*screen->tableView());
+            waitFor(list.path, 3);
+            const auto next = server.requestsTo(list.path).back();
+            if (std::string(list.path) == kBulletin) EXPECT_EQ(q(next, "page"), "3");
+            else EXPECT_EQ(q(next, "statusId"), "t" + std::to_string(c.shown.back()));
+        }
     }
 }
 

@@ -16,10 +16,12 @@
 #include "campus/GGTiWenViewController.h"
 #include "core/NotificationNames.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
@@ -231,6 +233,35 @@ TEST_F(GGExpertListViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne)
     }
 }
 
+// A next page that lists questions or answers already shown (the list moved meanwhile) shows
+// each once, and a full one still moves the list on.
+TEST_F(GGExpertListViewControllerTest, AnEntryListedAgainOnALaterPageShowsOnce) {
+    for (const bool teacher : {false, true}) {
+        signIn(teacher ? kTeacher : kParent);
+        const auto make = [teacher](int from, int count) { return teacher ? asks(from, count) : answers(from, count); };
+        for (const auto& c : tolvane::test::repeatingPages()) {
+            SCOPED_TRACE(std::string(teacher ? "questions, " : "answers, ") + c.name);
+            const std::size_t before = server.requestsTo(kPaging).size();
+            server.on("POST", kPaging, questions(make(1, 10)));
+            open(teacher);
+            waitForList(before + 1);
+            server.on("POST", kPaging, questions(tolvane::test::jsonRows(c.listed, [&](int n) { return make(n, 1); })));
+            list->pullingTableViewDidStartLoading(*list->tableView());
+            waitForList(before + 2);
+            std::vector<std::string> ids;
+            if (teacher)
+                for (const auto& ask : list->asks()) ids.push_back(shownText(ask->askId));
+            else
+                for (const auto& answer : list->replys()) ids.push_back(shownText(answer->replyId));
+            EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, teacher ? "q" : "a"));
+            EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+            list->pullingTableViewDidStartLoading(*list->tableView());
+            waitForList(before + 3);
+            EXPECT_EQ(lastBody()["page"].integerValue(), c.listed.size() < 10 ? 2 : 3);
+        }
+    }
+}
+
 TEST_F(GGExpertListViewControllerTest, EmptyGroupsAndFailuresSayWhyAndTheRefreshButtonReloads) {
     signIn(kParent);
     server.on("POST", kPaging, questions("[]"));
@@ -354,7 +385,9 @@ TEST_F(GGExpertListViewControllerTest, ALateReplyFillsTheListOfItsOwnGroupOrNoth
 
 TEST_F(GGExpertListViewControllerTest, ANewQuestionReloadsTheGroupFromItsFirstPage) {
     signIn(kParent);
-    server.on("POST", kPaging, questions(answers(1, 10)));
+    server.on("POST", kPaging, [](const RecordedRequest& r) {
+        return questions(answers(static_cast<int>(r.json["page"].integerValue() - 1) * 10 + 1, 10));
+    });
     open(false);
     waitForList(1);
     list->pullingTableViewDidStartLoading(*list->tableView());

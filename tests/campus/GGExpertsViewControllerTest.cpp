@@ -10,10 +10,12 @@
 #include "campus/GGExpertsCell.h"
 #include "campus/GGExpertsViewController.h"
 #include "kit/GGLoadingView.h"
+#include "kit/ShownText.h"
 #include "me/GGMyViewController.h"
 #include "net/NetworkActivity.h"
 #include "tests/campus/FeedFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
 #include "ui/test/Finders.h"
@@ -127,6 +129,32 @@ TEST_F(GGExpertsViewControllerTest, APullUpAsksForThePageAfterTheLastFullOne) {
         for (std::size_t i = before; i < sent.size(); ++i)
             asked.push_back(static_cast<int>(sent[i].json["page"].integerValue()));
         EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// A next page that lists answers already shown (the list moved meanwhile) shows each once, and a
+// full one still moves the list on.
+TEST_F(GGExpertsViewControllerTest, AnAnswerListedAgainOnALaterPageShowsOnce) {
+    const auto replys = [](const std::string& rows) {
+        return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","replys":{}}})", rows)));
+    };
+    signIn(kExpertsTeacher);
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = server.requestsTo(kExpertsReplies).size();
+        server.on("POST", kExpertsReplies, replys(expertsAnswers(1, 10)));
+        openQuestion();
+        waitForReply(kExpertsReplies, before + 1);
+        server.on("POST", kExpertsReplies,
+                  replys(tolvane::test::jsonRows(c.listed, [](int n) { return expertsAnswers(n, 1); })));
+        detail->pullingTableViewDidStartLoading(*detail->tableView());
+        waitForReply(kExpertsReplies, before + 2);
+        std::vector<std::string> ids;
+        for (const auto& answer : detail->replys()) ids.push_back(shownText(answer->replyId));
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "r"));
+        detail->pullingTableViewDidStartLoading(*detail->tableView());
+        waitForReply(kExpertsReplies, before + 3);
+        EXPECT_EQ(server.requestsTo(kExpertsReplies).back().json["page"].integerValue(), c.listed.size() < 10 ? 2 : 3);
     }
 }
 

@@ -31,6 +31,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
@@ -223,6 +224,34 @@ TEST_F(GGGroup2ListViewControllerTest, OnlyAPageShorterThanTenEndsTheList) {
         EXPECT_EQ(screen->circleListArray().size(), c.rows);
         EXPECT_TRUE(screen->listNotAnyMore()) << c.rows;
         EXPECT_TRUE(screen->gGGroup2ListViewLoadNotAnyMode());
+    }
+}
+
+// A next page that lists posts already shown (posts came in above meanwhile) shows each once, and
+// the page is as long as the server listed it: a full one does not end the list.
+TEST_F(GGGroup2ListViewControllerTest, APostListedAgainOnALaterPageShowsOnce) {
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        const auto listed = c.listed;
+        server.on("GET", kGroup2ListPath, [listed](const RecordedRequest& r) {
+            const bool first = r.queryValue("pageNo").value_or("1") == "1";
+            std::string posts;
+            for (int n : first ? tolvane::test::numbered(1, 10) : listed) {
+                if (!posts.empty()) posts += ",";
+                posts += fmt::format(R"({{"circlePostId":"p{0}","title":"话题{0}","authorName":"家长","type":8}})", n);
+            }
+            return StubReply::json(parseJson(fmt::format(
+                R"({{"code":"00000","desc":"","circle":{{"circleId":"c1","circleName":"家庭教育"}},"postList":[{}]}})",
+                posts)));
+        });
+        open();
+        loadMore();
+        std::vector<std::string> ids;
+        for (const auto& post : screen->circleListArray()) ids.push_back(post->circlePostId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "p"));
+        EXPECT_EQ(table()->numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+        EXPECT_EQ(screen->listNotAnyMore(), c.listed.size() < 10);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/StubServer.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
@@ -293,6 +294,41 @@ TEST_F(GGGroupDetailViewControllerTest, APageReadFromTheCacheEndsTheListByTheEnt
     EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked + 1);
     EXPECT_EQ(screen->responseArray().size(), 19u);
     EXPECT_TRUE(screen->gGGroupDetailViewNotAnyMoreResponse()) << "page 3 listed a short page";
+}
+
+// A next page that lists replies already shown (replies came in meanwhile) shows each once, and
+// the page is as long as the server listed it: a full one does not end the list.
+TEST_F(GGGroupDetailViewControllerTest, AReplyListedAgainOnALaterPageShowsOnce) {
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", kGroupDetailDetail, StubReply::json(parseJson(post(30))));
+        const auto listed = c.listed;
+        server.on("GET", kGroupDetailReplies, [listed](const tolvane::test::RecordedRequest& r) {
+            const bool first = r.queryValue("pageNo").value_or("1") == "1";
+            std::string list;
+            for (int n : first ? tolvane::test::numbered(1, 10) : listed) {
+                if (!list.empty()) list += ",";
+                list +=
+                    fmt::format(R"({{"id":"r{0}","content":"第{0}楼的回复","authorName":"家长{0}","index":{0}}})", n);
+            }
+            return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","desc":"","replayCount":30,
+              "expertReplayCount":0,"authorReplayCount":0,"replyList":[{}]}})",
+                                                         list)));
+        });
+        open();
+        bool done = false;
+        screen->gGGroupDetailViewChokeLoadMoreAction([&done] { done = true; });
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return done;
+        }));
+        settle();
+        std::vector<std::string> ids;
+        for (const auto& reply : screen->responseArray()) ids.push_back(reply->circlePostId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "r"));
+        EXPECT_EQ(screen->gGGroupDetailViewNotAnyMoreResponse(), c.listed.size() < 10);
+    }
 }
 
 TEST_F(GGGroupDetailViewControllerTest, AQuotedReplyIsMeasuredAsItIsDrawn) {

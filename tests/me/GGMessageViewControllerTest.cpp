@@ -23,6 +23,7 @@
 #include "meetings/GGMeetingDetailViewController.h"
 #include "tests/me/MeFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -182,6 +183,31 @@ TEST_F(GGMessageViewControllerTest, PagesLoadUntilAShortPageAndARefreshStartsAga
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2", "1"}));
     ASSERT_EQ(list->messages().size(), 3u);
     EXPECT_EQ(list->messages()[0]->messageId, Value("100"));
+}
+
+// A next page that lists notices already shown (notices came in meanwhile) shows each once; a full
+// one still moves the list on.
+TEST_F(GGMessageViewControllerTest, ANoticeListedAgainOnALaterPageShowsOnce) {
+    const auto pageOf = [](const std::vector<int>& numbers) {
+        foundation::Array rows;
+        for (int n : numbers) rows.push_back(parseJson(messagePage(n, 1))["messages"][std::size_t{0}]);
+        return *foundation::toJson(Value{{"code", "00000"}, {"messages", Value(std::move(rows))}});
+    };
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        open({messagePage(1, 10), pageOf(c.listed), messagePage(900, 0)});
+        awaitRequests(1, list->view());
+        list->pullingTableViewDidStartLoading(*list->tableView());
+        awaitRequests(2, list->view());
+        std::vector<std::string> ids;
+        for (const auto& message : list->messages()) ids.push_back(message->messageId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown));
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), static_cast<int>(c.shown.size()));
+        list->pullingTableViewDidStartLoading(*list->tableView());
+        awaitRequests(3, list->view());
+        EXPECT_EQ(pagesAsked().back(), c.listed.size() < 10 ? "2" : "3");
+    }
 }
 
 // The word for an empty list goes once a page brings notices, and comes back with a page

@@ -14,6 +14,7 @@
 #include "me/GGMyShareViewController.h"
 #include "tests/me/MeFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/InputDriver.h"
@@ -88,6 +89,32 @@ TEST_F(GGMyShareViewControllerTest, AnotherTeachersSharesPageBackwardsByTheLastT
     EXPECT_EQ(asked[1].queryValue("timestamp"), std::to_string(1426640000000LL - 10 * 60000LL));
     EXPECT_EQ(list->teacherShare().size(), 13u);
     snapshot("me_shares");
+}
+
+// A next page that lists shares already shown (shares came in meanwhile) shows each once, and the
+// page after it asks from the last one shown.
+TEST_F(GGMyShareViewControllerTest, AShareListedAgainOnALaterPageShowsOnce) {
+    const auto pageOf = [](const std::vector<int>& numbers) {
+        foundation::Array rows;
+        for (int n : numbers) rows.push_back(parseJson(topics(n, 1))["status"][std::size_t{0}]);
+        return *foundation::toJson(Value{{"code", "00000"}, {"status", Value(std::move(rows))}});
+    };
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        open(3, "12", {topics(1, 10), pageOf(c.listed), topics(900, 0)});
+        awaitRequests(1, list->view());
+        list->pullingTableViewDidStartLoading(*list->shareListTableView());
+        awaitRequests(2, list->view());
+        std::vector<std::string> ids;
+        for (const auto& share : list->teacherShare()) ids.push_back(share->topicId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown));
+        EXPECT_EQ(rows(), static_cast<int>(c.shown.size()));
+        list->pullingTableViewDidStartLoading(*list->shareListTableView());
+        awaitRequests(3, list->view());
+        EXPECT_EQ(server.requestsTo("/status/listByUId.do").back().queryValue("timestamp"),
+                  std::to_string(1426640000000LL - c.shown.back() * 60000LL));
+    }
 }
 
 TEST_F(GGMyShareViewControllerTest, AnEmptyRefreshKeepsTheRowsAndTheMarkFollowsEachTopic) {

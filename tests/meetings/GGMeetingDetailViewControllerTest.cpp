@@ -34,6 +34,7 @@
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/ReplyGate.h"
 #include "tests/support/StubServer.h"
 #include "ui/AlertView.h"
@@ -654,6 +655,35 @@ TEST_F(GGMeetingDetailViewControllerTest, NextPageAsksFromTheLastReplyAndAShortP
     EXPECT_EQ(request.queryValue("themeId"), "t1");
     EXPECT_EQ(screen->comments()->size(), 17u);
     EXPECT_TRUE(screen->tableView()->reachedTheEnd());
+}
+
+// A next page that lists replies already shown (replies came in meanwhile) shows each once, as
+// the page that listed it first made it, and the page after it asks from the last one shown.
+TEST_F(GGMeetingDetailViewControllerTest, AReplyListedAgainOnALaterPageShowsOnce) {
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", "/pm/get.do", StubReply::json(parseJson(meetingJson(1))));
+        server.on("GET", "/theme/get.do", StubReply::json(parseJson(themeJson(10, 0))));
+        std::string page;
+        for (int n : c.listed) page += (page.empty() ? "" : ",") + replyJson(n);
+        server.on("GET", "/theme/listReplies.do",
+                  StubReply::json(parseJson(R"({"code":"00000","replies":[)" + page + "]}")));
+        open();
+        waitFor("/theme/get.do", 1);
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitFor("/theme/listReplies.do", 1);
+        std::vector<std::string> ids;
+        for (const auto& reply : *screen->comments()) ids.push_back(reply->replyId.description());
+        EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "r"));
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(1), static_cast<int>(c.shown.size()));
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitFor("/theme/listReplies.do", 2);
+        EXPECT_EQ(server.requestsTo("/theme/listReplies.do")[1].queryValue("time"),
+                  std::to_string(1400000000000LL + c.shown.back() * 1000));
+        nav->popToRootViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GGMeetingDetailViewControllerTest, ReportedReplyLeavesOnlyForStaff) {

@@ -18,6 +18,7 @@
 #include "tests/meetings/MeetingFixture.h"
 #include "tests/support/AppScreenFixture.h"
 #include "tests/support/HostileReplies.h"
+#include "tests/support/RepeatingPages.h"
 #include "tests/support/StubServer.h"
 #include "ui/NavigationItem.h"
 #include "ui/test/Driver.h"
@@ -150,6 +151,35 @@ TEST_F(GGMyMeetingViewControllerTest, RefreshReplacesAndPagesFollowTheLastRow) {
     screen->pullingTableViewDidStartRefreshing(*screen->tableView());
     waitForRequests(5);
     EXPECT_EQ(widgets::ProgressPrompt::lastAppPrompt()->text, "无权查看");
+}
+
+// A next page that lists meetings already shown (meetings came in meanwhile) shows each once; the
+// page after it follows the last meeting shown, and a full page does not end the list.
+TEST_F(GGMyMeetingViewControllerTest, AMeetingListedAgainOnALaterPageShowsOnce) {
+    const auto status = [](const std::string& rows) {
+        return StubReply::json(parseJson(fmt::format(R"({{"code":"00000","status":{}}})", rows)));
+    };
+    for (const auto& c : tolvane::test::repeatingPages()) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", "/status/listByUId.do", status(myMeetingTopics(1, 10)));
+        open(2, "u9");
+        server.on("GET", "/status/listByUId.do",
+                  status(tolvane::test::jsonRows(c.listed, [](int n) { return myMeetingTopics(n, 1); })));
+        screen->pullingTableViewDidStartLoading(*screen->tableView());
+        waitForRequests(2);
+        std::vector<std::string> titles;
+        for (int row = 0; row < rows(); ++row) {
+            auto cell = std::dynamic_pointer_cast<GGMyMeetingCell>(
+                screen->cellForRowAtIndexPath(*screen->tableView(), {0, row}));
+            ASSERT_TRUE(cell);
+            titles.push_back(cell->myMeetingTitleLabel()->text());
+        }
+        EXPECT_EQ(titles, tolvane::test::idsOf(c.shown, "家长会"));
+        EXPECT_EQ(screen->tableView()->reachedTheEnd(), c.listed.size() < 10);
+        nav->popViewController(false);
+        settle();
+    }
 }
 
 // A list that could not be had (offline, the server failing) is not a blank page: the
