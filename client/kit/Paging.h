@@ -7,11 +7,12 @@
 // back listing anything, a short one too: the rows a page brought (a server may list more than
 // it was asked, or entries that make no row) never move it.
 //
-// ShownIds and appendUnshown are how every such list shows each entry once. The list moves on
-// the server while a person reads it (new fans come in, a reply is posted), so a page may begin
-// with the entries the one before it ended with, or list one entry twice: an entry whose id is
-// shown already is not shown again, the first one staying where it is. The pages are counted in
-// what the server listed all the same, so a page of nothing but repeats still moves the list on.
+// ShownIds and appendUnshown are how every list that adds a page to its rows (asked by number,
+// or from its last row's time or id) shows each entry once. The list moves on the server while a
+// person reads it (new fans come in, a reply is posted), so a page may begin with the entries the
+// one before it ended with, or list one entry twice: an entry whose id is shown already is not
+// shown again, the first one staying where it is. The pages are counted in what the server
+// listed all the same, so a page of nothing but repeats still moves a numbered list on.
 
 #include <cstddef>
 #include <memory>
