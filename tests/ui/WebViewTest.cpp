@@ -1217,6 +1217,14 @@ TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
     };
     std::string siblings;
     for (int i = 0; i < 30; ++i) siblings += tablesOfTwoWords(40);
+    // Tables 5 deep of 2 x 2 cells, a table in every cell: read again and again, each reading
+    // given up before it styles its elements once its tables tell it cannot fit.
+    const std::function<std::string(int)> tableInEveryCell = [&](int level) -> std::string {
+        if (level == 0) return "<p>家长您好，本周五下午三点召开家长会。</p>";
+        const std::string row =
+            "<tr><td>" + tableInEveryCell(level - 1) + "</td><td>" + tableInEveryCell(level - 1) + "</td></tr>";
+        return "<table border=\"1\">" + row + row + "</table>";
+    };
     struct Case {
         const char* name;
         std::string page;
@@ -1224,6 +1232,7 @@ TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
     const Case cases[] = {
         {"402 KB of mixed scripts", mixedScripts(402u << 10)},
         {"30 tables 40 deep side by side", siblings},
+        {"tables 5 deep, a table in every cell", tableInEveryCell(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
