@@ -49,12 +49,13 @@ namespace ui::internal {
 namespace {
 
 // What every page starts from: the usual look of HTML elements, in the app's font and
-// colours (links in the app's teal). The renderer ends a line at a line break only when the
-// break is placed as a box of its own: inline, it has nothing to place and the words after
-// it ran on along the same line.
+// colours (links in the app's teal). A line break is an inline box of no size, which the
+// renderer places on the line and ends the line after: inline, it had nothing to place and
+// the words after it ran on along the same line; a block of its own, it ended the line but
+// two in a row left no empty line between them.
 constexpr const char* kMasterStyleSheet = R"css(
 html { display: block; }
-br { display: block; }
+br { display: inline-block; }
 head, style, script, title, base, template, noscript[hidden], [hidden] { display: none; }
 body { display: block; margin: 8px; color: #333333; background-color: #ffffff; line-height: 1.4; }
 address, article, aside, blockquote, center, dd, details, dialog, dir, div, dl, dt, fieldset,
