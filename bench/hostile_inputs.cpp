@@ -75,6 +75,14 @@
 // paragraph. After (60 ms of work counted, half of it a first reading; load 18-36): 38, 74,
 // 110, 52, 43, 95 and 96 ms, the mixed scripts 32 ms; 402 KB of mixed scripts 40 ms, shown as
 // far as the reader's 12,000 words and spaces on any machine; 30 tables 40 deep 77 ms.
+// A reading that cannot fit given up before it styles its elements, told by its tags (release
+// build, main-thread CPU). Before (each such reading made, styled and thrown away, up to four of
+// them; 1 round, load 4): the 1,000 x 1,000 table 97 ms, the row 105 ms, tables 40 deep 38 ms,
+// 3 deep of 3 x 3 cells 87 ms, 5 deep of 2 x 2 cells 93 ms (over 8 rounds at load 1-3: 60-79 ms
+// in one run, 62-91 ms in another), 30 tables 40 deep 71 ms. After, min/median/max of 3 rounds
+// in 3 runs, load 3-9, each page showing what it showed before: 25-44, 23-39, 10-17, 24-50,
+// 25-27 and 25-39 ms; the 5 deep of 2 x 2 cells 26-40 ms over 5 more runs at load 9-12; 10,000
+// line breaks in a row 23-36 ms.
 
 #include <fmt/format.h>
 #include <time.h>
