@@ -14,6 +14,7 @@
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_text.h>
 #include <litehtml/el_title.h>
 #include <litehtml/el_tr.h>
 #include <litehtml/url.h>
@@ -826,6 +827,7 @@ class Guarded final : public Tag, public GuardedElement {
         Tag::parse_styles(is_reparse);
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
+        if (!is_reparse) holdLeadingBreak();
         if (!is_reparse && shown() && !isTablePart(*this) && this->m_display != litehtml::display_inline)
             page_->elementRead(this->m_children.size(), depth(), isCell(*this), tablesAround(*this));
         // The parts below have their styles (the renderer reads them from the top down, each
@@ -840,6 +842,22 @@ class Guarded final : public Tag, public GuardedElement {
             for (std::size_t i = 0, n = e->get_children_count(); i < n; ++i)
                 if (auto child = e->get_child(int(i))) todo.push_back(std::move(child));
         }
+    }
+
+    // The renderer gives the first line of a block no height when it holds only a line
+    // break: <div><br></div> and a page of one <br> showed no line, <br><br> one. A
+    // character of no width before such a break holds its line, as a browser shows it.
+    void holdLeadingBreak() {
+        if (this->m_display == litehtml::display_inline || this->m_display == litehtml::display_none) return;
+        auto first = std::find_if(this->m_children.begin(), this->m_children.end(),
+                                  [](const litehtml::element::ptr& e) { return !e->is_white_space(); });
+        if (first == this->m_children.end() || !(*first)->is_break()) return;
+        auto doc = this->get_document();
+        if (!doc) return;
+        auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
+        hold->parent(this->shared_from_this());
+        this->m_children.insert(first, hold);
+        hold->parse_styles(false);
     }
 
     void apply_stylesheet(const litehtml::css& stylesheet) override {
