@@ -12,10 +12,10 @@
 //   times, 380 KB of hyphens, letters between hyphens and between soft hyphens, and 380 KB of
 //   ideographs of four bytes (from U+20000, which no font here holds); tables each in a cell
 //   of the one around it (two columns to a table, 5, 8 and 10 deep; rows of three cells, 40
-//   deep), tables 3 deep of 3 x 3 cells and 5 deep of 2 x 2 cells with a table in every cell, a
-//   link of 5,000 characters without a place to break, 120 KB and 402 KB of paragraphs mixing
-//   scripts, among them characters no font here holds, and 30 pages of tables 40 deep one
-//   after another;
+//   deep), tables 3 deep of 3 x 3 cells and 5 deep of 2 x 2 cells with a table in every cell,
+//   10,000 line breaks in a row, a link of 5,000 characters without a place to break, 120 KB
+//   and 402 KB of paragraphs mixing scripts, among them characters no font here holds, and 30
+//   pages of tables 40 deep one after another;
 // - the group chat screen opening on its newest page of ten messages: each of 2,000 families
 //   (a man, a woman, a girl and a boy joined), each of 10,000 emoji, and ten from a sender whose
 //   name is 100 KB, in the group's chat and in a chat with that user, titled with the name;
@@ -75,6 +75,14 @@
 // paragraph. After (60 ms of work counted, half of it a first reading; load 18-36): 38, 74,
 // 110, 52, 43, 95 and 96 ms, the mixed scripts 32 ms; 402 KB of mixed scripts 40 ms, shown as
 // far as the reader's 12,000 words and spaces on any machine; 30 tables 40 deep 77 ms.
+// A reading that cannot fit given up before it styles its elements, told by its tags (release
+// build, main-thread CPU). Before (each such reading made, styled and thrown away, up to four of
+// them; 1 round, load 4): the 1,000 x 1,000 table 97 ms, the row 105 ms, tables 40 deep 38 ms,
+// 3 deep of 3 x 3 cells 87 ms, 5 deep of 2 x 2 cells 93 ms (over 8 rounds at load 1-3: 60-79 ms
+// in one run, 62-91 ms in another), 30 tables 40 deep 71 ms. After, min/median/max of 3 rounds
+// in 3 runs, load 3-9, each page showing what it showed before: 25-44, 23-39, 10-17, 24-50,
+// 25-27 and 25-39 ms; the 5 deep of 2 x 2 cells 26-40 ms over 5 more runs at load 9-12; 10,000
+// line breaks in a row 23-36 ms.
 
 #include <fmt/format.h>
 #include <time.h>
@@ -458,6 +466,8 @@ int main(int argc, char** argv) {
         {"tables 40 deep, rows of three cells", true, nestedRows(40)},
         {"tables 3 deep, 3 x 3 cells each with a table", true, tablesInEveryCell(3, 3)},
         {"tables 5 deep, 2 x 2 cells each with a table", true, tablesInEveryCell(5, 2)},
+        {"10,000 line breaks in a row", true,
+         "<html><body><p>家长您好" + repeated("<br>", 10000) + "本周五下午三点召开家长会。</p></body></html>"},
         {"a link of 5,000 characters without a break", true,
          "<html><body><p>报名表：http://example.com/" + std::string(5000, 'a') + "</p></body></html>"},
         {"120 KB of mixed scripts and characters no font holds", true, bench::mixedScriptsPage(120u << 10)},

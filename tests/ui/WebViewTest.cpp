@@ -484,7 +484,8 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
 };
 
 // A line break ends its line where it stands, within whatever holds it: the words after it
-// start the next line.
+// start the next line, a second break in a row leaves an empty line, and a break that ends a
+// block adds no line of its own.
 TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
     const auto height = [](const std::string& body) {
         return laidOut("<html><body>" + body + "</body></html>")->size().height;
@@ -498,6 +499,20 @@ TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
         {"<p>A<br>B</p>", "<p>A<span style=\"display:block\">B</span></p>"},
         {"<div><b>A<br>B</b></div>", "<div>A</div><div>B</div>"},
         {"<div>A<br>B<br>C</div>", "<div>A</div><div>B</div><div>C</div>"},
+        {"A<br><br>B", "<div>A</div><div>B</div><div>C</div>"},
+        {"<div>A<br><br><br>B</div>", "<div>A</div><div>B</div><div>C</div><div>D</div>"},
+        {"<div>A<br></div>", "<div>A</div>"},
+        {"<div><br></div>", "<div>A</div>"},
+        {"<br><br>", "<div>A</div><div>B</div>"},
+        {"<div>\n<br>A</div>", "<div>A</div><div>B</div>"},
+        {"<div>A<br><br></div>", "<div>A</div><div>B</div>"},
+        {"<p>A</p><br><p>B</p>", "<p>A</p><div>B</div><p>C</p>"},
+        {"<table><tr><td>A<br>B</td></tr></table>", "<table><tr><td><div>A</div><div>B</div></td></tr></table>"},
+        {"<table><tr><td>A<br><br>B</td></tr></table>",
+         "<table><tr><td><div>A</div><div>B</div><div>C</div></td></tr></table>"},
+        {"<ul><li>A<br>B</li></ul>", "<ul><li><div>A</div><div>B</div></li></ul>"},
+        {"<ol><li>A<br><br>B</li><li>C<br></li></ol>",
+         "<ol><li><div>A</div><div>B</div><div>C</div></li><li>D</li></ol>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
@@ -1217,6 +1232,14 @@ TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
     };
     std::string siblings;
     for (int i = 0; i < 30; ++i) siblings += tablesOfTwoWords(40);
+    // Tables 5 deep of 2 x 2 cells, a table in every cell: read again and again, each reading
+    // given up before it styles its elements once its tables tell it cannot fit.
+    const std::function<std::string(int)> tableInEveryCell = [&](int level) -> std::string {
+        if (level == 0) return "<p>家长您好，本周五下午三点召开家长会。</p>";
+        const std::string row =
+            "<tr><td>" + tableInEveryCell(level - 1) + "</td><td>" + tableInEveryCell(level - 1) + "</td></tr>";
+        return "<table border=\"1\">" + row + row + "</table>";
+    };
     struct Case {
         const char* name;
         std::string page;
@@ -1224,6 +1247,7 @@ TEST_F(PageDocumentTest, APageShowsTheSameOnABusyMachineAsOnAQuietOne) {
     const Case cases[] = {
         {"402 KB of mixed scripts", mixedScripts(402u << 10)},
         {"30 tables 40 deep side by side", siblings},
+        {"tables 5 deep, a table in every cell", tableInEveryCell(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
 #include <litehtml/el_td.h>
+#include <litehtml/el_text.h>
 #include <litehtml/el_title.h>
 #include <litehtml/el_tr.h>
 #include <litehtml/url.h>
@@ -49,12 +50,13 @@ namespace ui::internal {
 namespace {
 
 // What every page starts from: the usual look of HTML elements, in the app's font and
-// colours (links in the app's teal). The renderer ends a line at a line break only when the
-// break is placed as a box of its own: inline, it has nothing to place and the words after
-// it ran on along the same line.
+// colours (links in the app's teal). A line break is an inline box of no size, which the
+// renderer places on the line and ends the line after: inline, it had nothing to place and
+// the words after it ran on along the same line; a block of its own, it ended the line but
+// two in a row left no empty line between them.
 constexpr const char* kMasterStyleSheet = R"css(
 html { display: block; }
-br { display: block; }
+br { display: inline-block; }
 head, style, script, title, base, template, noscript[hidden], [hidden] { display: none; }
 body { display: block; margin: 8px; color: #333333; background-color: #ffffff; line-height: 1.4; }
 address, article, aside, blockquote, center, dd, details, dialog, dir, div, dl, dt, fieldset,
@@ -218,6 +220,20 @@ constexpr int kTableNesting = 2;
 
 bool isCell(const litehtml::element& e) {
     return e.get_display() == litehtml::display_table_cell || e.get_display() == litehtml::display_table_caption;
+}
+
+// The tables around `e` that lay out as tables (those further in are laid out as blocks), a
+// cell's own table among them.
+int tablesAround(const litehtml::element& e) {
+    int tables = isCell(e) ? 1 : 0;
+    for (auto parent = e.parent(); parent; parent = parent->parent())
+        if (isCell(*parent)) ++tables;
+    return tables;
+}
+
+// A table's rows and their groups, which the table places without laying them out.
+bool isTablePart(const litehtml::element& e) {
+    return e.get_display() == litehtml::display_table_row || isRowGroup(e.get_display());
 }
 
 // The cells around `e` (a cell outside a table is one all the same: the renderer puts one
@@ -398,8 +414,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (!building) return true;
         if (over) return false;
         work += units;
-        if (work > allowed) over = true;
-        return !over;
+        return roomToLayOut();
     }
     // One element laid out with `children` of its own, `depth` elements around it: the words
     // and spaces among them each cost a part of a step (a cell of words, laid out again by
@@ -425,13 +440,28 @@ struct PageDocument::Impl final : public litehtml::document_container {
         if (++pieces > limits.textPieces) over = true;
         return spend(kPiece);
     }
-    // The least the first layout will take of the cells read so far: a table lays each of its
-    // cells out twice at the least (it measures them before it places them). A reading that
-    // leaves too little for that is over at once: laying out what will not fit only wastes
-    // the time the shorter reading needs.
+    // The least the first layout will take of the elements read so far: each is laid out
+    // once at the least, and twice as often for each table around it that lays out as a table
+    // (a table measures its cells before it places them, each measure a layout of all within
+    // the cell). A reading is over as soon as it and that least pass what it has: reading on
+    // and laying out what will not fit only wasted the time the shorter reading needs.
     std::size_t layoutFloor = 0;
-    void cellRead(std::size_t depth) { layoutFloor += 2 * (kStep * (1 + depth) + kCellStep); }
-    // After a reading: false, and the budget spent, if its first layout could not fit.
+    static std::size_t leastLayout(std::size_t children, std::size_t depth, bool cell, int tablesAround) {
+        const std::size_t once = (1 + children / kChildrenAStep) * kStep * (1 + depth) + (cell ? kCellStep : 0);
+        return once << std::min(tablesAround, kTableNesting);
+    }
+    void elementRead(std::size_t children, std::size_t depth, bool cell, int tablesAround) {
+        layoutFloor += leastLayout(children, depth, cell, tablesAround);
+        roomToLayOut();
+    }
+    // Whether the reading may go on to style its elements: before it does (its tags read, the
+    // elements made, a pass as costly as styling them), the least the styles and the first
+    // layout will take is told from the tags alone, the tables' cells and the blocks among
+    // them; a reading that could not fit stops there. Its tables nested too deep for the budget
+    // held the main loop for half its time in a reading that failed only once styled.
+    bool foreseen = false;
+    bool foresee(const litehtml::element& root);
+    // False, and the budget spent, once the reading and its first layout could not fit.
     bool roomToLayOut() {
         if (!over && work + layoutFloor > allowed) over = true;
         return !over;
@@ -446,6 +476,7 @@ struct PageDocument::Impl final : public litehtml::document_container {
     void startReading(std::size_t bytes) {
         over = false;
         steps = cells = pieces = work = layoutFloor = 0;
+        foreseen = false;
         allowed = left / 2;
         left -= allowed;
         spend(bytes * kReadKilobyte / 1024);
@@ -796,7 +827,9 @@ class Guarded final : public Tag, public GuardedElement {
         Tag::parse_styles(is_reparse);
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
-        if (!is_reparse && isCell(*this) && shown()) page_->cellRead(depth());
+        if (!is_reparse) holdLeadingBreak();
+        if (!is_reparse && shown() && !isTablePart(*this) && this->m_display != litehtml::display_inline)
+            page_->elementRead(this->m_children.size(), depth(), isCell(*this), tablesAround(*this));
         // The parts below have their styles (the renderer reads them from the top down, each
         // element's before its children's): those of tables in this, the deepest cell kept,
         // give up their table layout, once for all of them.
@@ -809,6 +842,27 @@ class Guarded final : public Tag, public GuardedElement {
             for (std::size_t i = 0, n = e->get_children_count(); i < n; ++i)
                 if (auto child = e->get_child(int(i))) todo.push_back(std::move(child));
         }
+    }
+
+    // The renderer gives the first line of a block no height when it holds only a line
+    // break: <div><br></div> and a page of one <br> showed no line, <br><br> one. A
+    // character of no width before such a break holds its line, as a browser shows it.
+    void holdLeadingBreak() {
+        if (this->m_display == litehtml::display_inline || this->m_display == litehtml::display_none) return;
+        auto first = std::find_if(this->m_children.begin(), this->m_children.end(),
+                                  [](const litehtml::element::ptr& e) { return !e->is_white_space(); });
+        if (first == this->m_children.end() || !(*first)->is_break()) return;
+        auto doc = this->get_document();
+        if (!doc) return;
+        auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
+        hold->parent(this->shared_from_this());
+        this->m_children.insert(first, hold);
+        hold->parse_styles(false);
+    }
+
+    void apply_stylesheet(const litehtml::css& stylesheet) override {
+        if (page_->building && !page_->foresee(*this)) return;
+        Tag::apply_stylesheet(stylesheet);
     }
 
     void layAsBlock() override {
@@ -896,6 +950,42 @@ std::shared_ptr<litehtml::element> PageDocument::Impl::create_element(const char
     return it != kTags.end() ? it->second(doc, this) : guarded<litehtml::html_tag>(doc, this);
 }
 
+bool PageDocument::Impl::foresee(const litehtml::element& root) {
+    if (std::exchange(foreseen, true)) return !over;
+    // The tags the usual style sheet lays out as blocks, which a page's own rarely changes.
+    static const std::set<std::string, std::less<>> kBlocks = {
+        "address", "article", "aside", "blockquote", "body",    "center", "dd", "div", "dl",     "dt",   "figure",
+        "footer",  "form",    "h1",    "h2",         "h3",      "h4",     "h5", "h6",  "header", "html", "main",
+        "nav",     "ol",      "p",     "pre",        "section", "table",  "td", "th",  "ul"};
+    struct At {
+        const litehtml::element* element;
+        std::size_t depth;
+        int cells;  // around it and itself
+    };
+    std::size_t depth = 0;
+    for (auto parent = root.parent(); parent; parent = parent->parent()) ++depth;
+    std::vector<At> todo{{&root, depth, 0}};
+    std::size_t least = 0;
+    while (!todo.empty() && work + least <= allowed) {
+        const At at = todo.back();
+        todo.pop_back();
+        const litehtml::element& e = *at.element;
+        if (e.get_attr("hidden")) continue;
+        const std::size_t children = e.get_children_count();
+        const std::string_view tag = e.get_tagName() ? e.get_tagName() : "";
+        const bool cell = tag == "td" || tag == "th";
+        const int cells = at.cells + (cell ? 1 : 0);
+        if (dynamic_cast<const GuardedElement*>(&e)) {
+            least += kStyled + (1 + children) * at.depth * kStyleDepth;
+            if (kBlocks.count(tag)) least += leastLayout(children, at.depth, cell && cells <= kTableNesting, cells);
+        }
+        for (std::size_t i = 0; i < children; ++i)
+            if (auto child = e.get_child(int(i))) todo.push_back(At{child.get(), at.depth + 1, cells});
+    }
+    if (work + least > allowed) over = true;
+    return !over;
+}
+
 void PageDocument::Impl::refuse() {
     refused = true;
     // The pieces point at the document's fonts.
@@ -955,11 +1045,13 @@ Size PageDocument::layout(Size viewport) {
         }
         impl_->laidOutOnce = true;
         impl_->steps = 0;
+        impl_->layoutFloor = 0;
         impl_->document->render(width);
         // Past its budget the page shows its start, cut with its note, as much as fits.
         while (impl_->over && impl_->readShorter()) {
             if (impl_->over) continue;
             impl_->steps = 0;
+            impl_->layoutFloor = 0;
             impl_->document->render(width);
         }
         if (impl_->over) {

@@ -7,7 +7,8 @@
 // Building a page holds the main loop, so it has a budget of work, counted as it is done (not
 // timed, so that what a page shows never depends on how busy the machine is): the words of
 // its text, the characters shaped, the elements made, styled and laid out (each time one is)
-// and the cells of its tables. A page that would take more stops there and is read again with
+// and the cells of its tables. A page that would take more stops there (or as soon as its
+// tags tell that it and the least its first layout takes could not fit) and is read again with
 // a quarter of the reader's bounds, and so on a few times: it shows its start, cut with the
 // reader's note. One that still takes more (its few elements laid out
 // many times over) shows a short notice in its place, that it could not be shown. Tables
