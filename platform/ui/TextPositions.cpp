@@ -119,6 +119,25 @@ double picturesCost(std::string_view run) {
 // 140 bytes cost least (326, what the cost allows, took 1.3 times as much; 100 and 200 more).
 constexpr std::size_t kRunPieceBytes = 140;
 
+// A character longer than this (a family of thousands joined, a letter under thousands of marks:
+// a paste may bring one) is laid out a slice at a time, cut between its code points: Pango
+// shapes a character whole and cannot wrap inside it, so whole it would cost a second a key
+// and run off the view's edge. A slice is a line of its own, a few joined emoji wide, narrow
+// enough for any view that edits text.
+constexpr std::size_t kLongestCharacterBytes = 256;
+constexpr std::size_t kCharacterSliceBytes = 48;
+constexpr std::size_t kLongCharacterPartBytes = 1024;
+
+bool continuationAt(std::string_view text, std::size_t byte) {
+    return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+}
+
+// The start of the code point at or after `byte`.
+std::size_t codePointAtOrAfter(std::string_view text, std::size_t byte) {
+    while (continuationAt(text, byte)) ++byte;
+    return std::min(byte, text.size());
+}
+
 struct Span {
     std::size_t from, to;
 };
@@ -171,10 +190,27 @@ bool startsParagraph(const std::string& text, std::size_t byte) {
            (byte >= 3 && text.compare(byte - 3, 3, "\u2029") == 0);
 }
 
+// Where the slice of a character longer than any a person writes that begins at `from` ends
+// (`from` at its start or at a slice's end): its end, or a code point at every
+// kCharacterSliceBytes from its start. Counted from its start, the cuts stay where they were
+// after an edit beside it, so the old slices there hold again.
+std::optional<std::size_t> longCharacterSliceEnd(std::string_view text, const ByteBoundaries& breaks,
+                                                 std::size_t from) {
+    const std::size_t start = breaks.characterBoundaryAtOrBefore(from);
+    const std::size_t end = breaks.characterBoundaryAtOrAfter(from + 1);
+    if (end - start <= kLongestCharacterBytes) return std::nullopt;
+    const std::size_t slices = (from - start) / kCharacterSliceBytes + 1;
+    return std::min(end, codePointAtOrAfter(text, start + slices * kCharacterSliceBytes));
+}
+
 // Where the first piece of the paragraph [from, to) ends, cut to a bounded cost at a place a
 // line may break or, in a run too long for one piece, between two characters: a character (a
-// grapheme cluster) is never cut, however long. `to` when the paragraph is one piece.
+// grapheme cluster) is cut only where it is longer than any a person writes, in slices. `to`
+// when the paragraph is one piece.
 std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
+    if (!breaks.isCharacterBoundary(from)) {
+        if (const auto slice = longCharacterSliceEnd(text, breaks, from)) return std::min(*slice, to);
+    }
     double cost = 0;
     std::size_t lastBreak = from;
     for (std::size_t at = from; at < to;) {
@@ -198,6 +234,7 @@ std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, s
             }
             // A run alone too long: a piece's share of it, on a character.
             std::size_t cut = breaks.characterBoundaryAtOrBefore(at + kRunPieceBytes);
+            if (cut <= from) cut = longCharacterSliceEnd(text, breaks, from).value_or(0);
             if (cut <= from) cut = breaks.characterBoundaryAtOrAfter(from + 1);
             return std::min(cut, to);
         }
@@ -546,7 +583,30 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         std::size_t next = 0;
         Span span = firstBlockOf(text, breaks, at, w.to, wrapping, next, seen);
         auto laid = layOut(span);
-        auto goesOn = [&] { return wrapping && next == span.to && next < w.to && !startsParagraph(text, next); };
+        // A slice of a long character wider than the view (its code points drawn apart, a box
+        // each where the font has no picture for them) keeps as many of them as the width holds.
+        auto tooWide = [&] {
+            if (!wrapping || laid->width <= size.width) return false;
+            if (!breaks.isCharacterBoundary(span.to)) return true;
+            return !breaks.isCharacterBoundary(span.from) && span.to == breaks.characterBoundaryAtOrAfter(span.from);
+        };
+        for (int tries = 0; tries < 4 && tooWide(); ++tries) {
+            const double share = 0.9 * size.width / laid->width;
+            std::size_t cut = codePointAtOrAfter(
+                text, span.from + static_cast<std::size_t>(share * static_cast<double>(span.to - span.from)));
+            // Within the long character: what comes before it on the line is cut between characters.
+            if (breaks.isCharacterBoundary(span.from)) cut = std::max(cut, breaks.characterBoundaryAtOrBefore(span.to));
+            if (cut <= span.from) cut = codePointAtOrAfter(text, span.from + 1);
+            if (cut >= span.to) break;
+            span.to = next = cut;
+            laid = layOut(span);
+        }
+        // A slice of a long character ends a line: Pango could not wrap the rest of the
+        // character onto it, nor lay out the character whole at a bounded cost.
+        auto goesOn = [&] {
+            return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
+                   breaks.isCharacterBoundary(next);
+        };
         std::size_t lastStart = span.from;
         int lineCount = 1;
         while (goesOn()) {
@@ -700,6 +760,9 @@ void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std
             const std::size_t limit = std::min(to, at + 4 * partBytes);
             end = breaks.nextLineBreak(at + partBytes, limit);
             if (end >= limit && limit < to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
+            // Inside a character longer than any a person writes: a part of a few dozen of its
+            // slices, each cheap to lay out, so that a turn taking up a part does more than one.
+            if (end > limit) end = codePointAtOrAfter(text, at + std::max(partBytes, kLongCharacterPartBytes));
         }
         Block part;
         part.byte = at;
@@ -962,7 +1025,25 @@ std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* u
     } else {
         byte = pastWrappedEnd(block, point, byte, upstream);
     }
-    return indexOfByte(block, byte);
+    return wholeCharacterIndex(block, byte, upstream);
+}
+
+std::size_t TextPositions::wholeCharacterIndex(const Block& block, std::size_t byte, bool* upstream) const {
+    // Only a character laid out in slices offers places inside itself.
+    if (!split_ || bullets_) return indexOfByte(block, byte);
+    const std::string& text = *text_;
+    const std::size_t at = block.byte + std::min(byte, block.bytes);
+    const ByteBoundaries breaks(text);
+    const bool slice = !breaks.isCharacterBoundary(block.byte) || !breaks.isCharacterBoundary(block.byte + block.bytes);
+    if (!slice || breaks.isCharacterBoundary(at)) return indexOfByte(block, byte);
+    const std::size_t start = breaks.characterBoundaryAtOrBefore(at);
+    const std::size_t end = breaks.characterBoundaryAtOrAfter(at);
+    const std::size_t to = at - start <= end - at ? start : end;
+    if (upstream) *upstream = false;
+    const std::size_t blockIndex = offset_ + block.index;
+    if (to >= block.byte)
+        return blockIndex + foundation::utf16Length(std::string_view(text).substr(block.byte, to - block.byte));
+    return blockIndex - foundation::utf16Length(std::string_view(text).substr(to, block.byte - to));
 }
 
 namespace {

@@ -199,6 +199,9 @@ class TextPositions {
     // (`byte`): after it, the end of that line (`upstream`). Any other hit keeps `byte`.
     std::size_t pastWrappedEnd(const Block& block, Point point, std::size_t byte, bool* upstream) const;
     std::size_t caretIndexIn(const Block& block, Point point, bool* upstream) const;
+    // The place of `byte` of the block, or where it falls inside a character laid out in slices,
+    // the nearer of that character's ends: a caret never splits a character.
+    std::size_t wholeCharacterIndex(const Block& block, std::size_t byte, bool* upstream) const;
     // The line `index` is on (see caretRect), counted through all blocks.
     int lineNumberOf(std::size_t index, bool upstream) const;
 
