@@ -670,9 +670,10 @@ std::string longCharacter(bool family) {
 
 // A text view (300 x 400) whose text is set to one such character, shown: the setting with its
 // frame, then a letter typed after it and before it (each with the Backspace that takes it away
-// again), each key with its frame. The main thread's CPU (ms): the setting into `set`, every key
-// into `keys`.
-void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::vector<double>& pressed) {
+// again), each key with its frame; then what the setting left waiting, a part a turn. The main
+// thread's CPU (ms): the setting into `set`, every key into `pressed`, every turn into `turns`.
+void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::vector<double>& pressed,
+                        std::vector<double>& turns) {
     const std::string text = longCharacter(family);
     auto window = ui::make<ui::Window>();
     window->setBackgroundColor(ui::Color::white());
@@ -699,6 +700,12 @@ void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::
         }
     }
     if (view->text() != text) std::fprintf(stderr, "the long character did not come back\n");
+    // What the setting left waiting, laid out a part a turn as the run loop does.
+    for (bool more = view->textPositions().pending(); more;) {
+        const double start = bench::callingThreadCpu();
+        more = view->textPositions().layOutMore();
+        turns.push_back((bench::callingThreadCpu() - start) * 1e3);
+    }
     view->resignFirstResponder();
     window->setHidden(true);
 }
@@ -726,16 +733,19 @@ int main(int argc, char** argv) {
     // One character of 256 KB in a text view, of each shape.
     bool longCharacterMet = true;
     for (const bool family : {true, false}) {
-        std::vector<double> set, pressed;
-        for (int round = 0; round < rounds; ++round) longCharacterRound(keys, family, set, pressed);
+        std::vector<double> set, pressed, turns;
+        for (int round = 0; round < rounds; ++round) longCharacterRound(keys, family, set, pressed, turns);
         const bool met = bench::maxOf(pressed) <= kKeyBudgetMs;
-        longCharacterMet = longCharacterMet && met;
+        const bool turnsMet = bench::maxOf(turns) <= kFrameBudgetMs;
+        longCharacterMet = longCharacterMet && met && turnsMet;
         std::printf(
             "text view holding one character of 256 KB (%s), main-thread CPU with its frame (ms), min/median/max of "
             "%d rounds: the text set %s; a letter and Backspace after it and before it %s, the slowest %.2f (target "
-            "<= %.0f): %s\n",
+            "<= %.0f): %s; the rest laid out a part a turn, %zu turns, the longest %.2f (target <= %.1f): %s\n",
             family ? "men joined by U+200D" : "\"e\" under combining accents", rounds, bench::spread(set).c_str(),
-            bench::spread(pressed).c_str(), bench::maxOf(pressed), kKeyBudgetMs, met ? "met" : "missed");
+            bench::spread(pressed).c_str(), bench::maxOf(pressed), kKeyBudgetMs, met ? "met" : "missed",
+            turns.size() / static_cast<std::size_t>(rounds), bench::maxOf(turns), kFrameBudgetMs,
+            turnsMet ? "met" : "missed");
     }
     if (longCharacterOnly) {
         std::printf("target met: %s\n", longCharacterMet ? "yes" : "no");

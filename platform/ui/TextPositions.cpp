@@ -119,12 +119,12 @@ double picturesCost(std::string_view run) {
 // 140 bytes cost least (326, what the cost allows, took 1.3 times as much; 100 and 200 more).
 constexpr std::size_t kRunPieceBytes = 140;
 
-// A character longer than this (a family of thousands joined, a letter under thousands of marks:
-// a paste may bring one) is laid out a slice at a time, cut between its code points: Pango
+// A character longer than kLongestCharacterBytes (a family of thousands joined, a letter under
+// thousands of marks: a paste may bring one) is laid out a slice at a time, cut between its code
+// points: Pango
 // shapes a character whole and cannot wrap inside it, so whole it would cost a second a key
 // and run off the view's edge. A slice is a line of its own, a few joined emoji wide, narrow
 // enough for any view that edits text.
-constexpr std::size_t kLongestCharacterBytes = 256;
 constexpr std::size_t kCharacterSliceBytes = 48;
 constexpr std::size_t kLongCharacterPartBytes = 1024;
 
@@ -563,7 +563,11 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             met = true;
             break;
         }
-        if (at > w.stopAfter && old && candidate < w.tailAt) break;
+        // Inside a character laid out in slices, a few dozen of them: one is cheap, and a walk
+        // a slice long would take a turn of the run loop for each.
+        if (at > w.stopAfter && old && candidate < w.tailAt &&
+            (at > w.stopAfter + kLongCharacterPartBytes || breaks.isCharacterBoundary(at)))
+            break;
         if (at > w.waitAfter && at < w.restTo && !startsParagraph(text, at) &&
             nextSeparator(text, at, w.restTo).from == w.restTo) {
             restWaits = true;
@@ -933,6 +937,16 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
         oneLine(clean.substr(fromByte, toByte - fromByte), part ? &*part : nullptr, style, origin, bullets);
     out.offset_ = from;
     out.total_ = total;
+    const ByteBoundaries breaks(clean);
+    auto cutAt = [&](std::size_t byte) -> std::optional<Range> {
+        if (breaks.isCharacterBoundary(byte)) return std::nullopt;
+        const std::size_t start = breaks.characterBoundaryAtOrBefore(byte);
+        const std::size_t end = breaks.characterBoundaryAtOrAfter(byte);
+        const std::size_t at = foundation::utf16Length(std::string_view(clean).substr(0, start));
+        return Range(at, foundation::utf16Length(std::string_view(clean).substr(start, end - start)));
+    };
+    out.cutAtStart_ = cutAt(fromByte);
+    out.cutAtEnd_ = cutAt(toByte);
     return out;
 }
 
@@ -1029,8 +1043,18 @@ std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* u
 }
 
 std::size_t TextPositions::wholeCharacterIndex(const Block& block, std::size_t byte, bool* upstream) const {
+    if (!split_) {
+        // A part laid out alone offers places inside a character its ends cut.
+        std::size_t index = indexOfByte(block, byte);
+        for (const std::optional<Range>& cut : {cutAtStart_, cutAtEnd_}) {
+            if (!cut || index <= cut->location || index >= cut->end()) continue;
+            index = index - cut->location <= cut->end() - index ? cut->location : cut->end();
+            if (upstream) *upstream = false;
+        }
+        return index;
+    }
     // Only a character laid out in slices offers places inside itself.
-    if (!split_ || bullets_) return indexOfByte(block, byte);
+    if (bullets_) return indexOfByte(block, byte);
     const std::string& text = *text_;
     const std::size_t at = block.byte + std::min(byte, block.bytes);
     const ByteBoundaries breaks(text);

@@ -1748,7 +1748,30 @@ TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndW
         (void)ui::renderView(*window);
         EXPECT_EQ(view->text(), c.text);
 
+        // The rest laid out a part a turn as the run loop does, it stays inside the view.
+        while (view->textPositions().layOutMore()) {
+        }
+        EXPECT_LE(view->textPositions().width(), shown.width());
+        (void)ui::renderView(*window);
         view->removeFromSuperview();
+    }
+    // In a one-line field: a key after it and before it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("in a field: ") + c.what);
+        const std::size_t length = foundation::utf16Length(c.text);
+        auto field = addField(c.text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({c.atEnd ? length : 0, 0});
+        (void)ui::renderView(*window);
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::typeText(*field, "x"));
+        (void)ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, 32 * 1024u) << "what shows about the key";
+        EXPECT_EQ(field->text(), c.atEnd ? c.text + "x" : "x" + c.text);
+        ui::test::pressKey(TextKey::Backspace);
+        (void)ui::renderView(*window);
+        EXPECT_EQ(field->text(), c.text);
+        field->removeFromSuperview();
     }
     // Laid out whole at the view's width, its lines stay inside it.
     const std::string* const texts[] = {&family, &accented};
