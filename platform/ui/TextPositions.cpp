@@ -1,5 +1,7 @@
 #include "ui/TextPositions.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -121,15 +123,45 @@ constexpr std::size_t kRunPieceBytes = 140;
 
 // A character longer than kLongestCharacterBytes (a family of thousands joined, a letter under
 // thousands of marks: a paste may bring one) is laid out a slice at a time, cut between its code
-// points: Pango
-// shapes a character whole and cannot wrap inside it, so whole it would cost a second a key
-// and run off the view's edge. A slice is a line of its own, a few joined emoji wide, narrow
-// enough for any view that edits text.
+// points: Pango shapes a character whole and cannot wrap inside it, so whole it would cost a
+// second a key and run off the view's edge. A slice is a line of its own, a few joined emoji
+// wide, narrow enough for any view that edits text. What waits of such a character is taken up
+// a part of a few dozen slices at a time.
 constexpr std::size_t kCharacterSliceBytes = 48;
 constexpr std::size_t kLongCharacterPartBytes = 1024;
 
 bool continuationAt(std::string_view text, std::size_t byte) {
     return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+}
+
+// Whether `byte`, a code point's start, may lie inside a character by what is there: only such a
+// code point goes on a character (a mark, a joiner, what a joiner joins, a Hangul jamo, what
+// follows a prefix). ICU's answer for any other place may read far back (the start of a row of
+// flags, to pair them), so the pieces of ordinary text never ask it.
+bool mayBeInsideCharacter(std::string_view text, std::size_t byte) {
+    if (byte == 0 || byte >= text.size()) return false;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(foundation::decodeAt(text, byte).cp),
+                                  UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_EXTEND:
+        case U_GCB_ZWJ:
+        case U_GCB_SPACING_MARK:
+        case U_GCB_L:
+        case U_GCB_V:
+        case U_GCB_T:
+        case U_GCB_LV:
+        case U_GCB_LVT: return true;
+        default: break;
+    }
+    std::size_t before = byte - 1;
+    while (before > 0 && continuationAt(text, before)) --before;
+    const auto previous = u_getIntPropertyValue(static_cast<UChar32>(foundation::decodeAt(text, before).cp),
+                                                UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return previous == U_GCB_ZWJ || previous == U_GCB_PREPEND;
+}
+
+// Whether `byte` lies inside a character, asked of ICU only where it may.
+bool insideCharacter(std::string_view text, const ByteBoundaries& breaks, std::size_t byte) {
+    return mayBeInsideCharacter(text, byte) && !breaks.isCharacterBoundary(byte);
 }
 
 // The start of the code point at or after `byte`.
@@ -208,7 +240,7 @@ std::optional<std::size_t> longCharacterSliceEnd(std::string_view text, const By
 // grapheme cluster) is cut only where it is longer than any a person writes, in slices. `to`
 // when the paragraph is one piece.
 std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
-    if (!breaks.isCharacterBoundary(from)) {
+    if (insideCharacter(text, breaks, from)) {
         if (const auto slice = longCharacterSliceEnd(text, breaks, from)) return std::min(*slice, to);
     }
     double cost = 0;
@@ -566,7 +598,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         // Inside a character laid out in slices, a few dozen of them: one is cheap, and a walk
         // a slice long would take a turn of the run loop for each.
         if (at > w.stopAfter && old && candidate < w.tailAt &&
-            (at > w.stopAfter + kLongCharacterPartBytes || breaks.isCharacterBoundary(at)))
+            (at > w.stopAfter + kLongCharacterPartBytes || !insideCharacter(text, breaks, at)))
             break;
         if (at > w.waitAfter && at < w.restTo && !startsParagraph(text, at) &&
             nextSeparator(text, at, w.restTo).from == w.restTo) {
@@ -591,15 +623,16 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         // each where the font has no picture for them) keeps as many of them as the width holds.
         auto tooWide = [&] {
             if (!wrapping || laid->width <= size.width) return false;
-            if (!breaks.isCharacterBoundary(span.to)) return true;
-            return !breaks.isCharacterBoundary(span.from) && span.to == breaks.characterBoundaryAtOrAfter(span.from);
+            if (insideCharacter(text, breaks, span.to)) return true;
+            return insideCharacter(text, breaks, span.from) && span.to == breaks.characterBoundaryAtOrAfter(span.from);
         };
         for (int tries = 0; tries < 4 && tooWide(); ++tries) {
             const double share = 0.9 * size.width / laid->width;
             std::size_t cut = codePointAtOrAfter(
                 text, span.from + static_cast<std::size_t>(share * static_cast<double>(span.to - span.from)));
             // Within the long character: what comes before it on the line is cut between characters.
-            if (breaks.isCharacterBoundary(span.from)) cut = std::max(cut, breaks.characterBoundaryAtOrBefore(span.to));
+            if (!insideCharacter(text, breaks, span.from))
+                cut = std::max(cut, breaks.characterBoundaryAtOrBefore(span.to));
             if (cut <= span.from) cut = codePointAtOrAfter(text, span.from + 1);
             if (cut >= span.to) break;
             span.to = next = cut;
@@ -609,7 +642,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         // character onto it, nor lay out the character whole at a bounded cost.
         auto goesOn = [&] {
             return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
-                   breaks.isCharacterBoundary(next);
+                   !insideCharacter(text, breaks, next);
         };
         std::size_t lastStart = span.from;
         int lineCount = 1;
@@ -939,7 +972,7 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
     out.total_ = total;
     const ByteBoundaries breaks(clean);
     auto cutAt = [&](std::size_t byte) -> std::optional<Range> {
-        if (breaks.isCharacterBoundary(byte)) return std::nullopt;
+        if (!insideCharacter(clean, breaks, byte)) return std::nullopt;
         const std::size_t start = breaks.characterBoundaryAtOrBefore(byte);
         const std::size_t end = breaks.characterBoundaryAtOrAfter(byte);
         const std::size_t at = foundation::utf16Length(std::string_view(clean).substr(0, start));
@@ -1058,8 +1091,9 @@ std::size_t TextPositions::wholeCharacterIndex(const Block& block, std::size_t b
     const std::string& text = *text_;
     const std::size_t at = block.byte + std::min(byte, block.bytes);
     const ByteBoundaries breaks(text);
-    const bool slice = !breaks.isCharacterBoundary(block.byte) || !breaks.isCharacterBoundary(block.byte + block.bytes);
-    if (!slice || breaks.isCharacterBoundary(at)) return indexOfByte(block, byte);
+    const bool slice =
+        insideCharacter(text, breaks, block.byte) || insideCharacter(text, breaks, block.byte + block.bytes);
+    if (!slice || !insideCharacter(text, breaks, at)) return indexOfByte(block, byte);
     const std::size_t start = breaks.characterBoundaryAtOrBefore(at);
     const std::size_t end = breaks.characterBoundaryAtOrAfter(at);
     const std::size_t to = at - start <= end - at ? start : end;
