@@ -109,8 +109,9 @@
 // round at load 40 had a single key of 91 ms.
 // Before a character longer than any a person writes was laid out in slices, a text view set to
 // one of 256 KB (1 round) took 799 ms (men joined) and 97 ms (accents) to show it, and a key
-// after or before it 730-1542 ms and 45-115 ms. After (3 rounds, load 5 on 8 cores): the text
-// set 19-30 ms and 10-11 ms, a key at most 13.3 ms and 7.5 ms.
+// after or before it 730-1542 ms and 45-115 ms. After (3 rounds, load 2 on 8 cores): the text
+// set 18-28 ms and 9-10 ms, a key at most 13.7 ms and 8.2 ms, the rest laid out in 251 turns of
+// at most 7.6 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
