@@ -48,9 +48,13 @@
 //   within 33 ms or, where the paste into an empty text view already takes more, within 2x that
 //   (what a paste must lay out at once is what shows, whatever the text held before); the keys
 //   after it within the 33 ms, each turn after them within a 60 Hz frame.
+// - A text view (300 x 400) whose text is set to one character (grapheme cluster) of 256 KB, as a
+//   paste may bring: men joined by U+200D, or an "e" under ~120,000 combining accents. The text
+//   set with its frame, then a letter typed after it and before it, each with its Backspace and
+//   its frame. Target: no key over 33 ms.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
 // alone, of the kinds whose name begins so: Chinese, flags, mixed, families) [--full-paste]
-// (of those, the pastes alone)
+// (of those, the pastes alone) [--long-character] (the character of 256 KB alone)
 //
 // Figures (medians, a shared machine): before the text view kept its layout and the field laid
 // out only around its caret (3 rounds), Right 5,000 / 100 = 7.55 (13.2 ms a key), Shift+Right
@@ -103,6 +107,11 @@
 // dearer (a handful of lines a piece), 6.1 ms and 5.4-8.1 ms; the slowest, 29-31 ms, is the
 // letter at 5 % typed at once after the paste (it lays out the pasted text up to it), and one
 // round at load 40 had a single key of 91 ms.
+// Before a character longer than any a person writes was laid out in slices, a text view set to
+// one of 256 KB (1 round) took 799 ms (men joined) and 97 ms (accents) to show it, and a key
+// after or before it 730-1542 ms and 45-115 ms. After (3 rounds, load 2 on 8 cores): the text
+// set 18-28 ms and 9-10 ms, a key at most 13.7 ms and 8.2 ms, the rest laid out in 251 turns of
+// at most 7.6 ms.
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -650,6 +659,58 @@ FullPaste pastedIntoFull(Keys& keys, Kind kind, std::size_t bytes, int place, Bo
     return round;
 }
 
+// One character (grapheme cluster) of 256 KB, as a paste may bring: a family of men joined by
+// U+200D, or an "e" under ~120,000 combining acute accents.
+std::string longCharacter(bool family) {
+    std::string text = family ? "\U0001F468" : "e";
+    const char* const link = family ? "\u200D\U0001F468" : "\u0301";
+    const std::size_t linkBytes = std::strlen(link);
+    while (text.size() + linkBytes <= ui::Pasteboard::kMaxDesktopTextBytes) text += link;
+    return text;
+}
+
+// A text view (300 x 400) whose text is set to one such character, shown: the setting with its
+// frame, then a letter typed after it and before it (each with the Backspace that takes it away
+// again), each key with its frame; then what the setting left waiting, a part a turn. The main
+// thread's CPU (ms): the setting into `set`, every key into `pressed`, every turn into `turns`.
+void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::vector<double>& pressed,
+                        std::vector<double>& turns) {
+    const std::string text = longCharacter(family);
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    view->setFont(ui::Font::systemFont(16));
+    window->addSubview(view);
+    view->becomeFirstResponder();
+    keys.frame();
+    auto timed = [&](auto&& press) {
+        const double start = bench::callingThreadCpu();
+        press();
+        keys.frame();
+        return (bench::callingThreadCpu() - start) * 1e3;
+    };
+    set.push_back(timed([&] { view->setText(text); }));
+    const std::size_t end = foundation::utf16Length(text);
+    for (const std::size_t at : {end, std::size_t{0}}) {
+        for (int i = 0; i < kEditsAPlace; ++i) {
+            view->setSelectedRange({at, 0});
+            keys.frame();
+            pressed.push_back(timed([&] { keys.type("a"); }));
+            pressed.push_back(timed([&] { keys.key(SDLK_BACKSPACE); }));
+        }
+    }
+    if (view->text() != text) std::fprintf(stderr, "the long character did not come back\n");
+    // What the setting left waiting, laid out a part a turn as the run loop does.
+    for (bool more = view->textPositions().pending(); more;) {
+        const double start = bench::callingThreadCpu();
+        more = view->textPositions().layOutMore();
+        turns.push_back((bench::callingThreadCpu() - start) * 1e3);
+    }
+    view->resignFirstResponder();
+    window->setHidden(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -657,16 +718,41 @@ int main(int argc, char** argv) {
     bool paragraphsOnly = false;
     std::string onlyKind;  // one kind of paragraph alone (its name's first word)
     bool fullPasteOnly = false;
+    bool longCharacterOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--paragraphs") == 0) paragraphsOnly = true;
         if (std::strcmp(argv[i], "--kind") == 0 && i + 1 < argc) onlyKind = argv[i + 1];
         if (std::strcmp(argv[i], "--full-paste") == 0) fullPasteOnly = paragraphsOnly = true;
+        if (std::strcmp(argv[i], "--long-character") == 0) longCharacterOnly = true;
     }
     ui::Screen::main();
     bench::ShownFrames* shown = bench::ShownFrames::shared();
     if (shown == nullptr) return 1;
     Keys keys(shown->screen());
+
+    // One character of 256 KB in a text view, of each shape.
+    bool longCharacterMet = true;
+    for (const bool family : {true, false}) {
+        std::vector<double> set, pressed, turns;
+        for (int round = 0; round < rounds; ++round) longCharacterRound(keys, family, set, pressed, turns);
+        const bool met = bench::maxOf(pressed) <= kKeyBudgetMs;
+        const bool turnsMet = bench::maxOf(turns) <= kFrameBudgetMs;
+        longCharacterMet = longCharacterMet && met && turnsMet;
+        std::printf(
+            "text view holding one character of 256 KB (%s), main-thread CPU with its frame (ms), min/median/max of "
+            "%d rounds: the text set %s; a letter and Backspace after it and before it %s, the slowest %.2f (target "
+            "<= %.0f): %s; the rest laid out a part a turn, %zu turns, the longest %.2f (target <= %.1f): %s\n",
+            family ? "men joined by U+200D" : "\"e\" under combining accents", rounds, bench::spread(set).c_str(),
+            bench::spread(pressed).c_str(), bench::maxOf(pressed), kKeyBudgetMs, met ? "met" : "missed",
+            turns.size() / static_cast<std::size_t>(rounds), bench::maxOf(turns), kFrameBudgetMs,
+            turnsMet ? "met" : "missed");
+    }
+    if (longCharacterOnly) {
+        std::printf("target met: %s\n", longCharacterMet ? "yes" : "no");
+        bench::ShownFrames::close();
+        return 0;
+    }
 
     std::vector<double> right100, right5000, shift100, shift5000, typed100, typed5000, rightRatio, shiftRatio, layouts,
         field100, fieldPage, linesPaste16k, linesPaste128k, linesRight100, linesRight128k, linesTyped100,
@@ -726,7 +812,7 @@ int main(int argc, char** argv) {
             selectToEnd[k].insert(selectToEnd[k].end(), large.selectToEnd.begin(), large.selectToEnd.end());
         }
     }
-    bool paragraphsMet = true;
+    bool paragraphsMet = longCharacterMet;
     std::printf(
         "text view of one long paragraph, main-thread CPU per edit with its frame (ms), min/median/max of %d "
         "rounds:\n",

@@ -44,23 +44,18 @@ icu::BreakIterator* iteratorOver(BreakKind kind, std::string_view text, std::siz
 }
 
 // The iterators ByteBoundaries reads a UTF-8 text with, in place: its own, so that the UTF-16
-// functions above may run while one is in use.
+// functions above and characterPrefix may run while one is in use.
 struct ByteIterators {
-    std::unique_ptr<icu::BreakIterator> characters;
-    UText* text = nullptr;
+    InPlaceCharacters characters;
     // The line breaks of a stretch of the text (nextLineBreak).
     std::unique_ptr<icu::BreakIterator> windowLines;
     UText* window = nullptr;
     ByteIterators() {
         UErrorCode status = U_ZERO_ERROR;
-        characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) characters.reset();
-        status = U_ZERO_ERROR;
         windowLines.reset(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status)) windowLines.reset();
     }
     ~ByteIterators() {
-        if (text != nullptr) utext_close(text);
         if (window != nullptr) utext_close(window);
     }
 };
@@ -70,24 +65,11 @@ ByteIterators& byteIterators() {
     return iterators;
 }
 
-// A character iterator over a UTF-8 text in place for the functions above that cut a text,
-// apart from ByteBoundaries' (a caller may hold one of those while it cuts).
-struct InPlaceCharacters {
-    std::unique_ptr<icu::BreakIterator> characters;
-    UText* text = nullptr;
-    InPlaceCharacters() {
-        UErrorCode status = U_ZERO_ERROR;
-        characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) characters.reset();
-    }
-    ~InPlaceCharacters() {
-        if (text != nullptr) utext_close(text);
-    }
-};
-
-InPlaceCharacters& inPlaceCharacters() {
-    thread_local InPlaceCharacters iterators;
-    return iterators;
+// The character iterator the functions above that cut a text read it with, apart from
+// ByteBoundaries' (a caller may hold one of those while it cuts).
+InPlaceCharacters& cuttingCharacters() {
+    thread_local InPlaceCharacters iterator;
+    return iterator;
 }
 
 bool continuationByte(std::string_view text, std::size_t byte) {
@@ -96,21 +78,59 @@ bool continuationByte(std::string_view text, std::size_t byte) {
 
 }  // namespace
 
-ByteBoundaries::ByteBoundaries(std::string_view text) : text_(text), size_(text.size()) {
-    ByteIterators& it = byteIterators();
+struct InPlaceCharacters::Iterator {
+    std::unique_ptr<icu::BreakIterator> characters;
+    UText* text = nullptr;
+    ~Iterator() {
+        if (text != nullptr) utext_close(text);
+    }
+};
+
+InPlaceCharacters::InPlaceCharacters() : it_(std::make_unique<Iterator>()) {
     UErrorCode status = U_ZERO_ERROR;
-    it.text = utext_openUTF8(it.text, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status)) it.characters.reset();
-    if (it.characters) it.characters->setText(it.text, status);
+    it_->characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it_->characters.reset();
+}
+
+InPlaceCharacters::~InPlaceCharacters() = default;
+
+bool InPlaceCharacters::setText(std::string_view text) {
+    size_ = text.size();
+    usable_ = false;
+    if (!it_->characters) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    it_->text = utext_openUTF8(it_->text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status)) return false;
+    it_->characters->setText(it_->text, status);
+    usable_ = U_SUCCESS(status);
+    return usable_;
+}
+
+bool InPlaceCharacters::isBoundary(std::size_t byte) const {
+    return it_->characters->isBoundary(static_cast<int32_t>(byte));
+}
+
+std::size_t InPlaceCharacters::preceding(std::size_t byte) const {
+    const int32_t before = it_->characters->preceding(static_cast<int32_t>(byte));
+    return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+}
+
+std::size_t InPlaceCharacters::following(std::size_t byte) const {
+    const int32_t after = it_->characters->following(static_cast<int32_t>(byte));
+    return after == icu::BreakIterator::DONE ? size_ : static_cast<std::size_t>(after);
+}
+
+ByteBoundaries::ByteBoundaries(std::string_view text) : text_(text), size_(text.size()) {
+    byteIterators().characters.setText(text);
 }
 
 ByteBoundaries::~ByteBoundaries() = default;
 
 bool ByteBoundaries::isCharacterBoundary(std::size_t byte) const {
     if (byte == 0 || byte >= size_) return true;
-    icu::BreakIterator* it = byteIterators().characters.get();
-    if (it == nullptr) return !continuationByte(text_, byte);
-    return it->isBoundary(static_cast<int32_t>(byte));
+    const InPlaceCharacters& characters = byteIterators().characters;
+    if (!characters.usable()) return !continuationByte(text_, byte);
+    return characters.isBoundary(byte);
 }
 
 std::size_t ByteBoundaries::characterBoundaryAtOrBefore(std::size_t byte) const {
@@ -119,22 +139,20 @@ std::size_t ByteBoundaries::characterBoundaryAtOrBefore(std::size_t byte) const 
     // boundary before that: the start of the character before the one holding `byte`.
     while (byte > 0 && continuationByte(text_, byte)) --byte;
     if (isCharacterBoundary(byte)) return byte;
-    icu::BreakIterator* it = byteIterators().characters.get();
-    if (it == nullptr) return byte;
-    const int32_t before = it->preceding(static_cast<int32_t>(byte));
-    return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+    const InPlaceCharacters& characters = byteIterators().characters;
+    if (!characters.usable()) return byte;
+    return characters.preceding(byte);
 }
 
 std::size_t ByteBoundaries::characterBoundaryAtOrAfter(std::size_t byte) const {
     if (byte >= size_) return size_;
     if (isCharacterBoundary(byte)) return byte;
-    icu::BreakIterator* it = byteIterators().characters.get();
-    if (it == nullptr) {
+    const InPlaceCharacters& characters = byteIterators().characters;
+    if (!characters.usable()) {
         while (byte < size_ && continuationByte(text_, byte)) ++byte;
         return byte;
     }
-    const int32_t after = it->following(static_cast<int32_t>(byte));
-    return after == icu::BreakIterator::DONE ? size_ : static_cast<std::size_t>(after);
+    return characters.following(byte);
 }
 
 std::size_t ByteBoundaries::nextLineBreak(std::size_t byte, std::size_t limit) const {
@@ -190,17 +208,10 @@ std::string characterPrefix(std::string_view text, std::size_t units) {
     if (points >= text.size()) return std::string(text);
     // The character the cut falls in is found where the text lies: ICU looks back from the
     // cut only as far as its rules need (a run of flags, to its start).
-    InPlaceCharacters& in = inPlaceCharacters();
-    UErrorCode status = U_ZERO_ERROR;
-    in.text = utext_openUTF8(in.text, text.data(), static_cast<int64_t>(text.size()), &status);
-    if (U_FAILURE(status) || !in.characters) return std::string(text.substr(0, points));
-    in.characters->setText(in.text, status);
-    if (U_FAILURE(status)) return std::string(text.substr(0, points));
+    InPlaceCharacters& characters = cuttingCharacters();
+    if (!characters.setText(text)) return std::string(text.substr(0, points));
     std::size_t cut = points;
-    if (cut > 0 && !in.characters->isBoundary(static_cast<int32_t>(cut))) {
-        const int32_t before = in.characters->preceding(static_cast<int32_t>(cut));
-        cut = before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
-    }
+    if (cut > 0 && !characters.isBoundary(cut)) cut = characters.preceding(cut);
     return std::string(text.substr(0, cut));
 }
 

@@ -5,6 +5,7 @@
 // included (found with a dictionary, since Chinese puts no spaces between them).
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,32 @@ Range wordRangeAt(std::string_view text, std::size_t index);
 // punctuation, of the word after them. The text's start (end) when there is no word that way.
 std::size_t previousWordStart(std::string_view text, std::size_t index);
 std::size_t nextWordEnd(std::string_view text, std::size_t index);
+
+// ICU's character iterator over a UTF-8 text by its bytes, read where it lies (no UTF-16 copy).
+// Making one reads ICU's rules: each user keeps one per thread (thread_local), its own, so that
+// one may cut a text while another's is in use. The text must outlive its use.
+class InPlaceCharacters {
+  public:
+    InPlaceCharacters();
+    ~InPlaceCharacters();
+    InPlaceCharacters(const InPlaceCharacters&) = delete;
+    InPlaceCharacters& operator=(const InPlaceCharacters&) = delete;
+
+    // Reads `text` from now on; false (and usable() false) where ICU cannot.
+    bool setText(std::string_view text);
+    bool usable() const { return usable_; }
+    // As ICU answers them, `byte` below the text's size: whether a character begins at `byte`,
+    // the boundary before it (0 when none) and the one after it (the text's size when none).
+    bool isBoundary(std::size_t byte) const;
+    std::size_t preceding(std::size_t byte) const;
+    std::size_t following(std::size_t byte) const;
+
+  private:
+    struct Iterator;
+    std::unique_ptr<Iterator> it_;
+    std::size_t size_ = 0;
+    bool usable_ = false;
+};
 
 // The same places in a UTF-8 text by its bytes, read where it lies (no UTF-16 copy), for code
 // that walks a long text piece by piece. The text must outlive the object; one object at a

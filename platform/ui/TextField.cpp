@@ -471,19 +471,23 @@ TextPositions TextField::positionsIn(const Rect& rect) const {
         const std::size_t part = editingNow_ ? editing_.focus() / kPartUnits : 0;
         from = part > 0 ? (part - 1) * kPartUnits : 0;
         to = std::min(length, (part + 2) * kPartUnits);
-        // On whole characters: a part that began inside one (a letter with thousands of marks)
-        // would offer a place inside it to a tap, and typing there would split it. Such a
-        // character is narrow for its length: what lies beyond it is laid out too, so that the
-        // part still reaches past the field's edges and a finger never finds its end.
+        // On whole characters: a part that began inside one (a letter with dozens of marks)
+        // would show it cut. Such a character is narrow for its length: what lies beyond it is
+        // laid out too, so that the part still reaches past the field's edges and a finger never
+        // finds its end. One longer than any a person writes (a paste of a quarter megabyte of
+        // marks) is cut where the part ends, or each key would shape all of it; a tap on its
+        // cut part puts the caret at one of its ends (see TextPositions::onePart).
         const std::string& text = editing_.text();
         const ByteBoundaries boundaries(text);
         const std::size_t wantedFrom = foundation::utf16ToByteOffset(text, from);
         const std::size_t wantedTo = foundation::utf16ToByteOffset(text, to);
         std::size_t fromByte = boundaries.characterBoundaryAtOrBefore(wantedFrom);
-        if (fromByte != wantedFrom)
+        if (wantedFrom - fromByte > kLongestCharacterBytes) fromByte = wantedFrom;
+        else if (fromByte != wantedFrom)
             fromByte = boundaries.characterBoundaryAtOrBefore(fromByte > kPartUnits ? fromByte - kPartUnits : 0);
         std::size_t toByte = boundaries.characterBoundaryAtOrAfter(wantedTo);
-        if (toByte != wantedTo) toByte = boundaries.characterBoundaryAtOrAfter(toByte + kPartUnits);
+        if (toByte - wantedTo > kLongestCharacterBytes) toByte = wantedTo;
+        else if (toByte != wantedTo) toByte = boundaries.characterBoundaryAtOrAfter(toByte + kPartUnits);
         from = foundation::utf16Length(std::string_view(text).substr(0, fromByte));
         to = from + foundation::utf16Length(std::string_view(text).substr(fromByte, toByte - fromByte));
     }

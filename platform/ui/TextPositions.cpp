@@ -1,5 +1,7 @@
 #include "ui/TextPositions.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -119,6 +121,55 @@ double picturesCost(std::string_view run) {
 // 140 bytes cost least (326, what the cost allows, took 1.3 times as much; 100 and 200 more).
 constexpr std::size_t kRunPieceBytes = 140;
 
+// A character longer than kLongestCharacterBytes (a family of thousands joined, a letter under
+// thousands of marks: a paste may bring one) is laid out a slice at a time, cut between its code
+// points: Pango shapes a character whole and cannot wrap inside it, so whole it would cost a
+// second a key and run off the view's edge. A slice is a line of its own, a few joined emoji
+// wide, narrow enough for any view that edits text. What waits of such a character is taken up
+// a part of a few dozen slices at a time.
+constexpr std::size_t kCharacterSliceBytes = 48;
+constexpr std::size_t kLongCharacterPartBytes = 1024;
+
+bool continuationAt(std::string_view text, std::size_t byte) {
+    return byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80;
+}
+
+// Whether `byte`, a code point's start, may lie inside a character by what is there: only such a
+// code point goes on a character (a mark, a joiner, what a joiner joins, a Hangul jamo, what
+// follows a prefix). ICU's answer for any other place may read far back (the start of a row of
+// flags, to pair them), so the pieces of ordinary text never ask it.
+bool mayBeInsideCharacter(std::string_view text, std::size_t byte) {
+    if (byte == 0 || byte >= text.size()) return false;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(foundation::decodeAt(text, byte).cp),
+                                  UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_EXTEND:
+        case U_GCB_ZWJ:
+        case U_GCB_SPACING_MARK:
+        case U_GCB_L:
+        case U_GCB_V:
+        case U_GCB_T:
+        case U_GCB_LV:
+        case U_GCB_LVT: return true;
+        default: break;
+    }
+    std::size_t before = byte - 1;
+    while (before > 0 && continuationAt(text, before)) --before;
+    const auto previous = u_getIntPropertyValue(static_cast<UChar32>(foundation::decodeAt(text, before).cp),
+                                                UCHAR_GRAPHEME_CLUSTER_BREAK);
+    return previous == U_GCB_ZWJ || previous == U_GCB_PREPEND;
+}
+
+// Whether `byte` lies inside a character, asked of ICU only where it may.
+bool insideCharacter(std::string_view text, const ByteBoundaries& breaks, std::size_t byte) {
+    return mayBeInsideCharacter(text, byte) && !breaks.isCharacterBoundary(byte);
+}
+
+// The start of the code point at or after `byte`.
+std::size_t codePointAtOrAfter(std::string_view text, std::size_t byte) {
+    while (continuationAt(text, byte)) ++byte;
+    return std::min(byte, text.size());
+}
+
 struct Span {
     std::size_t from, to;
 };
@@ -171,10 +222,27 @@ bool startsParagraph(const std::string& text, std::size_t byte) {
            (byte >= 3 && text.compare(byte - 3, 3, "\u2029") == 0);
 }
 
+// Where the slice of a character longer than any a person writes that begins at `from` ends
+// (`from` at its start or at a slice's end): its end, or a code point at every
+// kCharacterSliceBytes from its start. Counted from its start, the cuts stay where they were
+// after an edit beside it, so the old slices there hold again.
+std::optional<std::size_t> longCharacterSliceEnd(std::string_view text, const ByteBoundaries& breaks,
+                                                 std::size_t from) {
+    const std::size_t start = breaks.characterBoundaryAtOrBefore(from);
+    const std::size_t end = breaks.characterBoundaryAtOrAfter(from + 1);
+    if (end - start <= kLongestCharacterBytes) return std::nullopt;
+    const std::size_t slices = (from - start) / kCharacterSliceBytes + 1;
+    return std::min(end, codePointAtOrAfter(text, start + slices * kCharacterSliceBytes));
+}
+
 // Where the first piece of the paragraph [from, to) ends, cut to a bounded cost at a place a
 // line may break or, in a run too long for one piece, between two characters: a character (a
-// grapheme cluster) is never cut, however long. `to` when the paragraph is one piece.
+// grapheme cluster) is cut only where it is longer than any a person writes, in slices. `to`
+// when the paragraph is one piece.
 std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, std::size_t from, std::size_t to) {
+    if (insideCharacter(text, breaks, from)) {
+        if (const auto slice = longCharacterSliceEnd(text, breaks, from)) return std::min(*slice, to);
+    }
     double cost = 0;
     std::size_t lastBreak = from;
     for (std::size_t at = from; at < to;) {
@@ -198,6 +266,7 @@ std::size_t firstPieceEnd(std::string_view text, const ByteBoundaries& breaks, s
             }
             // A run alone too long: a piece's share of it, on a character.
             std::size_t cut = breaks.characterBoundaryAtOrBefore(at + kRunPieceBytes);
+            if (cut <= from) cut = longCharacterSliceEnd(text, breaks, from).value_or(0);
             if (cut <= from) cut = breaks.characterBoundaryAtOrAfter(from + 1);
             return std::min(cut, to);
         }
@@ -526,7 +595,11 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             met = true;
             break;
         }
-        if (at > w.stopAfter && old && candidate < w.tailAt) break;
+        // Inside a character laid out in slices, a few dozen of them: one is cheap, and a walk
+        // a slice long would take a turn of the run loop for each.
+        if (at > w.stopAfter && old && candidate < w.tailAt &&
+            (at > w.stopAfter + kLongCharacterPartBytes || !insideCharacter(text, breaks, at)))
+            break;
         if (at > w.waitAfter && at < w.restTo && !startsParagraph(text, at) &&
             nextSeparator(text, at, w.restTo).from == w.restTo) {
             restWaits = true;
@@ -546,7 +619,31 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         std::size_t next = 0;
         Span span = firstBlockOf(text, breaks, at, w.to, wrapping, next, seen);
         auto laid = layOut(span);
-        auto goesOn = [&] { return wrapping && next == span.to && next < w.to && !startsParagraph(text, next); };
+        // A slice of a long character wider than the view (its code points drawn apart, a box
+        // each where the font has no picture for them) keeps as many of them as the width holds.
+        auto tooWide = [&] {
+            if (!wrapping || laid->width <= size.width) return false;
+            if (insideCharacter(text, breaks, span.to)) return true;
+            return insideCharacter(text, breaks, span.from) && span.to == breaks.characterBoundaryAtOrAfter(span.from);
+        };
+        for (int tries = 0; tries < 4 && tooWide(); ++tries) {
+            const double share = 0.9 * size.width / laid->width;
+            std::size_t cut = codePointAtOrAfter(
+                text, span.from + static_cast<std::size_t>(share * static_cast<double>(span.to - span.from)));
+            // Within the long character: what comes before it on the line is cut between characters.
+            if (!insideCharacter(text, breaks, span.from))
+                cut = std::max(cut, breaks.characterBoundaryAtOrBefore(span.to));
+            if (cut <= span.from) cut = codePointAtOrAfter(text, span.from + 1);
+            if (cut >= span.to) break;
+            span.to = next = cut;
+            laid = layOut(span);
+        }
+        // A slice of a long character ends a line: Pango could not wrap the rest of the
+        // character onto it, nor lay out the character whole at a bounded cost.
+        auto goesOn = [&] {
+            return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
+                   !insideCharacter(text, breaks, next);
+        };
         std::size_t lastStart = span.from;
         int lineCount = 1;
         while (goesOn()) {
@@ -700,6 +797,9 @@ void TextPositions::waitInParts(const Walk& w, const ByteBoundaries& breaks, std
             const std::size_t limit = std::min(to, at + 4 * partBytes);
             end = breaks.nextLineBreak(at + partBytes, limit);
             if (end >= limit && limit < to) end = breaks.characterBoundaryAtOrAfter(at + partBytes);
+            // Inside a character longer than any a person writes: a part of a few dozen of its
+            // slices, each cheap to lay out, so that a turn taking up a part does more than one.
+            if (end > limit) end = codePointAtOrAfter(text, at + std::max(partBytes, kLongCharacterPartBytes));
         }
         Block part;
         part.byte = at;
@@ -870,6 +970,16 @@ TextPositions TextPositions::onePart(const std::string& text, std::size_t from, 
         oneLine(clean.substr(fromByte, toByte - fromByte), part ? &*part : nullptr, style, origin, bullets);
     out.offset_ = from;
     out.total_ = total;
+    const ByteBoundaries breaks(clean);
+    auto cutAt = [&](std::size_t byte) -> std::optional<Range> {
+        if (!insideCharacter(clean, breaks, byte)) return std::nullopt;
+        const std::size_t start = breaks.characterBoundaryAtOrBefore(byte);
+        const std::size_t end = breaks.characterBoundaryAtOrAfter(byte);
+        const std::size_t at = foundation::utf16Length(std::string_view(clean).substr(0, start));
+        return Range(at, foundation::utf16Length(std::string_view(clean).substr(start, end - start)));
+    };
+    out.cutAtStart_ = cutAt(fromByte);
+    out.cutAtEnd_ = cutAt(toByte);
     return out;
 }
 
@@ -962,7 +1072,36 @@ std::size_t TextPositions::caretIndexIn(const Block& block, Point point, bool* u
     } else {
         byte = pastWrappedEnd(block, point, byte, upstream);
     }
-    return indexOfByte(block, byte);
+    return wholeCharacterIndex(block, byte, upstream);
+}
+
+std::size_t TextPositions::wholeCharacterIndex(const Block& block, std::size_t byte, bool* upstream) const {
+    if (!split_) {
+        // A part laid out alone offers places inside a character its ends cut.
+        std::size_t index = indexOfByte(block, byte);
+        for (const std::optional<Range>& cut : {cutAtStart_, cutAtEnd_}) {
+            if (!cut || index <= cut->location || index >= cut->end()) continue;
+            index = index - cut->location <= cut->end() - index ? cut->location : cut->end();
+            if (upstream) *upstream = false;
+        }
+        return index;
+    }
+    // Only a character laid out in slices offers places inside itself.
+    if (bullets_) return indexOfByte(block, byte);
+    const std::string& text = *text_;
+    const std::size_t at = block.byte + std::min(byte, block.bytes);
+    const ByteBoundaries breaks(text);
+    const bool slice =
+        insideCharacter(text, breaks, block.byte) || insideCharacter(text, breaks, block.byte + block.bytes);
+    if (!slice || !insideCharacter(text, breaks, at)) return indexOfByte(block, byte);
+    const std::size_t start = breaks.characterBoundaryAtOrBefore(at);
+    const std::size_t end = breaks.characterBoundaryAtOrAfter(at);
+    const std::size_t to = at - start <= end - at ? start : end;
+    if (upstream) *upstream = false;
+    const std::size_t blockIndex = offset_ + block.index;
+    if (to >= block.byte)
+        return blockIndex + foundation::utf16Length(std::string_view(text).substr(block.byte, to - block.byte));
+    return blockIndex - foundation::utf16Length(std::string_view(text).substr(to, block.byte - to));
 }
 
 namespace {

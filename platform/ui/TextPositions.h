@@ -32,6 +32,11 @@ Color selectionColor(const Color& tint);
 // The caret bar at `caret` (from caretRect), kept inside `within`.
 void drawCaret(GraphicsContext& ctx, const Rect& caret, const Rect& within, const Color& tint);
 
+// A character (grapheme cluster) longer than this, in bytes, is longer than any a person writes
+// (a paste may bring one of a quarter megabyte): it is laid out a slice at a time, and a part of
+// a text laid out alone may end inside it.
+inline constexpr std::size_t kLongestCharacterBytes = 256;
+
 class TextPositions {
   public:
     // `text` laid out as drawText lays it out in a rect of `size` whose top left is `origin`
@@ -50,7 +55,8 @@ class TextPositions {
     // The part [from, to) (UTF-16 units) of a one-line `text`, laid out alone with its start
     // at `origin`: a text far longer than its view shows is laid out only around what shows.
     // Places keep counting from the whole text's start; those outside the part stand at its
-    // ends, and the line is the whole text. `attributed` holds the whole text.
+    // ends, and the line is the whole text. `attributed` holds the whole text. Where the part
+    // ends inside a character, a place inside it found by a point is its nearer end.
     static TextPositions onePart(const std::string& text, std::size_t from, std::size_t to,
                                  const AttributedString* attributed, const TextStyle& style, Point origin,
                                  bool bullets);
@@ -199,6 +205,9 @@ class TextPositions {
     // (`byte`): after it, the end of that line (`upstream`). Any other hit keeps `byte`.
     std::size_t pastWrappedEnd(const Block& block, Point point, std::size_t byte, bool* upstream) const;
     std::size_t caretIndexIn(const Block& block, Point point, bool* upstream) const;
+    // The place of `byte` of the block, or where it falls inside a character laid out in slices,
+    // the nearer of that character's ends: a caret never splits a character.
+    std::size_t wholeCharacterIndex(const Block& block, std::size_t byte, bool* upstream) const;
     // The line `index` is on (see caretRect), counted through all blocks.
     int lineNumberOf(std::size_t index, bool upstream) const;
 
@@ -215,6 +224,8 @@ class TextPositions {
     double width_ = 0, height_ = 0;  // of a text laid out as one block
     double spacing_ = 0;             // between two lines, and so between two blocks
     double emptyX_ = 0;              // where the caret of an empty text stands from the origin
+    // Of a part laid out alone: the characters of the whole text its ends fall inside, if any.
+    std::optional<Range> cutAtStart_, cutAtEnd_;
 };
 
 }  // namespace ui

@@ -1240,8 +1240,9 @@ TEST_F(TextEditingTest, ALongParagraphInPiecesWrapsWhereItsWholeLayoutDoes) {
         {"Chinese, no line break", chinese},
         {"words", repeated("words and more words ", 300)},
         {"a run with no place to break", std::string(3000, 'a')},
-        {"a character of thousands of marks between two runs",
-         std::string(700, 'W') + "e" + repeated("\u0301", 3000) + std::string(700, 'W')},
+        // As long as a character is laid out whole (longer ones are laid out in slices).
+        {"a character of a hundred marks between two runs",
+         std::string(700, 'W') + "e" + repeated("\u0301", 120) + std::string(700, 'W')},
         {"short paragraphs, then a long one", repeated("第一段\n", 5) + chinese},
     };
     ui::TextStyle style;
@@ -1499,8 +1500,9 @@ TEST_F(TextEditingTest, ThePiecesOfALongParagraphMeetAsItsWrappedLinesDo) {
     const std::vector<Case> cases = {
         {"one letter, no place to break", std::string(3000, 'W')},
         {"letters with a mark each", repeated("W\u0301", 1200)},
-        {"one character of thousands of marks among letters",
-         std::string(700, 'W') + "e" + repeated("\u0301", 3000) + std::string(700, 'W')},
+        // As long as a character is laid out whole (longer ones are laid out in slices).
+        {"one character of a hundred marks among letters",
+         std::string(700, 'W') + "e" + repeated("\u0301", 120) + std::string(700, 'W')},
         {"words", repeated("words and more words ", 600)},
     };
     for (const Case& c : cases) {
@@ -1694,6 +1696,91 @@ TEST_F(TextEditingTest, AKeyInALongParagraphOfIdeographsOrFlagsLaysOutOnlyTheLin
         EXPECT_EQ(view->text(), c.text);
         EXPECT_EQ(lineStartsGoingDown(view->textPositions()), wholeLayoutLineStarts(c.text, style, width));
         view->removeFromSuperview();
+    }
+}
+
+// A paste may bring one character of a quarter of a megabyte (a family of thousands of men
+// joined by U+200D, a letter under thousands of accents), which Pango would shape whole at the
+// text's first layout and at each key, and could not wrap. It is laid out a slice at a time:
+// setting it lays out what shows, a key beside it lays out a few slices, the slices wrap within
+// the view, and a tap anywhere on it puts the caret at one of its ends.
+TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndWraps) {
+    constexpr std::size_t kQuarterMegabyte = 256 * 1024;
+    std::string family = "\U0001F468";
+    while (family.size() < kQuarterMegabyte) family += "\u200D\U0001F468";
+    const std::string accented = "e" + repeated("\u0301", 120000);
+    struct Case {
+        const char* what;
+        const std::string& text;
+        bool atEnd;
+    };
+    const Case cases[] = {
+        {"a family of thousands, a key after it", family, true},
+        {"a family of thousands, a key before it", family, false},
+        {"a letter under thousands of accents, a key after it", accented, true},
+        {"a letter under thousands of accents, a key before it", accented, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t length = foundation::utf16Length(c.text);
+        auto view = addTextView("", {10, 40, 300, 200});
+        (void)ui::renderView(*window);
+        const auto beforeSet = ui::internal::layoutTally();
+        view->setText(c.text);
+        (void)ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - beforeSet.bytes, 32 * 1024u) << "what shows, not all of it";
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+
+        // A tap in the middle of its lines: before it or after it, never inside.
+        const ui::Rect shown = view->textRectForBounds(view->bounds());
+        const std::size_t tapped = view->textPositions().caretIndexAt({shown.midX(), shown.y() + 60});
+        EXPECT_TRUE(tapped == 0 || tapped == length) << tapped;
+
+        view->setSelectedRange({c.atEnd ? length : 0, 0});
+        (void)ui::renderView(*window);
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::typeText(*view, "x"));
+        (void)ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, 4096u) << "a few slices about the key";
+        EXPECT_EQ(view->text(), c.atEnd ? c.text + "x" : "x" + c.text);
+        EXPECT_EQ(view->selectedRange().location, c.atEnd ? length + 1 : 1);
+        ui::test::pressKey(TextKey::Backspace);
+        (void)ui::renderView(*window);
+        EXPECT_EQ(view->text(), c.text);
+
+        // The rest laid out a part a turn as the run loop does, it stays inside the view.
+        while (view->textPositions().layOutMore()) {
+        }
+        EXPECT_LE(view->textPositions().width(), shown.width());
+        (void)ui::renderView(*window);
+        view->removeFromSuperview();
+    }
+    // In a one-line field: a key after it and before it.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("in a field: ") + c.what);
+        const std::size_t length = foundation::utf16Length(c.text);
+        auto field = addField(c.text);
+        ASSERT_TRUE(ui::test::beginEditing(*field));
+        field->setSelectedRange({c.atEnd ? length : 0, 0});
+        (void)ui::renderView(*window);
+        const auto before = ui::internal::layoutTally();
+        ASSERT_TRUE(ui::test::typeText(*field, "x"));
+        (void)ui::renderView(*window);
+        EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, 32 * 1024u) << "what shows about the key";
+        EXPECT_EQ(field->text(), c.atEnd ? c.text + "x" : "x" + c.text);
+        ui::test::pressKey(TextKey::Backspace);
+        (void)ui::renderView(*window);
+        EXPECT_EQ(field->text(), c.text);
+        field->removeFromSuperview();
+    }
+    // Laid out whole at the view's width, its lines stay inside it.
+    const std::string* const texts[] = {&family, &accented};
+    for (const std::string* text : texts) {
+        ui::TextStyle style;
+        style.font = ui::Font::systemFont(16);
+        const auto positions = ui::TextPositions::inRect(*text, nullptr, style, {0, 0}, {290, 0}, false);
+        EXPECT_LE(positions.width(), 290);
+        EXPECT_GT(positions.lineCount(), 100);
     }
 }
 

@@ -1,8 +1,5 @@
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Strings.h"
+#include "ui/TextBoundaries.h"
 #include "ui/internal/TextEngineParts.h"
 
 namespace ui::internal {
@@ -303,50 +301,26 @@ class CostCounter {
 // thread, apart from those of ui/TextBoundaries.h that the text views hold while they lay out.
 class CharacterEdges {
   public:
-    explicit CharacterEdges(std::string_view text) : size_(text.size()) {
-        State& s = state();
-        UErrorCode status = U_ZERO_ERROR;
-        s.text = utext_openUTF8(s.text, text.data(), static_cast<int64_t>(text.size()), &status);
-        usable_ = U_SUCCESS(status) && s.characters;
-        if (usable_) s.characters->setText(s.text, status);
-        usable_ = usable_ && U_SUCCESS(status);
-    }
+    explicit CharacterEdges(std::string_view text) : size_(text.size()) { characters().setText(text); }
     std::size_t atOrBefore(std::size_t byte) const {
         if (byte == 0 || byte >= size_) return std::min(byte, size_);
-        if (!usable_) return byte;
-        icu::BreakIterator* it = state().characters.get();
-        if (it->isBoundary(static_cast<int32_t>(byte))) return byte;
-        const int32_t before = it->preceding(static_cast<int32_t>(byte));
-        return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+        const InPlaceCharacters& it = characters();
+        if (!it.usable()) return byte;
+        return it.isBoundary(byte) ? byte : it.preceding(byte);
     }
     std::size_t atOrAfter(std::size_t byte) const {
         if (byte == 0 || byte >= size_) return std::min(byte, size_);
-        if (!usable_) return byte;
-        icu::BreakIterator* it = state().characters.get();
-        if (it->isBoundary(static_cast<int32_t>(byte))) return byte;
-        const int32_t after = it->following(static_cast<int32_t>(byte));
-        return after == icu::BreakIterator::DONE ? size_ : static_cast<std::size_t>(after);
+        const InPlaceCharacters& it = characters();
+        if (!it.usable()) return byte;
+        return it.isBoundary(byte) ? byte : it.following(byte);
     }
 
   private:
-    struct State {
-        std::unique_ptr<icu::BreakIterator> characters;
-        UText* text = nullptr;
-        State() {
-            UErrorCode status = U_ZERO_ERROR;
-            characters.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status)) characters.reset();
-        }
-        ~State() {
-            if (text != nullptr) utext_close(text);
-        }
-    };
-    static State& state() {
-        thread_local State s;
-        return s;
+    static InPlaceCharacters& characters() {
+        thread_local InPlaceCharacters iterator;
+        return iterator;
     }
     std::size_t size_;
-    bool usable_ = false;
 };
 
 }  // namespace
