@@ -502,22 +502,22 @@ void Lanes::stop() {
     pictures_.stop();
 }
 
-bool Lanes::submit(WorkLane lane, const Sender& sender, std::function<void(int)> job) {
-    switch (lane) {
-        case WorkLane::hashing: return hashing_.submit(sender, std::move(job));
-        case WorkLane::pictures: return pictures_.submit(sender, std::move(job));
+FairLane& Lanes::lane(WorkLane which) {
+    switch (which) {
+        case WorkLane::hashing: return hashing_;
+        case WorkLane::pictures: return pictures_;
         case WorkLane::ordinary: break;
     }
-    return ordinary_.submit(sender, std::move(job));
+    return ordinary_;
 }
 
-size_t Lanes::waiting(WorkLane lane) const {
-    switch (lane) {
-        case WorkLane::hashing: return hashing_.waiting();
-        case WorkLane::pictures: return pictures_.waiting();
-        case WorkLane::ordinary: break;
-    }
-    return ordinary_.waiting();
+bool Lanes::submit(WorkLane which, const Sender& sender, std::function<void(int)> job) {
+    return lane(which).submit(sender, std::move(job));
+}
+
+size_t Lanes::waiting(WorkLane which) const {
+    // Only read: FairLane::waiting changes nothing.
+    return const_cast<Lanes&>(*this).lane(which).waiting();
 }
 
 void Lanes::newcomer(const std::string& network, const std::string& account) {

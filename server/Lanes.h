@@ -175,11 +175,13 @@ class Lanes {
     void start(int workers, int hashingWorkers, int pictureWorkers, std::function<bool()> answersWaiting);
     void stop();
     // False once stopping.
-    bool submit(WorkLane lane, const Sender& sender, std::function<void(int)> job);
+    bool submit(WorkLane which, const Sender& sender, std::function<void(int)> job);
     void newcomer(const std::string& network, const std::string& account);
-    size_t waiting(WorkLane lane) const;
+    size_t waiting(WorkLane which) const;
 
   private:
+    FairLane& lane(WorkLane which);
+
     FairLane ordinary_{Turns::Newcomers::atLightest}, hashing_, pictures_;
 };
 
