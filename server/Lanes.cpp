@@ -502,23 +502,21 @@ void Lanes::stop() {
     pictures_.stop();
 }
 
-FairLane& Lanes::lane(WorkLane which) {
+template <class Self>
+auto& Lanes::lane(Self& self, WorkLane which) {
     switch (which) {
-        case WorkLane::hashing: return hashing_;
-        case WorkLane::pictures: return pictures_;
+        case WorkLane::hashing: return self.hashing_;
+        case WorkLane::pictures: return self.pictures_;
         case WorkLane::ordinary: break;
     }
-    return ordinary_;
+    return self.ordinary_;
 }
 
 bool Lanes::submit(WorkLane which, const Sender& sender, std::function<void(int)> job) {
-    return lane(which).submit(sender, std::move(job));
+    return lane(*this, which).submit(sender, std::move(job));
 }
 
-size_t Lanes::waiting(WorkLane which) const {
-    // Only read: FairLane::waiting changes nothing.
-    return const_cast<Lanes&>(*this).lane(which).waiting();
-}
+size_t Lanes::waiting(WorkLane which) const { return lane(*this, which).waiting(); }
 
 void Lanes::newcomer(const std::string& network, const std::string& account) {
     // Her own sign-in where she signed up is no throwaway's: it owes nothing, whoever else

@@ -180,7 +180,9 @@ class Lanes {
     size_t waiting(WorkLane which) const;
 
   private:
-    FairLane& lane(WorkLane which);
+    // The lane `which` names, of a Lanes or a const one.
+    template <class Self>
+    static auto& lane(Self& self, WorkLane which);
 
     FairLane ordinary_{Turns::Newcomers::atLightest}, hashing_, pictures_;
 };
