@@ -827,7 +827,7 @@ class Guarded final : public Tag, public GuardedElement {
         Tag::parse_styles(is_reparse);
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
-        if (!is_reparse) holdLeadingBreak();
+        if (!is_reparse) holdBreaksThatStartLines();
         if (!is_reparse && shown() && !isTablePart(*this) && this->m_display != litehtml::display_inline)
             page_->elementRead(this->m_children.size(), depth(), isCell(*this), tablesAround(*this));
         // The parts below have their styles (the renderer reads them from the top down, each
@@ -844,20 +844,60 @@ class Guarded final : public Tag, public GuardedElement {
         }
     }
 
-    // The renderer gives the first line of a block no height when it holds only a line
-    // break: <div><br></div> and a page of one <br> showed no line, <br><br> one. A
-    // character of no width before such a break holds its line, as a browser shows it.
-    void holdLeadingBreak() {
+    // The renderer gives a line no height when it holds nothing but a line break and starts
+    // a block, or follows a block with the break inside an inline element: <div><br></div>,
+    // <p><b><br>A</b></p>, <li><br>x</li> and a page of one <br> showed no line, <br><br>
+    // one. A character of no width before such a break holds its line, as a browser shows
+    // it. A break of the block's own after a block has its line (a hold there added one),
+    // and so has one after a break: those are left as they are (a page of breaks in a row
+    // gains no element for each). List items are the renderer's own elements: each is
+    // walked from the guarded element around it.
+    void holdBreaksThatStartLines() {
         if (this->m_display == litehtml::display_inline || this->m_display == litehtml::display_none) return;
-        auto first = std::find_if(this->m_children.begin(), this->m_children.end(),
-                                  [](const litehtml::element::ptr& e) { return !e->is_white_space(); });
-        if (first == this->m_children.end() || !(*first)->is_break()) return;
         auto doc = this->get_document();
         if (!doc) return;
-        auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
-        hold->parent(this->shared_from_this());
-        this->m_children.insert(first, hold);
-        hold->parse_styles(false);
+        struct Place {
+            litehtml::html_tag* parent;
+            std::size_t next;
+        };
+        enum class Line { Starts, AfterBlock, Holds };
+        std::vector<litehtml::html_tag*> blocks{this};
+        while (!blocks.empty()) {
+            // Inline elements nest as deep as a page has them: walked without recursion.
+            std::vector<Place> walk{{blocks.back(), 0}};
+            blocks.pop_back();
+            Line line = Line::Starts;
+            while (!walk.empty()) {
+                Place& at = walk.back();
+                auto& children = at.parent->children();
+                if (at.next == children.size()) {
+                    walk.pop_back();
+                    continue;
+                }
+                litehtml::element::ptr e = children[at.next++];
+                if (e->is_white_space() || e->is_comment() || !e->in_normal_flow() ||
+                    e->get_float() != litehtml::float_none)
+                    continue;
+                auto* tag = dynamic_cast<litehtml::html_tag*>(e.get());
+                if (e->is_break()) {
+                    if (line == Line::Starts || (line == Line::AfterBlock && walk.size() > 1)) {
+                        auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
+                        hold->parent(at.parent->shared_from_this());
+                        children.insert(children.begin() + std::ptrdiff_t(at.next - 1), hold);
+                        hold->parse_styles(false);
+                        ++at.next;
+                    }
+                    line = Line::Holds;
+                } else if (tag && e->get_display() == litehtml::display_inline) {
+                    walk.push_back({tag, 0});
+                } else if (e->is_inline_box()) {
+                    line = Line::Holds;
+                } else {
+                    if (tag && !dynamic_cast<GuardedElement*>(tag)) blocks.push_back(tag);
+                    line = Line::AfterBlock;
+                }
+            }
+        }
     }
 
     void apply_stylesheet(const litehtml::css& stylesheet) override {
