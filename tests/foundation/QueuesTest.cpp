@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -143,24 +144,28 @@ TEST_F(QueuesThreads, TasksPostedAsTheMainLoopGoesToSleepEachWakeIt) {
 TEST_F(QueuesThreads, SerialQueueRunsOneJobAtATimeInOrderOnThePool) {
     BackgroundQueue::setManual(false);
     SerialQueue queue("serial.test");
-    std::vector<int> seen;
-    std::atomic<int> inside{0};
-    std::atomic<bool> overlapped{false};
+    // Owned by the jobs too: on a machine too busy for the wait they go on after the test.
+    struct Seen {
+        std::vector<int> order;
+        std::atomic<int> inside{0};
+        std::atomic<bool> overlapped{false};
+    };
+    auto seen = std::make_shared<Seen>();
     for (int i = 0; i < 300; ++i) {
-        queue.async([&, i] {
-            if (inside.fetch_add(1) != 0) overlapped = true;
-            seen.push_back(i);
+        queue.async([seen, i] {
+            if (seen->inside.fetch_add(1) != 0) seen->overlapped = true;
+            seen->order.push_back(i);
             std::this_thread::yield();
-            inside.fetch_sub(1);
+            seen->inside.fetch_sub(1);
         });
         dispatchAsyncGlobal([] { std::this_thread::yield(); });  // keep the other workers busy
     }
-    bool done = false;
-    queue.async([&] { dispatchAsyncMain([&] { done = true; }); });
-    EXPECT_TRUE(loop().runUntil([&] { return done; }, 10));
-    EXPECT_FALSE(overlapped);
-    ASSERT_EQ(seen.size(), 300u);
-    for (int i = 0; i < 300; ++i) EXPECT_EQ(seen[i], i);
+    auto done = std::make_shared<bool>(false);
+    queue.async([done] { dispatchAsyncMain([done] { *done = true; }); });
+    ASSERT_TRUE(loop().runUntil([&] { return *done; }, 120));
+    EXPECT_FALSE(seen->overlapped);
+    ASSERT_EQ(seen->order.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(seen->order[i], i);
 }
 
 TEST_F(QueuesTest, SerialQueueInManualModeKeepsOrderAndOutlivesItsObject) {
