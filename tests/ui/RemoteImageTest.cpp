@@ -160,10 +160,13 @@ TEST_F(RemoteImageTest, APictureDeclaringHundredsOfMegabytesIsDecodedToWhatItsVi
         server.on("GET", std::string("/") + c.file, StubReply::text(bytes, 200, "image/png"));
         const auto loaded = [&](ui::Size drawn) {
             load(c.file, drawn);
-            EXPECT_TRUE(pump([&] {
-                foundation::BackgroundQueue::runPending();
-                return arrival.has_value();
-            }));
+            // Decoding 40 million pixels in rows takes a sanitised build seconds, more on a busy machine.
+            EXPECT_TRUE(pump(
+                [&] {
+                    foundation::BackgroundQueue::runPending();
+                    return arrival.has_value();
+                },
+                120));
             return arrival ? arrival->image : ui::Image();
         };
         const ui::Image small = loaded(avatar);
