@@ -299,7 +299,9 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
         if (!(seen.lookedFrom <= paragraph && paragraph <= seen.found.from && seen.found.to <= to))
             seen = {paragraph, nextSeparator(text, paragraph, to)};
         const Span separator = seen.found;
-        if (pieces && separator.from - paragraph > kShortestCut) {
+        // Within a long character a piece ends at its slice however short what is left is: its
+        // last slice laid out with what follows would run off the view, Pango wrapping neither.
+        if (pieces && (separator.from - paragraph > kShortestCut || insideCharacter(text, breaks, paragraph))) {
             const std::size_t cut = firstPieceEnd(text, breaks, paragraph, separator.from);
             if (cut < separator.from) {
                 next = cut;
@@ -642,7 +644,7 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
         // character onto it, nor lay out the character whole at a bounded cost.
         auto goesOn = [&] {
             return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
-                   !insideCharacter(text, breaks, next);
+                   !insideCharacter(text, breaks, next) && !insideCharacter(text, breaks, span.from);
         };
         std::size_t lastStart = span.from;
         int lineCount = 1;

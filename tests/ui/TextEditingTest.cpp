@@ -1744,6 +1744,10 @@ TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndW
         EXPECT_LT(ui::internal::layoutTally().bytes - before.bytes, 4096u) << "a few slices about the key";
         EXPECT_EQ(view->text(), c.atEnd ? c.text + "x" : "x" + c.text);
         EXPECT_EQ(view->selectedRange().location, c.atEnd ? length + 1 : 1);
+        // With a letter after its last slice, that slice still ends its line inside the view.
+        while (view->textPositions().layOutMore()) {
+        }
+        EXPECT_LE(view->textPositions().width(), shown.width());
         ui::test::pressKey(TextKey::Backspace);
         (void)ui::renderView(*window);
         EXPECT_EQ(view->text(), c.text);
@@ -1774,7 +1778,8 @@ TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndW
         field->removeFromSuperview();
     }
     // Laid out whole at the view's width, its lines stay inside it.
-    const std::string* const texts[] = {&family, &accented};
+    const std::string framedFamily = "X" + family + "Y", framedAccents = "X" + accented + "Y";
+    const std::string* const texts[] = {&family, &accented, &framedFamily, &framedAccents};
     for (const std::string* text : texts) {
         ui::TextStyle style;
         style.font = ui::Font::systemFont(16);
