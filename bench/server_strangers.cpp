@@ -29,9 +29,6 @@
 //    phone and network she signed up from, five minutes and one minute after signing up (two
 //    accounts of hers), and a minute after signing up just after 2 (then 20) other accounts
 //    were signed up from her address (medians, target <= 1 s);
-//  - throwaways: M networks (5, then 15) each sign up 20 accounts (their hour's sign-ups), then
-//    all 20 x M sign in at once, each from where it signed up; her sign-in from a new phone on a
-//    new network, seconds after she signed up elsewhere (median, target <= 1 s);
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -607,60 +604,6 @@ std::pair<double, double> signedUpAfterOthers(int round) {
     return {two, twenty};
 }
 
-// Her sign-in from a new phone on a new network, seconds after she signed up elsewhere, sent
-// while `networks` networks' 20 throwaway accounts each (each network's hour of sign-ups) all
-// sign in at once from where they signed up, each its first sign-in there: the seconds hers
-// took, and how many of theirs were answered before it.
-std::pair<double, int> throwawaysFirstSignIns(int round, int networks) {
-    const std::string name = "throwaways-" + std::to_string(networks) + "-" + std::to_string(round);
-    auto server = startServer(name, Settings{}.hashIterations);
-    const int port = server->port();
-    auto phoneOf = [](int network, int i) { return "1361" + std::to_string(2000000 + network * 100 + i); };
-    auto networkOf = [](int network) { return "127.2." + std::to_string(network) + ".1"; };
-    // The server learns that a sign-in hashes from one that did: from then on they take the
-    // hashing lane.
-    login(port, "127.5.0.1", "13800000003");
-    {
-        std::vector<std::thread> signingUp;
-        for (int network = 0; network < networks; ++network) {
-            signingUp.emplace_back([&, network] {
-                for (int i = 0; i < 20; ++i) signUpFrom(port, networkOf(network), phoneOf(network, i));
-            });
-        }
-        for (auto& one : signingUp) one.join();
-    }
-    const std::string herPhone = "13613999999";
-    signUpFrom(port, "127.3.0.1", herPhone);
-    std::atomic<bool> go{false};
-    std::atomic<int> answered{0}, refused{0};
-    std::vector<std::thread> theirs;
-    for (int network = 0; network < networks; ++network) {
-        for (int i = 0; i < 20; ++i) {
-            theirs.emplace_back([&, network, i] {
-                json body = {{"phone", phoneOf(network, i)}, {"password", "abc123"}, {"imei", "hers"}, {"source", 1}};
-                while (!go) std::this_thread::yield();
-                Reply reply = request(port, networkOf(network), "user/login.do", "", &body, nullptr);
-                ++answered;
-                if (!reply.body.is_object() || reply.body.value("code", "") != "00000") ++refused;
-            });
-        }
-    }
-    go = true;
-    // Theirs have reached the lane (queued or answered), or a few seconds have gone by.
-    const int all = 20 * networks;
-    for (auto deadline = Clock::now() + std::chrono::seconds(3);
-         static_cast<int>(server->waitingToHash()) + answered < all - 2 && Clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    double hers = herSignIn(port, "127.4.0.1", herPhone);
-    const int theirsBefore = answered;
-    for (auto& one : theirs) one.join();
-    if (refused > 0) std::fprintf(stderr, "server_strangers: %d of their sign-ins were refused\n", refused.load());
-    server.reset();
-    std::filesystem::remove_all(bench::benchDir() / name);
-    return {hers, theirsBefore};
-}
-
 // 32 addresses with no account send an 8 MiB JSON body each to an ordinary route at once: the
 // seconds her feed read and then her sign-in, sent while they come, take.
 std::pair<double, double> largeBodies(int round) {
@@ -851,8 +794,8 @@ std::string spread(const std::vector<double>& v, int decimals = 2) {
 
 }  // namespace
 
-// Runs the attacks named on the command line (answers, bodies, pictures, sign-ins, guesses,
-// signed-up, throwaways, large, newcomers, spilled), all of them when none is named.
+// Runs the attacks named on the command line (answers, bodies, pictures, sign-ins, newcomers,
+// spilled), all of them when none is named.
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // A socket and a picture's file at the server's end, a socket at the readers'.
@@ -970,24 +913,6 @@ int main(int argc, char** argv) {
         std::printf("target met: %s (<= 1 s, medians)\n",
                     verdict(bench::median(fiveMinutes) <= 1 && bench::median(oneMinute) <= 1 &&
                             bench::median(afterTwo) <= 1 && bench::median(afterTwenty) <= 1));
-    }
-
-    if (runs("throwaways")) {
-        std::vector<double> five, fifteen;
-        int mostBefore = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            five.push_back(throwawaysFirstSignIns(round, 5).first);
-            auto [hers, theirsBefore] = throwawaysFirstSignIns(round, 15);
-            fifteen.push_back(hers);
-            mostBefore = std::max(mostBefore, theirsBefore);
-        }
-        std::printf(
-            "throwaways: her sign-in from a new phone on a new network, seconds after signing up elsewhere, while "
-            "each of M networks' 20 throwaway accounts signs in at once from where it signed up: M = 5 %s s, "
-            "M = 15 %s s (at most %d of their 300 answered before hers)\n",
-            spread(five).c_str(), spread(fifteen).c_str(), mostBefore);
-        std::printf("target met: %s (<= 1 s, medians)\n",
-                    verdict(bench::median(five) <= 1 && bench::median(fifteen) <= 1));
     }
 
     if (runs("large")) {

@@ -43,13 +43,8 @@ struct Turns::State {
         double spared = 0;
         std::string madeOn;
         // An account's: its own first request from `madeOn` has not been taken yet (see
-        // sparedOf), and what its sign-up owed, unfaded: what that first, once taken, leaves its
-        // network owing the next.
+        // sparedOf).
         bool fresh = false;
-        double signUpDebt = 0;
-        // A network's: what the first requests of its accounts it has had owe the next such
-        // first (see sparedOf), as of `at`.
-        double firsts = 0;
         Clock::time_point at;
         int waiting = 0, running = 0;
         // Where it stands in the indexes, while it is in one.
@@ -92,7 +87,6 @@ struct Turns::State {
         share.spent = faded(share.spent, share, now);
         share.owed = faded(share.owed, share, now);
         share.spared = faded(share.spared, share, now);
-        share.firsts = faded(share.firsts, share, now);
         share.at = now;
     }
     static double levelOf(const Share& share, Clock::time_point now) {
@@ -177,17 +171,12 @@ struct Turns::State {
     }
     // An account's own request from the network that signed it up owes nothing for that
     // sign-up, on either share. Its first there (her first sign-in) owes nothing either of what
-    // the network owes for the other accounts it signed up, when it is the first such first the
-    // network has had of late: the accounts others signed up from her address before her (a
-    // family's, a school's) do not hold her. Each first taken there leaves the network owing the
-    // next a debt's worth, fading as use does, so that of twenty fresh accounts signing in at
-    // once from the network that made them one is spared, not twenty: the others go behind a
-    // person's sign-in from a new place, which owes her own debt once. From its second request
-    // there on an account owes the network's debts for the others whole, so a network that
-    // signs up many accounts and keeps sending from them pays for every one.
+    // the network owes for the other accounts it signed up: a family's or a school's sign-ups
+    // from one address do not hold each other's. From the second on it owes them again, so a
+    // network that signs up many accounts and keeps sending from them pays for every one.
     struct Spared {
         double account = 0;     // taken off each share's level
-        bool ownFirst = false;  // the network's share counts its use and its firsts alone
+        bool ownFirst = false;  // the network's share counts its use alone
     };
     static Spared sparedOf(const Job& job, Clock::time_point now) {
         const Share* account = madeHere(job);
@@ -198,12 +187,9 @@ struct Turns::State {
         Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), job.ticket};
         Spared spared = sparedOf(job, now);
         for (Share* share : job.shares) {
-            double level = std::max(levelOf(*share, now) - spared.account, 0.0);
-            // A first owes no more than the account's later requests there do.
-            if (spared.ownFirst && share == job.shares[0]) {
-                double others = std::max(faded(share->owed, *share, now) - spared.account, 0.0);
-                level = faded(share->spent, *share, now) + std::min(faded(share->firsts, *share, now), others);
-            }
+            double level = spared.ownFirst && share == job.shares[0]
+                               ? faded(share->spent, *share, now)
+                               : std::max(levelOf(*share, now) - spared.account, 0.0);
             weighed.running = std::max(weighed.running, std::min(share->running, 1));
             weighed.level = std::max(weighed.level, level);
             weighed.lighter = std::min(weighed.lighter, level);
@@ -280,19 +266,13 @@ std::optional<uint64_t> Turns::next(Clock::time_point now) {
     queue->second.pop_front();
     if (queue->second.empty()) s.queues.erase(queue);
     --s.waiting;
-    State::Share* account = State::madeHere(job);
-    const bool ownFirst = account && account->fresh;
+    if (State::Share* account = State::madeHere(job)) account->fresh = false;
     for (State::Share* share : job.shares) {
         s.unplace(*share);
         --share->waiting;
         ++share->running;
-        if (ownFirst && share == job.shares[0]) {
-            State::fade(*share, now);
-            share->firsts += account->signUpDebt;
-        }
         s.place(*share);
     }
-    if (account) account->fresh = false;
     s.running.emplace(job.ticket, std::move(job.shares));
     return job.ticket;
 }
@@ -355,7 +335,6 @@ void Turns::owe(const Sender& sender, double seconds, Clock::time_point now, boo
             share.spared += seconds;
             share.madeOn = keys[0];
             share.fresh = true;
-            share.signUpDebt = seconds;
         }
         s.place(share);
     }

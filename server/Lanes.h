@@ -84,8 +84,7 @@ class Turns {
     // each had used them: it fades like use, but lifts no newcomer's start. With
     // `sparesItsPlace`, the account's own requests from that network (`ownPlace`) do not owe
     // it, on either share, and the first of them owes nothing of what the network owes for its
-    // other accounts either, but for a debt's worth (fading) for each such first the network
-    // has had: from the second on those count again whole, as the account's debt does
+    // other accounts either: from the second on those count again, as the account's debt does
     // wherever else it is used from.
     void owe(const Sender& sender, double seconds, Clock::time_point now, bool sparesItsPlace = false);
 
@@ -164,9 +163,7 @@ class Lanes {
     // were made on and from any other alike, a fresh one with no history included. On the
     // hashing lane the account's own place there (her device on the network that signed her
     // up) owes nothing for her sign-up, and her first request from there nothing for the
-    // others signed up there, unless others' firsts came there before hers: her sign-in right
-    // after it waits for no stranger, and a crowd of throwaways' first sign-ins from the
-    // networks that made them waits for her sign-in from a new place.
+    // others signed up there: her sign-in right after it waits for no stranger.
     static constexpr std::chrono::seconds kNewcomerDebt{30};
 
     // Workers are numbered from 0: the ordinary lane's, then the hashing lane's, then the

@@ -302,12 +302,6 @@ TEST(LanesTest, HerSignInWhereSheSignedUpOwesNothingForIt) {
          {{"10.16.0.1", "new"}},
          hers,
          true},
-        {"her first there after another account's first there, one of twenty",
-         twenty,
-         true,
-         {{"10.6.0.1", "other0"}},
-         hers,
-         false},
         {"her account from a fresh network", {"new"}, true, {}, {"10.16.0.1", "new"}, false},
         {"a stranger on her network naming her account", {"new"}, true, {}, {"10.6.0.1", "new", false}, false},
         {"another account from the network that signed her up", {"new"}, true, {}, {"10.6.0.1", "old"}, false},
@@ -348,46 +342,6 @@ TEST(LanesTest, HerFirstSignInAfterSigningUpWaitsForNoPileOfStrangers) {
         // Those taken in the second before she came, the two running when she came, and at
         // most one turn of each network.
         EXPECT_LE(before, 20u + 2 + 32) << joined(order);
-    }
-}
-
-// Networks each sign up 20 throwaway accounts (their hour's sign-ups), she signs up elsewhere
-// seconds later, and then all their first sign-ins come at once, each from where it signed up,
-// and hers just after. Each network has one of its firsts spared and owes the next a debt's
-// worth: she goes once each network's first has been taken, not after all of theirs, whether
-// she signs in from a new place (owing her own debt) or where she signed up after 19 others
-// signed up there (the first of her network's firsts).
-TEST(LanesTest, ThrowawaysFirstSignInsGoBehindHersAfterOneANetwork) {
-    const double debt = std::chrono::duration<double>(Lanes::kNewcomerDebt).count();
-    struct Case {
-        const char* what;
-        int networks;
-        bool newPlace;
-    } cases[] = {
-        {"5 networks' throwaways, her sign-in from a new place", 5, true},
-        {"15 networks' throwaways, her sign-in from a new place", 15, true},
-        {"15 networks' throwaways, her first where she signed up after 19 others there", 15, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-        std::vector<Job> jobs;
-        for (int network = 0; network < c.networks; ++network) {
-            const std::string from = "10.6.0." + std::to_string(network);
-            for (int i = 0; i < 20; ++i) {
-                const std::string account = "t" + std::to_string(network) + "-" + std::to_string(i);
-                lane.owe({from, account}, debt, Clock::time_point{} + std::chrono::seconds(10), true);
-                jobs.push_back({account, {from, account}, 0, 0.05});
-            }
-        }
-        const auto signedUp = Clock::time_point{} + std::chrono::seconds(12);
-        if (!c.newPlace) {
-            for (int i = 0; i < 19; ++i) lane.owe({"10.9.0.1", "other" + std::to_string(i)}, debt, signedUp, true);
-        }
-        lane.owe({"10.9.0.1", "her"}, debt, signedUp, true);
-        jobs.push_back({"hers", c.newPlace ? Sender{"10.9.0.2", "her", false} : Sender{"10.9.0.1", "her"}, 0.01, 0.05});
-        auto order = turns(lane, jobs, 2, 15);
-        EXPECT_LE(placeOf(order, "hers"), static_cast<size_t>(c.networks) + 2) << joined(order);
     }
 }
 
