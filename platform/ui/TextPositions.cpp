@@ -497,13 +497,21 @@ void TextPositions::layOutBlocks(const TextStyle& style, Size size, const TextPo
             if (!block.joined) return blocksBefore[i - 1].byte + blocksBefore[i - 1].bytes >= suffixFrom;
             return block.byte > suffixFrom;
         };
-        std::size_t after = blocksBefore.size();
-        while (after > head + 1 && staysAfter(after - 1)) --after;
-        std::size_t tail = after;
-        while (tail < blocksBefore.size() && blocksBefore[tail].joined) ++tail;
-        const std::size_t start = head > 0 ? blocksBefore[head].byte : 0;
-        const std::size_t end =
-            tail < blocksBefore.size() ? separatorStart(text, walking.shifted(blocksBefore[tail].byte)) : text.size();
+        std::size_t after = 0, tail = 0, start = 0, end = 0;
+        // An edit that took away all the blocks from `head` on held (the last line emptied with
+        // Backspace, a paste at the end taken back) leaves them nothing to lay out: the block
+        // before it now ends the text, or meets what follows, and is laid out again, not the
+        // whole text.
+        for (;; --head) {
+            after = blocksBefore.size();
+            while (after > head + 1 && staysAfter(after - 1)) --after;
+            tail = after;
+            while (tail < blocksBefore.size() && blocksBefore[tail].joined) ++tail;
+            start = head > 0 ? blocksBefore[head].byte : 0;
+            end = tail < blocksBefore.size() ? separatorStart(text, walking.shifted(blocksBefore[tail].byte))
+                                             : text.size();
+            if (start < end || head == 0) break;
+        }
         if (start < end) {
             // Blocks the positions being replaced alone hold (no copy of them shares them) are
             // taken over.

@@ -972,8 +972,12 @@ TEST_F(TextEditingTest, APastedPageOfShortLinesIsEditedAsAnyText) {
     fresh->removeFromSuperview();
 
     // Taken back, step by step (the break, the "b", the "x"), it is the page again, laid out as
-    // it was.
-    for (int i = 0; i < 3; ++i) ui::test::pressKey(TextKey::Undo);
+    // it was; each step lays out only the lines about it, the "x" alone on the last line too.
+    for (int i = 0; i < 3; ++i) {
+        const auto tally = ui::internal::layoutTally();
+        ui::test::pressKey(TextKey::Undo);
+        EXPECT_LT(ui::internal::layoutTally().bytes - tally.bytes, page.size() / 16) << "step " << i;
+    }
     EXPECT_EQ(view->text(), page);
     EXPECT_EQ(view->textPositions().lineCount(), kLines + 1);
     EXPECT_NEAR(lineTop(page.size()) - lineTop(0), kLines * pitch, 0.01 * kLines);
