@@ -452,6 +452,31 @@ struct ParagraphRound {
     std::vector<double> toEnd, selectToEnd;
 };
 
+// A text view (300 x 400 points, 16-point type) holding `text`, shown being edited in a window
+// of its own, its first frame drawn.
+struct ShownTextView {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TextView> view;
+    void close() {
+        view->resignFirstResponder();
+        window->setHidden(true);
+    }
+};
+
+ShownTextView showTextView(Keys& keys, const std::string& text = {}) {
+    ShownTextView shown;
+    shown.window = ui::make<ui::Window>();
+    shown.window->setBackgroundColor(ui::Color::white());
+    shown.window->makeKeyAndVisible();
+    shown.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    shown.view->setFont(ui::Font::systemFont(16));
+    if (!text.empty()) shown.view->setText(text);
+    shown.window->addSubview(shown.view);
+    shown.view->becomeFirstResponder();
+    keys.frame();
+    return shown;
+}
+
 // Lays out all a text view's edit left waiting, as the run loop would in the turns after it.
 void layOutWaiting(ui::TextView& view) {
     while (view.textPositions().layOutMore()) {
@@ -465,15 +490,8 @@ void layOutWaiting(ui::TextView& view) {
 ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
     std::vector<std::size_t> starts;
     const std::string text = paragraphOf(kind, bytes, starts);
-    auto window = ui::make<ui::Window>();
-    window->setBackgroundColor(ui::Color::white());
-    window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    view->setText(text);
-    window->addSubview(view);
-    view->becomeFirstResponder();
-    keys.frame();
+    ShownTextView shown = showTextView(keys, text);
+    ui::TextView* view = shown.view.get();
     ParagraphRound round;
     auto timed = [&](auto&& press) {
         const double start = bench::callingThreadCpu();
@@ -532,8 +550,7 @@ ParagraphRound paragraphRound(Keys& keys, Kind kind, std::size_t bytes) {
     }
     keys.key(SDLK_BACKSPACE);
     keys.frame();
-    view->resignFirstResponder();
-    window->setHidden(true);
+    shown.close();
     return round;
 }
 
@@ -676,14 +693,8 @@ std::string longCharacter(bool family) {
 void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::vector<double>& pressed,
                         std::vector<double>& turns) {
     const std::string text = longCharacter(family);
-    auto window = ui::make<ui::Window>();
-    window->setBackgroundColor(ui::Color::white());
-    window->makeKeyAndVisible();
-    auto view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    view->setFont(ui::Font::systemFont(16));
-    window->addSubview(view);
-    view->becomeFirstResponder();
-    keys.frame();
+    ShownTextView shown = showTextView(keys);
+    ui::TextView* view = shown.view.get();
     auto timed = [&](auto&& press) {
         const double start = bench::callingThreadCpu();
         press();
@@ -707,8 +718,7 @@ void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::
         more = view->textPositions().layOutMore();
         turns.push_back((bench::callingThreadCpu() - start) * 1e3);
     }
-    view->resignFirstResponder();
-    window->setHidden(true);
+    shown.close();
 }
 
 }  // namespace
