@@ -103,6 +103,16 @@ class GGGroupDetailViewControllerTest : public tolvane::test::AppScreenTest {
         advance(0.5);
         settle();
     }
+    // The detail view asking for the next page as its list reaches the end, until the page is in.
+    void loadMore() {
+        bool done = false;
+        screen->gGGroupDetailViewChokeLoadMoreAction([&done] { done = true; });
+        ASSERT_TRUE(pump([&] {
+            settle();
+            return done;
+        }));
+        settle();
+    }
     const tolvane::test::RecordedRequest& lastReplyRequest() {
         last = server.lastRequestTo(kGroupDetailReplies);
         return last;
@@ -277,15 +287,6 @@ TEST_F(GGGroupDetailViewControllerTest, APageReadFromTheCacheEndsTheListByTheEnt
     ASSERT_EQ(server.requestCount(kGroupDetailReplies), asked) << "page 1 comes from the cache";
     EXPECT_FALSE(screen->gGGroupDetailViewNotAnyMoreResponse()) << "page 1 listed a full page";
 
-    auto loadMore = [&] {
-        bool done = false;
-        screen->gGGroupDetailViewChokeLoadMoreAction([&done] { done = true; });
-        ASSERT_TRUE(pump([&] {
-            settle();
-            return done;
-        }));
-        settle();
-    };
     loadMore();
     EXPECT_EQ(server.requestCount(kGroupDetailReplies), asked) << "page 2 comes from the cache";
     EXPECT_EQ(screen->responseArray().size(), 14u);
@@ -317,13 +318,7 @@ TEST_F(GGGroupDetailViewControllerTest, AReplyListedAgainOnALaterPageShowsOnce) 
                                                          list)));
         });
         open();
-        bool done = false;
-        screen->gGGroupDetailViewChokeLoadMoreAction([&done] { done = true; });
-        ASSERT_TRUE(pump([&] {
-            settle();
-            return done;
-        }));
-        settle();
+        loadMore();
         std::vector<std::string> ids;
         for (const auto& reply : screen->responseArray()) ids.push_back(reply->circlePostId.description());
         EXPECT_EQ(ids, tolvane::test::idsOf(c.shown, "r"));
