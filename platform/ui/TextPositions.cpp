@@ -321,6 +321,52 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
     return {start, to};
 }
 
+// The first character of a laid-out piece that holds more than one code point and is wider on
+// its own than `width` (men joined by U+200D that no font draws as one picture are drawn side by
+// side): Pango wraps only between characters, so it runs off the view whatever its length. Its
+// bytes in the piece. Only a layout wider than its width is searched: ordinary text wraps within.
+std::optional<Span> wideCharacterIn(const internal::LaidOutText& laid, double width) {
+    PangoLayout* layout = internal::pangoLayout(laid);
+    if (layout == nullptr) return std::nullopt;
+    const int limit = static_cast<int>(std::floor(width * PANGO_SCALE));
+    const char* text = pango_layout_get_text(layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        PangoRectangle logical{};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (logical.width <= limit) continue;
+        const char* const end = text + line->start_index + line->length;
+        glong offset = g_utf8_pointer_to_offset(text, text + line->start_index);
+        const char* start = text + line->start_index;
+        int codePoints = 0;
+        for (const char* at = start; at < end; at = g_utf8_next_char(at), ++offset) {
+            if (at > start && offset < count && attrs[offset].is_cursor_position) {
+                start = at;
+                codePoints = 0;
+            }
+            ++codePoints;
+            const char* after = g_utf8_next_char(at);
+            const bool last = after >= end || (offset + 1 < count && attrs[offset + 1].is_cursor_position);
+            if (!last || codePoints < 2) continue;
+            int from = 0, to = 0;
+            pango_layout_line_index_to_x(line, static_cast<int>(start - text), FALSE, &from);
+            pango_layout_line_index_to_x(line, static_cast<int>(std::min(after, end) - text), FALSE, &to);
+            if (std::abs(to - from) > limit)
+                return Span{static_cast<std::size_t>(start - text), static_cast<std::size_t>(after - text)};
+        }
+    }
+    return std::nullopt;
+}
+
+// A cut between code points of a character moves past a joiner there: the joiner ends its slice,
+// and the next begins with what it joins.
+std::size_t pastJoiner(std::string_view text, std::size_t byte, std::size_t limit) {
+    if (byte + 3 <= limit && text.compare(byte, 3, "\u200D") == 0) return byte + 3;
+    return byte;
+}
+
 }  // namespace
 
 TextPositions TextPositions::inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
@@ -385,6 +431,13 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     const std::string shown = bullets ? bulletsFor(*out.text_) : *out.text_;
     auto laid = std::make_shared<internal::LaidOutText>(
         internal::layoutText(shown, bullets || out.text_->empty() ? nullptr : attributed, style, size));
+    // A character wider than the view, however short the text: in blocks, it is cut into slices
+    // that wrap within the view.
+    if (!bullets && attributed == nullptr && style.numberOfLines == 0 && unbounded && wraps(size) &&
+        laid->width > size.width && wideCharacterIn(*laid, size.width)) {
+        out.layOutBlocks(style, size, before, replacing);
+        return out;
+    }
     Block block;
     block.bytes = block.laidBytes = out.text_->size();
     block.length = out.length_;
@@ -640,10 +693,39 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             span.to = next = cut;
             laid = layOut(span);
         }
+        // A character wider than the view, however short: the piece ends before it (its line
+        // ends there), or is as much of it as the width holds, cut between code points as a long
+        // character's slices are. Only a piece that runs off the view is searched for one.
+        bool beforeWide = false;
+        if (wrapping && laid->width > size.width) {
+            if (const auto wide = wideCharacterIn(*laid, size.width)) {
+                const std::size_t start = breaks.characterBoundaryAtOrBefore(span.from + wide->from);
+                if (start > span.from) {
+                    span.to = next = start;
+                    beforeWide = true;
+                    laid = layOut(span);
+                } else {
+                    const std::size_t end = span.from + wide->to;
+                    double shownWidth = laid->width;
+                    for (int tries = 0; tries < 4 && shownWidth > size.width; ++tries) {
+                        const double share = 0.9 * size.width / shownWidth;
+                        const std::size_t within = std::min(span.to, end) - span.from;
+                        std::size_t cut = codePointAtOrAfter(
+                            text, span.from + static_cast<std::size_t>(share * static_cast<double>(within)));
+                        cut = pastJoiner(text, cut, end);
+                        if (cut <= span.from) cut = pastJoiner(text, codePointAtOrAfter(text, span.from + 1), end);
+                        if (cut >= std::min(span.to, end)) break;
+                        span.to = next = cut;
+                        laid = layOut(span);
+                        shownWidth = laid->width;
+                    }
+                }
+            }
+        }
         // A slice of a long character ends a line: Pango could not wrap the rest of the
         // character onto it, nor lay out the character whole at a bounded cost.
         auto goesOn = [&] {
-            return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
+            return wrapping && !beforeWide && next == span.to && next < w.to && !startsParagraph(text, next) &&
                    !insideCharacter(text, breaks, next) && !insideCharacter(text, breaks, span.from);
         };
         std::size_t lastStart = span.from;
