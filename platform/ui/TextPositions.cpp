@@ -321,43 +321,12 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
     return {start, to};
 }
 
-// The first character of a laid-out piece that holds more than one code point and is wider on
-// its own than `width` (men joined by U+200D that no font draws as one picture are drawn side by
-// side): Pango wraps only between characters, so it runs off the view whatever its length. Its
-// bytes in the piece. Only a layout wider than its width is searched: ordinary text wraps within.
+// The first character of a laid-out piece wider than `width` on its own (see
+// internal::wideCharacters): its bytes in the piece.
 std::optional<Span> wideCharacterIn(const internal::LaidOutText& laid, double width) {
-    PangoLayout* layout = internal::pangoLayout(laid);
-    if (layout == nullptr) return std::nullopt;
-    const int limit = static_cast<int>(std::floor(width * PANGO_SCALE));
-    const char* text = pango_layout_get_text(layout);
-    int count = 0;
-    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
-    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
-        auto* line = static_cast<PangoLayoutLine*>(l->data);
-        PangoRectangle logical{};
-        pango_layout_line_get_extents(line, nullptr, &logical);
-        if (logical.width <= limit) continue;
-        const char* const end = text + line->start_index + line->length;
-        glong offset = g_utf8_pointer_to_offset(text, text + line->start_index);
-        const char* start = text + line->start_index;
-        int codePoints = 0;
-        for (const char* at = start; at < end; at = g_utf8_next_char(at), ++offset) {
-            if (at > start && offset < count && attrs[offset].is_cursor_position) {
-                start = at;
-                codePoints = 0;
-            }
-            ++codePoints;
-            const char* after = g_utf8_next_char(at);
-            const bool last = after >= end || (offset + 1 < count && attrs[offset + 1].is_cursor_position);
-            if (!last || codePoints < 2) continue;
-            int from = 0, to = 0;
-            pango_layout_line_index_to_x(line, static_cast<int>(start - text), FALSE, &from);
-            pango_layout_line_index_to_x(line, static_cast<int>(std::min(after, end) - text), FALSE, &to);
-            if (std::abs(to - from) > limit)
-                return Span{static_cast<std::size_t>(start - text), static_cast<std::size_t>(after - text)};
-        }
-    }
-    return std::nullopt;
+    const auto wide = internal::wideCharacters(laid, width, 1);
+    if (wide.empty()) return std::nullopt;
+    return Span{wide.front().first, wide.front().second};
 }
 
 // A cut between code points of a character moves past a joiner there: the joiner ends its slice,
@@ -706,6 +675,11 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
                     laid = layOut(span);
                 } else {
                     const std::size_t end = span.from + wide->to;
+                    // One longer than any a person writes keeps to its slices.
+                    if (const auto slice = longCharacterSliceEnd(text, breaks, span.from); slice && *slice < span.to) {
+                        span.to = next = *slice;
+                        laid = layOut(span);
+                    }
                     double shownWidth = laid->width;
                     for (int tries = 0; tries < 4 && shownWidth > size.width; ++tries) {
                         const double share = 0.9 * size.width / shownWidth;
