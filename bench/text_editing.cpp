@@ -113,7 +113,8 @@
 // one of 256 KB (1 round) took 799 ms (men joined) and 97 ms (accents) to show it, and a key
 // after or before it 730-1542 ms and 45-115 ms. After (3 rounds, load 2 on 8 cores): the text
 // set 18-28 ms and 9-10 ms, a key at most 13.7 ms and 8.2 ms, the rest laid out in 251 turns of
-// at most 7.6 ms.
+// at most 7.6 ms. The family in a one-line field being edited (3 rounds, a machine busy with
+// builds): a key 9.8-19.6 ms, the median 13.3.
 
 #include <SDL.h>
 #include <fmt/format.h>
