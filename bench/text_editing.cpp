@@ -51,7 +51,9 @@
 // - A text view (300 x 400) whose text is set to one character (grapheme cluster) of 256 KB, as a
 //   paste may bring: men joined by U+200D, or an "e" under ~120,000 combining accents. The text
 //   set with its frame, then a letter typed after it and before it, each with its Backspace and
-//   its frame. Target: no key over 33 ms.
+//   its frame. Target: no key over 33 ms. The family of men in a one-line field (300 x 30) being
+//   edited: a letter typed after it and before it, each with its Backspace and its frame. Target:
+//   no key over 33 ms.
 // Usage: bench_text_editing [--rounds N] [--paragraphs [--kind NAME]] (the long paragraphs
 // alone, of the kinds whose name begins so: Chinese, flags, mixed, families) [--full-paste]
 // (of those, the pastes alone) [--long-character] (the character of 256 KB alone)
@@ -111,7 +113,8 @@
 // one of 256 KB (1 round) took 799 ms (men joined) and 97 ms (accents) to show it, and a key
 // after or before it 730-1542 ms and 45-115 ms. After (3 rounds, load 2 on 8 cores): the text
 // set 18-28 ms and 9-10 ms, a key at most 13.7 ms and 8.2 ms, the rest laid out in 251 turns of
-// at most 7.6 ms.
+// at most 7.6 ms. The family in a one-line field being edited (3 rounds, a machine busy with
+// builds): a key 9.8-19.6 ms, the median 13.3.
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -721,6 +724,38 @@ void longCharacterRound(Keys& keys, bool family, std::vector<double>& set, std::
     shown.close();
 }
 
+// A one-line field (300 x 30) holding the family of 256 KB, being edited: a letter typed after it
+// and before it, each with the Backspace that takes it away again, each key with its frame. The
+// main thread's CPU (ms) of every key into `pressed`.
+void longCharacterFieldRound(Keys& keys, std::vector<double>& pressed) {
+    const std::string text = longCharacter(true);
+    auto window = ui::make<ui::Window>();
+    window->setBackgroundColor(ui::Color::white());
+    window->makeKeyAndVisible();
+    auto field = ui::make<ui::TextField>(ui::Rect{10, 100, 300, 30});
+    window->addSubview(field);
+    field->setText(text);
+    field->becomeFirstResponder();
+    keys.frame();
+    const std::size_t end = foundation::utf16Length(text);
+    for (const std::size_t at : {end, std::size_t{0}}) {
+        for (int i = 0; i < kEditsAPlace; ++i) {
+            field->setSelectedRange({at, 0});
+            keys.frame();
+            for (const bool letter : {true, false}) {
+                const double start = bench::callingThreadCpu();
+                if (letter) keys.type("a");
+                else keys.key(SDLK_BACKSPACE);
+                keys.frame();
+                pressed.push_back((bench::callingThreadCpu() - start) * 1e3);
+            }
+        }
+    }
+    if (field->text() != text) std::fprintf(stderr, "the long character did not come back in the field\n");
+    field->resignFirstResponder();
+    window->setHidden(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -757,6 +792,18 @@ int main(int argc, char** argv) {
             bench::spread(pressed).c_str(), bench::maxOf(pressed), kKeyBudgetMs, met ? "met" : "missed",
             turns.size() / static_cast<std::size_t>(rounds), bench::maxOf(turns), kFrameBudgetMs,
             turnsMet ? "met" : "missed");
+    }
+    // The family in a one-line field being edited.
+    {
+        std::vector<double> pressed;
+        for (int round = 0; round < rounds; ++round) longCharacterFieldRound(keys, pressed);
+        const bool met = bench::maxOf(pressed) <= kKeyBudgetMs;
+        longCharacterMet = longCharacterMet && met;
+        std::printf(
+            "one-line field holding one character of 256 KB (men joined by U+200D), main-thread CPU with its frame "
+            "(ms), min/median/max of %d rounds: a letter and Backspace after it and before it %s, the slowest %.2f "
+            "(target <= %.0f): %s\n",
+            rounds, bench::spread(pressed).c_str(), bench::maxOf(pressed), kKeyBudgetMs, met ? "met" : "missed");
     }
     if (longCharacterOnly) {
         std::printf("target met: %s\n", longCharacterMet ? "yes" : "no");

@@ -321,6 +321,21 @@ Span firstBlockOf(const std::string& text, const ByteBoundaries& breaks, std::si
     return {start, to};
 }
 
+// The first character of a laid-out piece wider than `width` on its own (see
+// internal::wideCharacters): its bytes in the piece.
+std::optional<Span> wideCharacterIn(const internal::LaidOutText& laid, double width) {
+    const auto wide = internal::wideCharacters(laid, width, 1);
+    if (wide.empty()) return std::nullopt;
+    return Span{wide.front().first, wide.front().second};
+}
+
+// A cut between code points of a character moves past a joiner there: the joiner ends its slice,
+// and the next begins with what it joins.
+std::size_t pastJoiner(std::string_view text, std::size_t byte, std::size_t limit) {
+    if (byte + 3 <= limit && text.compare(byte, 3, "\u200D") == 0) return byte + 3;
+    return byte;
+}
+
 }  // namespace
 
 TextPositions TextPositions::inRect(const std::string& text, const AttributedString* attributed, const TextStyle& style,
@@ -385,6 +400,13 @@ TextPositions TextPositions::inRect(const std::string& text, const AttributedStr
     const std::string shown = bullets ? bulletsFor(*out.text_) : *out.text_;
     auto laid = std::make_shared<internal::LaidOutText>(
         internal::layoutText(shown, bullets || out.text_->empty() ? nullptr : attributed, style, size));
+    // A character wider than the view, however short the text: in blocks, it is cut into slices
+    // that wrap within the view.
+    if (!bullets && attributed == nullptr && style.numberOfLines == 0 && unbounded && wraps(size) &&
+        laid->width > size.width && wideCharacterIn(*laid, size.width)) {
+        out.layOutBlocks(style, size, before, replacing);
+        return out;
+    }
     Block block;
     block.bytes = block.laidBytes = out.text_->size();
     block.length = out.length_;
@@ -648,10 +670,44 @@ void TextPositions::walk(Walk& w, const ByteBoundaries& breaks, const TextStyle&
             span.to = next = cut;
             laid = layOut(span);
         }
+        // A character wider than the view, however short: the piece ends before it (its line
+        // ends there), or is as much of it as the width holds, cut between code points as a long
+        // character's slices are. Only a piece that runs off the view is searched for one.
+        bool beforeWide = false;
+        if (wrapping && laid->width > size.width) {
+            if (const auto wide = wideCharacterIn(*laid, size.width)) {
+                const std::size_t start = breaks.characterBoundaryAtOrBefore(span.from + wide->from);
+                if (start > span.from) {
+                    span.to = next = start;
+                    beforeWide = true;
+                    laid = layOut(span);
+                } else {
+                    const std::size_t end = span.from + wide->to;
+                    // One longer than any a person writes keeps to its slices.
+                    if (const auto slice = longCharacterSliceEnd(text, breaks, span.from); slice && *slice < span.to) {
+                        span.to = next = *slice;
+                        laid = layOut(span);
+                    }
+                    double shownWidth = laid->width;
+                    for (int tries = 0; tries < 4 && shownWidth > size.width; ++tries) {
+                        const double share = 0.9 * size.width / shownWidth;
+                        const std::size_t within = std::min(span.to, end) - span.from;
+                        std::size_t cut = codePointAtOrAfter(
+                            text, span.from + static_cast<std::size_t>(share * static_cast<double>(within)));
+                        cut = pastJoiner(text, cut, end);
+                        if (cut <= span.from) cut = pastJoiner(text, codePointAtOrAfter(text, span.from + 1), end);
+                        if (cut >= std::min(span.to, end)) break;
+                        span.to = next = cut;
+                        laid = layOut(span);
+                        shownWidth = laid->width;
+                    }
+                }
+            }
+        }
         // A slice of a long character ends a line: Pango could not wrap the rest of the
         // character onto it, nor lay out the character whole at a bounded cost.
         auto goesOn = [&] {
-            return wrapping && next == span.to && next < w.to && !startsParagraph(text, next) &&
+            return wrapping && !beforeWide && next == span.to && next < w.to && !startsParagraph(text, next) &&
                    !insideCharacter(text, breaks, next) && !insideCharacter(text, breaks, span.from);
         };
         std::size_t lastStart = span.from;

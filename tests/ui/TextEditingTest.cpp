@@ -1793,6 +1793,53 @@ TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndW
     }
 }
 
+// A character shorter than those laid out in slices can still be wider than the view: men joined
+// by U+200D that no font draws as one picture are drawn side by side. Alone or in a short
+// paragraph, it is cut between its code points so that every line stays inside the view, when the
+// text is set and after a key beside it; the caret and Backspace still take it as one character.
+TEST_F(TextEditingTest, ACharacterWiderThanTheViewWrapsWithinIt) {
+    auto men = [](int count) {
+        std::string joined = "\U0001F468";
+        for (int i = 1; i < count; ++i) joined += "\u200D\U0001F468";
+        return joined;
+    };
+    const std::string alone = men(36), framed = "X" + men(43) + "Y";
+    ASSERT_LT(alone.size(), ui::kLongestCharacterBytes);
+    for (const std::string& text : {alone, framed}) {
+        SCOPED_TRACE(text.size());
+        const std::size_t length = foundation::utf16Length(text);
+        ui::TextStyle style;
+        style.font = ui::Font::systemFont(16);
+        const auto positions = ui::TextPositions::inRect(text, nullptr, style, {0, 0}, {290, 0}, false);
+        EXPECT_LE(positions.width(), 290);
+        EXPECT_GT(positions.lineCount(), 2);
+
+        auto view = addTextView(text, {10, 40, 290, 200});
+        const double width = view->textRectForBounds(view->bounds()).width();
+        (void)ui::renderView(*window);
+        EXPECT_LE(view->textPositions().width(), width);
+        ASSERT_TRUE(ui::test::beginEditing(*view));
+        for (const bool atEnd : {true, false}) {
+            view->setSelectedRange({atEnd ? length : 0, 0});
+            ASSERT_TRUE(ui::test::typeText(*view, "a"));
+            (void)ui::renderView(*window);
+            EXPECT_LE(view->textPositions().width(), width) << (atEnd ? "a key after it" : "a key before it");
+            ui::test::pressKey(TextKey::Backspace);
+            EXPECT_EQ(view->text(), text);
+        }
+        // A tap on its lines puts the caret at one of its ends; Backspace after it takes it whole.
+        const ui::Rect shown = view->textRectForBounds(view->bounds());
+        const std::size_t tapped = view->textPositions().caretIndexAt({shown.midX(), shown.y() + 30});
+        const std::size_t characterEnd = text == alone ? length : length - 1;
+        EXPECT_TRUE(tapped == 0 || tapped == 1 || tapped == characterEnd) << tapped;
+        view->setSelectedRange({characterEnd, 0});
+        ui::test::pressKey(TextKey::Backspace);
+        EXPECT_EQ(view->text(), text == alone ? "" : "XY");
+        (void)ui::renderView(*window);
+        view->removeFromSuperview();
+    }
+}
+
 // A key that needs the end of the text right after an edit near its start (Ctrl+End, or
 // Ctrl+Shift+End selecting to it) takes the end's lines as they were and lays out only what shows
 // there, while the rest of what the edit left waits; once the run loop has laid that out, the

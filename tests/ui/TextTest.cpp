@@ -423,6 +423,46 @@ TEST_F(TextTest, WrappedCentredLabelStaysInsideItsTextRect) {
     EXPECT_NEAR(text.midY(), 60, 1);
 }
 
+// Men joined by U+200D that no font draws as one picture are drawn side by side, one character
+// wider than the label: it wraps between its code points inside the label (one line cuts it with
+// "…"), and a measure at the label's width stays within it.
+TEST_F(TextTest, ACharacterWiderThanALabelWrapsInsideIt) {
+    auto men = [](int count) {
+        std::string joined = "\U0001F468";
+        for (int i = 1; i < count; ++i) joined += "\u200D\U0001F468";
+        return joined;
+    };
+    for (const std::string& text : {men(36), "X" + men(43) + "Y"}) {
+        for (const int lines : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << text.size() << " bytes, " << lines << " lines");
+            auto root = make<View>(Rect{0, 0, 320, 160});
+            root->setBackgroundColor(Color::white());
+            auto label = make<Label>(Rect{10, 10, 290, 140});
+            label->setNumberOfLines(lines);
+            label->setFont(Font::systemFont(16));
+            label->setText(text);
+            root->addSubview(label);
+            const Image img = renderView(*root, 1);
+            int inside = 0, outside = 0;
+            for (int y = 0; y < img.pixelHeight(); ++y)
+                for (int x = 0; x < img.pixelWidth(); ++x) {
+                    const Color c = img.pixelAt(x, y);
+                    if (c.r + c.g + c.b < 2.7) (label->frame().contains(Point{x + 0.5, y + 0.5}) ? inside : outside)++;
+                }
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(outside, 0);
+            TextStyle style;
+            style.font = Font::systemFont(16);
+            style.numberOfLines = lines;
+            const TextMetrics measured = measureText(text, style, {290, 0});
+            EXPECT_LE(measured.size.width, 290);
+            if (lines == 0) {
+                EXPECT_GT(measured.size.height, 2 * std::ceil(style.font.lineHeight()));
+            }
+        }
+    }
+}
+
 TEST_F(TextTest, ALabelDrawnBeforeDrawsEveryChangeAsANewLabelWould) {
     // A label keeps its text layout between frames; after each change it must draw exactly
     // what a label made with the final settings draws.

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ui/AttributedString.h"
 #include "ui/Font.h"
@@ -159,6 +161,14 @@ LaidOutText layoutText(const std::string& text, const AttributedString* attribut
 // A plain `text` (valid UTF-8) laid out with a Pango layout, as layoutText would without its
 // shortcut for one line.
 LaidOutText layoutParagraphs(const std::string& text, const TextStyle& style, Size constraint);
+
+// The characters of `laid` (its first `most`) that hold more than one code point and are wider on
+// their own than `width` points, as bytes of its text: men joined by U+200D that no font draws as
+// one picture are drawn side by side, and Pango wraps lines only between characters, so such a
+// character runs off its box whatever its length. Only lines wider than `width` are searched:
+// ordinary text wraps within it.
+std::vector<std::pair<std::size_t, std::size_t>> wideCharacters(const LaidOutText& laid, double width,
+                                                                std::size_t most);
 
 // The layouts made on this thread so far and the bytes of text they laid out: what editing
 // costs, told by the engine itself.

@@ -364,6 +364,9 @@ namespace {
 // bounded is laid out from its start only as far as they reach (see layoutText): 4 KB of Latin,
 // a few hundred letters that change direction at every one.
 constexpr std::size_t kLongText = 4096;
+// The characters wider than their box a shown text is laid out again to wrap inside: a text of
+// more is cut to kMostShownCost, at a few dozen code points a character.
+constexpr std::size_t kMostWideCharacters = 256;
 // How far a line laid out without a width is measured, in points: past any screen.
 constexpr double kLongestLine = 4096;
 
@@ -403,6 +406,35 @@ bool holdsWhatShows(const LaidOutText& laid, const LayoutSettings& settings) {
     if (laid.totalLines > laid.visibleLines) return true;
     if (laid.layout && pango_layout_is_ellipsized(laid.layout.get())) return true;
     return settings.width < 0 && laid.width > kLongestLine;
+}
+
+// A shown text holding a character wider than its box (see wideCharacters) is laid out again
+// with a zero-width space between the code points of each such character, after a joiner rather
+// than before it: its lines then wrap inside the character, within the box, as the slices of
+// one being edited do.
+void wrapWideCharacters(const TextStyle& style, Size constraint, const LayoutSettings& settings, LaidOutText& out) {
+    if (settings.width < 0 || out.width * PANGO_SCALE <= settings.width) return;
+    const auto wide = wideCharacters(out, static_cast<double>(settings.width) / PANGO_SCALE, kMostWideCharacters);
+    if (wide.empty()) return;
+    const std::string text = pango_layout_get_text(pangoLayout(out));
+    std::string spaced;
+    std::size_t from = 0;
+    for (const auto& [start, end] : wide) {
+        spaced.append(text, from, start - from);
+        for (std::size_t at = start; at < end;) {
+            const std::size_t next = std::min(end, at + foundation::decodeAt(text, at).bytes);
+            spaced.append(text, at, next - at);
+            if (next < end && text.compare(next, 3, "\u200D") != 0) spaced += "\u200B";
+            at = next;
+        }
+        from = end;
+    }
+    spaced.append(text, from);
+    const bool truncated = out.truncated;
+    LaidOutText again;
+    layOutWithPango(spaced, nullptr, style, constraint, lineBreakLanguage(spaced), settings, again);
+    again.truncated = again.truncated || truncated;
+    out = std::move(again);
 }
 
 }  // namespace
@@ -495,10 +527,49 @@ LaidOutText layoutText(const std::string& rawText, const AttributedString* attri
     }
     if (!attributed && shapeOneLine(text, style, constraint, language, settings, out)) {
         countLayout(text);
-        return out;
+    } else {
+        layOutWithPango(text, attributed, style, constraint, language, settings, out);
     }
-    layOutWithPango(text, attributed, style, constraint, language, settings, out);
+    if (shownOnly && !attributed) wrapWideCharacters(style, constraint, settings, out);
     return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> wideCharacters(const LaidOutText& laid, double width,
+                                                                std::size_t most) {
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    PangoLayout* layout = pangoLayout(laid);
+    if (layout == nullptr || most == 0) return found;
+    const int limit = static_cast<int>(std::floor(width * PANGO_SCALE));
+    const char* text = pango_layout_get_text(layout);
+    int count = 0;
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+        auto* line = static_cast<PangoLayoutLine*>(l->data);
+        PangoRectangle logical{};
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        if (logical.width <= limit) continue;
+        const char* const end = text + line->start_index + line->length;
+        glong offset = g_utf8_pointer_to_offset(text, text + line->start_index);
+        const char* start = text + line->start_index;
+        int codePoints = 0;
+        for (const char* at = start; at < end; at = g_utf8_next_char(at), ++offset) {
+            if (at > start && offset < count && attrs[offset].is_cursor_position) {
+                start = at;
+                codePoints = 0;
+            }
+            ++codePoints;
+            const char* after = g_utf8_next_char(at);
+            const bool last = after >= end || (offset + 1 < count && attrs[offset + 1].is_cursor_position);
+            if (!last || codePoints < 2) continue;
+            int from = 0, to = 0;
+            pango_layout_line_index_to_x(line, static_cast<int>(start - text), FALSE, &from);
+            pango_layout_line_index_to_x(line, static_cast<int>(std::min(after, end) - text), FALSE, &to);
+            if (std::abs(to - from) <= limit) continue;
+            found.emplace_back(static_cast<std::size_t>(start - text), static_cast<std::size_t>(after - text));
+            if (found.size() >= most) return found;
+        }
+    }
+    return found;
 }
 
 LaidOutText layoutParagraphs(const std::string& text, const TextStyle& style, Size constraint) {
