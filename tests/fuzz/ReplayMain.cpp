@@ -5,7 +5,10 @@
 // report or an abort (the target's own checks), an input that runs past its time, and a
 // process that grows past its memory limit. Each failure names the input.
 //
-//   fuzz_<target> [-timeout=SECONDS] [-rss_limit_mb=MB] FILE_OR_FOLDER...
+//   fuzz_<target> [-timeout=SECONDS] [-rss_limit_mb=MB] [-shard=K/N] FILE_OR_FOLDER...
+//
+// With -shard=K/N it runs the K-th of every N inputs (in name order, K from 1): a corpus of
+// heavy inputs is split across tests that the test runner runs side by side and times apart.
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -62,13 +65,30 @@ long peakRssMb() {
     return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
+// Reads "K/N" with 1 <= K <= N; false for anything else.
+bool readShard(const char* arg, long& shard, long& shards) {
+    char* end = nullptr;
+    shard = std::strtol(arg, &end, 10);
+    if (end == arg || *end != '/') return false;
+    const char* rest = end + 1;
+    shards = std::strtol(rest, &end, 10);
+    return end != rest && *end == '\0' && shards >= 1 && shard >= 1 && shard <= shards;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    long timeout = 25, rssLimitMb = 2048;
+    long timeout = 25, rssLimitMb = 2048, shard = 1, shards = 1;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         if (startsWith(argv[i], "-timeout=", timeout) || startsWith(argv[i], "-rss_limit_mb=", rssLimitMb)) continue;
+        if (std::strncmp(argv[i], "-shard=", 7) == 0) {
+            if (!readShard(argv[i] + 7, shard, shards)) {
+                std::fprintf(stderr, "fuzz replay: -shard wants K/N with 1 <= K <= N, not %s\n", argv[i] + 7);
+                return 2;
+            }
+            continue;
+        }
         const std::filesystem::path path(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) {
@@ -79,11 +99,19 @@ int main(int argc, char** argv) {
         }
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "fuzz replay: no inputs (usage: %s [-timeout=S] [-rss_limit_mb=MB] FILE_OR_FOLDER...)\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "fuzz replay: no inputs (usage: %s [-timeout=S] [-rss_limit_mb=MB] [-shard=K/N] FILE_OR_FOLDER...)\n",
+            argv[0]);
         return 2;
     }
     std::sort(inputs.begin(), inputs.end());
+    if (shards > 1) {
+        std::vector<std::filesystem::path> mine;
+        for (size_t i = static_cast<size_t>(shard - 1); i < inputs.size(); i += static_cast<size_t>(shards))
+            mine.push_back(inputs[i]);
+        inputs = std::move(mine);
+    }
     std::signal(SIGPROF, onTimeOut);
 
     for (const auto& input : inputs) {
