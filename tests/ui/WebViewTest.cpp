@@ -527,6 +527,54 @@ TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
     EXPECT_GT(height("<div>A<br>B</div>"), height("<div>A B</div>"));
 }
 
+// Whatever box a page's styles give a line break, it ends its line and takes no room: its lines
+// stand where they would without the styles, of the same heights. Only display:none removes it
+// (and display:contents, which a break takes as none).
+TEST_F(PageDocumentTest, APagesStylesOnALineBreakLeaveItABreak) {
+    const auto picture = [](const std::string& page) {
+        auto document = laidOut("<html><body>" + page + "</body></html>");
+        auto ctx = ui::GraphicsContext::bitmap({320, document->size().height}, 1);
+        document->draw(*ctx, ui::Rect{{0, 0}, ctx->size()});
+        return std::make_pair(document->size().height, ctx->image().pngData());
+    };
+    const auto expectSame = [](const auto& shown, const auto& expected) {
+        EXPECT_EQ(shown.first, expected.first);
+        EXPECT_TRUE(shown.second == expected.second) << "the lines stand elsewhere";
+    };
+    const std::string lines = "<div>A<br><br>B<br>C</div><p>D</p>";
+    const auto plain = picture(lines);
+    const char* const styles[] = {
+        "br{display:inline}",
+        "br{display:block}",
+        "br{display:table}",
+        "br{display:table-cell}",
+        "br{display:list-item}",
+        "br{display:flex}",
+        "br{float:left}",
+        "br{position:absolute}",
+        "br{position:fixed;top:0}",
+        "br{padding:20px}",
+        "br{margin:20px 0}",
+        "br{display:block;margin-top:-30px}",
+        "br{border:10px solid #ff0000}",
+        "br{height:50px}",
+        "br{min-height:50px}",
+        "br{display:inline!important} br{display:inline-block}",
+        "br::after{content:'x';display:block;height:50px}",
+    };
+    for (const char* style : styles) {
+        SCOPED_TRACE(style);
+        expectSame(picture(std::string("<style>") + style + "</style>" + lines), plain);
+    }
+    expectSame(picture("<div>A<br style=\"display:inline;padding:9px\">B</div>"), picture("<div>A<br>B</div>"));
+
+    const auto joined = picture("<div>ABC</div><p>D</p>");
+    for (const char* style : {"br{display:none}", "br{display:contents}", "br{display:contents;height:50px}"}) {
+        SCOPED_TRACE(style);
+        expectSame(picture(std::string("<style>") + style + "</style>" + lines), joined);
+    }
+}
+
 // A scroll draws the same words frame after frame: each is shaped when it first shows and kept,
 // and drawn from what was kept the page looks the same.
 TEST_F(PageDocumentTest, AWordIsShapedOnceForTheFramesThatDrawIt) {

@@ -30,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -825,6 +826,7 @@ class Guarded final : public Tag, public GuardedElement {
         // time (each looks through the element's ancestors, a long way in a deep page).
         if (!page_->styled(depth(), this->m_children.size())) return;
         Tag::parse_styles(is_reparse);
+        if constexpr (std::is_same_v<Tag, litehtml::el_break>) keepALineBreak();
         // Styles read again (a link pressed) leave a flattened part flat.
         if (flat_) layAsBlock();
         if (!is_reparse) holdBreaksThatStartLines();
@@ -842,6 +844,41 @@ class Guarded final : public Tag, public GuardedElement {
             for (std::size_t i = 0, n = e->get_children_count(); i < n; ++i)
                 if (auto child = e->get_child(int(i))) todo.push_back(std::move(child));
         }
+    }
+
+    // A line break has no box of its own in a browser: whatever display, float, position,
+    // margins, padding, borders or sizes a page's styles give it, it ends its line and takes no
+    // room, and shows nothing before or after it. Only display:none removes it, and
+    // display:contents, which a break takes as none. The renderer followed the styles: a break
+    // made inline, floated or taken out of the flow joined its lines, made a block or a table
+    // part it left no empty line between two, and given room it left a gap.
+    void keepALineBreak() {
+        const char* display = this->get_style_property("display", false, "");
+        const bool removed =
+            this->m_display == litehtml::display_none || (display && g_ascii_strcasecmp(display, "contents") == 0);
+        this->m_display = removed ? litehtml::display_none : litehtml::display_inline_block;
+        this->m_float = litehtml::float_none;
+        this->m_el_position = litehtml::element_position_static;
+        // As the renderer reads the usual values (read once: a page may hold thousands of breaks).
+        static const auto length = [](const char* value, const char* named) {
+            litehtml::css_length l;
+            l.fromString(value, named);
+            return l;
+        };
+        static const litehtml::css_length zero = length("0", "auto"), automatic = length("auto", "auto"),
+                                          unbounded = length("none", "none");
+        static const litehtml::css_margins noSides = [] {
+            litehtml::css_margins m;
+            m.left = m.right = m.top = m.bottom = zero;
+            return m;
+        }();
+        this->m_css_margins = this->m_css_padding = noSides;
+        this->m_css_borders = litehtml::css_borders{};
+        this->m_margins = this->m_padding = this->m_borders = litehtml::margins{};
+        this->m_css_width = this->m_css_height = automatic;
+        this->m_css_min_width = this->m_css_min_height = zero;
+        this->m_css_max_width = this->m_css_max_height = unbounded;
+        if (!this->m_children.empty()) this->remove_before_after();
     }
 
     // The renderer gives a line no height when it holds nothing but a line break and starts
