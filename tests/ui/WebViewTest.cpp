@@ -484,7 +484,8 @@ class PageDocumentTest : public tolvane::test::TolvaneTest {
 };
 
 // A line break ends its line where it stands, within whatever holds it: the words after it
-// start the next line, a second break in a row leaves an empty line, and a break that ends a
+// start the next line, a second break in a row leaves an empty line, so does a break with
+// nothing before it on its line (a block's start, or after a block), and a break that ends a
 // block adds no line of its own.
 TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
     const auto height = [](const std::string& body) {
@@ -519,6 +520,20 @@ TEST_F(PageDocumentTest, ALineBreakStartsANewLine) {
         {"<ul><li>A<br>B</li></ul>", "<ul><li><div>A</div><div>B</div></li></ul>"},
         {"<ol><li>A<br><br>B</li><li>C<br></li></ol>",
          "<ol><li><div>A</div><div>B</div><div>C</div></li><li>D</li></ol>"},
+        {"<div>X</div><br>Y", "<div>X</div><div>B</div><div>Y</div>"},
+        {"<div>X</div><br><br>Y", "<div>X</div><div>B</div><div>C</div><div>Y</div>"},
+        {"<div>X</div><br><b>Y</b>", "<div>X</div><div>B</div><div>Y</div>"},
+        {"<div>X</div><br>Y<div>Z</div>", "<div>X</div><div>B</div><div>Y</div><div>Z</div>"},
+        {"<div>X</div><br>", "<div>X</div><div>B</div>"},
+        {"<div>X</div><br><br>", "<div>X</div><div>B</div><div>C</div>"},
+        {"<div>X</div><b><br></b><div>Y</div>", "<div>X</div><div>B</div><div>Y</div>"},
+        {"<div>X</div><b><br><br></b><div>Y</div>", "<div>X</div><div>B</div><div>C</div><div>Y</div>"},
+        {"<br><div>Y</div>", "<div>A</div><div>Y</div>"},
+        {"<div>X</div><br><img width=10 height=10><div>Y</div>",
+         "<div>X</div><div>B</div><img width=10 height=10><div>Y</div>"},
+        {"<ul><li><div>X</div><br>Y</li></ul>", "<ul><li><div>X</div><div>B</div><div>Y</div></li></ul>"},
+        {"<table><tr><td><div>X</div><br></td></tr></table>",
+         "<table><tr><td><div>X</div><div>B</div></td></tr></table>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);

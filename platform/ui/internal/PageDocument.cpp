@@ -881,14 +881,16 @@ class Guarded final : public Tag, public GuardedElement {
         if (!this->m_children.empty()) this->remove_before_after();
     }
 
-    // The renderer gives a line no height when it holds nothing but a line break and starts
-    // a block, or follows a block with the break inside an inline element: <div><br></div>,
-    // <p><b><br>A</b></p>, <li><br>x</li> and a page of one <br> showed no line, <br><br>
-    // one. A character of no width before such a break holds its line, as a browser shows
-    // it. A break of the block's own after a block has its line (a hold there added one),
-    // and so has one after a break: those are left as they are (a page of breaks in a row
-    // gains no element for each). List items are the renderer's own elements: each is
-    // walked from the guarded element around it.
+    // The renderer starts a new line at each line break, where a browser ends the line the
+    // break stands on. Breaks with nothing before them on their line, at a block's start or
+    // after a block, lost a line: <div><br>A</div>, <div>X</div><br>Y, <li><br>x</li> and
+    // <p>A</p><b><br>B</b> showed no empty line, <div>X</div><br> and a page of <br><br> one
+    // too few. A character of no width before the first of them holds its line, as a browser
+    // shows it. Where nothing but breaks stands before the next block the renderer gives their
+    // lines already (<p>A</p><br><p>B</p>, <br><div>Y</div>): a hold there added one. Breaks
+    // after content on their line are left as they are (a page of breaks in a row gains no
+    // element for each). List items are the renderer's own elements: each is walked from the
+    // guarded element around it.
     void holdBreaksThatStartLines() {
         if (this->m_display == litehtml::display_inline || this->m_display == litehtml::display_none) return;
         auto doc = this->get_document();
@@ -897,13 +899,33 @@ class Guarded final : public Tag, public GuardedElement {
             litehtml::html_tag* parent;
             std::size_t next;
         };
-        enum class Line { Starts, AfterBlock, Holds };
+        // The first break of breaks that stand before any content, which needs a hold unless
+        // the next block comes before any content after the last of them.
+        struct FirstBreak {
+            litehtml::html_tag* parent = nullptr;
+            std::size_t index = 0;  // in its parent's children
+            std::size_t place = 0;  // its parent's in the walk
+        };
         std::vector<litehtml::html_tag*> blocks{this};
         while (!blocks.empty()) {
             // Inline elements nest as deep as a page has them: walked without recursion.
             std::vector<Place> walk{{blocks.back(), 0}};
             blocks.pop_back();
-            Line line = Line::Starts;
+            bool lineHolds = false;  // content, or a break, on the line so far
+            bool contentAfterBreak = false;
+            std::optional<FirstBreak> first;
+            const auto settle = [&](bool needed) {
+                if (needed) {
+                    auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
+                    auto& children = first->parent->children();
+                    hold->parent(first->parent->shared_from_this());
+                    children.insert(children.begin() + std::ptrdiff_t(first->index), hold);
+                    hold->parse_styles(false);
+                    if (first->place < walk.size() && walk[first->place].parent == first->parent)
+                        ++walk[first->place].next;
+                }
+                first.reset();
+            };
             while (!walk.empty()) {
                 Place& at = walk.back();
                 auto& children = at.parent->children();
@@ -917,23 +939,21 @@ class Guarded final : public Tag, public GuardedElement {
                     continue;
                 auto* tag = dynamic_cast<litehtml::html_tag*>(e.get());
                 if (e->is_break()) {
-                    if (line == Line::Starts || (line == Line::AfterBlock && walk.size() > 1)) {
-                        auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
-                        hold->parent(at.parent->shared_from_this());
-                        children.insert(children.begin() + std::ptrdiff_t(at.next - 1), hold);
-                        hold->parse_styles(false);
-                        ++at.next;
-                    }
-                    line = Line::Holds;
-                } else if (tag && e->get_display() == litehtml::display_inline) {
+                    if (!lineHolds) first = FirstBreak{at.parent, at.next - 1, walk.size() - 1};
+                    lineHolds = true;
+                    contentAfterBreak = false;
+                } else if (tag && e->get_display() == litehtml::display_inline &&
+                           !dynamic_cast<litehtml::el_image*>(tag)) {  // a picture holds its line
                     walk.push_back({tag, 0});
                 } else if (e->is_inline_box()) {
-                    line = Line::Holds;
+                    lineHolds = contentAfterBreak = true;
                 } else {
+                    if (first) settle(contentAfterBreak);
                     if (tag && !dynamic_cast<GuardedElement*>(tag)) blocks.push_back(tag);
-                    line = Line::AfterBlock;
+                    lineHolds = false;
                 }
             }
+            if (first) settle(true);
         }
     }
 
