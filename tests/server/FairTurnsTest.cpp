@@ -32,16 +32,18 @@ Behind herSignInBehind(ServerTest& test, const Server& server, int count, const 
     std::vector<std::future<json>> theirs;
     std::future<json> herAnswer;
     const size_t earlier = test.turnsTaken(WorkLane::hashing).size();
-    // Every one of his is held, queued or answered, and `more` besides are queued. Some may
-    // be kept from the lane on purpose (a slowed network's next try waits for its last): once
-    // nothing has moved for a few seconds, the order they took decides as it is.
+    // Every one of his is held, queued or answered, and `more` besides are queued. Refused,
+    // some may be kept from the lane on purpose (a slowed network's next try waits for its
+    // last): once nothing has moved for a few seconds, the order they took decides as it is.
+    // Taken, every one reaches the lane, however long a busy machine takes to bring it there.
+    const auto patience = refused ? std::chrono::seconds(5) : std::chrono::seconds(60);
     auto lineUp = [&](int more) {
         const int held = Settings{}.slowWorkers;
         auto seen = [&] { return static_cast<int>(server.waitingToHash()) + theirsAnswered.load(); };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto moved = std::chrono::steady_clock::now();
         for (int last = seen(); last < count - held + more && std::chrono::steady_clock::now() < deadline &&
-                                std::chrono::steady_clock::now() - moved < std::chrono::seconds(5);) {
+                                std::chrono::steady_clock::now() - moved < patience;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (int now = seen(); now != last) last = now, moved = std::chrono::steady_clock::now();
         }
