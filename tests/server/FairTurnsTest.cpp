@@ -1,5 +1,6 @@
 // The slow lanes take turns between senders: a stranger's numbers (his connections, his
 // networks, his throwaway accounts) buy him no place before other people.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -18,6 +19,10 @@ struct Behind {
     int theirsBefore = 0;
     std::optional<Sender> hers;
 };
+
+// Of his taken before hers when she goes before his queue: the two held, and one taken at
+// once beside hers (the two threads may note theirs in either order).
+constexpr int kAheadOfHisQueue = 3;
 
 // Her request (`hers`, from `herNetwork`), sent once `count` requests of his (`his(i)`) hold
 // both threads of the hashing lane and queue behind them. On the test's lane clock the two held
@@ -129,7 +134,7 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
         [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
         [&] { return signIn("127.0.0.9", kMother, "hers12"); }, "127.0.0.9");
     EXPECT_EQ(code(behind.answer), "00000");
-    EXPECT_LT(behind.theirsBefore, kTheirs / 2) << "of his taken before hers";
+    EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
 }
 
 // She signs up from her phone, and her first sign-in (which hashes) comes while two other
@@ -209,7 +214,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         // The two held hashed for a second: their senders stand there, below what a sign-up
         // owes and above what her own sign-up's hash cost her.
         if (c.ownPlace) {
-            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers";
+            EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of theirs taken before hers";
         } else {
             EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4) << "of theirs taken before hers";
         }
@@ -364,7 +369,7 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
             },
             "127.0.0.9");
         EXPECT_EQ(code(behind.answer), "00000");
-        EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of his taken before hers";
+        EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
     }
 }
 
@@ -406,16 +411,15 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
             [&] { return signIn("127.0.0.9", password, "hers"); }, "127.0.0.9", true);
         EXPECT_EQ(code(behind.answer), "00000") << behind.answer.dump();
         // Behind his queue she would come after nearly all of his.
-        EXPECT_LT(behind.theirsBefore, kTheirs / 2) << "of his taken before hers";
+        EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
         if (behind.hers) {
             EXPECT_TRUE(behind.hers->ownPlace);
         }
         auto taken = turnsTaken(WorkLane::hashing);
-        for (size_t i = earlier; i < taken.size(); ++i) {
-            if (taken[i].network != "127.0.0.9") {
-                EXPECT_FALSE(taken[i].ownPlace) << taken[i].network;
-            }
-        }
+        EXPECT_EQ(std::count_if(taken.begin() + static_cast<std::ptrdiff_t>(earlier), taken.end(),
+                                [](const Sender& one) { return one.network != "127.0.0.9" && one.ownPlace; }),
+                  0)
+            << "of his guesses taken as her own place";
     }
 }
 
@@ -448,7 +452,7 @@ TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
     if (behind.hers) {
         EXPECT_TRUE(behind.hers->ownPlace);
     }
-    EXPECT_LT(behind.theirsBefore, kTheirs / 2) << "of his taken before hers";
+    EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
 }
 
 // Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends

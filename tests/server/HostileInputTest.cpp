@@ -452,9 +452,10 @@ TEST_F(ServerTest, APictureTooCostlyToCheckIsRefusedOnItsHeader) {
 
 // Strangers of four accounts on four networks keep their uploads in flight, more than the
 // pictures' lane has threads; another person's upload waits behind their first turns only, not
-// behind all they queued: fewer than half of theirs are taken before hers. The same holds when
-// the four accounts send from one network, and when one account sends from four. Their pictures
-// are refused, and charged to them all the same.
+// behind all they queued: fewer than half of theirs are taken before hers. When the four
+// accounts send from one network, or one account from four, they are one sender: only the two
+// being checked when she came (and one taken beside hers) go first. Their pictures are refused,
+// and charged to them all the same.
 TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
     useLaneClock();
     const std::string victim = login(kTeacher);
@@ -463,14 +464,15 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
     struct Case {
         const char* what;
         std::function<std::string(int)> token, address;
+        size_t most;  // of theirs taken before hers
     };
     const Case cases[] = {
         {"four accounts, four networks", [&](int i) { return accounts[static_cast<size_t>(i)]; },
-         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }, 6},
         {"four accounts, one network", [&](int i) { return accounts[static_cast<size_t>(i)]; },
-         [](int) { return std::string("127.0.0.2"); }},
+         [](int) { return std::string("127.0.0.2"); }, 3},
         {"one account, four networks", [&](int) { return accounts[0]; },
-         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }, 3},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -510,7 +512,7 @@ TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
         size_t before = 0;
         while (earlier + before < taken.size() && taken[earlier + before].network != "127.0.0.9") ++before;
         EXPECT_LT(earlier + before, taken.size()) << "her upload took no turn";
-        EXPECT_LE(before, 6u) << "of theirs taken before hers, of 12";
+        EXPECT_LE(before, c.most) << "of theirs taken before hers, of 12";
     }
 }
 
