@@ -17,6 +17,7 @@ namespace {
 struct Behind {
     json answer;
     int theirsBefore = 0;
+    int theirsTaken = 0;  // of his that took a turn of the lane at all
     std::optional<Sender> hers;
 };
 
@@ -47,10 +48,14 @@ Behind herSignInBehind(ServerTest& test, const Server& server, int count, const 
         auto seen = [&] { return static_cast<int>(server.waitingToHash()) + theirsAnswered.load(); };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto moved = std::chrono::steady_clock::now();
-        for (int last = seen(); last < count - held + more && std::chrono::steady_clock::now() < deadline &&
-                                std::chrono::steady_clock::now() - moved < patience;) {
+        int last = seen();
+        for (; last < count - held + more && std::chrono::steady_clock::now() < deadline &&
+               std::chrono::steady_clock::now() - moved < patience;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (int now = seen(); now != last) last = now, moved = std::chrono::steady_clock::now();
+        }
+        if (!refused) {
+            EXPECT_GE(last, count - held + more) << "waiting for the lane, of " << count + more;
         }
     };
     {
@@ -80,6 +85,7 @@ Behind herSignInBehind(ServerTest& test, const Server& server, int count, const 
         if (taken[i].network == herNetwork) behind.hers = taken[i];
         else ++behind.theirsBefore;
     }
+    for (size_t i = earlier; i < taken.size(); ++i) behind.theirsTaken += taken[i].network != herNetwork;
     EXPECT_TRUE(behind.hers) << "her request took no turn of the hashing lane";
     return behind;
 }
@@ -151,15 +157,20 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
     struct Case {
         const char* what;
         std::vector<const char*> theirs;  // demo accounts: no sign-up of their own to owe for
+        // The networks theirs come from, one an account: behind them she waits for their whole
+        // queue only while one of them has nothing running, as four on two threads always do
+        // (with two, she goes as soon as one runs out).
+        const char* theirNetworks;
         const char* signsUpFrom;
         int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
         bool ownPlace;  // taken as her account's own place: it owes nothing, and goes before their queue
     } cases[] = {
-        {"from where she signed up", {kFather, kChenMum}, "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
+        {"from where she signed up", {kFather, kChenMum}, "127.0.0.", "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
         {"from a network her account never signed in from",
-         {kHuangDad, kChildless},
+         {kHuangDad, kChildless, kNewcomer, kCounsellor},
+         "127.0.12.",
          "127.0.7.1",
          0,
          "13612348802",
@@ -167,6 +178,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          false},
         {"from where she signed up after 2 others did",
          {kMother, kTeacher},
+         "127.0.0.",
          "127.0.9.1",
          2,
          "13612348803",
@@ -174,6 +186,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          true},
         {"from where she signed up after 20 others did",
          {kPrincipal, kGradeHead},
+         "127.0.0.",
          "127.0.10.1",
          20,
          "13612348804",
@@ -199,8 +212,9 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         Behind behind = herSignInBehind(
             *this, *server, kTheirs,
             [&](int i) {
-                return postFrom("127.0.0." + std::to_string(2 + i % 2), "user/login.do",
-                                {{"phone", c.theirs[i % 2]}, {"password", "their12"}, {"imei", "t"}});
+                const size_t their = static_cast<size_t>(i) % c.theirs.size();
+                return postFrom(c.theirNetworks + std::to_string(2 + their), "user/login.do",
+                                {{"phone", c.theirs[their]}, {"password", "their12"}, {"imei", "t"}});
             },
             [&] {
                 return postFrom(c.signsInFrom, "user/login.do",
@@ -214,9 +228,10 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         // The two held hashed for a second: their senders stand there, below what a sign-up
         // owes and above what her own sign-up's hash cost her.
         if (c.ownPlace) {
-            EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of theirs taken before hers";
+            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers";
         } else {
-            EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4) << "of theirs taken before hers";
+            EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4)
+                << "of theirs taken before hers, of " << behind.theirsTaken << " taken";
         }
     }
 }
