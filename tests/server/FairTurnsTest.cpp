@@ -18,6 +18,7 @@ struct Behind {
     json answer;
     int theirsBefore = 0;
     int theirsTaken = 0;  // of his that took a turn of the lane at all
+    std::string turns;    // the networks of the turns taken, hers marked
     std::optional<Sender> hers;
 };
 
@@ -27,13 +28,14 @@ constexpr int kAheadOfHisQueue = 3;
 
 // Her request (`hers`, from `herNetwork`), sent once `count` requests of his (`his(i)`) hold
 // both threads of the hashing lane and queue behind them. On the test's lane clock the two held
-// cost a second each and every other hash kLaneCost: the order of turns is the lanes' alone,
+// cost `heldFor` each and every other hash kLaneCost: the order of turns is the lanes' alone,
 // whatever the machine's load. One of his refused at once by a lock ("10005") never reaches
 // the lane. Every one of his must be answered too: as taken, or with a refusal when `refused`.
 // Each step waits for the lane's own queue, not for time to pass: on a busy machine his
 // requests may take seconds to reach it.
 Behind herSignInBehind(ServerTest& test, const Server& server, int count, const std::function<json(int)>& his,
-                       const std::function<json()>& hers, const std::string& herNetwork, bool refused = false) {
+                       const std::function<json()>& hers, const std::string& herNetwork, bool refused = false,
+                       std::chrono::milliseconds heldFor = std::chrono::seconds(1)) {
     std::atomic<int> theirsAnswered{0};
     std::vector<std::future<json>> theirs;
     std::future<json> herAnswer;
@@ -71,7 +73,7 @@ Behind herSignInBehind(ServerTest& test, const Server& server, int count, const 
         lineUp(0);
         herAnswer = std::async(std::launch::async, hers);
         lineUp(1);
-        test.advanceLanes(std::chrono::seconds(1));
+        test.advanceLanes(heldFor);
     }
     Behind behind;
     behind.answer = herAnswer.get();
@@ -85,7 +87,10 @@ Behind herSignInBehind(ServerTest& test, const Server& server, int count, const 
         if (taken[i].network == herNetwork) behind.hers = taken[i];
         else ++behind.theirsBefore;
     }
-    for (size_t i = earlier; i < taken.size(); ++i) behind.theirsTaken += taken[i].network != herNetwork;
+    for (size_t i = earlier; i < taken.size(); ++i) {
+        behind.theirsTaken += taken[i].network != herNetwork;
+        behind.turns += (taken[i].network == herNetwork ? "HERS" : taken[i].network) + " ";
+    }
     EXPECT_TRUE(behind.hers) << "her request took no turn of the hashing lane";
     return behind;
 }
@@ -143,7 +148,7 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
     EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
 }
 
-// She signs up from her phone, and her first sign-in (which hashes) comes while two other
+// She signs up from her phone, and her first sign-in (which hashes) comes while other
 // people's sign-ins, from a network each, hold both threads of the hashing lane and queue
 // behind them. From the phone and network she signed up from, it owes nothing for her sign-up,
 // nor for the accounts others signed up there just before her (a family's, a school's), and
@@ -165,9 +170,21 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
+        // What the two held of theirs cost: where she goes first, well above what the sign-ups
+        // there cost her network; where she waits, a few hashes' worth, so that theirs begin
+        // about level and share their turns out evenly to the end.
+        std::chrono::milliseconds heldFor;
         bool ownPlace;  // taken as her account's own place: it owes nothing, and goes before their queue
     } cases[] = {
-        {"from where she signed up", {kFather, kChenMum}, "127.0.0.", "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
+        {"from where she signed up",
+         {kFather, kChenMum},
+         "127.0.0.",
+         "127.0.7.1",
+         0,
+         "13612348801",
+         "127.0.7.1",
+         std::chrono::seconds(10),
+         true},
         {"from a network her account never signed in from",
          {kHuangDad, kChildless, kNewcomer, kCounsellor},
          "127.0.12.",
@@ -175,6 +192,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          0,
          "13612348802",
          "127.0.8.1",
+         std::chrono::seconds(1),
          false},
         {"from where she signed up after 2 others did",
          {kMother, kTeacher},
@@ -183,6 +201,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          2,
          "13612348803",
          "127.0.9.1",
+         std::chrono::seconds(10),
          true},
         {"from where she signed up after 20 others did",
          {kPrincipal, kGradeHead},
@@ -191,6 +210,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          20,
          "13612348804",
          "127.0.10.1",
+         std::chrono::seconds(10),
          true},
     };
     int others = 0;
@@ -220,18 +240,18 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
                 return postFrom(c.signsInFrom, "user/login.do",
                                 {{"phone", c.phone}, {"password", "abc123"}, {"imei", "hers"}});
             },
-            c.signsInFrom);
+            c.signsInFrom, false, c.heldFor);
         EXPECT_EQ(code(behind.answer), "00000") << behind.answer.dump();
         if (behind.hers) {
             EXPECT_EQ(behind.hers->ownPlace, c.ownPlace);
         }
-        // The two held hashed for a second: their senders stand there, below what a sign-up
-        // owes and above what her own sign-up's hash cost her.
+        // Their senders stand below what a sign-up owes and above what her own sign-up's hash
+        // cost her.
         if (c.ownPlace) {
-            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers";
+            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers: " << behind.turns;
         } else {
             EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4)
-                << "of theirs taken before hers, of " << behind.theirsTaken << " taken";
+                << "of theirs taken before hers, of " << behind.theirsTaken << " taken: " << behind.turns;
         }
     }
 }
