@@ -348,10 +348,10 @@ TEST(LanesTest, HerFirstSignInAfterSigningUpWaitsForNoPileOfStrangers) {
 
 // She signed up a moment ago and signs in from a new place (a phone on another network) just
 // after a crowd's first sign-ins came: throwaway accounts signing in where they were signed up,
-// twenty a network, or strangers without accounts naming phones that have none. Each row: the
-// crowd's networks, accounts a network, and how long before her sign-up theirs were made (none:
-// strangers). She goes within those taken before she came, the two running then and one turn
-// of each network, not once the whole crowd has gone.
+// twenty a network, or strangers without accounts guessing at ten people's from their own
+// networks. Each row: the crowd's networks, accounts a network, and how long before her sign-up
+// theirs were made (none: strangers). She goes within those taken before she came, the two
+// running then and one turn of each network, not once the whole crowd has gone.
 TEST(LanesTest, HerFirstSignInFromANewPlaceWaitsForNoCrowdOfFirsts) {
     const double debt = std::chrono::duration<double>(Lanes::kNewcomerDebt).count();
     struct Case {
@@ -362,7 +362,7 @@ TEST(LanesTest, HerFirstSignInFromANewPlaceWaitsForNoCrowdOfFirsts) {
         {"15 networks' throwaways, signed up just before her", 15, 20, 2},
         {"15 networks' throwaways, signed up 5 minutes before her", 15, 20, 300},
         {"5 networks' throwaways, signed up just before her", 5, 20, 2},
-        {"strangers on 64 networks naming phones without accounts", 64, 15, std::nullopt},
+        {"strangers on 64 networks guessing at ten people's accounts", 64, 15, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,7 +378,11 @@ TEST(LanesTest, HerFirstSignInFromANewPlaceWaitsForNoCrowdOfFirsts) {
                              Clock::time_point{} + std::chrono::seconds(static_cast<int>(start) - 3 - *c.signedUpAhead),
                              true);
                 }
-                jobs.push_back({"t", {from, account}, 0, 0.05});
+                jobs.push_back({"t",
+                                c.signedUpAhead
+                                    ? Sender{from, account}
+                                    : Sender{from, "person" + std::to_string((network * c.accounts + i) % 10), false},
+                                0, 0.05});
             }
         }
         lane.owe({"10.9.0.1", "her"}, debt, Clock::time_point{} + std::chrono::seconds(static_cast<int>(start) - 3),
