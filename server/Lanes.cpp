@@ -366,7 +366,20 @@ void Turns::owe(const Sender& sender, double seconds, Clock::time_point now, boo
 size_t Turns::waiting() const { return state_->waiting; }
 size_t Turns::remembered() const { return state_->shares.size(); }
 
-FairLane::FairLane(Turns::Newcomers newcomers) : turns_(newcomers) {}
+namespace {
+
+Clock::time_point (*laneClock)() = nullptr;
+std::function<void(WorkLane, const Sender&)> turnWatcher;
+
+Clock::time_point laneNow() { return laneClock ? laneClock() : Clock::now(); }
+
+}  // namespace
+
+void setLaneClock(Clock::time_point (*now)()) { laneClock = now; }
+
+void setTurnWatcher(std::function<void(WorkLane, const Sender&)> watcher) { turnWatcher = std::move(watcher); }
+
+FairLane::FairLane(Turns::Newcomers newcomers) : turns_(newcomers, laneNow()) {}
 
 FairLane::~FairLane() { stop(); }
 
@@ -401,7 +414,7 @@ void FairLane::start(int threads, int firstWorker, int niceness, const std::func
                         return (free_ > 0 && turns_.waiting() > 0) || (stopping_ && turns_.waiting() == 0);
                     });
                     --idle_;
-                    auto next = turns_.next(Clock::now());
+                    auto next = turns_.next(laneNow());
                     if (!next) return;
                     --free_;
                     waiting_ = turns_.waiting();
@@ -416,9 +429,9 @@ void FairLane::start(int threads, int firstWorker, int niceness, const std::func
                     job = std::move(found->second);
                     jobs_.erase(found);
                 }
-                current = {spare_ > 0 ? this : nullptr, ticket, Clock::now(), 0};
+                current = {spare_ > 0 ? this : nullptr, ticket, laneNow(), 0};
                 job(worker);
-                auto ended = Clock::now();
+                auto ended = laneNow();
                 double used = current.used + std::chrono::duration<double>(ended - current.since).count();
                 current = {};
                 {
@@ -440,7 +453,7 @@ void FairLane::stepAside() {
     std::unique_lock lock(mutex_);
     // Another job may start in its place only on a thread that waits for one.
     if (idle_ == 0) return;
-    auto now = Clock::now();
+    auto now = laneNow();
     if (!turns_.aside(current.ticket, now)) return;
     current.used += std::chrono::duration<double>(now - current.since).count();
     halfway_[current.ticket] = false;
@@ -449,7 +462,7 @@ void FairLane::stepAside() {
     ready_.notify_one();
     resumed_.wait(lock, [&] { return halfway_.at(current.ticket); });
     halfway_.erase(current.ticket);
-    current.since = Clock::now();
+    current.since = laneNow();
 }
 
 void FairLane::stop() {
@@ -466,7 +479,7 @@ bool FairLane::submit(const Sender& sender, std::function<void(int)> job) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
-        jobs_.emplace(turns_.add(sender, Clock::now()), std::move(job));
+        jobs_.emplace(turns_.add(sender, laneNow()), std::move(job));
         waiting_ = turns_.waiting();
     }
     ready_.notify_one();
@@ -475,7 +488,7 @@ bool FairLane::submit(const Sender& sender, std::function<void(int)> job) {
 
 void FairLane::owe(const Sender& sender, double seconds, bool sparesItsPlace) {
     std::lock_guard lock(mutex_);
-    turns_.owe(sender, seconds, Clock::now(), sparesItsPlace);
+    turns_.owe(sender, seconds, laneNow(), sparesItsPlace);
 }
 
 bool FairLane::stalled() const {
@@ -515,6 +528,12 @@ auto& Lanes::lane(Self& self, WorkLane which) {
 }
 
 bool Lanes::submit(WorkLane which, const Sender& sender, std::function<void(int)> job) {
+    if (turnWatcher) {
+        job = [which, sender, job = std::move(job)](int worker) {
+            turnWatcher(which, sender);
+            job(worker);
+        };
+    }
     return lane(*this, which).submit(sender, std::move(job));
 }
 

@@ -146,6 +146,13 @@ class FairLane {
 // for the processor, so that it never holds every worker.
 enum class WorkLane { ordinary, hashing, pictures };
 
+// For tests, set while no lane runs: the clock the lanes' threads read (steady_clock's while
+// none is set), so that a test says what each job costs instead of the machine's load; and a
+// hook told of each job as its turn comes, with its lane and sender (two jobs taken at once on
+// two threads may be told in either order).
+void setLaneClock(Turns::Clock::time_point (*now)());
+void setTurnWatcher(std::function<void(WorkLane, const Sender&)> watcher);
+
 // The server's three lanes. Ordinary requests take turns by network alone (a newcomer at the
 // lightest); the hashing and pictures' lanes by network and account (a newcomer at the median),
 // their threads at nice 10. A request's pictures are each a turn of their own: between two, it

@@ -584,4 +584,6 @@ size_t Server::bodyBytesOnDisk() const { return impl_->http ? impl_->http->bodyB
 
 size_t Server::waitingToHash() const { return impl_->http ? impl_->http->waitingFor(WorkLane::hashing) : 0; }
 
+size_t Server::waitingToDecode() const { return impl_->http ? impl_->http->waitingFor(WorkLane::pictures) : 0; }
+
 }  // namespace tolvane_server

@@ -53,6 +53,8 @@ class Server {
     size_t bodyBytesOnDisk() const;
     // Requests waiting for the hashing lane's threads now (for tests that line requests up).
     size_t waitingToHash() const;
+    // Requests waiting for the pictures' lane's threads now.
+    size_t waitingToDecode() const;
 
   private:
     struct Impl;

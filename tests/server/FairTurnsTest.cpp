@@ -1,8 +1,10 @@
 // The slow lanes take turns between senders: a stranger's numbers (his connections, his
 // networks, his throwaway accounts) buy him no place before other people.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 
 #include "ServerFixture.h"
 
@@ -10,30 +12,50 @@ namespace tolvane_server::test {
 
 namespace {
 
-// Her sign-in (`hers`), sent once `count` requests of his (`his(i)`) hold both threads of the
-// hashing lane and queue behind them; the answer carries in "theirsBefore" how many of his
-// that waited for the lane were answered before hers (one refused at once by a lock, "10005",
-// never stood in her way: how many of those come early is up to the clock). Every one of his
-// must be answered too: as taken, or with a refusal when `refused`. Each step waits for the
-// lane's own queue, not for time to pass: on a busy machine his requests may take seconds to
-// reach it.
-json herSignInBehind(const Server& server, int count, const std::function<json(int)>& his,
-                     const std::function<json()>& herSignIn, bool refused = false) {
-    std::atomic<int> theirsDone{0}, theirsAnswered{0};
+// What became of her request among his: her reply, how many of his the hashing lane took
+// before hers, and the sender her turn was taken as.
+struct Behind {
+    json answer;
+    int theirsBefore = 0;
+    int theirsTaken = 0;  // of his that took a turn of the lane at all
+    std::optional<Sender> hers;
+};
+
+// Of his taken before hers when she goes before his queue: the two held, and one taken at
+// once beside hers (the two threads may note theirs in either order).
+constexpr int kAheadOfHisQueue = 3;
+
+// Her request (`hers`, from `herNetwork`), sent once `count` requests of his (`his(i)`) hold
+// both threads of the hashing lane and queue behind them. On the test's lane clock the two held
+// cost a second each and every other hash kLaneCost: the order of turns is the lanes' alone,
+// whatever the machine's load. One of his refused at once by a lock ("10005") never reaches
+// the lane. Every one of his must be answered too: as taken, or with a refusal when `refused`.
+// Each step waits for the lane's own queue, not for time to pass: on a busy machine his
+// requests may take seconds to reach it.
+Behind herSignInBehind(ServerTest& test, const Server& server, int count, const std::function<json(int)>& his,
+                       const std::function<json()>& hers, const std::string& herNetwork, bool refused = false) {
+    std::atomic<int> theirsAnswered{0};
     std::vector<std::future<json>> theirs;
-    std::future<json> hers;
-    // Every one of his is held, queued or answered, and `more` besides are queued. Some may
-    // be kept from the lane on purpose (a slowed network's next try waits for its last): once
-    // nothing has moved for a few seconds, the order they took decides as it is.
+    std::future<json> herAnswer;
+    const size_t earlier = test.turnsTaken(WorkLane::hashing).size();
+    // Every one of his is held, queued or answered, and `more` besides are queued. Refused,
+    // some may be kept from the lane on purpose (a slowed network's next try waits for its
+    // last): once nothing has moved for a few seconds, the order they took decides as it is.
+    // Taken, every one reaches the lane, however long a busy machine takes to bring it there.
+    const auto patience = refused ? std::chrono::seconds(5) : std::chrono::seconds(60);
     auto lineUp = [&](int more) {
         const int held = Settings{}.slowWorkers;
         auto seen = [&] { return static_cast<int>(server.waitingToHash()) + theirsAnswered.load(); };
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         auto moved = std::chrono::steady_clock::now();
-        for (int last = seen(); last < count - held + more && std::chrono::steady_clock::now() < deadline &&
-                                std::chrono::steady_clock::now() - moved < std::chrono::seconds(5);) {
+        int last = seen();
+        for (; last < count - held + more && std::chrono::steady_clock::now() < deadline &&
+               std::chrono::steady_clock::now() - moved < patience;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (int now = seen(); now != last) last = now, moved = std::chrono::steady_clock::now();
+        }
+        if (!refused) {
+            EXPECT_GE(last, count - held + more) << "waiting for the lane, of " << count + more;
         }
     };
     {
@@ -41,29 +63,31 @@ json herSignInBehind(const Server& server, int count, const std::function<json(i
         for (int i = 0; i < count; ++i) {
             theirs.push_back(std::async(std::launch::async, [&, i] {
                 json answer = his(i);
-                if (code(answer) != "10005") ++theirsDone;
                 ++theirsAnswered;
                 return answer;
             }));
         }
         EXPECT_TRUE(held.waitHeld(Settings{}.slowWorkers));
         lineUp(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        hers = std::async(std::launch::async, [&] {
-            json answer = herSignIn();
-            answer["theirsBefore"] = theirsDone.load();
-            return answer;
-        });
+        herAnswer = std::async(std::launch::async, hers);
         lineUp(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        test.advanceLanes(std::chrono::seconds(1));
     }
-    json answer = hers.get();
+    Behind behind;
+    behind.answer = herAnswer.get();
     for (auto& one : theirs) {
         std::string answered = code(one.get());
         if (refused) EXPECT_TRUE(answered == "10003" || answered == "10005") << answered;
         else EXPECT_EQ(answered, "00000");
     }
-    return answer;
+    auto taken = test.turnsTaken(WorkLane::hashing);
+    for (size_t i = earlier; i < taken.size() && !behind.hers; ++i) {
+        if (taken[i].network == herNetwork) behind.hers = taken[i];
+        else ++behind.theirsBefore;
+    }
+    for (size_t i = earlier; i < taken.size(); ++i) behind.theirsTaken += taken[i].network != herNetwork;
+    EXPECT_TRUE(behind.hers) << "her request took no turn of the hashing lane";
+    return behind;
 }
 
 }  // namespace
@@ -95,6 +119,7 @@ TEST_F(ServerTest, AnAccountSigningInAgainAndAgainPaysOneHash) {
 // the hashing lane has threads; another person's sign-in from elsewhere goes before his
 // queue, not after it.
 TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
+    useLaneClock();
     login(kTeacher);  // sign-ins are known to hash from here on
     // His account is his own (the demo accounts share one stored hash: hers must not be his).
     const char* stranger = "13612349999";
@@ -102,13 +127,20 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
     auto signIn = [this](const std::string& from, const char* phone, const char* password) {
         return postFrom(from, "user/login.do", {{"phone", phone}, {"password", password}, {"imei", "t"}});
     };
+    // A password of her own, never checked right: her sign-in hashes, in the lane (the demo
+    // accounts' one was just found right, and would be taken with no hash).
+    json in = signIn("127.0.0.9", kMother, "demo1234");
+    ASSERT_EQ(code(postFrom("127.0.0.9", "user/password/update.do",
+                            {{"password", "demo1234"}, {"newPassword", "hers12"}}, in.value("accessToken", ""))),
+              "00000");
     constexpr int kTheirs = 40;
     // His first two hold both threads of the lane while the rest queue behind them.
-    json answer = herSignInBehind(
-        *server, kTheirs, [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
-        [&] { return signIn("127.0.0.9", kMother, "demo1234"); });
-    EXPECT_EQ(code(answer), "00000");
-    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+    Behind behind = herSignInBehind(
+        *this, *server, kTheirs,
+        [&](int i) { return signIn("127.0.0." + std::to_string(2 + i % 4), stranger, "abc123"); },
+        [&] { return signIn("127.0.0.9", kMother, "hers12"); }, "127.0.0.9");
+    EXPECT_EQ(code(behind.answer), "00000");
+    EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
 }
 
 // She signs up from her phone, and her first sign-in (which hashes) comes while two other
@@ -119,20 +151,26 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
 // sign-up as a throwaway account's would, and waits behind their queue.
 TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
     // An hour passes on the guards' clock after the others sign up, so that her address has
-    // a sign-up of its hour left for her; the lanes' debts fade by the steady clock alone.
+    // a sign-up of its hour left for her; the lanes' debts fade by their own clock alone.
+    useLaneClock();
     useTestClock();
     struct Case {
         const char* what;
         std::vector<const char*> theirs;  // demo accounts: no sign-up of their own to owe for
+        // The networks theirs come from, one an account: behind them she waits for their whole
+        // queue only while one of them has nothing running, as four on two threads always do
+        // (with two, she goes as soon as one runs out).
+        const char* theirNetworks;
         const char* signsUpFrom;
         int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
-        bool beforeTheirs;
+        bool ownPlace;  // taken as her account's own place: it owes nothing, and goes before their queue
     } cases[] = {
-        {"from where she signed up", {kFather, kChenMum}, "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
+        {"from where she signed up", {kFather, kChenMum}, "127.0.0.", "127.0.7.1", 0, "13612348801", "127.0.7.1", true},
         {"from a network her account never signed in from",
-         {kHuangDad, kChildless},
+         {kHuangDad, kChildless, kNewcomer, kCounsellor},
+         "127.0.12.",
          "127.0.7.1",
          0,
          "13612348802",
@@ -140,6 +178,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          false},
         {"from where she signed up after 2 others did",
          {kMother, kTeacher},
+         "127.0.0.",
          "127.0.9.1",
          2,
          "13612348803",
@@ -147,6 +186,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
          true},
         {"from where she signed up after 20 others did",
          {kPrincipal, kGradeHead},
+         "127.0.0.",
          "127.0.10.1",
          20,
          "13612348804",
@@ -169,24 +209,29 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
             {{"phone", c.phone}, {"validCode", "1234"}, {"password", "abc123"}, {"role", 0}, {"imei", "hers"}});
         ASSERT_EQ(code(made), "00000") << made.dump();
         constexpr int kTheirs = 40;
-        json answer = herSignInBehind(
-            *server, kTheirs,
+        Behind behind = herSignInBehind(
+            *this, *server, kTheirs,
             [&](int i) {
-                return postFrom("127.0.0." + std::to_string(2 + i % 2), "user/login.do",
-                                {{"phone", c.theirs[i % 2]}, {"password", "their12"}, {"imei", "t"}});
+                const size_t their = static_cast<size_t>(i) % c.theirs.size();
+                return postFrom(c.theirNetworks + std::to_string(2 + their), "user/login.do",
+                                {{"phone", c.theirs[their]}, {"password", "their12"}, {"imei", "t"}});
             },
             [&] {
                 return postFrom(c.signsInFrom, "user/login.do",
                                 {{"phone", c.phone}, {"password", "abc123"}, {"imei", "hers"}});
-            });
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        // The two held hash for some seconds: their senders stand there, below what a sign-up
+            },
+            c.signsInFrom);
+        EXPECT_EQ(code(behind.answer), "00000") << behind.answer.dump();
+        if (behind.hers) {
+            EXPECT_EQ(behind.hers->ownPlace, c.ownPlace);
+        }
+        // The two held hashed for a second: their senders stand there, below what a sign-up
         // owes and above what her own sign-up's hash cost her.
-        int before = answer.value("theirsBefore", kTheirs);
-        if (c.beforeTheirs) {
-            EXPECT_LT(before, kTheirs / 4) << "of theirs answered before hers";
+        if (c.ownPlace) {
+            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers";
         } else {
-            EXPECT_GT(before, kTheirs * 3 / 4) << "of theirs answered before hers";
+            EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4)
+                << "of theirs taken before hers, of " << behind.theirsTaken << " taken";
         }
     }
 }
@@ -197,6 +242,7 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
 // that signs an account up owes the lane a while). Two pictures hold both threads; when one
 // is let through, the next picture checked is hers, and none of theirs was answered first.
 TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
+    useLaneClock();
     auto upload = [this](const std::string& from, const std::string& token, bool picture) {
         httplib::MultipartFormDataItems items = {{"type", "1", "", ""}};
         if (picture) items.push_back({"image", samplePicture(), "picture.jpg", "image/jpeg"});
@@ -273,6 +319,7 @@ TEST_F(ServerTest, NewSendersInNumberQueueBehindAPersonWaiting) {
 // of them held in the hasher: her sign-in goes before his queue, not after it, though she has
 // used the lane a little before and his networks have not.
 TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
+    useLaneClock();
     const char* stranger = "13612349999";
     struct LaneCase {
         const char* what;
@@ -301,6 +348,8 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
          true},
     };
     bool signedUp = false;
+    std::string password = "demo1234";
+    int changed = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         restart();  // no turns remembered from the case before
@@ -314,22 +363,28 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
             ASSERT_EQ(code(postFrom("127.0.3.1", c.path, {{"password", "abc123"}, {"newPassword", "abc123"}}, session)),
                       "00000");
         }
-        // She has used the lane a little before.
-        ASSERT_EQ(
-            code(postFrom("127.0.0.9", "user/login.do", {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}})),
-            "00000");
+        // She has used the lane a little before, for a password of her own, never checked right:
+        // her sign-in with it hashes, in the lane.
+        json in = postFrom("127.0.0.9", "user/login.do", {{"phone", kMother}, {"password", password}, {"imei", "t"}});
+        ASSERT_EQ(code(in), "00000") << in.dump();
+        const std::string fresh = "fresh" + std::to_string(10 + changed++);
+        ASSERT_EQ(code(postFrom("127.0.0.9", "user/password/update.do",
+                                {{"password", password}, {"newPassword", fresh}}, in.value("accessToken", ""))),
+                  "00000");
+        password = fresh;
         constexpr int kTheirs = 40;
-        json answer = herSignInBehind(
-            *server, kTheirs,
+        Behind behind = herSignInBehind(
+            *this, *server, kTheirs,
             [&](int i) {
                 return postFrom("127.0.4." + std::to_string(1 + i % 20), c.path, c.body(i), c.signedIn ? session : "");
             },
             [&] {
                 return postFrom("127.0.0.9", "user/login.do",
-                                {{"phone", kMother}, {"password", "demo1234"}, {"imei", "t"}});
-            });
-        EXPECT_EQ(code(answer), "00000");
-        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 4) << "of his answered before hers";
+                                {{"phone", kMother}, {"password", password}, {"imei", "t"}});
+            },
+            "127.0.0.9");
+        EXPECT_EQ(code(behind.answer), "00000");
+        EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
     }
 }
 
@@ -339,6 +394,7 @@ TEST_F(ServerTest, WhatARequestNamesBuysItNoOtherAccountsTurn) {
 // not after it. Her device id, which goes in the clear, buys him no place in her turn when he
 // sends it from his own networks.
 TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
+    useLaneClock();
     auto signIn = [this](const std::string& from, const std::string& password, const char* device) {
         return postFrom(from, "user/login.do", {{"phone", kMother}, {"password", password}, {"imei", device}});
     };
@@ -363,20 +419,29 @@ TEST_F(ServerTest, WrongSignInsNamingHerPhoneHoldNotHerOwnSignIn) {
                   "00000");
         password = fresh;
         constexpr int kTheirs = 40;
-        json answer = herSignInBehind(
-            *server, kTheirs,
+        const size_t earlier = turnsTaken(WorkLane::hashing).size();
+        Behind behind = herSignInBehind(
+            *this, *server, kTheirs,
             [&](int i) { return signIn(c.networks + std::to_string(1 + i % 20), "wrong12", c.device); },
-            [&] { return signIn("127.0.0.9", password, "hers"); }, true);
-        EXPECT_EQ(code(answer), "00000") << answer.dump();
-        // Her sign-in hashes too: the other thread answers some of his while hers runs. Behind
-        // his queue she would come after nearly all of them.
-        EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+            [&] { return signIn("127.0.0.9", password, "hers"); }, "127.0.0.9", true);
+        EXPECT_EQ(code(behind.answer), "00000") << behind.answer.dump();
+        // Behind his queue she would come after nearly all of his.
+        EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
+        if (behind.hers) {
+            EXPECT_TRUE(behind.hers->ownPlace);
+        }
+        auto taken = turnsTaken(WorkLane::hashing);
+        EXPECT_EQ(std::count_if(taken.begin() + static_cast<std::ptrdiff_t>(earlier), taken.end(),
+                                [](const Sender& one) { return one.network != "127.0.0.9" && one.ownPlace; }),
+                  0)
+            << "of his guesses taken as her own place";
     }
 }
 
 // Her reset names no device (the app sends none): made from a network she signed in from, it
 // takes her account's own turn, before the wrong sign-ins naming her phone from elsewhere.
 TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
+    useLaneClock();
     useTestClock();
     auto reset = [this](const char* password) {
         return postFrom("127.0.0.9", "user/password/reset.do",
@@ -391,15 +456,18 @@ TEST_F(ServerTest, HerResetFromHerNetworkGoesBeforeWrongSignInsNamingHerPhone) {
     advance(kMinute);
     ASSERT_EQ(code(postFrom("127.0.0.9", "user/sendValidCode.do", {{"phone", kMother}})), "00000");
     constexpr int kTheirs = 40;
-    json answer = herSignInBehind(
-        *server, kTheirs,
+    Behind behind = herSignInBehind(
+        *this, *server, kTheirs,
         [&](int i) {
             return postFrom("127.0.5." + std::to_string(1 + i % 20), "user/login.do",
                             {{"phone", kMother}, {"password", "wrong12"}, {"imei", "his"}});
         },
-        [&] { return reset("again12"); }, true);
-    EXPECT_EQ(code(answer), "00000") << answer.dump();
-    EXPECT_LT(answer.value("theirsBefore", kTheirs), kTheirs / 2) << "of his answered before hers";
+        [&] { return reset("again12"); }, "127.0.0.9", true);
+    EXPECT_EQ(code(behind.answer), "00000") << behind.answer.dump();
+    if (behind.hers) {
+        EXPECT_TRUE(behind.hers->ownPlace);
+    }
+    EXPECT_LE(behind.theirsBefore, kAheadOfHisQueue) << "of his taken before hers";
 }
 
 // Sign-ins naming her phone with a wrong password, padded past what a sign-in ever sends

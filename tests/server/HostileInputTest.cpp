@@ -452,55 +452,67 @@ TEST_F(ServerTest, APictureTooCostlyToCheckIsRefusedOnItsHeader) {
 
 // Strangers of four accounts on four networks keep their uploads in flight, more than the
 // pictures' lane has threads; another person's upload waits behind their first turns only, not
-// behind all they queued: fewer than half of theirs are checked before hers. The same holds when
-// the four accounts send from one network, and when one account sends from four. Their pictures
-// are refused, and charged to them all the same.
+// behind all they queued: fewer than half of theirs are taken before hers. When the four
+// accounts send from one network, or one account from four, they are one sender: only the two
+// being checked when she came (and one taken beside hers) go first. Their pictures are refused,
+// and charged to them all the same.
 TEST_F(ServerTest, APictureWaitsBehindItsOwnSender) {
+    useLaneClock();
     const std::string victim = login(kTeacher);
     const std::vector<std::string> accounts = {login(kMother), login(kFather), login(kChenMum), login(kHuangDad)};
     const std::string refusedPicture = samplePicture() + "<?php ?>";
     struct Case {
         const char* what;
         std::function<std::string(int)> token, address;
+        size_t most;  // of theirs taken before hers
     };
     const Case cases[] = {
         {"four accounts, four networks", [&](int i) { return accounts[static_cast<size_t>(i)]; },
-         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }, 6},
         {"four accounts, one network", [&](int i) { return accounts[static_cast<size_t>(i)]; },
-         [](int) { return std::string("127.0.0.2"); }},
+         [](int) { return std::string("127.0.0.2"); }, 3},
         {"one account, four networks", [&](int) { return accounts[0]; },
-         [](int i) { return "127.0.0." + std::to_string(2 + i); }},
+         [](int i) { return "127.0.0." + std::to_string(2 + i); }, 3},
     };
     for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
         restart();                              // no turns remembered from the case before
         std::vector<std::future<json>> theirs;  // before the gate: it opens before they are waited for
-        DecodeGate gate;
+        std::future<json> hers;
+        const size_t earlier = turnsTaken(WorkLane::pictures).size();
+        // Waits (on a busy machine, for seconds) until `queued` uploads wait for the lane.
+        auto lineUp = [&](size_t queued) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (server->waitingToDecode() < queued && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        };
         auto upload = [this](const std::string& from, const std::string& token, const std::string& picture) {
             return multipartFrom(from, "image/upload.do",
                                  {{"type", "1", "", ""}, {"image", picture, "picture.jpg", "image/jpeg"}}, token);
         };
-        for (int round = 0; round < 3; ++round) {
-            for (int i = 0; i < 4; ++i) {
-                theirs.push_back(std::async(std::launch::async, upload, c.address(i), c.token(i), refusedPicture));
+        {
+            DecodeGate gate;
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < 4; ++i) {
+                    theirs.push_back(std::async(std::launch::async, upload, c.address(i), c.token(i), refusedPicture));
+                }
             }
+            ASSERT_TRUE(gate.waitArrived(Settings{}.pictureWorkers));
+            const size_t queued = theirs.size() - static_cast<size_t>(Settings{}.pictureWorkers);
+            lineUp(queued);
+            hers = std::async(std::launch::async, upload, "127.0.0.9", victim, samplePicture());
+            lineUp(queued + 1);
+            // The two held are checked for a second.
+            advanceLanes(std::chrono::seconds(1));
         }
-        ASSERT_TRUE(gate.waitArrived(Settings{}.pictureWorkers)) << c.what;
-        // The rest of theirs queue up, then hers; a busy machine has taken over a second to
-        // bring a request to the lane.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        auto hers = std::async(std::launch::async, upload, "127.0.0.9", victim, samplePicture());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        int before = 0;
-        for (; before < 14 && hers.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++before) {
-            gate.permit(1);
-            gate.waitPassedMoreThan(before, std::chrono::seconds(10));
-            hers.wait_for(std::chrono::milliseconds(300));
-        }
-        gate.permit(100);
-        EXPECT_EQ(code(hers.get()), "00000") << c.what;
-        // Her own picture's check is one of those let through.
-        EXPECT_LE(before - 1, 6) << c.what << ": of theirs checked before hers, of 12";
-        for (auto& upload : theirs) EXPECT_EQ(code(upload.get()), "10001") << c.what;
+        EXPECT_EQ(code(hers.get()), "00000");
+        for (auto& upload : theirs) EXPECT_EQ(code(upload.get()), "10001");
+        auto taken = turnsTaken(WorkLane::pictures);
+        size_t before = 0;
+        while (earlier + before < taken.size() && taken[earlier + before].network != "127.0.0.9") ++before;
+        EXPECT_LT(earlier + before, taken.size()) << "her upload took no turn";
+        EXPECT_LE(before, c.most) << "of theirs taken before hers, of 12";
     }
 }
 

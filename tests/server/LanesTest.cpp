@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -151,6 +152,44 @@ TEST(LanesTest, NewcomersQueueBehindThePeopleWaiting) {
     EXPECT_EQ(placeOf(order, "her1"), 0u) << joined(order);
     EXPECT_LT(placeOf(order, "p2"), placeOf(order, "new0")) << joined(order);
     EXPECT_LT(placeOf(order, "new19"), placeOf(order, "him1")) << joined(order);
+}
+
+// Four senders keep three jobs each queued, more than the lane has threads; a person who
+// comes after them waits behind their first turns only, not behind all they queued. Each row:
+// who the four are, and how many of their jobs go before hers.
+TEST(LanesTest, APersonWaitsBehindTheFirstTurnsOfSendersInNumber) {
+    struct Case {
+        const char* what;
+        std::function<Sender(int)> sender;
+        size_t before;
+    } cases[] = {
+        {"four accounts, four networks",
+         [](int i) {
+             return Sender{"10.3.0." + std::to_string(i), "a" + std::to_string(i)};
+         },
+         4},
+        {"four accounts, one network",
+         [](int i) {
+             return Sender{"10.3.0.1", "a" + std::to_string(i)};
+         },
+         2},
+        {"one account, four networks",
+         [](int i) {
+             return Sender{"10.3.0." + std::to_string(i), "a"};
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
+        std::vector<Job> jobs;
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 4; ++i) jobs.push_back({"theirs", c.sender(i)});
+        }
+        jobs.push_back({"hers", {"10.9.0.1", "her"}, 0.5});
+        auto order = turns(lane, jobs, 2);
+        EXPECT_EQ(placeOf(order, "hers"), c.before) << joined(order);
+    }
 }
 
 // Strangers on 32 networks send wrong passwords naming her phone, 30 each; her sign-in from a

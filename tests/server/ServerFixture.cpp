@@ -34,11 +34,34 @@ json reply(const httplib::Result& result) {
 
 httplib::Headers headers(const std::string& token) { return {{"accessToken", token}, {"channel", "elseiOS"}}; }
 
+// The lanes' clock while a test keeps one (see useLaneClock), in steady_clock's ticks.
+std::atomic<bool> laneClockSet{false};
+std::atomic<Turns::Clock::rep> laneTicks{0};
+
+Turns::Clock::time_point laneNow() { return Turns::Clock::time_point(Turns::Clock::duration(laneTicks.load())); }
+
+void stepLanes(std::chrono::milliseconds by) {
+    if (laneClockSet) laneTicks += std::chrono::duration_cast<Turns::Clock::duration>(by).count();
+}
+
+// The hook a hash or a picture's check meets while no watch holds it.
+std::function<void()> restingHook() {
+    if (!laneClockSet) return nullptr;
+    return [] { stepLanes(kLaneCost); };
+}
+
+struct TurnLog {
+    std::mutex mutex;
+    std::vector<std::pair<WorkLane, Sender>> taken;
+};
+const auto turnLog = std::make_shared<TurnLog>();
+
 }  // namespace
 
 HashWatch::HashWatch(bool hold) {
     state_->hold = hold;
     setHashWatcher([state = state_] {
+        stepLanes(kLaneCost);
         std::unique_lock lock(state->mutex);
         ++state->started;
         if (!state->hold) return;
@@ -51,7 +74,7 @@ HashWatch::HashWatch(bool hold) {
 
 HashWatch::~HashWatch() {
     release();
-    setHashWatcher(nullptr);
+    setHashWatcher(restingHook());
 }
 
 int HashWatch::started() {
@@ -72,6 +95,7 @@ void HashWatch::release() {
 
 DecodeGate::DecodeGate() {
     setDecodeWatcher([state = state_] {
+        stepLanes(kLaneCost);
         std::unique_lock lock(state->mutex);
         const int ticket = state->arrived++;
         state->changed.notify_all();
@@ -84,7 +108,7 @@ DecodeGate::DecodeGate() {
 
 DecodeGate::~DecodeGate() {
     permit(1 << 20);
-    setDecodeWatcher(nullptr);
+    setDecodeWatcher(restingHook());
 }
 
 bool DecodeGate::waitArrived(int n) {
@@ -144,6 +168,12 @@ const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new TemplateClea
 
 void ServerTest::TearDown() {
     server.reset();
+    if (laneClockSet.exchange(false)) {
+        setLaneClock(nullptr);
+        setTurnWatcher(nullptr);
+        setHashWatcher(nullptr);
+        setDecodeWatcher(nullptr);
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -168,6 +198,36 @@ void ServerTest::useTestClock() {
 }
 
 void ServerTest::advance(int64_t milliseconds) { *clock += milliseconds; }
+
+void ServerTest::useLaneClock() {
+    // The lanes read the clock and the hook without a lock: both are set while none runs.
+    server.reset();
+    laneTicks = Turns::Clock::now().time_since_epoch().count();
+    laneClockSet = true;
+    setLaneClock(laneNow);
+    setHashWatcher(restingHook());
+    setDecodeWatcher(restingHook());
+    {
+        std::lock_guard lock(turnLog->mutex);
+        turnLog->taken.clear();
+    }
+    setTurnWatcher([log = turnLog](WorkLane lane, const Sender& sender) {
+        std::lock_guard lock(log->mutex);
+        log->taken.emplace_back(lane, sender);
+    });
+    restart();
+}
+
+void ServerTest::advanceLanes(std::chrono::milliseconds by) { stepLanes(by); }
+
+std::vector<Sender> ServerTest::turnsTaken(WorkLane lane) {
+    std::lock_guard lock(turnLog->mutex);
+    std::vector<Sender> senders;
+    for (auto& [which, sender] : turnLog->taken) {
+        if (which == lane) senders.push_back(sender);
+    }
+    return senders;
+}
 
 void ServerTest::useCounterCeiling(size_t ceiling) {
     *clock = 1'800'000'000'000;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Lanes.h"
 #include "Server.h"
 
 namespace tolvane_server::test {
@@ -33,6 +34,15 @@ class ServerTest : public ::testing::Test {
 
   public:
     static Settings testSettings(const std::filesystem::path& dir);
+    // Restarts the server with its lanes on a clock of the test's own, which moves only by
+    // kLaneCost as each hash or picture's check begins and by advanceLanes: what a job costs
+    // its sender, and how far a debt has faded, are the test's to say, not the machine's load.
+    // Every turn a lane takes is noted from then on (see turnsTaken). Before useTestClock:
+    // this restart keeps no settings.
+    void useLaneClock();
+    void advanceLanes(std::chrono::milliseconds by);
+    // The senders of the jobs `lane` has taken since the lane clock was set, in order.
+    std::vector<Sender> turnsTaken(WorkLane lane);
 
   protected:
     void restart();
@@ -96,6 +106,9 @@ inline constexpr const char* kHuangDad = "13900000004";
 inline constexpr const char* kChildless = "13900000005";
 inline constexpr const char* kNewcomer = "13900000006";
 inline constexpr const char* kExpert = "13700000001";
+
+// What each hash and each picture's check costs its lane on the test's lane clock.
+inline constexpr std::chrono::milliseconds kLaneCost{100};
 
 // Watches every password hash or check the server works out, through the hasher's hook: counts
 // them and, while holding, keeps each one waiting inside the hasher until released. Released
