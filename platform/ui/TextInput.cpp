@@ -365,10 +365,21 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
             column_ = column;
             return moved;
         }
-        case CaretMove::LineStart: return select(textPositions().lineAt(from, upstream).location, false);
+        // A character wider than the box is cut across lines; a line's end inside it is no
+        // place for a caret, so Home goes to the character's start and End past its end.
+        case CaretMove::LineStart: {
+            const std::size_t to = textPositions().lineAt(from, upstream).location;
+            const std::size_t start = previousCharacterBoundary(state.text(), nextCharacterBoundary(state.text(), to));
+            return select(to < state.length() ? start : to, false);
+        }
         case CaretMove::LineEnd: {
             const TextPositions positions = textPositions();
             const std::size_t to = positions.lineAt(from, upstream).end();
+            if (to > 0 && to < state.length()) {
+                const std::size_t end =
+                    nextCharacterBoundary(state.text(), previousCharacterBoundary(state.text(), to));
+                if (end != to) return select(end, false);
+            }
             // Where a line wraps its end is the next line's start: the caret keeps to its line.
             return select(to, positions.wrapsAt(to));
         }

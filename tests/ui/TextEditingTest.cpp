@@ -1739,6 +1739,12 @@ TEST_F(TextEditingTest, OneCharacterOfAQuarterMegabyteIsLaidOutASliceAtATimeAndW
         const ui::Rect shown = view->textRectForBounds(view->bounds());
         const std::size_t tapped = view->textPositions().caretIndexAt({shown.midX(), shown.y() + 60});
         EXPECT_TRUE(tapped == 0 || tapped == length) << tapped;
+        // End from its start and Home from its end go to its ends, not to a slice's.
+        for (const bool end : {true, false}) {
+            view->setSelectedRange({end ? 0 : length, 0});
+            ui::test::pressKey(end ? TextKey::End : TextKey::Home);
+            EXPECT_EQ(view->selectedRange().location, end ? length : 0) << (end ? "End" : "Home");
+        }
 
         view->setSelectedRange({c.atEnd ? length : 0, 0});
         (void)ui::renderView(*window);
@@ -1827,10 +1833,18 @@ TEST_F(TextEditingTest, ACharacterWiderThanTheViewWrapsWithinIt) {
             ui::test::pressKey(TextKey::Backspace);
             EXPECT_EQ(view->text(), text);
         }
+        // Home and End from its lines' ends go to its own ends, never between its code points.
+        const std::size_t characterStart = text == alone ? 0 : 1, characterEnd = text == alone ? length : length - 1;
+        for (const bool end : {true, false}) {
+            view->setSelectedRange({end ? characterStart : characterEnd, 0});
+            ui::test::pressKey(end ? TextKey::End : TextKey::Home);
+            const std::size_t caret = view->selectedRange().location;
+            EXPECT_TRUE(caret == characterStart || caret == characterEnd)
+                << (end ? "End" : "Home") << " put the caret at " << caret;
+        }
         // A tap on its lines puts the caret at one of its ends; Backspace after it takes it whole.
         const ui::Rect shown = view->textRectForBounds(view->bounds());
         const std::size_t tapped = view->textPositions().caretIndexAt({shown.midX(), shown.y() + 30});
-        const std::size_t characterEnd = text == alone ? length : length - 1;
         EXPECT_TRUE(tapped == 0 || tapped == 1 || tapped == characterEnd) << tapped;
         view->setSelectedRange({characterEnd, 0});
         ui::test::pressKey(TextKey::Backspace);
