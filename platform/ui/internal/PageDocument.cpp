@@ -889,8 +889,10 @@ class Guarded final : public Tag, public GuardedElement {
     // shows it. Where nothing but breaks stands before the next block the renderer gives their
     // lines already (<p>A</p><br><p>B</p>, <br><div>Y</div>): a hold there added one. Breaks
     // after content on their line are left as they are (a page of breaks in a row gains no
-    // element for each). List items are the renderer's own elements: each is walked from the
-    // guarded element around it.
+    // element for each), but for one: where the next block comes right after them, with no
+    // content after the last, that last one added a line a browser does not show
+    // (<div>A<br><div>Y</div></div>, <b>Y<br></b><div>Z</div>): it leaves the page. List
+    // items are the renderer's own elements: each is walked from the guarded element around it.
     void holdBreaksThatStartLines() {
         if (this->m_display == litehtml::display_inline || this->m_display == litehtml::display_none) return;
         auto doc = this->get_document();
@@ -914,6 +916,7 @@ class Guarded final : public Tag, public GuardedElement {
             bool lineHolds = false;  // content, or a break, on the line so far
             bool contentAfterBreak = false;
             std::optional<FirstBreak> first;
+            std::optional<FirstBreak> lastAfterContent;  // ends a line that holds content
             const auto settle = [&](bool needed) {
                 if (needed) {
                     auto hold = std::make_shared<litehtml::el_text>("\u200B", doc);
@@ -940,6 +943,8 @@ class Guarded final : public Tag, public GuardedElement {
                 auto* tag = dynamic_cast<litehtml::html_tag*>(e.get());
                 if (e->is_break()) {
                     if (!lineHolds) first = FirstBreak{at.parent, at.next - 1, walk.size() - 1};
+                    else if (!first && e->get_display() != litehtml::display_none)
+                        lastAfterContent = FirstBreak{at.parent, at.next - 1, walk.size() - 1};
                     lineHolds = true;
                     contentAfterBreak = false;
                 } else if (tag && e->get_display() == litehtml::display_inline &&
@@ -947,8 +952,16 @@ class Guarded final : public Tag, public GuardedElement {
                     walk.push_back({tag, 0});
                 } else if (e->is_inline_box()) {
                     lineHolds = contentAfterBreak = true;
+                    lastAfterContent.reset();
                 } else {
                     if (first) settle(contentAfterBreak);
+                    if (lastAfterContent) {
+                        const FirstBreak last = *lastAfterContent;
+                        auto& siblings = last.parent->children();
+                        siblings.erase(siblings.begin() + std::ptrdiff_t(last.index));
+                        if (last.place < walk.size() && walk[last.place].parent == last.parent) --walk[last.place].next;
+                        lastAfterContent.reset();
+                    }
                     if (tag && !dynamic_cast<GuardedElement*>(tag)) blocks.push_back(tag);
                     lineHolds = false;
                 }
