@@ -152,10 +152,8 @@ TEST_F(ServerTest, SignInsInNumberOfOneAccountHoldUpNoOneElse) {
 // people's sign-ins, from a network each, hold both threads of the hashing lane and queue
 // behind them. From the phone and network she signed up from, it owes nothing for her sign-up,
 // nor for the accounts others signed up there just before her (a family's, a school's), and
-// goes before their queue. Her first sign-in from a network her account never signed in from
-// owes none of it on her account's share either: it stands where a stranger's request from
-// there would, and goes before their queue too (her account's later requests from such places
-// owe it again, see the lanes' own tests).
+// goes before their queue; her account named from a network it never signed in from owes the
+// sign-up as a throwaway account's would, and waits behind their queue.
 TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
     // An hour passes on the guards' clock after the others sign up, so that her address has
     // a sign-up of its hour left for her; the lanes' debts fade by their own clock alone.
@@ -172,9 +170,11 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         int othersBefore;  // accounts signed up from there just before hers
         const char* phone;
         const char* signsInFrom;
-        // What the two held of theirs cost: well above what the sign-ups there cost her network.
+        // What the two held of theirs cost: where she goes first, well above what the sign-ups
+        // there cost her network; where she waits, a few hashes' worth, so that theirs begin
+        // about level and share their turns out evenly to the end.
         std::chrono::milliseconds heldFor;
-        bool ownPlace;  // taken as her account's own place
+        bool ownPlace;  // taken as her account's own place: it owes nothing, and goes before their queue
     } cases[] = {
         {"from where she signed up",
          {kFather, kChenMum},
@@ -245,10 +245,14 @@ TEST_F(ServerTest, HerSignInWhereSheSignedUpOwesNothingForHerSignUp) {
         if (behind.hers) {
             EXPECT_EQ(behind.hers->ownPlace, c.ownPlace);
         }
-        // Their senders stand where the two held put them, below what a sign-up owes and above
-        // what her own sign-up's hash cost her: her first sign-in goes before their queue.
-        EXPECT_LT(behind.theirsBefore, kTheirs / 4)
-            << "of theirs taken before hers, of " << behind.theirsTaken << " taken: " << behind.turns;
+        // Their senders stand below what a sign-up owes and above what her own sign-up's hash
+        // cost her.
+        if (c.ownPlace) {
+            EXPECT_LT(behind.theirsBefore, kTheirs / 4) << "of theirs taken before hers: " << behind.turns;
+        } else {
+            EXPECT_GT(behind.theirsBefore, kTheirs * 3 / 4)
+                << "of theirs taken before hers, of " << behind.theirsTaken << " taken: " << behind.turns;
+        }
     }
 }
 
