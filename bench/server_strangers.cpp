@@ -29,10 +29,6 @@
 //    phone and network she signed up from, five minutes and one minute after signing up (two
 //    accounts of hers), and a minute after signing up just after 2 (then 20) other accounts
 //    were signed up from her address (medians, target <= 1 s);
-//  - firsts: a crowd's first sign-ins at once: 15 networks' 20 throwaway accounts each, signed
-//    up just before, each from the network that made it, then strangers on 64 networks x 15
-//    guessing at ten people's accounts; half a second after, her first sign-in from a new phone
-//    on a new network, half a minute after she signed up elsewhere (medians, target <= 1 s);
 //  - large bodies: 32 addresses, no account, each send an 8 MiB body to an ordinary route at
 //    once; her feed read and her sign-in meanwhile (the slower of the two, median, target
 //    <= 1 s);
@@ -608,71 +604,6 @@ std::pair<double, double> signedUpAfterOthers(int round) {
     return {two, twenty};
 }
 
-// A crowd's first sign-ins at once, at the default hashing strength: with `throwaways`, 15
-// networks' 20 accounts each, signed up just before, each signing in from the network that
-// made it; without, strangers on 64 networks, 15 connections each, guessing at ten people's
-// accounts. Half a second after they begin, her first sign-in from a new phone on a new
-// network, half a minute after she signed up elsewhere: the seconds it took.
-double crowdFirsts(int round, bool throwaways) {
-    const std::string name = (throwaways ? "throwaways-" : "strangers-") + std::to_string(round);
-    auto server = startServer(name, Settings{}.hashIterations);
-    const int port = server->port();
-    const int networks = throwaways ? 15 : 64, each = throwaways ? 20 : 15;
-    const char* people[] = {"13800000001", "13800000002", "13800000004", "13800000005", "13800000006",
-                            "13800000007", "13900000002", "13900000003", "13900000004", "13900000006"};
-    auto phoneOf = [&](int network, int i) {
-        return throwaways ? "1361240" + std::to_string(10000 + network * 100 + i).substr(1)
-                          : std::string(people[(network * each + i) % std::size(people)]);
-    };
-    auto networkOf = [&](int network) { return "127.0." + std::to_string(100 + network) + ".1"; };
-    if (throwaways) {
-        std::vector<std::thread> signUps;
-        for (int network = 0; network < networks; ++network) {
-            signUps.emplace_back([&, network] {
-                for (int i = 0; i < each; ++i) signUpFrom(port, networkOf(network), phoneOf(network, i));
-            });
-        }
-        for (auto& signUp : signUps) signUp.join();
-    }
-    const std::string phone = "13612349999";
-    signUpFrom(port, "127.0.90.1", phone);
-    // A password set is remembered as checked for a while: theirs and hers wait until it is
-    // not, so that every sign-in hashes, as any of them does a little later.
-    std::this_thread::sleep_for(tolvane_server::kRememberedRightFor + std::chrono::seconds(1));
-    std::atomic<bool> go{false}, refused{false};
-    std::vector<std::thread> crowd;
-    for (int network = 0; network < networks; ++network) {
-        for (int i = 0; i < each; ++i) {
-            crowd.emplace_back([&, network, i] {
-                while (!go) std::this_thread::yield();
-                json body = {{"phone", phoneOf(network, i)},
-                             {"password", throwaways ? "abc123" : "wrong99"},
-                             {"imei", "hers"},
-                             {"source", 1}};
-                Reply reply = request(port, networkOf(network), "user/login.do", "", &body, nullptr);
-                const std::string code = reply.body.is_object() ? reply.body.value("code", "") : "";
-                if ((code == "00000") != throwaways && !refused.exchange(true)) {
-                    std::fprintf(stderr, "server_strangers: a first sign-in of the crowd was answered %s\n",
-                                 reply.body.dump().c_str());
-                }
-            });
-        }
-    }
-    go = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    json hers = {{"phone", phone}, {"password", "abc123"}, {"imei", "her-new-phone"}, {"source", 1}};
-    auto start = Clock::now();
-    Reply reply = request(port, "127.1.91.1", "user/login.do", "", &hers, nullptr);
-    const double taken = secondsSince(start);
-    if (!reply.body.is_object() || reply.body.value("code", "") != "00000") {
-        std::fprintf(stderr, "server_strangers: her sign-in was refused: %s\n", reply.body.dump().c_str());
-    }
-    for (auto& one : crowd) one.join();
-    server.reset();
-    std::filesystem::remove_all(bench::benchDir() / name);
-    return taken;
-}
-
 // 32 addresses with no account send an 8 MiB JSON body each to an ordinary route at once: the
 // seconds her feed read and then her sign-in, sent while they come, take.
 std::pair<double, double> largeBodies(int round) {
@@ -863,8 +794,8 @@ std::string spread(const std::vector<double>& v, int decimals = 2) {
 
 }  // namespace
 
-// Runs the attacks named on the command line (answers, bodies, pictures, sign-ins, guesses,
-// signed-up, firsts, large, newcomers, spilled), all of them when none is named.
+// Runs the attacks named on the command line (answers, bodies, pictures, sign-ins, newcomers,
+// spilled), all of them when none is named.
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     // A socket and a picture's file at the server's end, a socket at the readers'.
@@ -982,21 +913,6 @@ int main(int argc, char** argv) {
         std::printf("target met: %s (<= 1 s, medians)\n",
                     verdict(bench::median(fiveMinutes) <= 1 && bench::median(oneMinute) <= 1 &&
                             bench::median(afterTwo) <= 1 && bench::median(afterTwenty) <= 1));
-    }
-
-    if (runs("firsts")) {
-        std::vector<double> afterThrowaways, afterStrangers;
-        for (int round = 0; round < kRounds; ++round) {
-            afterThrowaways.push_back(crowdFirsts(round, true));
-            afterStrangers.push_back(crowdFirsts(round, false));
-        }
-        std::printf(
-            "firsts: her first sign-in from a new phone on a new network, half a minute after signing up elsewhere, "
-            "half a second after a crowd's first sign-ins began: 15 networks' 20 throwaway accounts each where "
-            "they were signed up %s s, strangers on 64 networks x 15 guessing at ten people's accounts %s s\n",
-            spread(afterThrowaways).c_str(), spread(afterStrangers).c_str());
-        std::printf("target met: %s (<= 1 s, medians)\n",
-                    verdict(bench::median(afterThrowaways) <= 1 && bench::median(afterStrangers) <= 1));
     }
 
     if (runs("large")) {

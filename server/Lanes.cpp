@@ -39,14 +39,11 @@ struct Turns::State {
         double spent = 0;  // seconds of the lane it used, as of `at`
         double owed = 0;   // seconds it owes besides, as of `at`
         // An account's: what of `owed` its own requests from the network `madeOn` do not owe
-        // (the place that signed it up, see owe), as of `at`. The share of the places that
-        // never signed in to it: what of `owed` its first request from such a place does not
-        // owe.
+        // (the place that signed it up, see owe), as of `at`.
         double spared = 0;
         std::string madeOn;
         // An account's: its own first request from `madeOn` has not been taken yet (see
-        // sparedOf). The share of the places that never signed in to it: no request from such a
-        // place has been taken since it signed up.
+        // sparedOf).
         bool fresh = false;
         Clock::time_point at;
         int waiting = 0, running = 0;
@@ -172,43 +169,27 @@ struct Turns::State {
         }
         return &account;
     }
-    // The share of the places that never signed in to an account, when the job is the first
-    // request from such a place since the account signed up; null for any other job.
-    static Share* firstElsewhere(const Job& job) {
-        if (job.shares.size() != 2) return nullptr;
-        Share& account = *job.shares[1];
-        return account.name->starts_with("g ") && account.fresh ? &account : nullptr;
-    }
     // An account's own request from the network that signed it up owes nothing for that
     // sign-up, on either share. Its first there (her first sign-in) owes nothing either of what
     // the network owes for the other accounts it signed up: a family's or a school's sign-ups
     // from one address do not hold each other's. From the second on it owes them again, so a
     // network that signs up many accounts and keeps sending from them pays for every one.
-    //
-    // Its first request from anywhere else (her sign-in from a new place) owes nothing for the
-    // sign-up on the account's share: it stands as a stranger's would on that network, not
-    // behind every first sign-in of a crowd of accounts at the networks that made them, which
-    // owe nothing for their network's other sign-ups. A throwaway gains nothing by it that a
-    // stranger without an account does not have: its network's share counts whole, and from
-    // its second request elsewhere on the account owes its debt again.
     struct Spared {
-        double account = 0;     // taken off the account's share's level
-        bool network = false;   // and off the network's, which owed the sign-up too
+        double account = 0;     // taken off each share's level
         bool ownFirst = false;  // the network's share counts its use alone
     };
     static Spared sparedOf(const Job& job, Clock::time_point now) {
-        if (const Share* account = madeHere(job)) return {faded(account->spared, *account, now), true, account->fresh};
-        if (const Share* account = firstElsewhere(job)) return {faded(account->spared, *account, now), false, false};
-        return {};
+        const Share* account = madeHere(job);
+        if (!account) return {};
+        return {faded(account->spared, *account, now), account->fresh};
     }
     static Weighed weigh(const Job& job, Clock::time_point now) {
         Weighed weighed{0, 0, std::numeric_limits<double>::infinity(), job.ticket};
         Spared spared = sparedOf(job, now);
         for (Share* share : job.shares) {
-            const bool network = share == job.shares[0];
-            double level = spared.ownFirst && network   ? faded(share->spent, *share, now)
-                           : network && !spared.network ? levelOf(*share, now)
-                                                        : std::max(levelOf(*share, now) - spared.account, 0.0);
+            double level = spared.ownFirst && share == job.shares[0]
+                               ? faded(share->spent, *share, now)
+                               : std::max(levelOf(*share, now) - spared.account, 0.0);
             weighed.running = std::max(weighed.running, std::min(share->running, 1));
             weighed.level = std::max(weighed.level, level);
             weighed.lighter = std::min(weighed.lighter, level);
@@ -286,7 +267,6 @@ std::optional<uint64_t> Turns::next(Clock::time_point now) {
     if (queue->second.empty()) s.queues.erase(queue);
     --s.waiting;
     if (State::Share* account = State::madeHere(job)) account->fresh = false;
-    if (State::Share* elsewhere = State::firstElsewhere(job)) elsewhere->fresh = false;
     for (State::Share* share : job.shares) {
         s.unplace(*share);
         --share->waiting;
@@ -354,9 +334,6 @@ void Turns::owe(const Sender& sender, double seconds, Clock::time_point now, boo
             if (share.madeOn != keys[0]) share.spared = 0;
             share.spared += seconds;
             share.madeOn = keys[0];
-            share.fresh = true;
-        } else if (sparesItsPlace && key[0] == 'g') {
-            share.spared = seconds;
             share.fresh = true;
         }
         s.place(share);

@@ -84,9 +84,8 @@ class Turns {
     // each had used them: it fades like use, but lifts no newcomer's start. With
     // `sparesItsPlace`, the account's own requests from that network (`ownPlace`) do not owe
     // it, on either share, and the first of them owes nothing of what the network owes for its
-    // other accounts either: from the second on those count again. Its first request from a
-    // place that never signed in to it owes nothing of it on the account's share (the network
-    // it comes from counts whole); from the second on it owes it there too.
+    // other accounts either: from the second on those count again, as the account's debt does
+    // wherever else it is used from.
     void owe(const Sender& sender, double seconds, Clock::time_point now, bool sparesItsPlace = false);
 
     size_t waiting() const;
@@ -171,9 +170,7 @@ class Lanes {
     // were made on and from any other alike, a fresh one with no history included. On the
     // hashing lane the account's own place there (her device on the network that signed her
     // up) owes nothing for her sign-up, and her first request from there nothing for the
-    // others signed up there: her sign-in right after it waits for no stranger. Her first
-    // from a new place (a new phone, another network) stands as a stranger's request from
-    // there would: it waits for no crowd of throwaways' first sign-ins.
+    // others signed up there: her sign-in right after it waits for no stranger.
     static constexpr std::chrono::seconds kNewcomerDebt{30};
 
     // Workers are numbered from 0: the ordinary lane's, then the hashing lane's, then the

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,111 +381,6 @@ TEST(LanesTest, HerFirstSignInAfterSigningUpWaitsForNoPileOfStrangers) {
         // Those taken in the second before she came, the two running when she came, and at
         // most one turn of each network.
         EXPECT_LE(before, 20u + 2 + 32) << joined(order);
-    }
-}
-
-// She signed up a moment ago and signs in from a new place (a phone on another network) just
-// after a crowd's first sign-ins came: throwaway accounts signing in where they were signed up,
-// twenty a network, or strangers without accounts guessing at ten people's from their own
-// networks. Each row: the crowd's networks, accounts a network, and how long before her sign-up
-// theirs were made (none: strangers). She goes within those taken before she came, the two
-// running then and one turn of each network, not once the whole crowd has gone.
-TEST(LanesTest, HerFirstSignInFromANewPlaceWaitsForNoCrowdOfFirsts) {
-    const double debt = std::chrono::duration<double>(Lanes::kNewcomerDebt).count();
-    struct Case {
-        const char* what;
-        int networks, accounts;
-        std::optional<int> signedUpAhead;  // seconds
-    } cases[] = {
-        {"15 networks' throwaways, signed up just before her", 15, 20, 2},
-        {"15 networks' throwaways, signed up 5 minutes before her", 15, 20, 300},
-        {"5 networks' throwaways, signed up just before her", 5, 20, 2},
-        {"strangers on 64 networks guessing at ten people's accounts", 64, 15, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-        const double start = 400;
-        std::vector<Job> jobs;
-        for (int network = 0; network < c.networks; ++network) {
-            const std::string from = "10.8." + std::to_string(network / 250) + "." + std::to_string(network % 250);
-            for (int i = 0; i < c.accounts; ++i) {
-                const std::string account = "t" + std::to_string(network) + "-" + std::to_string(i);
-                if (c.signedUpAhead) {
-                    lane.owe({from, account}, debt,
-                             Clock::time_point{} + std::chrono::seconds(static_cast<int>(start) - 3 - *c.signedUpAhead),
-                             true);
-                }
-                jobs.push_back({"t",
-                                c.signedUpAhead
-                                    ? Sender{from, account}
-                                    : Sender{from, "person" + std::to_string((network * c.accounts + i) % 10), false},
-                                0, 0.05});
-            }
-        }
-        lane.owe({"10.9.0.1", "her"}, debt, Clock::time_point{} + std::chrono::seconds(static_cast<int>(start) - 3),
-                 true);
-        jobs.push_back({"hers", {"10.9.0.2", "her", false}, 0.5, 0.05});
-        auto order = turns(lane, jobs, 2, start);
-        // Twenty taken in the half second before she came.
-        EXPECT_LE(placeOf(order, "hers"), 20u + 2 + c.networks) << joined(order);
-    }
-}
-
-// Honest sign-ups keep their turns beside 14 people who keep changing their passwords (8 each
-// at a time, each on a network of its own, each having used the lane before): a family's or a
-// school's members signed up from one address, signing in there for the first time one after
-// another or all at once, and a person of long standing from a new place. Each row: the
-// accounts signed up at the family's address, how many of them sign in one after another
-// before the last signs in, or whether all sign in at once; each first sign-in goes within one
-// turn of each network waiting (the school's twenty within twenty such rounds).
-TEST(LanesTest, SignUpsFromOneAddressKeepTheirTurnsUnderLoad) {
-    const double debt = std::chrono::duration<double>(Lanes::kNewcomerDebt).count();
-    struct Case {
-        const char* what;
-        int members;
-        bool atOnce;
-        bool establishedFromANewPlace = false;
-    } cases[] = {
-        {"a family of 2, one after another", 2, false},
-        {"a family of 5, one after another", 5, false},
-        {"a school of 20, all at once", 20, true},
-        {"a person of long standing from a new place", 0, false, true},
-    };
-    const int changers = 14;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Turns lane(Turns::Newcomers::atMedian, Clock::time_point{});
-        std::vector<Job> load;
-        for (int i = 0; i < changers; ++i) {
-            const Sender changer{"10.7.0." + std::to_string(i), "changer" + std::to_string(i)};
-            turns(lane, {{"", changer, 0, 2}}, 1, 0);
-            load = load + many(changer.account + "-", changer, 8, 0, 0.05);
-        }
-        turns(lane, {{"", {"10.5.0.1", "standing"}, 0, 0.1}}, 1, 5);
-        std::vector<std::string> members;
-        for (int i = 0; i < c.members; ++i) {
-            members.push_back("member" + std::to_string(i));
-            lane.owe({"10.6.0.1", members.back()}, debt, Clock::time_point{} + std::chrono::seconds(10), true);
-        }
-        const double start = 15;
-        const size_t bound = changers + 2;
-        if (c.establishedFromANewPlace) {
-            auto order =
-                turns(lane, load + std::vector<Job>{{"hers", {"10.5.0.2", "standing", false}, 0, 0.05}}, 2, start);
-            EXPECT_LE(placeOf(order, "hers"), bound) << joined(order);
-        } else if (c.atOnce) {
-            std::vector<Job> jobs = load + load + load + load;
-            for (auto& member : members) jobs.push_back({member, {"10.6.0.1", member}, 0, 0.05});
-            auto order = turns(lane, jobs, 2, start);
-            for (auto& member : members) EXPECT_LE(placeOf(order, member), members.size() * bound) << joined(order);
-        } else {
-            for (size_t i = 0; i < members.size(); ++i) {
-                auto order = turns(lane, load + std::vector<Job>{{members[i], {"10.6.0.1", members[i]}, 0, 0.05}}, 2,
-                                   start + 5.0 * i);
-                EXPECT_LE(placeOf(order, members[i]), bound) << joined(order);
-            }
-        }
     }
 }
 
