@@ -360,7 +360,14 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
             const double column = column_ ? *column_ : positions.caretRect(from, upstream).x();
             bool toUpstream = false;
             const auto next = positions.indexOnNextLine(from, direction, column, upstream, &toUpstream);
-            const std::size_t to = next ? *next : (direction < 0 ? 0 : state.length());
+            std::size_t to = next ? *next : (direction < 0 ? 0 : state.length());
+            // A line inside a character cut across lines gives the character's nearer end, which
+            // may be where the caret stands: it goes on to the far end, not nowhere.
+            if (next && to == from) {
+                to = direction < 0 ? previousCharacterBoundary(state.text(), from)
+                                   : nextCharacterBoundary(state.text(), from);
+                toUpstream = false;
+            }
             const bool moved = select(to, next && toUpstream);
             column_ = column;
             return moved;
@@ -378,7 +385,7 @@ bool TextInput::placeCaretFor(CaretMove move, bool extending) {
             if (to > 0 && to < state.length()) {
                 const std::size_t end =
                     nextCharacterBoundary(state.text(), previousCharacterBoundary(state.text(), to));
-                if (end != to) return select(end, false);
+                if (end != to) return select(end, positions.wrapsAt(end));
             }
             // Where a line wraps its end is the next line's start: the caret keeps to its line.
             return select(to, positions.wrapsAt(to));

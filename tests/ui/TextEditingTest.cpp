@@ -1842,6 +1842,27 @@ TEST_F(TextEditingTest, ACharacterWiderThanTheViewWrapsWithinIt) {
             EXPECT_TRUE(caret == characterStart || caret == characterEnd)
                 << (end ? "End" : "Home") << " put the caret at " << caret;
         }
+        // Up from the text's end and Down from its start cross it to the other end.
+        for (const bool up : {true, false}) {
+            view->setSelectedRange({up ? length : 0, 0});
+            for (int i = 0; i < view->textPositions().lineCount() + 2; ++i)
+                ui::test::pressKey(up ? TextKey::Up : TextKey::Down);
+            EXPECT_EQ(view->selectedRange().location, up ? 0 : length) << (up ? "Up" : "Down");
+        }
+        // End on a line that the character's end wraps keeps the caret on that line: End again
+        // stays there.
+        const std::string two = "ab " + men(36) + men(36) + " cd";
+        auto pair = addTextView(two, {10, 260, 290, 300});
+        (void)ui::renderView(*window);
+        ASSERT_TRUE(ui::test::beginEditing(*pair));
+        pair->setSelectedRange({3, 0});
+        const std::size_t firstEnd = 3 + foundation::utf16Length(men(36));
+        for (int i = 0; i < 2; ++i) {
+            ui::test::pressKey(TextKey::End);
+            EXPECT_EQ(pair->selectedRange().location, firstEnd) << "End pressed " << i + 1;
+        }
+        pair->removeFromSuperview();
+        ASSERT_TRUE(ui::test::beginEditing(*view));
         // A tap on its lines puts the caret at one of its ends; Backspace after it takes it whole.
         const ui::Rect shown = view->textRectForBounds(view->bounds());
         const std::size_t tapped = view->textPositions().caretIndexAt({shown.midX(), shown.y() + 30});
