@@ -259,6 +259,31 @@ double fieldRound(Keys& keys, std::size_t bytes) {
     return cost;
 }
 
+// A text view (300 x 400 points, 16-point type) holding `text`, shown being edited in a window
+// of its own, its first frame drawn.
+struct ShownTextView {
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::TextView> view;
+    void close() {
+        view->resignFirstResponder();
+        window->setHidden(true);
+    }
+};
+
+ShownTextView showTextView(Keys& keys, const std::string& text = {}) {
+    ShownTextView shown;
+    shown.window = ui::make<ui::Window>();
+    shown.window->setBackgroundColor(ui::Color::white());
+    shown.window->makeKeyAndVisible();
+    shown.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
+    shown.view->setFont(ui::Font::systemFont(16));
+    if (!text.empty()) shown.view->setText(text);
+    shown.window->addSubview(shown.view);
+    shown.view->becomeFirstResponder();
+    keys.frame();
+    return shown;
+}
+
 // A text view being edited in a window of its own, `text` pasted into it with Ctrl+V through
 // the window's keys.
 struct PastedView {
@@ -272,15 +297,10 @@ struct PastedView {
 };
 
 PastedView pasteIntoTextView(Keys& keys, const std::string& text) {
+    ShownTextView shown = showTextView(keys);
     PastedView pasted;
-    pasted.window = ui::make<ui::Window>();
-    pasted.window->setBackgroundColor(ui::Color::white());
-    pasted.window->makeKeyAndVisible();
-    pasted.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    pasted.view->setFont(ui::Font::systemFont(16));
-    pasted.window->addSubview(pasted.view);
-    pasted.view->becomeFirstResponder();
-    keys.frame();
+    pasted.window = shown.window;
+    pasted.view = shown.view;
     ui::Pasteboard::general().setString(text);
     const double start = bench::callingThreadCpu();
     keys.key(SDLK_v, KMOD_LCTRL);
@@ -454,31 +474,6 @@ struct ParagraphRound {
     // waits: the second key of each pair (they are in `all` too).
     std::vector<double> toEnd, selectToEnd;
 };
-
-// A text view (300 x 400 points, 16-point type) holding `text`, shown being edited in a window
-// of its own, its first frame drawn.
-struct ShownTextView {
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::TextView> view;
-    void close() {
-        view->resignFirstResponder();
-        window->setHidden(true);
-    }
-};
-
-ShownTextView showTextView(Keys& keys, const std::string& text = {}) {
-    ShownTextView shown;
-    shown.window = ui::make<ui::Window>();
-    shown.window->setBackgroundColor(ui::Color::white());
-    shown.window->makeKeyAndVisible();
-    shown.view = ui::make<ui::TextView>(ui::Rect{10, 40, 300, 400});
-    shown.view->setFont(ui::Font::systemFont(16));
-    if (!text.empty()) shown.view->setText(text);
-    shown.window->addSubview(shown.view);
-    shown.view->becomeFirstResponder();
-    keys.frame();
-    return shown;
-}
 
 // Lays out all a text view's edit left waiting, as the run loop would in the turns after it.
 void layOutWaiting(ui::TextView& view) {
